@@ -1,0 +1,65 @@
+#include "platform/ScriptedUserInteraction.h"
+
+namespace platform {
+
+void ScriptedUserInteraction::showWarning(const QString &text)
+{
+    shown.append({Shown::Warning, text});
+}
+
+void ScriptedUserInteraction::showMessage(const QString &text)
+{
+    shown.append({Shown::Message, text});
+}
+
+bool ScriptedUserInteraction::askYesNo(const QString &text)
+{
+    shown.append({Shown::Question, text});
+    if (yesNoAnswers.empty())
+        return defaultYesNo;
+    const bool answer = yesNoAnswers.front();
+    yesNoAnswers.pop_front();
+    return answer;
+}
+
+bool ScriptedUserInteraction::askRetry(const QString &text)
+{
+    shown.append({Shown::Retry, text});
+    if (retryAnswers.empty())
+        return defaultRetry;
+    const bool answer = retryAnswers.front();
+    retryAnswers.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedUserInteraction::askInput(const QString &caption,
+                                                         const QString &prompt,
+                                                         const QString &defaultValue)
+{
+    Q_UNUSED(caption)
+    shown.append({Shown::Input, prompt});
+    if (inputAnswers.empty())
+        return std::nullopt;
+    auto answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+}
+
+QStringList ScriptedUserInteraction::texts() const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        out << s.text;
+    return out;
+}
+
+QStringList ScriptedUserInteraction::texts(Shown::Kind kind) const
+{
+    QStringList out;
+    for (const auto &s : shown)
+        if (s.kind == kind)
+            out << s.text;
+    return out;
+}
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/UserInteraction.h"
+
+#include <QStringList>
+#include <QList>
+#include <deque>
+
+namespace platform {
+
+// Answers questions from queues and records every text shown. When a queue is
+// empty the default answer is used, so no code path can wait on a person.
+class ScriptedUserInteraction : public IUserInteraction {
+public:
+    struct Shown {
+        enum Kind { Warning, Message, Question, Retry, Input } kind;
+        QString text;
+    };
+
+    void showWarning(const QString &text) override;
+    void showMessage(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    bool askRetry(const QString &text) override;
+    std::optional<QString> askInput(const QString &caption, const QString &prompt,
+                                    const QString &defaultValue) override;
+
+    std::deque<bool> yesNoAnswers;
+    bool defaultYesNo = false;
+    std::deque<bool> retryAnswers;
+    bool defaultRetry = false;
+    std::deque<std::optional<QString>> inputAnswers;
+
+    QList<Shown> shown;
+    QStringList texts() const;
+    QStringList texts(Shown::Kind kind) const;
+    void clear() { shown.clear(); }
+};
+
+} // namespace platform

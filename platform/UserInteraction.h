@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+// Every warning, question and input prompt of the suite goes through this
+// interface. The main window implements it with its message routines; tests
+// install a scripted version that answers and records.
+class IUserInteraction {
+public:
+    virtual ~IUserInteraction() = default;
+
+    // A warning (the main window's ShowWarning).
+    virtual void showWarning(const QString &text) = 0;
+    // A plain message box with an OK button.
+    virtual void showMessage(const QString &text) = 0;
+    // A question answered Yes or No; true means Yes.
+    virtual bool askYesNo(const QString &text) = 0;
+    // A message offering to try again; true means retry, false means give up.
+    virtual bool askRetry(const QString &text) = 0;
+    // An input prompt; no value when the user cancels.
+    virtual std::optional<QString> askInput(const QString &caption, const QString &prompt,
+                                            const QString &defaultValue) = 0;
+};
+
+} // namespace platform
