@@ -1,0 +1,350 @@
+#include "engine/Database.h"
+
+#include "engine/SqlTranslator.h"
+#include "engine/TableStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace engine {
+
+namespace {
+constexpr int CacheSize = 64;
+}
+
+Database::Database(const Catalogue &catalogue) : m_catalogue(catalogue) {}
+
+Database::~Database()
+{
+    close();
+}
+
+QString Database::quoteId(const QString &name)
+{
+    QString out = name;
+    out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + out + QLatin1Char('"');
+}
+
+bool Database::hasDatabase(const QString &dataFolder)
+{
+    return QFileInfo(QDir(dataFolder).filePath(QString::fromLatin1(DataFileName))).isFile();
+}
+
+void Database::createDataFolder(const Catalogue &catalogue, const QString &dataFolder)
+{
+    QDir dir(dataFolder);
+    if (!dir.exists() && !QDir().mkpath(dataFolder))
+        throw EngineError(QStringLiteral("Impossibile creare la cartella %1.").arg(dataFolder),
+                          EngineError::Kind::Io);
+    const QString target = dir.filePath(QString::fromLatin1(DataFileName));
+    if (QFileInfo::exists(target))
+        throw EngineError(QStringLiteral("La cartella %1 contiene già un archivio.").arg(dataFolder),
+                          EngineError::Kind::Io);
+    const QString partial = target + QStringLiteral(".new");
+    QFile::remove(partial);
+    {
+        Database db(catalogue);
+        db.openConnection(partial, true);
+        db.configure();
+        try {
+            Transaction tx(db);
+            TableStore store = db.tables();
+            for (const TableDef *t : catalogue.tables(TableLocation::DataFolder))
+                store.create(*t);
+            tx.commit();
+        } catch (...) {
+            db.close();
+            QFile::remove(partial);
+            throw;
+        }
+        db.close();
+    }
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw EngineError(QStringLiteral("Impossibile creare l'archivio in %1.").arg(dataFolder),
+                          EngineError::Kind::Io);
+    }
+}
+
+void Database::openConnection(const QString &path, bool create)
+{
+    close();
+    // Attached databases take the main one's flags, so the temporary folder's
+    // database can only be created when the connection may create files; a
+    // missing data-folder database is refused before this point instead.
+    Q_UNUSED(create)
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        throw EngineError(QStringLiteral("Impossibile aprire l'archivio %1.").arg(path),
+                          EngineError::Kind::Io, detail);
+    }
+    m_db = db;
+}
+
+void Database::configure()
+{
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
+    // A rollback journal, so that a data folder can sit on a network share.
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // LIKE compares with regard to case, as the old engine did.
+    exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
+    exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+}
+
+void Database::openDataFolder(const QString &dataFolder, const QString &tempFolder)
+{
+    if (!hasDatabase(dataFolder))
+        throw EngineError(QStringLiteral("Archivio non trovato nella cartella %1.").arg(dataFolder),
+                          EngineError::Kind::NotFound);
+    openConnection(QDir(dataFolder).filePath(QString::fromLatin1(DataFileName)), false);
+    try {
+        configure();
+        m_dataFolder = QDir::cleanPath(dataFolder);
+        exec(QStringLiteral("ATTACH DATABASE ':memory:' AS ") + QString::fromLatin1(MemoryAlias));
+        attachTemp(tempFolder);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::openProgramFolder(const QString &programFolder)
+{
+    if (!QDir().mkpath(programFolder))
+        throw EngineError(QStringLiteral("Impossibile creare la cartella %1.").arg(programFolder),
+                          EngineError::Kind::Io);
+    openConnection(QDir(programFolder).filePath(QString::fromLatin1(ProgramFileName)), true);
+    try {
+        configure();
+        m_dataFolder = QDir::cleanPath(programFolder);
+        createMissingTables(TableLocation::ProgramFolder);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::attachTemp(const QString &tempFolder)
+{
+    QString path = QStringLiteral(":memory:");
+    if (!tempFolder.isEmpty()) {
+        if (!QDir().mkpath(tempFolder))
+            throw EngineError(QStringLiteral("Impossibile creare la cartella %1.").arg(tempFolder),
+                              EngineError::Kind::Io);
+        path = QDir(tempFolder).filePath(QString::fromLatin1(TempFileName));
+    }
+    exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QString::fromLatin1(TempAlias), {path});
+    m_tempFolder = tempFolder.isEmpty() ? QString() : QDir::cleanPath(tempFolder);
+    exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(QString::fromLatin1(TempAlias)));
+    createMissingTables(TableLocation::TempFolder);
+}
+
+void Database::setTempFolder(const QString &tempFolder)
+{
+    if (QDir::cleanPath(tempFolder) == m_tempFolder)
+        return;
+    m_cache.clear();
+    m_cacheIndex.clear();
+    exec(QStringLiteral("DETACH DATABASE ") + QString::fromLatin1(TempAlias));
+    attachTemp(tempFolder);
+}
+
+void Database::createMissingTables(TableLocation location)
+{
+    TableStore store = tables();
+    Transaction tx(*this);
+    for (const TableDef *t : m_catalogue.tables(location))
+        if (!store.exists(*t))
+            store.create(*t);
+    tx.commit();
+}
+
+void Database::close()
+{
+    m_cache.clear();
+    m_cacheIndex.clear();
+    if (m_db) {
+        if (m_depth > 0)
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+    m_depth = 0;
+    m_dataFolder.clear();
+    m_tempFolder.clear();
+}
+
+QString Database::aliasPath(const QString &alias) const
+{
+    if (alias.compare(QLatin1String(DataAlias), Qt::CaseInsensitive) == 0)
+        return m_dataFolder;
+    if (alias.compare(QLatin1String(TempAlias), Qt::CaseInsensitive) == 0)
+        return m_tempFolder;
+    return {};
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+Statement Database::prepare(const QString &sql)
+{
+    if (!m_db)
+        throw EngineError(QStringLiteral("Archivio non aperto."), EngineError::Kind::General);
+    return Statement(m_db, sql);
+}
+
+Statement &Database::cached(const QString &sql)
+{
+    if (auto it = m_cacheIndex.find(sql); it != m_cacheIndex.end()) {
+        m_cache.splice(m_cache.begin(), m_cache, it.value());
+        Statement &st = m_cache.front().second;
+        st.reset();
+        st.clearBindings();
+        return st;
+    }
+    m_cache.emplace_front(sql, prepare(sql));
+    m_cacheIndex.insert(sql, m_cache.begin());
+    if (m_cache.size() > CacheSize) {
+        m_cacheIndex.remove(m_cache.back().first);
+        m_cache.pop_back();
+    }
+    return m_cache.front().second;
+}
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    Statement st = prepare(sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    return st.execute();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement st = prepare(sql);
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    return st.next() ? st.value(0) : QVariant();
+}
+
+void Database::begin(TransactionMode mode)
+{
+    if (m_depth == 0) {
+        exec(mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                : QStringLiteral("BEGIN DEFERRED"));
+    } else {
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0)
+        throw EngineError(QStringLiteral("Nessuna transazione aperta."));
+    if (m_depth == 1) {
+        try {
+            exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            // A commit that fails leaves nothing half-written.
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            m_depth = 0;
+            throw;
+        }
+    } else {
+        exec(QStringLiteral("RELEASE sp%1").arg(m_depth - 1));
+    }
+    --m_depth;
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (m_depth == 1) {
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray sp = QStringLiteral("sp%1").arg(m_depth - 1).toLatin1();
+        sqlite3_exec(m_db, QByteArray("ROLLBACK TO " + sp).constData(), nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, QByteArray("RELEASE " + sp).constData(), nullptr, nullptr, nullptr);
+    }
+    --m_depth;
+}
+
+const TableDef &Database::table(const QString &name) const
+{
+    QString bare = name.trimmed();
+    // ":ALIAS:table" names the database explicitly.
+    if (bare.startsWith(QLatin1Char(':'))) {
+        const int second = bare.indexOf(QLatin1Char(':'), 1);
+        if (second > 0)
+            bare = bare.mid(second + 1);
+    }
+    if (const TableDef *t = m_catalogue.find(bare))
+        return *t;
+    throw EngineError(QStringLiteral("Tabella %1 non trovata.").arg(name),
+                      EngineError::Kind::NotFound);
+}
+
+QString Database::schemaOf(const TableDef &table)
+{
+    switch (table.location) {
+    case TableLocation::TempFolder:
+        return QString::fromLatin1(TempAlias);
+    default:
+        return QStringLiteral("main");
+    }
+}
+
+QString Database::qualifiedName(const TableDef &table) const
+{
+    return schemaOf(table) + QLatin1Char('.') + quoteId(table.sqlName);
+}
+
+TableStore Database::tables()
+{
+    return TableStore(*this);
+}
+
+Transaction::Transaction(Database &db, Database::TransactionMode mode) : m_db(db)
+{
+    m_db.begin(mode);
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_db.commit();
+}
+
+void Transaction::rollback()
+{
+    if (!m_done) {
+        m_done = true;
+        m_db.rollback();
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "engine/Catalogue.h"
+#include "engine/EngineError.h"
+#include "engine/Statement.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <list>
+#include <memory>
+
+struct sqlite3;
+
+namespace engine {
+
+class SqlStatement;
+class SqlTranslator;
+class TableStore;
+
+// One connection to a folder's database. A data folder holds
+// "tarvello.sqlite" with the tables of all the programs (alias TARVELLO,
+// schema main); the per-workstation temporary folder holds
+// "tarvello-tmp.sqlite", attached as QUIRATMP; memory tables live in an
+// attached in-memory database, MEM. The program folder has its own small
+// database, "tarvello-prg.sqlite", opened by a connection of its own.
+class Database {
+public:
+    static constexpr const char *DataFileName = "tarvello.sqlite";
+    static constexpr const char *TempFileName = "tarvello-tmp.sqlite";
+    static constexpr const char *ProgramFileName = "tarvello-prg.sqlite";
+    static constexpr const char *DataAlias = "TARVELLO";
+    static constexpr const char *TempAlias = "QUIRATMP";
+    static constexpr const char *MemoryAlias = "MEM";
+
+    enum class TransactionMode { Deferred, Immediate };
+
+    explicit Database(const Catalogue &catalogue);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Whether a folder holds a data-folder database.
+    static bool hasDatabase(const QString &dataFolder);
+    // Creates a new, empty data folder database from the catalogue: every
+    // data-folder table with its indexes and delivered rows. Written under a
+    // temporary name and renamed when complete; refuses to replace a database.
+    static void createDataFolder(const Catalogue &catalogue, const QString &dataFolder);
+
+    // Opens a data folder (which must hold a database) and attaches the
+    // temporary folder's database, created with its working tables when missing.
+    // An empty temporary folder keeps the working tables in memory.
+    void openDataFolder(const QString &dataFolder, const QString &tempFolder);
+    // Opens (creating when missing) the program folder's database with its tables.
+    void openProgramFolder(const QString &programFolder);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+
+    QString dataFolder() const { return m_dataFolder; }
+    QString tempFolder() const { return m_tempFolder; }
+    // Points QUIRATMP at another folder (detaches and attaches again).
+    void setTempFolder(const QString &tempFolder);
+    // The folder behind an alias name ("TARVELLO", "QUIRATMP"); empty when unknown.
+    QString aliasPath(const QString &alias) const;
+
+    const Catalogue &catalogue() const { return m_catalogue; }
+    sqlite3 *handle() const { return m_db; }
+
+    // Statements in SQLite's own dialect, for the engine's layers.
+    Statement prepare(const QString &sql);
+    // A prepared statement kept for reuse, reset and with its bindings cleared.
+    Statement &cached(const QString &sql);
+    int exec(const QString &sql, const QVariantList &params = {});
+    // The first column of the first row, or a null value.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    // Statements in the old engine's dialect, translated and with bound values.
+    Statement prepareDialect(const SqlStatement &statement);
+    int execDialect(const SqlStatement &statement);
+    const SqlTranslator &translator();
+
+    // Transactions. Nested begins become savepoints.
+    void begin(TransactionMode mode = TransactionMode::Immediate);
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_depth > 0; }
+    int transactionDepth() const { return m_depth; }
+
+    // The catalogue entry of a table name; throws when unknown.
+    const TableDef &table(const QString &name) const;
+    // The table's name as SQL text, qualified by the database it lives in.
+    QString qualifiedName(const TableDef &table) const;
+    static QString schemaOf(const TableDef &table);
+
+    TableStore tables();
+
+    // The busy time-out, in milliseconds, that a statement waits for another
+    // workstation's write to end before it reports the database busy.
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+
+    // Quotes an identifier for SQLite.
+    static QString quoteId(const QString &name);
+
+private:
+    void openConnection(const QString &path, bool create);
+    void configure();
+    void attachTemp(const QString &tempFolder);
+    void createMissingTables(TableLocation location);
+
+    const Catalogue &m_catalogue;
+    sqlite3 *m_db = nullptr;
+    QString m_dataFolder;
+    QString m_tempFolder;
+    int m_depth = 0;
+    int m_busyTimeout = 5000;
+    std::unique_ptr<SqlTranslator> m_translator;
+    // Prepared statements kept for reuse, least recently used last.
+    std::list<std::pair<QString, Statement>> m_cache;
+    QHash<QString, std::list<std::pair<QString, Statement>>::iterator> m_cacheIndex;
+};
+
+// A transaction that rolls back unless committed. Inside another transaction
+// it is a savepoint, so a failing inner part can be undone alone.
+class Transaction {
+public:
+    explicit Transaction(Database &db,
+                         Database::TransactionMode mode = Database::TransactionMode::Immediate);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void commit();
+    void rollback();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace engine

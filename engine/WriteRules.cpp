@@ -1,0 +1,224 @@
+#include "engine/WriteRules.h"
+
+#include "engine/EngineError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+
+#include <cmath>
+#include <limits>
+
+namespace engine::WriteRules {
+
+namespace {
+
+[[noreturn]] void invalid(const FieldDef &field, const QVariant &value)
+{
+    throw EngineError(QStringLiteral("Valore non valido per il campo %1: %2")
+                          .arg(field.name, value.toString()),
+                      EngineError::Kind::Constraint);
+}
+
+double toNumber(const FieldDef &field, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const double d = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            invalid(field, value);
+        return d;
+    }
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1.0 : 0.0;
+    bool ok = false;
+    const double d = value.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        invalid(field, value);
+    return d;
+}
+
+QString rightTrimmed(const QString &s)
+{
+    qsizetype end = s.size();
+    while (end > 0 && s.at(end - 1).isSpace())
+        --end;
+    return s.left(end);
+}
+
+QDate toDate(const FieldDef &field, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate();
+    case QMetaType::QDateTime:
+        return value.toDateTime().date();
+    default: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        const QDate d = parseIsoDate(text);
+        if (!d.isValid())
+            invalid(field, value);
+        return d;
+    }
+    }
+}
+
+} // namespace
+
+double roundDecimals(double value, int decimals)
+{
+    if (decimals < 0)
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    // A scaled value within a few ulps of a half is taken as that half.
+    const double floorPart = std::floor(std::fabs(scaled));
+    const double frac = std::fabs(scaled) - floorPart;
+    const double eps = std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon() + 1e-9;
+    double magnitude = floorPart;
+    if (frac + eps >= 0.5)
+        magnitude += 1.0;
+    return std::copysign(magnitude, scaled) / scale;
+}
+
+QDate parseIsoDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.size() >= 10) {
+        const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QVariant toStorage(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Char: {
+        QString s = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                                        : value.toString();
+        if (field.size > 0 && s.size() > field.size)
+            s.truncate(field.size);
+        s = rightTrimmed(s);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Memo: {
+        const QString s = value.toString();
+        return rightTrimmed(s).isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return {};
+        double d = toNumber(field, value);
+        if (field.decimals > 0 || field.type == FieldType::Numeric)
+            d = roundDecimals(d, field.decimals);
+        return d;
+    }
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc: {
+        if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
+            return {};
+        const double d = std::round(toNumber(field, value));
+        const double lo = field.type == FieldType::SmallInt ? -32768.0 : -2147483648.0;
+        const double hi = field.type == FieldType::SmallInt ? 32767.0 : 2147483647.0;
+        if (d < lo || d > hi)
+            throw EngineError(QStringLiteral("Valore fuori dai limiti per il campo %1: %2")
+                                  .arg(field.name, value.toString()),
+                              EngineError::Kind::Constraint);
+        return qint64(d);
+    }
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed().toUpper();
+            if (s.isEmpty())
+                return {};
+            return (s == QLatin1String("S") || s == QLatin1String("T") || s == QLatin1String("Y")
+                    || s == QLatin1String("TRUE") || s == QLatin1String("1"))
+                       ? 1
+                       : 0;
+        }
+        return value.toBool() ? 1 : 0;
+    case FieldType::Date: {
+        const QDate d = toDate(field, value);
+        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+    }
+    case FieldType::Time: {
+        QTime t = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time()
+                                                           : value.toTime();
+        if (!t.isValid() && value.typeId() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            t = QTime::fromString(s, Qt::ISODate);
+            if (!t.isValid())
+                invalid(field, value);
+        }
+        return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+    }
+    case FieldType::Timestamp: {
+        QDateTime dt;
+        if (value.typeId() == QMetaType::QDate)
+            dt = value.toDate().startOfDay();
+        else if (value.typeId() == QMetaType::QDateTime)
+            dt = value.toDateTime();
+        else {
+            const QString s = value.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            dt = QDateTime::fromString(s, Qt::ISODate);
+            if (!dt.isValid())
+                invalid(field, value);
+        }
+        return dt.isValid() ? QVariant(dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                            : QVariant();
+    }
+    case FieldType::Blob:
+        return value.toByteArray();
+    }
+    return value;
+}
+
+QVariant fromStorage(const FieldDef &field, const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    switch (field.type) {
+    case FieldType::Char:
+    case FieldType::Memo:
+        return stored.toString();
+    case FieldType::Numeric:
+    case FieldType::Float:
+        return stored.toDouble();
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return stored.toLongLong();
+    case FieldType::Boolean:
+        return stored.toLongLong() != 0;
+    case FieldType::Date: {
+        const QDate d = parseIsoDate(stored.toString());
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::Time: {
+        const QTime t = QTime::fromString(stored.toString(), Qt::ISODate);
+        return t.isValid() ? QVariant(t) : QVariant();
+    }
+    case FieldType::Timestamp: {
+        const QDateTime dt = QDateTime::fromString(stored.toString(), Qt::ISODate);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::Blob:
+        return stored.toByteArray();
+    }
+    return stored;
+}
+
+} // namespace engine::WriteRules

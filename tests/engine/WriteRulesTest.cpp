@@ -1,0 +1,83 @@
+#include "engine/EngineError.h"
+#include "engine/WriteRules.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QTime>
+
+using namespace engine;
+
+namespace {
+
+struct Case {
+    const char *what;
+    FieldDef field;
+    QVariant in;
+    QVariant stored;
+};
+
+class WriteRulesCases : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WriteRulesCases, StoresAsTheOldEngine)
+{
+    const Case &c = GetParam();
+    const QVariant out = WriteRules::toStorage(c.field, c.in);
+    EXPECT_EQ(out.isNull(), c.stored.isNull()) << c.what;
+    if (!c.stored.isNull()) {
+        if (c.stored.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(out.toDouble(), c.stored.toDouble()) << c.what;
+        else
+            EXPECT_EQ(out.toString(), c.stored.toString()) << c.what;
+    }
+}
+
+const FieldDef Text5{"T", FieldType::Char, 5};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WriteRulesCases,
+    ::testing::Values(
+        Case{"text cut to its size", Text5, QString("abcdefgh"), QString("abcde")},
+        Case{"text right-trimmed", Text5, QString("ab   "), QString("ab")},
+        Case{"cut then trimmed", Text5, QString("ab   xyz"), QString("ab")},
+        Case{"leading blanks kept", Text5, QString("  ab"), QString("  ab")},
+        Case{"blank text is NULL", Text5, QString("    "), QVariant()},
+        Case{"empty text is NULL", Text5, QString(""), QVariant()},
+        Case{"null stays null", Text5, QVariant(), QVariant()},
+        Case{"accented letters count as one", Text5, QString("àèìòùx"), QString("àèìòù")},
+        Case{"numeric rounded half away", FieldDef{"N", FieldType::Numeric, 6, 2}, 2.675, 2.68},
+        Case{"negative rounded away", FieldDef{"N", FieldType::Numeric, 6, 2}, -1.005, -1.01},
+        Case{"float without decimals kept", FieldDef{"F", FieldType::Float}, 1.23456789, 1.23456789},
+        Case{"float 17.4 rounded", FieldDef{"F", FieldType::Float, 17, 4}, 1.23456, 1.2346},
+        Case{"numeric text with comma", FieldDef{"F", FieldType::Float}, QString("1,5"), 1.5},
+        Case{"blank number text is NULL", FieldDef{"F", FieldType::Float}, QString(" "), QVariant()},
+        Case{"zero stays zero", FieldDef{"F", FieldType::Float}, 0.0, 0.0},
+        Case{"integer rounds", FieldDef{"I", FieldType::Integer}, 2.6, qint64(3)},
+        Case{"Boolean true", FieldDef{"B", FieldType::Boolean}, true, 1},
+        Case{"Boolean false is not NULL", FieldDef{"B", FieldType::Boolean}, false, 0},
+        Case{"Boolean from S", FieldDef{"B", FieldType::Boolean}, QString("S"), 1},
+        Case{"date as ISO", FieldDef{"D", FieldType::Date}, QDate(2004, 3, 5), QString("2004-03-05")},
+        Case{"date from ISO text", FieldDef{"D", FieldType::Date}, QString("2004-03-05"),
+             QString("2004-03-05")},
+        Case{"invalid QDate is NULL", FieldDef{"D", FieldType::Date}, QDate(), QVariant()},
+        Case{"time", FieldDef{"H", FieldType::Time}, QTime(7, 5, 3), QString("07:05:03")}));
+
+TEST(WriteRules, RefusesWhatTheFieldCannotHold)
+{
+    EXPECT_THROW(WriteRules::toStorage({"S", FieldType::SmallInt}, 40000), EngineError);
+    EXPECT_THROW(WriteRules::toStorage({"I", FieldType::Integer}, 3e10), EngineError);
+    EXPECT_THROW(WriteRules::toStorage({"F", FieldType::Float}, QString("abc")), EngineError);
+    EXPECT_THROW(WriteRules::toStorage({"D", FieldType::Date}, QString("31/02/2004")), EngineError);
+}
+
+TEST(WriteRules, ReadsBackTheFieldsType)
+{
+    EXPECT_EQ(WriteRules::fromStorage({"D", FieldType::Date}, QString("2004-03-05")),
+              QVariant(QDate(2004, 3, 5)));
+    EXPECT_EQ(WriteRules::fromStorage({"B", FieldType::Boolean}, qint64(1)), QVariant(true));
+    EXPECT_TRUE(WriteRules::fromStorage({"T", FieldType::Char, 5}, QVariant()).isNull());
+    EXPECT_EQ(WriteRules::fromStorage({"F", FieldType::Float}, qint64(3)).typeId(),
+              QMetaType::Double);
+}
+
+} // namespace
