@@ -230,7 +230,8 @@ TEST(Schema, TablesHaveFieldsWithUniqueNames)
         for (const FieldDef &f : t->fields) {
             SCOPED_TRACE(f.name.toStdString());
             EXPECT_FALSE(f.name.isEmpty());
-            EXPECT_LE(f.name.size(), 20);
+            // dBASE cuts field names to ten characters; Paradox allows more.
+            EXPECT_LE(f.name.size(), t->format == TableFormat::Dbase ? 10 : 25);
             EXPECT_FALSE(fields.contains(f.name.toUpper()));
             fields.insert(f.name.toUpper());
             if (f.type == FieldType::Char) {
