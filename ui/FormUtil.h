@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+namespace ui {
+
+// The first item, in tree order, whose text contains the given text without
+// regard to case; scrolled into view (parents expanded) when makeVisible is
+// set. Null when no item matches.
+QTreeWidgetItem *FindTreeNode(QTreeWidget *tree, const QString &text, bool makeVisible);
+
+// Grows the form's height to the lowest bottom edge of its direct child
+// widgets plus 5 pixels; never shrinks it.
+void FitFormHeight(QWidget *form);
+
+} // namespace ui
