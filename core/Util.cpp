@@ -27,6 +27,12 @@ bool isSeparator(QChar c)
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
 }
 
+// A universal path: two separators in front of the server name.
+bool isUncPath(const QString &path)
+{
+    return path.size() >= 2 && isSeparator(path.at(0)) && isSeparator(path.at(1));
+}
+
 // Amounts computed in binary floating point miss decimal values by a few
 // units of the last place (100 * 1.1 = 110.00000000000001). A scaled value
 // this close to a whole number is taken as that whole number before it is
@@ -313,7 +319,24 @@ bool FolderExists(const QString &path)
 
 void ForceFolders(const QString &path)
 {
+    if (isUncPath(path))
+        ForceFolders(path, platform::networkShares());
+    else
+        ForceFolders(path, {});
+}
+
+void ForceFolders(const QString &path, const QList<platform::NetworkShare> &shares)
+{
     QString p = path;
+    if (isUncPath(p)) {
+        // Here "//server" would be an ordinary folder under the root.
+        p = UncToLocalPath(p, shares);
+        if (isUncPath(p))
+            throw FolderError(
+                QStringLiteral("Impossibile creare la cartella %1: la condivisione non è collegata")
+                    .arg(path)
+                    .toStdString());
+    }
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (p.isEmpty())
         return;
@@ -389,9 +412,42 @@ QString GetSharePath(const QString &server, const QString &share,
     return QStringLiteral("***Error***");
 }
 
+QString UncToLocalPath(const QString &path, const QList<platform::NetworkShare> &shares)
+{
+    if (!isUncPath(path))
+        return path;
+    QString p = path;
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    p = p.mid(2);
+    const qsizetype slash = p.indexOf(QLatin1Char('/'));
+    if (slash <= 0)
+        return path;
+    const QString server = p.left(slash);
+    const QString rest = p.mid(slash + 1);
+
+    // The longest share that starts the rest of the path.
+    const platform::NetworkShare *best = nullptr;
+    for (const platform::NetworkShare &s : shares) {
+        const Qt::CaseSensitivity cs =
+            s.fsType.startsWith(QLatin1String("nfs")) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        if (s.server.compare(server, Qt::CaseInsensitive) != 0 || !rest.startsWith(s.share, cs))
+            continue;
+        if (rest.size() != s.share.size() && rest.at(s.share.size()) != QLatin1Char('/'))
+            continue;
+        if (!best || s.share.size() > best->share.size())
+            best = &s;
+    }
+    if (!best)
+        return path;
+    QString inner = rest.mid(best->share.size());
+    while (inner.endsWith(QLatin1Char('/')))
+        inner.chop(1);
+    return best->localPath + inner;
+}
+
 QString LocalToUncPath(const QString &path, const QList<platform::NetworkShare> &shares)
 {
-    if (path.size() >= 2 && isSeparator(path.at(0)) && isSeparator(path.at(1)))
+    if (isUncPath(path))
         return path;
     if (path.isEmpty())
         return path;

@@ -90,8 +90,11 @@ QString JoinPath(const QString &folder, const QString &name);
 QString StripTrailingBackslash(const QString &path);
 // True when the path names an existing folder (or file).
 bool FolderExists(const QString &path);
-// Creates every missing folder of the path; throws FolderError when one cannot be created.
+// Creates every missing folder of the path; throws FolderError when one cannot
+// be created. A universal path is created inside the folder where its share
+// is mounted; one whose share is not mounted here fails.
 void ForceFolders(const QString &path);
+void ForceFolders(const QString &path, const QList<platform::NetworkShare> &shares);
 // Copies a file over the target (replaced at once, never left half-written); true on success.
 bool CopyFileOver(const QString &source, const QString &target);
 
@@ -104,6 +107,10 @@ QString SplitUncServer(QString &path);
 // The local folder where a share of a server is mounted; "***Error***" when none.
 QString GetSharePath(const QString &server, const QString &share,
                      const QList<platform::NetworkShare> &shares = platform::networkShares());
+// The local path of a universal path "//server/share/rest" whose share is
+// mounted here; any other path is returned as given.
+QString UncToLocalPath(const QString &path,
+                       const QList<platform::NetworkShare> &shares = platform::networkShares());
 // The universal form "//server/share/rest" of a path inside a network mount;
 // a path already universal, or outside every network mount, is returned as given.
 QString LocalToUncPath(const QString &path,

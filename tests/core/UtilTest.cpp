@@ -355,6 +355,41 @@ TEST(Util, NetworkSharesFromTheMountTable)
     }
 }
 
+TEST(Util, UniversalPathsMapBackToTheirMounts)
+{
+    const QList<platform::NetworkShare> shares = {
+        {QStringLiteral("fileserver"), QStringLiteral("dati"), QStringLiteral("/mnt/dati"), QStringLiteral("cifs")},
+        {QStringLiteral("fileserver"), QStringLiteral("dati/ditta2"), QStringLiteral("/mnt/ditta2"),
+         QStringLiteral("cifs")},
+    };
+    struct Case {
+        const char *unc;
+        const char *local;
+    };
+    const Case cases[] = {
+        {"//fileserver/dati/Doc", "/mnt/dati/Doc"},
+        {"\\\\FILESERVER\\Dati\\Doc\\", "/mnt/dati/Doc"},
+        {"//fileserver/dati", "/mnt/dati"},
+        {"//fileserver/dati/ditta2/Tmp", "/mnt/ditta2/Tmp"},
+        {"//fileserver/datix/Doc", "//fileserver/datix/Doc"},
+        {"//altro/dati/Doc", "//altro/dati/Doc"},
+        {"/mnt/dati/Doc", "/mnt/dati/Doc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unc);
+        EXPECT_EQ(UncToLocalPath(QString::fromLatin1(c.unc), shares), QString::fromLatin1(c.local));
+    }
+
+    // Folders of a universal path are made inside the mount, never under "/".
+    testsupport::TempDir tmp;
+    const QList<platform::NetworkShare> mounted = {
+        {QStringLiteral("fileserver"), QStringLiteral("dati"), tmp.path(), QStringLiteral("cifs")}};
+    ForceFolders(QStringLiteral("//fileserver/dati/Tarvello/Doc"), mounted);
+    EXPECT_TRUE(QFileInfo(tmp.file(QStringLiteral("Tarvello/Doc"))).isDir());
+    EXPECT_THROW(ForceFolders(QStringLiteral("//nessuno/dati/x"), mounted), FolderError);
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nessuno")));
+}
+
 TEST(Util, SplitUncServer)
 {
     QString path = QStringLiteral("\\\\server\\share\\dir");
