@@ -80,13 +80,8 @@ public:
     SortedNameList(const SortedNameList &) = delete;
     SortedNameList &operator=(const SortedNameList &) = delete;
 
-    virtual void Clear()
-    {
-        // One at a time from the first, as the holders may be looked at while
-        // the list empties.
-        while (!m_entries.empty())
-            m_entries.erase(m_entries.begin());
-    }
+    // Removes every entry and disposes of its holder.
+    virtual void Clear() { m_entries.clear(); }
 
     int Count() const { return int(m_entries.size()); }
     // Name and holder at a position, in name order.
