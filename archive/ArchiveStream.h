@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QFileDevice;
+
+namespace archive {
+
+// Little-endian reads and writes on an archive file. A read past the end of
+// the data raises EArchiver with the damaged-archive text, a failed write
+// EArchiver with the write-error text.
+class ArchiveStream {
+public:
+    ArchiveStream(QFileDevice &device, QString readErrorText, QString writeErrorText);
+
+    qint64 pos() const;
+    qint64 size() const;
+    void seek(qint64 position);
+
+    qint32 readInt32();
+    quint16 readInt16();
+    quint8 readByte();
+    double readExtended();
+    void readRaw(char *data, qint64 length);
+    QByteArray readBytes(qint64 length);
+
+    void writeInt32(qint32 value);
+    void writeInt16(quint16 value);
+    void writeByte(quint8 value);
+    void writeExtended(double value);
+    void writeRaw(const char *data, qint64 length);
+
+    [[noreturn]] void failRead() const;
+
+private:
+    QFileDevice &m_device;
+    QString m_readError;
+    QString m_writeError;
+};
+
+} // namespace archive
