@@ -307,6 +307,8 @@ QString Database::schemaOf(const TableDef &table)
     switch (table.location) {
     case TableLocation::TempFolder:
         return QString::fromLatin1(TempAlias);
+    case TableLocation::Memory:
+        return QString::fromLatin1(MemoryAlias);
     default:
         return QStringLiteral("main");
     }

@@ -50,8 +50,9 @@ struct IndexDef {
 enum class TableFormat { Dbase, Paradox };
 
 // Which database a table lives in: the data folder (alias TARVELLO), the
-// per-workstation temporary folder (alias QUIRATMP) or the program folder.
-enum class TableLocation { DataFolder, TempFolder, ProgramFolder };
+// per-workstation temporary folder (alias QUIRATMP), the program folder, or
+// the in-memory database of the memory tables (MEM).
+enum class TableLocation { DataFolder, TempFolder, ProgramFolder, Memory };
 
 struct TableDef {
     QString fileName; // the name the programs use, e.g. "doct00.DBF", "SCADENZE.DB"

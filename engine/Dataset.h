@@ -1,0 +1,268 @@
+#pragma once
+
+#include "engine/EngineError.h"
+#include "engine/Field.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+class DataSource;
+
+// The silent abort: thrown by Abort() inside an event handler, it cancels the
+// operation under way. Whoever runs user actions catches it and shows nothing.
+class AbortException : public std::exception {
+public:
+    const char *what() const noexcept override { return "Operazione annullata"; }
+};
+[[noreturn]] void Abort();
+
+// One row of a dataset: data values in field order, then calculated ones.
+struct Record {
+    qint64 rowid = 0;          // the row's identity in its store (0 = not stored)
+    std::vector<QVariant> values;
+};
+
+// A position that a dataset can return to.
+struct Bookmark {
+    qint64 rowid = 0;
+    bool valid = false;
+};
+
+// The dataset model of the suite: states, navigation, editing with the old
+// class library's events in their order, calculated and look-up fields,
+// filters, bookmarks, locate and look-up. Subclasses provide the rows: a
+// catalogue table read lazily in index order (Table), a query result (Query),
+// a table of the in-memory database (MemTable).
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert, CalcFields };
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    using NotifyEvent = std::function<void(Dataset &)>;
+    using FilterEvent = std::function<bool(Dataset &)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QString name() const { return objectName(); }
+    void setName(const QString &name) { setObjectName(name); }
+
+    // Fields. Data fields come from the store when the dataset opens (or from
+    // the definitions made at run time); calculated and look-up fields are
+    // added by the owner before opening.
+    int fieldCount() const { return int(m_fields.size()); }
+    Field &field(int index) const { return *m_fields[size_t(index)]; }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const; // throws "Campo %1 non trovato."
+    QList<Field *> fields() const;
+    Field &addCalculatedField(const QString &name, FieldType type, int size = 0, int decimals = 0);
+    Field &addLookupField(const QString &name, FieldType type, int size, const Field::Lookup &lookup);
+    void removeCalculatedFields();
+
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty();
+    int recordCount();
+    int recNo(); // 1-based; 0 when empty
+    void setRecNo(int recNo);
+
+    // Editing. Insert and Append start a new record (placed by the store's
+    // order once posted); Post writes it; Cancel drops the changes; Remove
+    // deletes the current record.
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Posts a pending edit; does nothing in browse state.
+    void checkBrowseMode();
+    bool isModified() const { return m_modified; }
+    void appendRecord(const QVariantList &values);
+
+    // Moves to the first record from the start whose fields equal the values.
+    bool locate(const QString &keyFields, const QVariantList &values, int options = 0);
+    // Reads fields of the record whose key fields equal the values, without moving.
+    // One result field gives its value; several give a QVariantList; none found
+    // gives a null value.
+    QVariant lookup(const QString &keyFields, const QVariantList &values,
+                    const QString &resultFields);
+
+    Bookmark bookmark() const;
+    void gotoBookmark(const Bookmark &bookmark);
+    bool bookmarkValid(const Bookmark &bookmark);
+
+    // A filter handler that keeps or hides each record while the dataset is filtered.
+    FilterEvent onFilterRecord;
+    void setFiltered(bool filtered);
+    bool isFiltered() const { return m_filtered; }
+
+    // While controls are disabled the dataset tells its data sources nothing;
+    // enabling them again tells them everything changed.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // Reads the rows again, staying on the current record when it still exists.
+    void refresh();
+
+    // The record at a position (1-based), with its calculated fields, without
+    // moving the current record: what a grid reads. Null out of range.
+    const Record *recordAt(int recNo);
+    // The current record (for grids and controls); null when empty or inactive.
+    const Record *currentRecord() const;
+    // Whether the current record is the one at `recNo` (cheap when known).
+    int currentRecNoIfKnown() const { return m_recNo; }
+
+    // Events, in the old class library's order.
+    NotifyEvent beforeOpen, afterOpen, beforeClose, afterClose;
+    NotifyEvent beforeInsert, afterInsert, onNewRecord;
+    NotifyEvent beforeEdit, afterEdit;
+    NotifyEvent beforePost, afterPost;
+    NotifyEvent beforeCancel, afterCancel;
+    NotifyEvent beforeDelete, afterDelete;
+    NotifyEvent beforeScroll, afterScroll;
+    NotifyEvent onCalcFields;
+    NotifyEvent afterRefresh;
+
+    // Whether the store accepts changes.
+    virtual bool canModify() const { return true; }
+    bool isReadOnly() const { return m_readOnly || !canModify(); }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Used by Field.
+    QVariant activeValue(int index) const;
+    void setActiveValue(int index, const QVariant &value);
+
+Q_SIGNALS:
+    void stateChanged();
+    // The rows changed as a whole (open, close, refresh, filter, post, delete).
+    void dataSetChanged();
+    // A value of the current record changed (field index; -1 for all).
+    void recordChanged(int field);
+    // The current record moved.
+    void currentChanged();
+
+protected:
+    // What a store provides. Positions are by the store's order.
+    // Rows after (or, backwards, before) `from`, or from the start (end) when null.
+    virtual std::vector<Record> fetchPage(const Record *from, bool forward, int limit) = 0;
+    // Rows from a 0-based offset in order.
+    virtual std::vector<Record> fetchAt(int offset, int limit) = 0;
+    virtual int countRows() = 0;
+    // How many rows come before the record in the store's order.
+    virtual int countBefore(const Record &record) = 0;
+    // The stored row with this identity, read again.
+    virtual std::optional<Record> fetchRow(qint64 rowid) = 0;
+    // Write a record; return its identity after the write.
+    virtual qint64 storeInsert(const Record &record) = 0;
+    virtual void storeUpdate(const Record &before, const Record &after) = 0;
+    virtual void storeDelete(const Record &record) = 0;
+    // Open the store and define the data fields (through addDataField).
+    virtual void openStore() = 0;
+    virtual void closeStore() = 0;
+
+    // For subclasses that define their data fields.
+    Field &addDataField(const FieldDef &def);
+    void clearDataFields();
+    int dataFieldCount() const { return m_dataFieldCount; }
+    // Makes a record with the calculated and look-up values computed.
+    void calculate(Record &record);
+    // Tells data sources and grids that the rows changed.
+    void notifyDataSetChanged();
+    // Reads the rows again from the start, as after opening.
+    void resetToFirst();
+    // Runs a move of the current record between the scroll events.
+    void doScroll(const std::function<void()> &move);
+    // Makes the stored row with this identity the current one.
+    void positionOn(qint64 rowid);
+    void emitCurrentChanged();
+
+    static constexpr int PageSize = 256;
+
+private:
+    friend class Field;
+    friend class DataSource;
+
+    void requireActive() const;
+    void requireBrowse(const char *operation);
+    void setState(State state);
+    bool accept(Record &record); // filter
+    std::vector<Record> fetchFiltered(const Record *from, bool forward, int limit);
+
+    void startNew(bool append);
+    Record blankRecord() const;
+    void emitRecordChanged(int field);
+    void emitStateChanged();
+    void registerSource(DataSource *source);
+    void unregisterSource(DataSource *source);
+    void invalidateCaches();
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    int m_dataFieldCount = 0;
+    State m_state = State::Inactive;
+    std::vector<Record> m_page; // rows around the current one, in order
+    int m_pos = -1;             // index of the current row in m_page
+    bool m_bof = true;
+    bool m_eof = true;
+    int m_recNo = -1;           // -1 when unknown
+    int m_count = -1;           // -1 when unknown
+    Record m_edit;              // the record being edited or inserted
+    Record *m_calcRecord = nullptr; // the record whose calculated fields are computed
+    bool m_modified = false;
+    bool m_filtered = false;
+    bool m_readOnly = false;
+    int m_disableCount = 0;
+    bool m_pendingChange = false;
+    // Window of rows read for recordAt().
+    int m_windowOffset = -1;
+    std::vector<Record> m_window;
+    QList<DataSource *> m_sources;
+};
+
+// Connects a dataset to data-aware widgets and to detail datasets, and tells
+// them of changes.
+class DataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit DataSource(Dataset *dataset = nullptr, QObject *parent = nullptr);
+    ~DataSource() override;
+
+    Dataset *dataset() const { return m_dataset; }
+    void setDataset(Dataset *dataset);
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+Q_SIGNALS:
+    void dataSetChanged();
+    void recordChanged(int field);
+    void currentChanged();
+    void stateChanged();
+
+private:
+    friend class Dataset;
+    Dataset *m_dataset = nullptr;
+    bool m_enabled = true;
+};
+
+} // namespace engine

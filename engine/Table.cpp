@@ -1,0 +1,549 @@
+#include "engine/Table.h"
+
+#include "engine/Database.h"
+#include "engine/RowWriter.h"
+#include "engine/TableStore.h"
+#include "engine/WriteRules.h"
+
+#include <QSet>
+
+namespace engine {
+
+namespace {
+
+QString q(const QString &id)
+{
+    return Database::quoteId(id);
+}
+
+QString joinAnd(const QStringList &parts)
+{
+    QStringList nonEmpty;
+    for (const QString &p : parts)
+        if (!p.isEmpty())
+            nonEmpty << QLatin1Char('(') + p + QLatin1Char(')');
+    return nonEmpty.join(QStringLiteral(" AND "));
+}
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+Table::Table(Database &db, QObject *parent) : Dataset(parent), m_db(db) {}
+
+Table::~Table() = default;
+
+void Table::setTableName(const QString &name)
+{
+    if (isActive())
+        close();
+    m_tableName = name;
+    m_ownDef.reset();
+    m_def = nullptr;
+}
+
+void Table::setTableDef(std::shared_ptr<const TableDef> def)
+{
+    if (isActive())
+        close();
+    m_ownDef = std::move(def);
+    m_def = m_ownDef.get();
+    m_tableName = m_def ? m_def->fileName : QString();
+}
+
+const TableDef &Table::tableDef() const
+{
+    if (m_def)
+        return *m_def;
+    return m_db.table(m_tableName);
+}
+
+void Table::setIndexName(const QString &name)
+{
+    m_indexName = name;
+    m_indexFieldNames.clear();
+    if (isActive())
+        reorder();
+}
+
+void Table::setIndexFieldNames(const QString &fields)
+{
+    m_indexFieldNames = fields;
+    m_indexName.clear();
+    if (isActive())
+        reorder();
+}
+
+void Table::reorder()
+{
+    checkBrowseMode();
+    const Record *cur = currentRecord();
+    const qint64 rowid = cur ? cur->rowid : 0;
+    buildKey();
+    if (rowid)
+        positionOn(rowid);
+    else
+        resetToFirst();
+    notifyDataSetChanged();
+    emitCurrentChanged();
+}
+
+QStringList Table::indexFields() const
+{
+    QStringList out;
+    for (const KeyColumn &k : m_key)
+        out << field(k.field).name();
+    return out;
+}
+
+void Table::buildKey()
+{
+    m_key.clear();
+    const TableDef &def = tableDef();
+    QStringList names;
+    bool nocase = false, desc = false;
+    if (!m_indexFieldNames.isEmpty()) {
+        for (const QString &f : m_indexFieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            names << f.trimmed();
+    } else if (!m_indexName.isEmpty()) {
+        const IndexDef *ix = def.index(m_indexName);
+        if (!ix)
+            throw EngineError(QStringLiteral("Indice %1 non trovato nella tabella %2.")
+                                  .arg(m_indexName, def.fileName),
+                              EngineError::Kind::NotFound);
+        if (!ix->expression.isEmpty())
+            throw EngineError(QStringLiteral("L'indice %1 della tabella %2 non può ordinare le righe.")
+                                  .arg(m_indexName, def.fileName));
+        names = ix->fields;
+        nocase = ix->caseInsensitive;
+        desc = ix->descending;
+    }
+    for (const QString &n : names) {
+        Field *f = findField(n);
+        if (!f || f->isCalculated())
+            throw EngineError(QStringLiteral("Campo %1 non trovato nella tabella %2.").arg(n, def.fileName),
+                              EngineError::Kind::NotFound);
+        KeyColumn k;
+        k.field = f->index();
+        k.expr = q(f->name()) + (nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+        k.descending = desc;
+        m_key.push_back(k);
+    }
+}
+
+void Table::openStore()
+{
+    const TableDef &def = tableDef();
+    m_def = &def;
+    QSet<QString> stored;
+    for (const StoredColumn &c : m_db.tables().columns(def.fileName.isEmpty() ? def.sqlName : def.fileName))
+        stored.insert(c.name.toUpper());
+    if (stored.isEmpty() && !m_ownDef)
+        throw EngineError(QStringLiteral("Tabella %1 non trovata.").arg(def.fileName),
+                          EngineError::Kind::NotFound);
+    QStringList cols{QStringLiteral("rowid")};
+    for (const FieldDef &f : def.fields) {
+        if (!m_ownDef && !stored.contains(f.name.toUpper()))
+            continue;
+        addDataField(f);
+        cols << q(f.name);
+    }
+    m_selectList = cols.join(QLatin1Char(','));
+    m_from = m_db.qualifiedName(def);
+    buildKey();
+    if (m_master && m_master->dataset() && m_master->dataset()->isActive())
+        masterChanged();
+}
+
+void Table::closeStore()
+{
+    m_selectList.clear();
+}
+
+Table::Where Table::baseWhere() const
+{
+    Where w;
+    w.sql = joinAnd({m_range.sql, m_condition.sql});
+    w.params = m_range.params + m_condition.params;
+    return w;
+}
+
+QString Table::orderBy(bool forward) const
+{
+    QStringList parts;
+    for (const KeyColumn &k : m_key)
+        parts << k.expr + ((k.descending == forward) ? QStringLiteral(" DESC") : QString());
+    parts << (forward ? QStringLiteral("rowid") : QStringLiteral("rowid DESC"));
+    return parts.join(QLatin1Char(','));
+}
+
+std::vector<Record> Table::select(const Where &where, bool forward, int limit, int offset)
+{
+    std::vector<Record> rows;
+    if (limit <= 0)
+        return rows;
+    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, m_from);
+    if (!where.sql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.sql;
+    sql += QStringLiteral(" ORDER BY ") + orderBy(forward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    Statement &st = m_db.cached(sql);
+    int i = 1;
+    for (const QVariant &p : where.params)
+        st.bind(i++, p);
+    st.bindInt(i++, limit);
+    st.bindInt(i, offset);
+    const int n = dataFieldCount();
+    rows.reserve(size_t(limit));
+    while (st.next()) {
+        Record r;
+        r.rowid = st.intValue(0);
+        r.values.resize(size_t(fieldCount()));
+        for (int c = 0; c < n; ++c)
+            r.values[size_t(c)] = WriteRules::fromStorage(field(c).def(), st.value(c + 1));
+        rows.push_back(std::move(r));
+    }
+    st.reset();
+    return rows;
+}
+
+int Table::count(const Where &where)
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + m_from;
+    if (!where.sql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.sql;
+    Statement &st = m_db.cached(sql);
+    int i = 1;
+    for (const QVariant &p : where.params)
+        st.bind(i++, p);
+    const int n = st.next() ? int(st.intValue(0)) : 0;
+    st.reset();
+    return n;
+}
+
+std::vector<QVariant> Table::keyOf(const Record &record) const
+{
+    std::vector<QVariant> key;
+    for (const KeyColumn &k : m_key)
+        key.push_back(WriteRules::toStorage(field(k.field).def(), record.values[size_t(k.field)]));
+    return key;
+}
+
+std::vector<QVariant> Table::storedKey(const QVariantList &values) const
+{
+    std::vector<QVariant> key;
+    for (size_t i = 0; i < m_key.size() && int(i) < values.size(); ++i)
+        key.push_back(WriteRules::toStorage(field(m_key[i].field).def(), values[int(i)]));
+    return key;
+}
+
+QList<Table::Where> Table::segments(const std::vector<QVariant> &key, qint64 rowid, bool forward,
+                                    bool inclusive) const
+{
+    QList<Where> out;
+    const int n = int(key.size());
+    const bool withRowid = n == int(m_key.size());
+    for (int j = withRowid ? n : n - 1; j >= 0; --j) {
+        Where eq;
+        QStringList eqParts;
+        for (int i = 0; i < j; ++i) {
+            eqParts << m_key[size_t(i)].expr + QStringLiteral(" IS ?");
+            eq.params << key[size_t(i)];
+        }
+        if (j == n) {
+            // Same key: the rows after (or before) this one by identity.
+            Where w = eq;
+            w.sql = joinAnd({eqParts.join(QStringLiteral(" AND ")),
+                             QStringLiteral("rowid %1 ?").arg(forward ? (inclusive ? ">=" : ">")
+                                                                      : (inclusive ? "<=" : "<"))});
+            w.params << rowid;
+            out << w;
+            continue;
+        }
+        const KeyColumn &k = m_key[size_t(j)];
+        const QVariant &v = key[size_t(j)];
+        const bool ascendingAfter = forward != k.descending;
+        QList<QPair<QString, bool>> conds; // condition, binds the value
+        if (ascendingAfter) {
+            if (isNullValue(v))
+                conds << qMakePair(k.expr + QStringLiteral(" IS NOT NULL"), false);
+            else
+                conds << qMakePair(k.expr + QStringLiteral(" > ?"), true);
+        } else if (!isNullValue(v)) {
+            conds << qMakePair(k.expr + QStringLiteral(" < ?"), true);
+            conds << qMakePair(k.expr + QStringLiteral(" IS NULL"), false);
+        }
+        for (const auto &[cond, binds] : conds) {
+            Where w = eq;
+            w.sql = joinAnd({eqParts.join(QStringLiteral(" AND ")), cond});
+            if (binds)
+                w.params << v;
+            out << w;
+        }
+    }
+    return out;
+}
+
+std::vector<Record> Table::fetchPage(const Record *from, bool forward, int limit)
+{
+    const Where base = baseWhere();
+    if (!from)
+        return select(base, forward, limit);
+    std::vector<Record> rows;
+    for (const Where &seg : segments(keyOf(*from), from->rowid, forward, false)) {
+        Where w;
+        w.sql = joinAnd({base.sql, seg.sql});
+        w.params = base.params + seg.params;
+        std::vector<Record> part = select(w, forward, limit - int(rows.size()));
+        for (Record &r : part)
+            rows.push_back(std::move(r));
+        if (int(rows.size()) >= limit)
+            break;
+    }
+    return rows;
+}
+
+std::vector<Record> Table::fetchAt(int offset, int limit)
+{
+    return select(baseWhere(), true, limit, offset);
+}
+
+int Table::countRows()
+{
+    return count(baseWhere());
+}
+
+int Table::countBefore(const Record &record)
+{
+    const Where base = baseWhere();
+    int n = 0;
+    for (const Where &seg : segments(keyOf(record), record.rowid, false, false)) {
+        Where w;
+        w.sql = joinAnd({base.sql, seg.sql});
+        w.params = base.params + seg.params;
+        n += count(w);
+    }
+    return n;
+}
+
+std::optional<Record> Table::fetchRow(qint64 rowid)
+{
+    Where w = baseWhere();
+    w.sql = joinAnd({w.sql, QStringLiteral("rowid = ?")});
+    w.params << rowid;
+    std::vector<Record> rows = select(w, true, 1);
+    if (rows.empty())
+        return std::nullopt;
+    return std::move(rows.front());
+}
+
+qint64 Table::storeInsert(const Record &record)
+{
+    QStringList names;
+    for (int i = 0; i < dataFieldCount(); ++i)
+        names << field(i).name();
+    RowWriter w(m_db, *m_def, names);
+    for (int i = 0; i < dataFieldCount(); ++i) {
+        QVariant v = record.values[size_t(i)];
+        if (field(i).type() == FieldType::AutoInc && isNullValue(v))
+            v = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(q(field(i).name()), m_from));
+        w.set(i, v);
+    }
+    return w.insert();
+}
+
+void Table::storeUpdate(const Record &before, const Record &after)
+{
+    QStringList names;
+    for (int i = 0; i < dataFieldCount(); ++i)
+        names << field(i).name();
+    RowWriter w(m_db, *m_def, names);
+    for (int i = 0; i < dataFieldCount(); ++i)
+        w.set(i, after.values[size_t(i)]);
+    if (!w.update(before.rowid))
+        throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
+                          EngineError::Kind::NotFound);
+}
+
+void Table::storeDelete(const Record &record)
+{
+    RowWriter w(m_db, *m_def, {});
+    w.remove(record.rowid);
+}
+
+bool Table::findKey(const QVariantList &key)
+{
+    requireBrowseForSeek();
+    const std::vector<QVariant> k = storedKey(key);
+    if (k.empty())
+        return false;
+    Where w = baseWhere();
+    QStringList parts{w.sql};
+    for (size_t i = 0; i < k.size(); ++i) {
+        parts << m_key[i].expr + QStringLiteral(" IS ?");
+        w.params << k[i];
+    }
+    w.sql = joinAnd(parts);
+    std::vector<Record> rows = select(w, true, 1);
+    if (rows.empty())
+        return false;
+    const qint64 rowid = rows.front().rowid;
+    doScroll([this, rowid] { positionOn(rowid); });
+    return true;
+}
+
+void Table::findNearest(const QVariantList &key)
+{
+    requireBrowseForSeek();
+    const std::vector<QVariant> k = storedKey(key);
+    const Where base = baseWhere();
+    std::optional<qint64> target;
+    if (!k.empty()) {
+        // At or after the key: the rows with the same leading fields first.
+        Where eq = base;
+        QStringList parts{base.sql};
+        for (size_t i = 0; i < k.size(); ++i) {
+            parts << m_key[i].expr + QStringLiteral(" IS ?");
+            eq.params << k[i];
+        }
+        eq.sql = joinAnd(parts);
+        std::vector<Record> rows = select(eq, true, 1);
+        if (rows.empty()) {
+            for (const Where &seg : segments(k, 0, true, false)) {
+                Where w;
+                w.sql = joinAnd({base.sql, seg.sql});
+                w.params = base.params + seg.params;
+                rows = select(w, true, 1);
+                if (!rows.empty())
+                    break;
+            }
+        }
+        if (!rows.empty())
+            target = rows.front().rowid;
+    }
+    if (target)
+        doScroll([this, t = *target] { positionOn(t); });
+    else
+        last();
+}
+
+void Table::requireBrowseForSeek()
+{
+    if (!isActive())
+        throw EngineError(QStringLiteral("Operazione non ammessa su un archivio chiuso (%1).").arg(objectName()));
+    checkBrowseMode();
+    if (m_key.empty())
+        throw EngineError(QStringLiteral("Nessun indice selezionato per %1.").arg(objectName()));
+}
+
+void Table::setRange(const QVariantList &start, const QVariantList &end)
+{
+    m_range = Where();
+    if (!m_key.empty()) {
+        const std::vector<QVariant> s = storedKey(start), e = storedKey(end);
+        QStringList parts;
+        const size_t n = std::min(s.size(), e.size());
+        size_t i = 0;
+        for (; i < n; ++i) {
+            if (s[i] != e[i] || isNullValue(s[i]) != isNullValue(e[i]))
+                break;
+            parts << m_key[i].expr + QStringLiteral(" IS ?");
+            m_range.params << s[i];
+        }
+        if (i < n) {
+            QStringList cols, marks;
+            for (size_t j = i; j < n; ++j) {
+                cols << m_key[j].expr;
+                marks << QStringLiteral("?");
+            }
+            parts << QStringLiteral("(%1) >= (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            for (size_t j = i; j < n; ++j)
+                m_range.params << s[j];
+            parts << QStringLiteral("(%1) <= (%2)").arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            for (size_t j = i; j < n; ++j)
+                m_range.params << e[j];
+        }
+        m_range.sql = joinAnd(parts);
+    }
+    if (isActive())
+        reopenRows();
+}
+
+void Table::cancelRange()
+{
+    m_range = Where();
+    if (isActive())
+        reopenRows();
+}
+
+void Table::setCondition(const QString &sqliteCondition, const QVariantList &params)
+{
+    m_condition.sql = sqliteCondition;
+    m_condition.params = params;
+    if (isActive())
+        reopenRows();
+}
+
+void Table::reopenRows()
+{
+    checkBrowseMode();
+    resetToFirst();
+    notifyDataSetChanged();
+    emitCurrentChanged();
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Table::setMasterSource(DataSource *master, const QString &masterFields)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterFields.clear();
+    for (const QString &f : masterFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        m_masterFields << f.trimmed();
+    if (!m_master)
+        return;
+    connect(m_master, &DataSource::currentChanged, this, &Table::masterChanged);
+    connect(m_master, &DataSource::dataSetChanged, this, &Table::masterChanged);
+    connect(m_master, &DataSource::recordChanged, this, [this](int f) {
+        Dataset *ds = m_master ? m_master->dataset() : nullptr;
+        if (!ds || f < 0 || m_masterFields.contains(ds->field(f).name(), Qt::CaseInsensitive))
+            masterChanged();
+    });
+    if (isActive())
+        masterChanged();
+}
+
+void Table::masterChanged()
+{
+    // Also called while opening, before the dataset counts as active.
+    if (!m_master || m_selectList.isEmpty())
+        return;
+    Dataset *master = m_master->dataset();
+    QVariantList key;
+    if (master && master->isActive()) {
+        for (const QString &f : m_masterFields)
+            key << master->fieldByName(f).value();
+    }
+    if (!master || !master->isActive() || (master->isEmpty() && master->state() != State::Insert)) {
+        // No master row: no detail rows.
+        m_range.sql = QStringLiteral("0");
+        m_range.params.clear();
+        if (isActive())
+            reopenRows();
+        return;
+    }
+    setRange(key, key);
+}
+
+void Table::emptyTable()
+{
+    m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(tableDef()));
+    if (isActive())
+        reopenRows();
+}
+
+} // namespace engine

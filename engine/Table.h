@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/Dataset.h"
+#include "engine/TableDef.h"
+
+#include <memory>
+
+namespace engine {
+
+class Database;
+
+// A table of the catalogue (or a table defined at run time) read lazily in
+// the order of a named index: rows come in pages by key, so a table of a
+// million rows opens, jumps to its end and seeks a key at once.
+class Table : public Dataset {
+    Q_OBJECT
+public:
+    explicit Table(Database &db, QObject *parent = nullptr);
+    ~Table() override;
+
+    Database &database() const { return m_db; }
+
+    // The table's name as the programs give it ("doct00.DBF", ":TARVELLO:cli00.DBF").
+    void setTableName(const QString &name);
+    QString tableName() const { return m_tableName; }
+    // A table defined at run time instead of the catalogue's.
+    void setTableDef(std::shared_ptr<const TableDef> def);
+    const TableDef &tableDef() const;
+
+    // Orders the rows by a named index of the table ("" = the stored order).
+    void setIndexName(const QString &name);
+    QString indexName() const { return m_indexName; }
+    // Orders the rows by fields ("A;B") instead of a named index.
+    void setIndexFieldNames(const QString &fields);
+    QStringList indexFields() const;
+
+    // Key seeks on the current index: exact (false when missing, the current
+    // record unchanged) and nearest (the first record not below the key).
+    bool findKey(const QVariantList &key);
+    void findNearest(const QVariantList &key);
+
+    // Limits the rows to keys between start and end (on the leading index fields).
+    void setRange(const QVariantList &start, const QVariantList &end);
+    void cancelRange();
+
+    // Detail of a master: the rows whose leading index fields equal the
+    // master's fields (";"-separated), following the master's current record.
+    void setMasterSource(DataSource *master, const QString &masterFields);
+    DataSource *masterSource() const { return m_master; }
+
+    // A condition in SQLite's dialect on the stored fields, with bound values,
+    // that limits the rows (used for filters that never paste text into SQL).
+    void setCondition(const QString &sqliteCondition, const QVariantList &params = {});
+    void clearCondition() { setCondition({}); }
+
+    // Deletes every row of the table.
+    void emptyTable();
+
+    bool canModify() const override { return true; }
+
+protected:
+    std::vector<Record> fetchPage(const Record *from, bool forward, int limit) override;
+    std::vector<Record> fetchAt(int offset, int limit) override;
+    int countRows() override;
+    int countBefore(const Record &record) override;
+    std::optional<Record> fetchRow(qint64 rowid) override;
+    qint64 storeInsert(const Record &record) override;
+    void storeUpdate(const Record &before, const Record &after) override;
+    void storeDelete(const Record &record) override;
+    void openStore() override;
+    void closeStore() override;
+
+private:
+    struct KeyColumn {
+        int field = -1;  // index of the data field
+        QString expr;    // SQL expression of the column (with its collation)
+        bool descending = false;
+    };
+    struct Where {
+        QString sql;
+        QVariantList params;
+    };
+
+    void buildKey();
+    Where baseWhere() const;
+    QString orderBy(bool forward) const;
+    std::vector<Record> select(const Where &where, bool forward, int limit, int offset = 0);
+    int count(const Where &where);
+    // The conditions, in order, that select the rows after (or before) a key.
+    QList<Where> segments(const std::vector<QVariant> &key, qint64 rowid, bool forward,
+                          bool inclusive) const;
+    std::vector<QVariant> keyOf(const Record &record) const;
+    std::vector<QVariant> storedKey(const QVariantList &key) const;
+    void masterChanged();
+    void reopenRows();
+    void requireBrowseForSeek();
+    void reorder();
+
+    Database &m_db;
+    QString m_tableName;
+    std::shared_ptr<const TableDef> m_ownDef;
+    const TableDef *m_def = nullptr;
+    QString m_indexName;
+    QString m_indexFieldNames;
+    std::vector<KeyColumn> m_key;
+    QString m_selectList;
+    QString m_from;
+    Where m_range;
+    Where m_condition;
+    DataSource *m_master = nullptr;
+    QStringList m_masterFields;
+};
+
+} // namespace engine
