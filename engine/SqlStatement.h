@@ -26,6 +26,7 @@ public:
     // Starts a new line (joined with a line break) holding the fragment.
     SqlStatement &line(const QString &fragment = {});
     // Appends a typed value (string, integer, double, bool, QDate, QTime, QDateTime, null).
+    // A value stands where a constant would; never inside a quoted constant.
     SqlStatement &value(const QVariant &value);
     // Gives a value to a `:name` parameter written in a fragment.
     SqlStatement &bind(const QString &name, const QVariant &value);
@@ -34,7 +35,8 @@ public:
     QString dialectText() const;
     // The parameters of dialectText(), by name without the colon.
     QList<QPair<QString, QVariant>> parameters() const;
-    // The dialect text with every value rendered as a literal (for the remote server).
+    // The dialect text with every value, and every bound `:name`, rendered as a
+    // literal (for the remote server). A `:name` without a value raises EngineError.
     QString serverText() const;
 
     bool isEmpty() const { return m_parts.isEmpty(); }
@@ -45,6 +47,10 @@ public:
     static QString literal(const QVariant &value);
 
 private:
+    // The text with values as generated parameters (collected into parameters), or
+    // rendered as literals when parameters is null.
+    QString render(QList<QPair<QString, QVariant>> *parameters) const;
+
     struct Part {
         bool isValue = false;
         QString text;
