@@ -46,6 +46,8 @@ public:
     constexpr bool has(TOption o) const { return m_bits & (1u << o); }
     constexpr TOptions &operator+=(TOption o) { m_bits |= 1u << o; return *this; }
     constexpr TOptions &operator-=(TOption o) { m_bits &= ~(1u << o); return *this; }
+    constexpr TOptions operator+(TOption o) const { TOptions r = *this; r += o; return r; }
+    constexpr TOptions operator-(TOption o) const { TOptions r = *this; r -= o; return r; }
     constexpr quint32 bits() const { return m_bits; }
     constexpr bool operator==(const TOptions &) const = default;
 
