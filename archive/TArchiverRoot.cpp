@@ -503,6 +503,9 @@ void TArchiverRoot::writeHeader()
     int32(qint32(h.comment.size()));
     bytes.append(h.comment);
     s.writeRaw(bytes.constData(), bytes.size());
+    // After every header the archive on disk is complete up to its last entry.
+    if (m_file && !m_file->flush())
+        throw EArchiver(fmt(m_messages->CannotWriteFile, {m_fileName}));
     doAfterHeaderUpdate();
 }
 

@@ -134,6 +134,8 @@ void TCustomArchiver::createArchive()
         h.flags |= hfEncrypted;
     }
     h.endOfData = h.size();
+    // Backup-7.mmm starts as Backup.mmm: the first segment's name.
+    setSegmentFileName(segmentFileName(1));
     createArchiveFile();
 }
 

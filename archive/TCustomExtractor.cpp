@@ -307,7 +307,6 @@ void TCustomExtractor::readFileData(QFileDevice &out)
     for (QByteArray &b : m_readBuffers)
         if (b.size() != capacity)
             b.resize(capacity);
-    ArchiveStream &s = stream();
     qint64 outPos = m_entry.partStart;
     if (!out.seek(outPos))
         throw EArchiver(fmt(m_messages->CannotWriteFile, {out.fileName()}));
@@ -325,15 +324,15 @@ void TCustomExtractor::readFileData(QFileDevice &out)
             int count = 0;
             qint64 batch = 0;
             while (count < 4 && sum + batch < m_entry.partStored) {
-                const qint32 stored = s.readInt32();
-                const auto check = quint32(s.readInt32());
+                const qint32 stored = stream().readInt32();
+                const auto check = quint32(stream().readInt32());
                 if (stored == std::numeric_limits<qint32>::min())
                     damaged();
                 const int length = stored < 0 ? -stored : stored;
                 if (length > capacity || length + kBlockHeaderSize > m_entry.partStored - sum - batch)
                     damaged();
                 char *buf = m_readBuffers[count].data();
-                s.readRaw(buf, length);
+                stream().readRaw(buf, length);
                 int payload = length;
                 if (m_entry.isEncrypted()) {
                     ensureCryptKey();
@@ -391,11 +390,10 @@ void TCustomExtractor::readFileData(QFileDevice &out)
 void TCustomExtractor::skipFileData(qint32 entryOffset)
 {
     ActivityScope skipping(*this, acSkippingData);
-    ArchiveStream &s = stream();
-    s.seek(entryOffset);
+    stream().seek(entryOffset);
     readFileEntry();
     for (;;) {
-        s.seek(s.pos() + m_entry.partStored);
+        stream().seek(stream().pos() + m_entry.partStored);
         m_bytesDone += m_entry.partStored;
         updateProgress();
         if (m_entry.isComplete() || m_options.has(oOpenSingleSegment))
