@@ -266,13 +266,29 @@ std::optional<QString> storedDateText(FieldType type, const QString &value)
         + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
-QString typeWord(FieldType t)
+// "«x» non è una data valida" with the form to write, for a field or for CAST.
+QString notAValue(FieldType t, const QString &value, const QString &field = {})
 {
+    QString what;
+    QString form;
     switch (t) {
-    case FieldType::Time: return QStringLiteral("un'ora (ore:minuti[:secondi])");
-    case FieldType::Timestamp: return QStringLiteral("una data e ora (mese/giorno/anno ore:minuti)");
-    default: return QStringLiteral("una data (mese/giorno/anno)");
+    case FieldType::Time:
+        what = QStringLiteral("un'ora valida");
+        form = QStringLiteral("ore:minuti[:secondi]");
+        break;
+    case FieldType::Timestamp:
+        what = QStringLiteral("una data e ora valida");
+        form = QStringLiteral("mese/giorno/anno ore:minuti[:secondi]");
+        break;
+    default:
+        what = QStringLiteral("una data valida");
+        form = QStringLiteral("mese/giorno/anno");
+        break;
     }
+    QString text = QStringLiteral("«%1» non è %2").arg(value, what);
+    if (!field.isEmpty())
+        text += QStringLiteral(" per il campo «%1»").arg(field);
+    return text + QStringLiteral(" (scrivere %1)").arg(form);
 }
 
 // --- parse state -----------------------------------------------------------------
@@ -750,8 +766,7 @@ private:
             if (value.kind == ExprKind::String) {
                 const auto stored = storedDateText(type, value.value);
                 if (!stored)
-                    fail(QStringLiteral("«%1» non è %2 valida per il campo «%3»")
-                             .arg(value.value, typeWord(type), field.name));
+                    fail(notAValue(type, value.value, field.name));
                 setLiteral(value, *stored);
             } else if (value.numeric) {
                 fail(QStringLiteral("il campo «%1» è confrontato con un numero: scrivere la data "
@@ -1088,12 +1103,15 @@ private:
             if (upper == QLatin1String("COUNT") && atSymbol("*")) {
                 inner = takeText();
             } else {
-                if (atWord("DISTINCT"))
+                bool all = false;
+                if (atWord("DISTINCT")) {
                     inner = takeText();
-                else if (atWord("ALL"))
-                    take();
+                } else if (atWord("ALL")) {
+                    take(); // SQLite's default
+                    all = true;
+                }
                 const Expr argument = parseExpr(scope);
-                inner += argument.text();
+                inner += all ? argument.body : argument.text();
                 if (upper == QLatin1String("MIN") || upper == QLatin1String("MAX")) {
                     e.typed = argument.typed;
                     e.type = argument.type;
@@ -1176,7 +1194,7 @@ private:
             if (argument.kind == ExprKind::String) {
                 const auto stored = storedDateText(target, argument.value);
                 if (!stored)
-                    fail(QStringLiteral("«%1» non è %2 valida").arg(argument.value, typeWord(target)));
+                    fail(notAValue(target, argument.value));
                 e.kind = ExprKind::String;
                 setLiteral(e, *stored);
                 return e;
@@ -1218,7 +1236,7 @@ private:
             if (!stored)
                 stored = storedDateText(FieldType::Time, argument.value);
             if (!stored)
-                fail(QStringLiteral("«%1» non è una data valida (mese/giorno/anno)").arg(argument.value));
+                fail(notAValue(FieldType::Timestamp, argument.value));
             setLiteral(argument, *stored);
         } else if (argument.typed && argument.type && !isDateType(*argument.type)) {
             fail(QStringLiteral("EXTRACT richiede una data: il campo «%1» non lo è").arg(argument.name));
@@ -1352,7 +1370,8 @@ private:
             text += parseExpr(scope).text();
         }
         if (atWord("GROUP")) {
-            text += takeText() + expectWord("BY");
+            text += takeText();
+            text += expectWord("BY");
             text += parseTermList(scope, false);
         }
         if (atWord("HAVING")) {
