@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QHash>
 #include <QSet>
 #include <QTime>
 
@@ -159,7 +160,9 @@ SqlStatement &SqlStatement::bind(const QString &name, const QVariant &value)
 
 QString SqlStatement::render(QList<QPair<QString, QVariant>> *parameters) const
 {
-    // Names written in the fragments or bound, so that generated names avoid them.
+    // Names written in the fragments (upper-cased, with their first spelling) or
+    // bound, so that generated names avoid them.
+    QHash<QString, QString> written;
     QSet<QString> taken;
     for (const auto &named : m_named)
         taken.insert(named.first.toUpper());
@@ -170,6 +173,8 @@ QString SqlStatement::render(QList<QPair<QString, QVariant>> *parameters) const
             if (!p.isValue)
                 scanner.scan(p.text, ignored, [&](const QString &name) {
                     taken.insert(name.toUpper());
+                    if (!written.contains(name.toUpper()))
+                        written.insert(name.toUpper(), name);
                     return QString();
                 });
         }
@@ -207,8 +212,11 @@ QString SqlStatement::render(QList<QPair<QString, QVariant>> *parameters) const
         out += QLatin1Char(':') + name;
         parameters->append({name, p.value});
     }
-    if (parameters)
-        parameters->append(m_named);
+    if (parameters) {
+        // A bound name takes the spelling of the text, as SQLite matches names exactly.
+        for (const auto &named : m_named)
+            parameters->append({written.value(named.first.toUpper(), named.first), named.second});
+    }
     return out;
 }
 
