@@ -17,7 +17,22 @@ const XmlRpcValue &invalidValue()
 }
 
 constexpr QStringView kDateTimeFormat = u"yyyyMMdd'T'HH:mm:ss";
-constexpr QStringView kDateTimeDashedFormat = u"yyyy-MM-dd'T'HH:mm:ss";
+
+// "19980717T14:08:55" or "1998-07-17T14:08:55", read field by field so that
+// no time zone rule can move or refuse the wall-clock time.
+QDateTime parseDateTime(const QString &text)
+{
+    const qsizetype t = text.indexOf(u'T');
+    if (t < 0)
+        return QDateTime();
+    const QString datePart = text.left(t);
+    const QDate date = QDate::fromString(datePart, datePart.contains(u'-') ? QStringLiteral("yyyy-MM-dd")
+                                                                         : QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(text.mid(t + 1), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
 
 } // namespace
 
@@ -304,7 +319,9 @@ QByteArray XmlRpc::methodCall(const QString &method, const QList<XmlRpcValue> &p
 {
     return writeDocument([&](QXmlStreamWriter &w) {
         w.writeStartElement(QStringLiteral("methodCall"));
-        w.writeTextElement(QStringLiteral("methodName"), method);
+        w.writeStartElement(QStringLiteral("methodName"));
+        writeText(w, method);
+        w.writeEndElement();
         w.writeStartElement(QStringLiteral("params"));
         for (const XmlRpcValue &param : params) {
             w.writeStartElement(QStringLiteral("param"));
@@ -546,10 +563,7 @@ private:
         if (type == u"dateTime.iso8601") {
             if (!elementText(text))
                 return false;
-            const QString t = text.trimmed();
-            QDateTime value = QDateTime::fromString(t, kDateTimeFormat);
-            if (!value.isValid())
-                value = QDateTime::fromString(t, kDateTimeDashedFormat);
+            const QDateTime value = parseDateTime(text.trimmed());
             if (!value.isValid())
                 return badText(type, text);
             out = XmlRpcValue::fromDateTime(value);
