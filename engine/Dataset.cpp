@@ -357,7 +357,7 @@ void Dataset::close()
 void Dataset::resetToFirst()
 {
     invalidateCaches();
-    std::vector<Record> page = fetchFiltered(nullptr, true, PageSize);
+    std::vector<Record> page = fetchFiltered(nullptr, true, FirstPageSize);
     m_page = std::move(page);
     m_pos = m_page.empty() ? -1 : 0;
     m_bof = true;
@@ -393,7 +393,7 @@ void Dataset::first()
 void Dataset::last()
 {
     doScroll([this] {
-        std::vector<Record> page = fetchFiltered(nullptr, false, PageSize);
+        std::vector<Record> page = fetchFiltered(nullptr, false, FirstPageSize);
         std::reverse(page.begin(), page.end());
         m_page = std::move(page);
         m_pos = int(m_page.size()) - 1;
@@ -603,16 +603,31 @@ void Dataset::positionOn(qint64 rowid)
         resetToFirst();
         return;
     }
-    std::vector<Record> page;
-    page.push_back(*row);
-    std::vector<Record> after = fetchFiltered(&*row, true, PageSize - 1);
-    for (Record &r : after)
-        page.push_back(std::move(r));
-    m_page = std::move(page);
+    // A jump reads only the row itself; moving on reads the pages around it.
+    m_page.clear();
+    m_page.push_back(std::move(*row));
     m_pos = 0;
     m_bof = false;
     m_eof = false;
     m_recNo = -1;
+}
+
+QString Dataset::displayText(const Record &record, int field)
+{
+    if (field < 0 || field >= fieldCount() || field >= int(record.values.size()))
+        return {};
+    // Field::displayText() reads the active record: point it at this one for the call.
+    Record *saved = m_calcRecord;
+    m_calcRecord = const_cast<Record *>(&record);
+    QString text;
+    try {
+        text = this->field(field).displayText();
+    } catch (...) {
+        m_calcRecord = saved;
+        throw;
+    }
+    m_calcRecord = saved;
+    return text;
 }
 
 // ---- editing ---------------------------------------------------------------
@@ -624,10 +639,22 @@ Record Dataset::blankRecord() const
     return r;
 }
 
+void Dataset::requestUpdateRecord()
+{
+    // Sent even while controls are disabled: input typed by the user is never dropped.
+    m_updateRejected = false;
+    Q_EMIT updateRecord();
+    if (m_updateRejected) {
+        m_updateRejected = false;
+        Abort();
+    }
+}
+
 void Dataset::checkBrowseMode()
 {
     requireActive();
     if (m_state == State::Edit || m_state == State::Insert) {
+        requestUpdateRecord();
         if (m_modified)
             post();
         else
@@ -707,6 +734,7 @@ void Dataset::post()
     requireActive();
     if (m_state != State::Edit && m_state != State::Insert)
         return;
+    requestUpdateRecord();
     if (beforePost)
         beforePost(*this);
     for (int i = 0; i < m_dataFieldCount; ++i) {
@@ -989,6 +1017,10 @@ void DataSource::setDataset(Dataset *dataset)
         connect(m_dataset, &Dataset::stateChanged, this, [this] {
             if (m_enabled)
                 Q_EMIT stateChanged();
+        });
+        connect(m_dataset, &Dataset::updateRecord, this, [this] {
+            if (m_enabled)
+                Q_EMIT updateRecord();
         });
         connect(m_dataset, &QObject::destroyed, this, [this] { m_dataset = nullptr; });
     }

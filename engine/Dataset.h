@@ -133,6 +133,13 @@ public:
     const Record *currentRecord() const;
     // Whether the current record is the one at `recNo` (cheap when known).
     int currentRecNoIfKnown() const { return m_recNo; }
+    // A field of a record read by recordAt() as the field shows it.
+    QString displayText(const Record &record, int field);
+
+    // Called by a data-aware control, while handling updateRecord(), whose
+    // pending input cannot be written (it has told the user why): the post or
+    // scroll under way stops with a silent abort and the edit is kept.
+    void rejectRecordUpdate() { m_updateRejected = true; }
 
     // Events, in the old class library's order.
     NotifyEvent beforeOpen, afterOpen, beforeClose, afterClose;
@@ -162,6 +169,9 @@ Q_SIGNALS:
     void recordChanged(int field);
     // The current record moved.
     void currentChanged();
+    // Asks data-aware controls to write their pending input into the fields;
+    // sent at the start of post() and when a scroll or refresh leaves the edit.
+    void updateRecord();
 
 protected:
     // What a store provides. Positions are by the store's order.
@@ -199,6 +209,7 @@ protected:
     void emitCurrentChanged();
 
     static constexpr int PageSize = 256;
+    static constexpr int FirstPageSize = 16; // after opening or a jump to an end
 
 private:
     friend class Field;
@@ -217,6 +228,7 @@ private:
     void registerSource(DataSource *source);
     void unregisterSource(DataSource *source);
     void invalidateCaches();
+    void requestUpdateRecord();
 
     std::vector<std::unique_ptr<Field>> m_fields;
     int m_dataFieldCount = 0;
@@ -234,6 +246,7 @@ private:
     bool m_readOnly = false;
     int m_disableCount = 0;
     bool m_pendingChange = false;
+    bool m_updateRejected = false;
     // Window of rows read for recordAt().
     int m_windowOffset = -1;
     std::vector<Record> m_window;
@@ -258,6 +271,7 @@ Q_SIGNALS:
     void recordChanged(int field);
     void currentChanged();
     void stateChanged();
+    void updateRecord();
 
 private:
     friend class Dataset;

@@ -1,0 +1,1 @@
+tarvello_bench(bench_dataset LIBS engine schema platform SQLite::SQLite3)
