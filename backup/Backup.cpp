@@ -1,0 +1,43 @@
+#include "backup/Backup.h"
+
+#include "archive/FileMask.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace backup {
+
+namespace {
+bool isSeparator(QChar c)
+{
+    return c == u'/' || c == u'\\';
+}
+} // namespace
+
+QString JoinPath(const QString &folder, const QString &name)
+{
+    QString left = folder;
+    if (!left.isEmpty() && isSeparator(left.back()))
+        left.chop(1);
+    QString right = name;
+    if (!right.isEmpty() && isSeparator(right.front()))
+        right.remove(0, 1);
+    return left + u'/' + right;
+}
+
+std::optional<QString> AliasToPath(const QString &text)
+{
+    if (text.contains(u'/') || text.contains(u'\\'))
+        return text;
+    const QFileInfo folder(QDir::current().filePath(text));
+    if (!text.isEmpty() && folder.isDir())
+        return folder.absoluteFilePath();
+    return std::nullopt;
+}
+
+bool MatchesFileMask(const QString &name, const QString &mask)
+{
+    return archive::FileMask::matches(name, mask);
+}
+
+} // namespace backup
