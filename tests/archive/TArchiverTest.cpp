@@ -376,9 +376,10 @@ TEST(TArchiverTest, AbortAndErrorPolicy)
         EXPECT_FALSE(a.isBusy());
         a.close();
     }
-    {   // eaContinue: an unreadable file is skipped, the next one stored.
-        QFile::setPermissions(dir.file("data/A.DB"), QFileDevice::Permissions());
-        if (!QFile(dir.file("data/A.DB")).open(QIODevice::ReadOnly)) {
+    {   // eaContinue: a file that fails (its name has no Windows-1252 form) is
+        // skipped and the next one stored.
+        writeFile(dir.file(QStringLiteral("data/Ж.DB")), "x");
+        {
             TArchiver a;
             a.setErrorAction(TErrorAction::eaContinue);
             int last = 0;
@@ -387,10 +388,9 @@ TEST(TArchiverTest, AbortAndErrorPolicy)
             a.setFileName(dir.file("cont.mmm"));
             a.open();
             EXPECT_TRUE(a.addDirectory(dir.file("data")));
-            EXPECT_EQ(a.fileList().size(), 1u);
+            EXPECT_EQ(a.fileList().size(), 2u);
             EXPECT_EQ(last, 100);
             a.close();
         }
-        QFile::setPermissions(dir.file("data/A.DB"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 }
