@@ -147,8 +147,8 @@ void XmlRpcValue::append(const XmlRpcValue &item)
 
 const XmlRpcValue &XmlRpcValue::member(const QString &name) const
 {
-    const qsizetype index = m_type == Type::Struct ? m_names.indexOf(name) : -1;
-    return index < 0 ? invalidValue() : m_items[size_t(index)];
+    const auto found = m_memberIndex.constFind(name);
+    return found == m_memberIndex.cend() ? invalidValue() : m_items[size_t(*found)];
 }
 
 void XmlRpcValue::setMember(const QString &name, const XmlRpcValue &value)
@@ -157,10 +157,11 @@ void XmlRpcValue::setMember(const QString &name, const XmlRpcValue &value)
         m_type = Type::Struct;
     if (m_type != Type::Struct)
         return;
-    const qsizetype index = m_names.indexOf(name);
-    if (index >= 0) {
-        m_items[size_t(index)] = value;
+    const auto found = m_memberIndex.constFind(name);
+    if (found != m_memberIndex.cend()) {
+        m_items[size_t(*found)] = value;
     } else {
+        m_memberIndex.insert(name, m_names.size());
         m_names.append(name);
         m_items.push_back(value);
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -48,7 +49,7 @@ public:
 
     // Structs: members keep their order; setting an existing name replaces it.
     const QStringList &memberNames() const { return m_names; }
-    bool hasMember(const QString &name) const { return m_names.contains(name); }
+    bool hasMember(const QString &name) const { return m_memberIndex.contains(name); }
     // The member's value, or an invalid value when there is none.
     const XmlRpcValue &member(const QString &name) const;
     void setMember(const QString &name, const XmlRpcValue &value);
@@ -65,6 +66,7 @@ private:
     QDateTime m_dateTime;
     std::vector<XmlRpcValue> m_items; // array items, or struct member values
     QStringList m_names;              // struct member names, parallel to m_items
+    QHash<QString, qsizetype> m_memberIndex; // name -> position, for replies with many members
 };
 
 // The outcome of a call: a value, a fault sent by the server (code and
