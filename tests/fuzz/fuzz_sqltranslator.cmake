@@ -1,0 +1,1 @@
+tarvello_fuzz(fuzz_sqltranslator LIBS engine schema)
