@@ -1641,7 +1641,16 @@ TEST(SqlTranslator, WhatCannotBeReadIsRefused)
         {"update doct00 set T.NUMERO=1", nullptr, "senza il nome della tabella"},
         {"select * from doct00 where NUMERO=1.2.3", nullptr, "numero non valido"},
         {"select * from doct00 where NUMERO=1x", nullptr, "numero non valido «1x»"},
-        // Accepted: a final semicolon, comments, UNION, EXISTS, a subquery.
+        // Accepted: a final semicolon, comments, UNION, EXISTS, subqueries, GROUP BY,
+        // INSERT ... SELECT.
+        {"select CODART, SUM(QTA) AS TOT from docd00 group by CODART having SUM(QTA) > 0 "
+         "order by TOT desc",
+         "select CODART, SUM(QTA) AS TOT from main.docd00 group by CODART having SUM(QTA) > 0 "
+         "order by TOT desc"},
+        {"insert into :QUIRATMP:Dett01 (NUMERO, RIGA, CODART) select NUMERO, RIGA, CODART "
+         "from docd00 where NUMERO=:N order by RIGA",
+         "insert into QUIRATMP.Dett01 (NUMERO, RIGA, CODART) select NUMERO, RIGA, CODART "
+         "from main.docd00 where NUMERO=:N order by RIGA"},
         {"select NUMERO from doct00 -- i documenti\nwhere NUMERO=1;",
          "select NUMERO from main.doct00  \nwhere NUMERO=1"},
         {"select NUMERO from doct00 /* a */ union all select NUMERO from docd00 order by 1",
