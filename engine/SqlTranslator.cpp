@@ -492,9 +492,7 @@ private:
 
     static bool isMemoryLocation(const TableDef *def)
     {
-        return def->location != TableLocation::DataFolder
-            && def->location != TableLocation::TempFolder
-            && def->location != TableLocation::ProgramFolder;
+        return def->location == TableLocation::Memory;
     }
 
     Resolved fromDefinition(const TableDef *def)
@@ -508,7 +506,7 @@ private:
         case TableLocation::DataFolder: r.sql = QStringLiteral("main.") + ident(def->sqlName); break;
         case TableLocation::TempFolder: r.sql = QStringLiteral("QUIRATMP.") + ident(def->sqlName); break;
         case TableLocation::ProgramFolder: r.sql = ident(def->sqlName); break;
-        default: r.sql = QStringLiteral("MEM.") + ident(def->sqlName); break; // memory tables
+        case TableLocation::Memory: r.sql = QStringLiteral("MEM.") + ident(def->sqlName); break;
         }
         return r;
     }
