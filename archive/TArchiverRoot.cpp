@@ -209,7 +209,6 @@ void TArchiverRoot::doOpen()
             throw EArchiver(m_messages->AcceptArchiveFailed);
         loadTotals();
         m_opened = true;
-        ensureBuffers();
         doAfterOpen();
     } catch (...) {
         try {

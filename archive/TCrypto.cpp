@@ -36,7 +36,7 @@ void TCrypto::start(bool continueChain)
     if (m_cipherMode == TCipherMode::ECBMode)
         return;
     if (m_iVector.isEmpty()) {
-        QRandomGenerator rng(quint32(QDateTime::currentMSecsSinceEpoch()));
+        QRandomGenerator rng{quint32(QDateTime::currentMSecsSinceEpoch())};
         for (int i = 0; i < m_blockSize; ++i)
             m_iVector.append(char(33 + rng.bounded(93)));
     }

@@ -695,7 +695,6 @@ void TCustomArchiver::copyKeptEntry(TCustomArchiver &copy)
     copy.m_entry = m_entry;
     copy.stream().seek(copy.m_header.endOfData);
     copy.writeFileEntry();
-    ensureBuffers();
     const int capacity = bufferSize();
     qint64 sum = 0;
     while (sum < m_entry.partStored) {
@@ -706,6 +705,8 @@ void TCustomArchiver::copyKeptEntry(TCustomArchiver &copy)
         const int length = stored < 0 ? -stored : stored;
         if (length > capacity || length + kBlockHeaderSize > m_entry.partStored - sum)
             damaged();
+        if (m_buffer1.size() < length)
+            m_buffer1.resize(length);
         stream().readRaw(m_buffer1.data(), length);
         copy.stream().writeInt32(stored);
         copy.stream().writeInt32(check);

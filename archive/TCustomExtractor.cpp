@@ -302,11 +302,9 @@ void TCustomExtractor::readFileData(QFileDevice &out)
     ActivityScope reading(*this, acReadingData);
     if (m_entry.size == 0)
         return;
-    ensureBuffers();
+    // Buffers grow to what the blocks need, so a header that declares huge
+    // blocks costs nothing until such a block really comes.
     const int capacity = bufferSize();
-    for (QByteArray &b : m_readBuffers)
-        if (b.size() != capacity)
-            b.resize(capacity);
     qint64 outPos = m_entry.partStart;
     if (!out.seek(outPos))
         throw EArchiver(fmt(m_messages->CannotWriteFile, {out.fileName()}));
@@ -331,6 +329,8 @@ void TCustomExtractor::readFileData(QFileDevice &out)
                 const int length = stored < 0 ? -stored : stored;
                 if (length > capacity || length + kBlockHeaderSize > m_entry.partStored - sum - batch)
                     damaged();
+                if (m_readBuffers[count].size() < length)
+                    m_readBuffers[count].resize(length);
                 char *buf = m_readBuffers[count].data();
                 stream().readRaw(buf, length);
                 int payload = length;
@@ -362,6 +362,8 @@ void TCustomExtractor::readFileData(QFileDevice &out)
                 int n = b.payload;
                 if (b.compressed) {
                     n = int(qMin<qint64>(m_header.blockSize, qint64(m_entry.size) - outPos));
+                    if (n > 0 && m_buffer2.size() < n)
+                        m_buffer2.resize(n);
                     if (n <= 0 || !uncompressBlock(m_buffer2.data(), n, b.payload, data[i]))
                         throw EArchiverUncompress(messages().CouldNotUncompressBlock);
                     output = m_buffer2.constData();

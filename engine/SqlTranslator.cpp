@@ -658,12 +658,6 @@ private:
         return nullptr;
     }
 
-    static bool sameTypeClass(FieldType a, FieldType b)
-    {
-        return isDateType(a) == isDateType(b) && (a == b || !isDateType(a))
-            && isTextType(a) == isTextType(b);
-    }
-
     std::optional<FieldType> resolveBare(const Scope &scope, const QString &name) const
     {
         for (const Scope *s = &scope; s; s = s->parent) {
@@ -677,10 +671,7 @@ private:
                 }
                 if (const FieldDef *f = findField(t, name)) {
                     owners << t.qualifier;
-                    if (!type)
-                        type = f->type;
-                    else if (!sameTypeClass(*type, f->type))
-                        type.reset();
+                    type = f->type;
                 }
             }
             if (owners.size() > 1)
