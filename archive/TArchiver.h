@@ -10,6 +10,7 @@ namespace archive {
 class TArchiver : public TCustomArchiver {
 public:
     explicit TArchiver(IArchiveDialogs *dialogs = nullptr) : TCustomArchiver(dialogs) {}
+    ~TArchiver() override { closeOnDestroy(); }
     QString className() const override { return QStringLiteral("TArchiver"); }
 
 protected:

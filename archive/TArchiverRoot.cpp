@@ -50,11 +50,17 @@ TArchiverRoot::TArchiverRoot(IArchiveDialogs *dialogs)
 
 TArchiverRoot::~TArchiverRoot()
 {
+    closeOnDestroy();
+}
+
+void TArchiverRoot::closeOnDestroy()
+{
     m_destroying = true;
     try {
         doClose();
     } catch (...) {
         closeArchiveStream();
+        m_opened = false;
     }
 }
 

@@ -179,6 +179,10 @@ protected:
     virtual void startOperation();
     virtual void finishOperation();
 
+    // Closes the archive from the destructor of a concrete class, while its
+    // overrides still exist; no OnAfterClose then.
+    void closeOnDestroy();
+
     // Opening, closing, headers and entries.
     void doOpen();
     void doClose();

@@ -9,6 +9,7 @@ namespace archive {
 class TExtractor : public TCustomExtractor {
 public:
     explicit TExtractor(IArchiveDialogs *dialogs = nullptr) : TCustomExtractor(dialogs) {}
+    ~TExtractor() override { closeOnDestroy(); }
     QString className() const override { return QStringLiteral("TExtractor"); }
 
 protected:

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace archive;
 using archivetest::RawArchive;
 
@@ -159,4 +161,30 @@ TEST(ArchiveFormatTest, OldArchivesWithAnIgnoredKeyStayReadable)
         }
         x.close();
     }
+}
+
+TEST(ArchiveFormatTest, UserDataIsWrittenWithEveryHeaderAndTotalsAreCarried)
+{
+    testsupport::TempDir dir;
+    archivetest::writeFile(dir.file("data/A.DB"), archivetest::text(3000));
+    {
+        TArchiver a;
+        int writes = 0;
+        a.onWriteUserData = [&](TUserData &u) {
+            ++writes;
+            u[63] = 8;
+            std::memcpy(u.data() + 64, "Tarvello", 8);
+        };
+        a.setFileName(dir.file("u.mmm"));
+        a.open();
+        a.addFile(dir.file("data/A.DB"));
+        // Closing without close(): the destructor ends the archive as close() would.
+        EXPECT_GE(writes, 2);
+    }
+    const QByteArray b = archivetest::readFile(dir.file("u.mmm"));
+    EXPECT_EQ(b.mid(73 + 63, 9), QByteArray("\x08Tarvello"));
+    unsigned char size[10];
+    std::memcpy(size, b.constData() + 29, 10);
+    EXPECT_EQ(Extended80::decode(size), 3000.0); // ArchiveSize
+    EXPECT_EQ(int32At(b, 49), 1);                // SegmentFileCount
 }
