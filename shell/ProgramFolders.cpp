@@ -1,0 +1,91 @@
+#include "shell/ProgramFolders.h"
+
+#include "core/Util.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace shell {
+
+QString ProgramFolders::executableFolder()
+{
+    const QString folder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                        : QDir::currentPath();
+    return core::StripTrailingBackslash(QDir::cleanPath(folder));
+}
+
+QString ProgramFolders::programFolder()
+{
+    const QString exe = executableFolder();
+    return chooseProgramFolder(exe, QFileInfo(exe).isWritable(),
+                               qEnvironmentVariable(ProgramFolderVariable));
+}
+
+QString ProgramFolders::chooseProgramFolder(const QString &executableFolder,
+                                            bool executableFolderWritable,
+                                            const QString &overrideFolder)
+{
+    const QString chosen = executableFolderWritable || overrideFolder.trimmed().isEmpty()
+        ? executableFolder
+        : overrideFolder.trimmed();
+    return core::StripTrailingBackslash(QDir::cleanPath(chosen));
+}
+
+QString ProgramFolders::workstationFolder(const QStringList &arguments)
+{
+    return arguments.size() > 1 ? arguments.at(1) : QString();
+}
+
+QString ProgramFolders::executableName(const QString &program)
+{
+#ifdef Q_OS_WIN
+    return program + QStringLiteral(".exe");
+#else
+    return program;
+#endif
+}
+
+QString ProgramFolders::inFolder(const QString &folder, const char *name)
+{
+    if (folder.trimmed().isEmpty())
+        return QString();
+    return core::JoinPath(folder, QString::fromLatin1(name));
+}
+
+QString ProgramFolders::defaultDataFolder(const QString &dirPrg)
+{
+    return inFolder(dirPrg, DataFolderName);
+}
+
+QString ProgramFolders::tempFolder(const QString &dirPrgLoc)
+{
+    return inFolder(dirPrgLoc, TempFolderName);
+}
+
+QString ProgramFolders::localSettingsFile(const QString &dirPrgLoc)
+{
+    return inFolder(dirPrgLoc, SettingsFileName);
+}
+
+QString ProgramFolders::programSettingsFile(const QString &dirPrg)
+{
+    return inFolder(dirPrg, SettingsFileName);
+}
+
+QString ProgramFolders::dataBaseFile(const QString &dirPrgLoc)
+{
+    return inFolder(dirPrgLoc, DataBaseFileName);
+}
+
+QString ProgramFolders::assArtFile(const QString &dirPrg)
+{
+    return inFolder(dirPrg, AssArtFileName);
+}
+
+QString ProgramFolders::toolBarFile(const QString &dirPrgLoc)
+{
+    return inFolder(dirPrgLoc, ToolBarFileName);
+}
+
+} // namespace shell
