@@ -210,8 +210,11 @@ TEST_F(ShellFixture, WrittenSettingsReadBackInANewSession)
 
     // What the settings dialog, the close, the data-folder selection and the
     // euro dialog write is what the next start reads.
-    session->WriteConfiguration();
+    // The view flags are written at close only while cSaveTarvello is on.
+    session->SetcSaveTarvello(true);
     session->WriteAtClose();
+    session->SetcSaveTarvello(false);
+    session->WriteConfiguration();
     session->WriteDataFolder();
 
     auto next = newSession();

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "shell/Session.h"
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+inline void PrintTo(const QVariant &value, std::ostream *os)
+{
+    *os << value.typeName() << "(" << value.toString().toStdString() << ")";
+}
 
 // A program folder and a per-workstation folder in a temporary folder, a
 // fixed today (15 March 2024) and a session pointed at both folders.
