@@ -1,0 +1,279 @@
+#include "DataFormFixture.h"
+
+#include "platform/ScriptedUserInteraction.h"
+#include "ui/DatasetGrid.h"
+#include "ui/DatasetModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+
+using namespace uitest;
+using ui::DBGrid;
+using State = engine::Dataset::State;
+
+namespace {
+
+// A grid over the customers, shown and focused.
+struct GridForm {
+    FormData d;
+    Table t{d.db};
+    DataSource src{&t};
+    platform::ScriptedUserInteraction ui;
+    DBGrid grid;
+
+    GridForm()
+    {
+        t.setTableName("clienti.DBF");
+        t.setIndexName("CODICE");
+        t.open();
+        t.fieldByName("RAGSOC").setDisplayLabel("Ragione sociale");
+        t.fieldByName("NOTE").setVisible(false);
+        grid.setUserInteraction(&ui);
+        grid.setDataSource(&src);
+        grid.resize(760, 260);
+        showActive(grid);
+        grid.setFocus();
+    }
+
+    ui::DatasetModel &model() { return *grid.datasetModel(); }
+    QModelIndex cell(int row, const char *field)
+    {
+        return model().index(row, model().columnOf(QString::fromLatin1(field)));
+    }
+    QString text(int row, const char *field) { return cell(row, field).data().toString(); }
+    void click(int row, const char *field)
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell(row, field)).center());
+    }
+    QString code() { return t.fieldByName("CODICE").asString(); }
+};
+
+} // namespace
+
+TEST(DBGrid, ShowsTheRowsWithLabelsFormatsAndCheckBoxes)
+{
+    GridForm f;
+    auto &m = f.model();
+    ASSERT_EQ(m.rowCount(), 3);
+    ASSERT_EQ(m.columnCount(), 6); // NOTE is hidden
+    EXPECT_EQ(m.headerData(0, Qt::Horizontal).toString(), "CODICE");
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Ragione sociale");
+    EXPECT_EQ(f.text(0, "RAGSOC"), "Alfa Impianti");
+    EXPECT_EQ(f.text(0, "FIDO"), "1.234,50");
+    EXPECT_EQ(f.text(1, "FIDO"), "0,00");
+    EXPECT_EQ(f.text(0, "DATAINS"), "05/03/2024");
+    EXPECT_EQ(f.text(1, "DATAINS"), "");
+    EXPECT_EQ(f.cell(0, "FIDO").data(Qt::EditRole).toDouble(), 1234.5);
+    EXPECT_TRUE(f.cell(0, "FIDO").data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_FALSE(f.cell(0, "RAGSOC").data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_EQ(f.text(0, "ATTIVO"), "");
+    EXPECT_EQ(f.cell(0, "ATTIVO").data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(f.cell(1, "ATTIVO").data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(f.grid.currentIndex().row(), 0);
+    EXPECT_EQ(m.headerData(0, Qt::Vertical).toString(), QString(QChar(0x25B8)));
+    EXPECT_GT(f.grid.columnWidth(1), f.grid.columnWidth(0)); // 40 characters against 10
+
+    // Chosen columns with their own titles, as the list window sets them.
+    f.grid.setColumns({"CODICE", "RAGSOC", "NOSUCH"}, {"Codice", "Descrizione", "x"});
+    ASSERT_EQ(m.columnCount(), 2);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal).toString(), "Descrizione");
+    EXPECT_EQ(f.text(2, "RAGSOC"), "Gamma Srl");
+
+    // Closing empties the grid; opening fills it again.
+    f.t.close();
+    EXPECT_EQ(m.rowCount(), 0);
+    f.t.open();
+    EXPECT_EQ(m.rowCount(), 3);
+}
+
+TEST(DBGrid, EditingACellAndLeavingTheRowPostsIt)
+{
+    GridForm f;
+    f.click(1, "RAGSOC");
+    EXPECT_EQ(f.code(), "C2");
+    typeText(&f.grid, "Beta Spa");
+    EXPECT_EQ(f.t.state(), State::Edit);
+    EXPECT_EQ(f.model().headerData(1, Qt::Vertical).toString(), "I");
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.stored("C2", "RAGSOC").toString(), "Beta Spa");
+    EXPECT_EQ(f.code(), "C3");
+    EXPECT_EQ(f.grid.currentIndex().row(), 2);
+    EXPECT_EQ(f.text(1, "RAGSOC"), "Beta Spa");
+
+    // A number typed the Italian way; Enter closes the cell, the row stays in edit.
+    f.click(0, "FIDO");
+    typeText(&f.grid, "2.500,75");
+    pressKey(&f.grid, Qt::Key_Return);
+    EXPECT_EQ(f.t.state(), State::Edit);
+    EXPECT_EQ(f.text(0, "FIDO"), "2.500,75");
+    EXPECT_EQ(f.d.stored("C1", "FIDO").toDouble(), 1234.5);
+    f.click(2, "RAGSOC");
+    EXPECT_EQ(f.d.stored("C1", "FIDO").toDouble(), 2500.75);
+    EXPECT_EQ(f.code(), "C3");
+
+    // A date, and a date cleared.
+    f.click(1, "DATAINS");
+    typeText(&f.grid, "7/1/2025");
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.d.stored("C2", "DATAINS").toString(), "2025-01-07");
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+}
+
+TEST(DBGrid, EscapeCancelsTheRecordsEdit)
+{
+    GridForm f;
+    f.click(0, "RAGSOC");
+    typeText(&f.grid, "Zeta");
+    pressKey(&f.grid, Qt::Key_Escape); // inside the cell editor
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.text(0, "RAGSOC"), "Alfa Impianti");
+
+    typeText(&f.grid, "Zeta");
+    pressKey(&f.grid, Qt::Key_Return);
+    EXPECT_EQ(f.text(0, "RAGSOC"), "Zeta");
+    pressKey(&f.grid, Qt::Key_Escape); // on the grid, the cell closed
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.text(0, "RAGSOC"), "Alfa Impianti");
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.d.stored("C1", "RAGSOC").toString(), "Alfa Impianti");
+    EXPECT_EQ(f.code(), "C2");
+}
+
+TEST(DBGrid, RefusedInputAndPostsAreShownAndKeepTheRow)
+{
+    GridForm f;
+    f.click(0, "FIDO");
+    typeText(&f.grid, "12,3,4");
+    pressKey(&f.grid, Qt::Key_Return);
+    EXPECT_EQ(f.ui.texts(), QStringList{"'12,3,4' non è un valore numerico valido."});
+    EXPECT_EQ(f.text(0, "FIDO"), "1.234,50");
+
+    // A required field left blank: the post is refused and the row stays current.
+    f.ui.clear();
+    f.t.fieldByName("RAGSOC").setRequired(true);
+    f.click(0, "RAGSOC");
+    pressKey(&f.grid, Qt::Key_F2);
+    pressKey(&f.grid, Qt::Key_A, Qt::ControlModifier);
+    pressKey(&f.grid, Qt::Key_Delete);
+    pressKey(&f.grid, Qt::Key_Return);
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.ui.texts(), QStringList{"Il campo Ragione sociale deve avere un valore."});
+    EXPECT_EQ(f.t.state(), State::Edit);
+    EXPECT_EQ(f.grid.currentIndex().row(), 0);
+    EXPECT_EQ(f.code(), "C1");
+
+    // An abort in a handler keeps the row too, and shows nothing.
+    f.ui.clear();
+    f.t.beforePost = [](Dataset &) { engine::Abort(); };
+    f.click(2, "RAGSOC");
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+    EXPECT_EQ(f.grid.currentIndex().row(), 0);
+    EXPECT_EQ(f.t.state(), State::Edit);
+    pressKey(&f.grid, Qt::Key_Escape);
+    EXPECT_EQ(f.d.stored("C1", "RAGSOC").toString(), "Alfa Impianti");
+}
+
+TEST(DBGrid, TheCurrentRowFollowsTheDatasetBothWays)
+{
+    GridForm f;
+    f.t.last();
+    EXPECT_EQ(f.grid.currentIndex().row(), 2);
+    f.t.first();
+    EXPECT_EQ(f.grid.currentIndex().row(), 0);
+    ASSERT_TRUE(f.t.locate("CODICE", {"C2"}));
+    EXPECT_EQ(f.grid.currentIndex().row(), 1);
+    EXPECT_TRUE(f.grid.selectionModel()->isRowSelected(1, {}));
+
+    f.click(2, "RAGSOC");
+    EXPECT_EQ(f.code(), "C3");
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.code(), "C2");
+    pressKey(&f.grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(f.code(), "C1");
+    EXPECT_EQ(f.model().currentRow(), 0);
+}
+
+TEST(DBGrid, NewRecordsFromTheKeyboard)
+{
+    GridForm f;
+    // Down on the last row appends a record shown after it.
+    f.click(2, "CODICE");
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.model().rowCount(), 4);
+    EXPECT_EQ(f.model().newRow(), 3);
+    EXPECT_EQ(f.grid.currentIndex().row(), 3);
+    EXPECT_EQ(f.model().headerData(3, Qt::Vertical).toString(), "*");
+    typeText(&f.grid, "C9");
+    pressKey(&f.grid, Qt::Key_Tab);
+    typeText(&f.grid, "Nuovo cliente");
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.stored("C9", "RAGSOC").toString(), "Nuovo cliente");
+    EXPECT_EQ(f.model().rowCount(), 4);
+    EXPECT_EQ(f.code(), "C3");
+
+    // Insert starts a record at the current row; Escape drops it.
+    f.click(1, "CODICE");
+    pressKey(&f.grid, Qt::Key_Insert);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.model().newRow(), 1);
+    EXPECT_EQ(f.text(2, "CODICE"), "C2");
+    pressKey(&f.grid, Qt::Key_Escape);
+    EXPECT_EQ(f.model().rowCount(), 4);
+    EXPECT_EQ(f.code(), "C2");
+    EXPECT_EQ(f.grid.currentIndex().row(), 1);
+
+    // A new record left untouched is dropped when the user moves away.
+    pressKey(&f.grid, Qt::Key_End, Qt::ControlModifier);
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti").toInt(), 4);
+    EXPECT_EQ(f.model().rowCount(), 4);
+}
+
+TEST(DBGrid, ClickingABooleanCellInvertsIt)
+{
+    GridForm f;
+    f.click(1, "ATTIVO");
+    EXPECT_EQ(f.t.state(), State::Edit);
+    EXPECT_EQ(f.cell(1, "ATTIVO").data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    f.click(0, "RAGSOC");
+    EXPECT_EQ(f.d.stored("C2", "ATTIVO").toInt(), 1);
+
+    // The list window's way: the click posts at once. Space does the same.
+    f.grid.setBooleanClickPosts(true);
+    f.click(2, "ATTIVO");
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.stored("C3", "ATTIVO").toInt(), 0);
+    pressKey(&f.grid, Qt::Key_Space);
+    EXPECT_EQ(f.d.stored("C3", "ATTIVO").toInt(), 1);
+}
+
+TEST(DBGrid, AReadOnlyGridOrDatasetChangesNothing)
+{
+    GridForm f;
+    f.grid.setReadOnly(true);
+    f.click(1, "RAGSOC");
+    typeText(&f.grid, "x");
+    f.click(1, "ATTIVO");
+    pressKey(&f.grid, Qt::Key_End, Qt::ControlModifier);
+    pressKey(&f.grid, Qt::Key_Down);
+    pressKey(&f.grid, Qt::Key_Insert);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.model().rowCount(), 3);
+    EXPECT_EQ(f.code(), "C3"); // moving still works
+
+    f.grid.setReadOnly(false);
+    f.t.fieldByName("RAGSOC").setReadOnly(true);
+    f.click(0, "RAGSOC");
+    typeText(&f.grid, "x");
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_FALSE(f.model().flags(f.cell(0, "RAGSOC")) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f.model().flags(f.cell(0, "FIDO")) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+}

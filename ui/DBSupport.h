@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace engine {
+class Field;
+}
+namespace platform {
+class IUserInteraction;
+}
+
+namespace ui {
+
+// The text a field's value is edited as: numbers in the Italian locale with a
+// decimal comma and no grouping, dates as dd/MM/yyyy, everything else as text.
+QString editText(const engine::Field &field, const QVariant &value);
+
+// Reads what the user typed into a value for the field. Numbers take a comma
+// or a point as decimal separator ("1.234,50", "1234.5", "1234,5"); dates are
+// dd/MM/yyyy; blank input is a null value (text fields keep it as typed).
+// Throws engine::EngineError with an Italian message when the text is not valid.
+QVariant parseInput(const engine::Field &field, const QString &text);
+
+// Whether values of the field are shown right-aligned (numbers).
+bool isRightAligned(const engine::Field &field);
+
+// Runs a user action: an engine::AbortException is a silent cancel, an
+// engine::EngineError is shown through `ui` (or logged when there is none).
+// True when the action completed.
+bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &action);
+
+// Shows an error text through `ui`, or logs it when there is none.
+void showError(platform::IUserInteraction *ui, const QString &text);
+
+} // namespace ui

@@ -1,0 +1,293 @@
+#include "ui/DatasetGrid.h"
+
+#include "engine/Dataset.h"
+#include "engine/Field.h"
+#include "ui/DBSupport.h"
+#include "ui/DatasetModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace ui {
+
+using engine::Field;
+using engine::FieldType;
+
+// Cell editors of the grid: a line edit holding the value's edit text. The
+// dataset enters edit state when an editor opens; the text is written back
+// only when the user changed it.
+class DBGridDelegate : public QStyledItemDelegate {
+public:
+    explicit DBGridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        const Field *f = m_grid->m_model->fieldAt(index.column());
+        // Booleans toggle on a click; memo text keeps its line breaks only in a memo control.
+        if (!f || f->type() == FieldType::Boolean || f->type() == FieldType::Memo)
+            return nullptr;
+        if (!m_grid->m_model->beginEditing(index))
+            return nullptr;
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        if (f->type() == FieldType::Char && f->size() > 0)
+            editor->setMaxLength(f->size());
+        editor->setAlignment(isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
+                                                : Qt::AlignLeft | Qt::AlignVCenter);
+        m_editor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        const Field *f = m_grid->m_model->fieldAt(index.column());
+        if (!line || !f)
+            return;
+        const QString text = editText(*f, index.data(Qt::EditRole));
+        line->setText(text);
+        line->setProperty(OriginalText, text);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || line->text() == line->property(OriginalText).toString())
+            return;
+        if (model->setData(index, line->text(), Qt::EditRole))
+            line->setProperty(OriginalText, line->text());
+        else
+            m_failed = true;
+    }
+
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (editor == m_editor)
+            m_editor = nullptr;
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override
+    {
+        const Field *f = m_grid->m_model->fieldAt(index.column());
+        if (!f || f->type() != FieldType::Boolean)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            return false; // the view makes the row current first
+        case QEvent::MouseButtonDblClick:
+            return true;
+        case QEvent::MouseButtonRelease: {
+            auto *me = static_cast<QMouseEvent *>(event);
+            if (me->button() == Qt::LeftButton && option.rect.contains(me->position().toPoint()))
+                m_grid->toggleBoolean(index);
+            return true;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_Select) {
+                m_grid->toggleBoolean(index);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+        }
+    }
+
+    static constexpr const char *OriginalText = "dbOriginalText";
+    mutable QPointer<QLineEdit> m_editor;
+    mutable bool m_failed = false;
+
+private:
+    DBGrid *m_grid;
+};
+
+DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
+{
+    m_model = new DatasetModel(this);
+    m_delegate = new DBGridDelegate(this);
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    m_model->followSelection(selectionModel());
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    // Fixed row heights: the view never measures rows, so a million of them cost nothing.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('W')) + 8);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_model->columnFields() != m_fittedFields || m_fittedFields.isEmpty())
+            fitColumns();
+    });
+}
+
+DBGrid::~DBGrid() = default;
+
+engine::DataSource *DBGrid::dataSource() const
+{
+    return m_model->dataSource();
+}
+
+void DBGrid::setDataSource(engine::DataSource *source)
+{
+    m_fittedFields.clear();
+    m_model->setDataSource(source);
+    connectSource();
+}
+
+void DBGrid::connectSource()
+{
+    if (m_flushSource)
+        disconnect(m_flushSource, nullptr, this, nullptr);
+    m_flushSource = m_model->dataSource();
+    if (m_flushSource)
+        connect(m_flushSource, &engine::DataSource::updateRecord, this, &DBGrid::flushEditor);
+}
+
+void DBGrid::setColumns(const QStringList &fields, const QStringList &titles)
+{
+    m_fittedFields.clear();
+    m_model->setColumns(fields, titles);
+}
+
+void DBGrid::setUserInteraction(platform::IUserInteraction *ui)
+{
+    m_model->setUserInteraction(ui);
+}
+
+platform::IUserInteraction *DBGrid::userInteraction() const
+{
+    return m_model->userInteraction();
+}
+
+bool DBGrid::isReadOnly() const
+{
+    return m_model->isReadOnly();
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers
+                             : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+}
+
+void DBGrid::fitColumns()
+{
+    const QFontMetrics fm = fontMetrics();
+    const QFontMetrics headerFm = horizontalHeader()->fontMetrics();
+    QStringList fitted;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const Field *f = m_model->fieldAt(c);
+        if (!f)
+            continue;
+        fitted << f->name();
+        int chars = f->displayWidth();
+        if (chars <= 0) {
+            switch (f->type()) {
+            case FieldType::Char: chars = std::clamp(f->size(), 4, 30); break;
+            case FieldType::Memo: chars = 30; break;
+            case FieldType::Boolean: chars = 3; break;
+            case FieldType::Date: chars = 10; break;
+            case FieldType::Timestamp: chars = 19; break;
+            case FieldType::Time: chars = 8; break;
+            case FieldType::SmallInt: chars = 6; break;
+            case FieldType::Integer:
+            case FieldType::AutoInc: chars = 9; break;
+            default: chars = 12; break;
+            }
+        }
+        const int cell = fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
+        const int title = headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 16;
+        setColumnWidth(c, std::min(std::max(cell, title), 400));
+    }
+    m_fittedFields = m_model->columnFields().isEmpty() ? fitted : m_model->columnFields();
+}
+
+void DBGrid::flushEditor()
+{
+    // A cell being edited while the record is posted writes its text first.
+    QLineEdit *editor = m_delegate->m_editor;
+    if (!editor)
+        return;
+    m_delegate->m_failed = false;
+    commitData(editor);
+    if (m_delegate->m_failed) {
+        m_delegate->m_failed = false;
+        if (engine::Dataset *ds = m_model->dataset())
+            ds->rejectRecordUpdate();
+    }
+}
+
+void DBGrid::toggleBoolean(const QModelIndex &index)
+{
+    if (!m_model->isEditable(index))
+        return;
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    if (!m_model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))
+        return;
+    if (m_booleanClickPosts) {
+        engine::Dataset *ds = m_model->dataset();
+        runUserAction(m_model->userInteraction(), [ds] { ds->post(); });
+    }
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    engine::Dataset *ds = m_model->dataset();
+    const bool active = ds && ds->isActive();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly();
+    if (active && plain) {
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            if (ds->isEditing()) {
+                m_model->revert();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Insert:
+            if (canAdd) {
+                m_model->insertRowAtCurrent();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Down: {
+            const int row = currentIndex().row();
+            if (canAdd && row >= 0 && row == m_model->rowCount() - 1) {
+                if (row == m_model->newRow()) {
+                    // On the new record: Down posts it when something was typed.
+                    if (ds->isModified())
+                        runUserAction(m_model->userInteraction(), [ds] { ds->post(); });
+                } else {
+                    m_model->appendRow();
+                }
+                event->accept();
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace ui

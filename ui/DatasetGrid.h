@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/Dataset.h"
+
+#include <QPointer>
+#include <QTableView>
+
+namespace platform {
+class IUserInteraction;
+}
+
+namespace ui {
+
+class DatasetModel;
+class DBGridDelegate;
+
+// The data-aware grid: a table view over a DatasetModel whose current row is
+// the dataset's current record. Typing in a cell (or F2, or a double click)
+// puts the dataset in edit state and the cell's text is written into the
+// field when the editor closes; moving to another row posts the record (or
+// drops it when nothing changed); Escape cancels the record's edit; Insert
+// starts a new record at the current row and Down on the last row appends
+// one. A click on a Boolean cell inverts it. Refusals are shown through the
+// user interaction; aborts show nothing.
+class DBGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DBGrid(QWidget *parent = nullptr);
+    ~DBGrid() override;
+
+    engine::DataSource *dataSource() const;
+    void setDataSource(engine::DataSource *source);
+    DatasetModel *datasetModel() const { return m_model; }
+
+    // The columns: these fields with these titles; none means every visible field.
+    void setColumns(const QStringList &fields, const QStringList &titles = {});
+    void setUserInteraction(platform::IUserInteraction *ui);
+    platform::IUserInteraction *userInteraction() const;
+
+    // A read-only grid changes nothing: no cell editing, no check boxes, no new records.
+    bool isReadOnly() const;
+    void setReadOnly(bool readOnly);
+    // When set, a click on a Boolean cell posts the record at once.
+    bool booleanClickPosts() const { return m_booleanClickPosts; }
+    void setBooleanClickPosts(bool posts) { m_booleanClickPosts = posts; }
+
+    // Sets the column widths from the fields' sizes and display widths.
+    void fitColumns();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class DBGridDelegate;
+    void flushEditor();
+    void toggleBoolean(const QModelIndex &index);
+    void connectSource();
+
+    DatasetModel *m_model = nullptr;
+    DBGridDelegate *m_delegate = nullptr;
+    QPointer<engine::DataSource> m_flushSource;
+    QStringList m_fittedFields;
+    bool m_booleanClickPosts = false;
+};
+
+} // namespace ui
