@@ -59,7 +59,13 @@ struct WindowPlacement {
 //
 // Setters change only the session; the Write... routines put values back into
 // the settings files, each file re-read and changed in place so that keys
-// written by the other programs of the suite stay as they are.
+// written by the other programs of the suite stay as they are. They throw
+// SettingsError when a file cannot be written.
+//
+// At start-up: SetDirPrg, ReadExternalModules, SetDirPrgLoc,
+// ReadStartupFlags, FirstRunSetup when not installed, the update reminder
+// (ReminderDate, WriteReminderDate), Read, and in server mode the server's
+// data folder into TarvelloDir (FallBackFromServer when it cannot be reached).
 class Session {
 public:
     Session();
@@ -140,7 +146,9 @@ public:
     // <data folder>/<VersioneTarvello with "." as "_">.txt
     QString StructureMarkerFile(const QString &dataFolder);
     // Deletes the marker so that the next start runs the full structure
-    // upgrade; false (and nothing done) when there is no marker.
+    // upgrade; false (and nothing done) when there is no marker. On true the
+    // caller warns "Il programma verrà chiuso. Riavviare manualmente." and
+    // closes the main window.
     bool ForceStructureCheck(const QString &dataFolder);
 
     // --- Session keys -----------------------------------------------------------
