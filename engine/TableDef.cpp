@@ -52,7 +52,8 @@ QString FieldDef::sqliteType() const
     case FieldType::Date: return QStringLiteral("DATE");
     case FieldType::Time: return QStringLiteral("TIME");
     case FieldType::Timestamp: return QStringLiteral("TIMESTAMP");
-    case FieldType::Memo: return QStringLiteral("MEMO");
+    // TEXT gives the column text affinity: a memo holding "00123" stays text.
+    case FieldType::Memo: return QStringLiteral("TEXT");
     case FieldType::Blob: return QStringLiteral("BLOB");
     case FieldType::AutoInc: return QStringLiteral("INTEGER");
     }
