@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -80,6 +81,16 @@ public:
     int execDialect(const SqlStatement &statement);
     const SqlTranslator &translator();
 
+    // Memory tables of this connection, by the name that statements give them
+    // (the memory table's name, compared without regard to case), and the table
+    // of MEM that holds their rows. A name registered twice resolves to the
+    // latest registration still present.
+    void registerMemoryTable(const QString &name, const QString &sqlName,
+                             std::function<QList<FieldDef>()> fields);
+    void unregisterMemoryTable(const QString &sqlName);
+    // The table of MEM of a memory table's name; empty when there is none.
+    QString memoryTableSqlName(const QString &name) const;
+
     // Transactions. Nested begins become savepoints.
     void begin(TransactionMode mode = TransactionMode::Immediate);
     void commit();
@@ -119,6 +130,13 @@ private:
     // Prepared statements kept for reuse, least recently used last.
     std::list<std::pair<QString, Statement>> m_cache;
     QHash<QString, std::list<std::pair<QString, Statement>>::iterator> m_cacheIndex;
+    struct MemoryTable {
+        QString name;
+        QString sqlName;
+        std::function<QList<FieldDef>()> fields;
+    };
+    QList<MemoryTable> m_memoryTables;
+    const MemoryTable *findMemoryTable(const QString &name) const;
 };
 
 // A transaction that rolls back unless committed. Inside another transaction

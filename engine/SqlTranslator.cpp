@@ -354,8 +354,9 @@ class Parser {
 public:
     Parser(const Catalogue &catalogue, const std::function<bool(const QString &)> &isMemory,
            const std::function<QList<FieldDef>(const QString &)> &memoryFields,
-           const QString &statement)
+           const std::function<QString(const QString &)> &memoryNames, const QString &statement)
         : m_catalogue(catalogue), m_isMemory(isMemory), m_memoryFields(memoryFields),
+          m_memoryNames(memoryNames),
           m_statement(statement), m_tokens(SqlTokenizer::tokenize(statement)),
           m_last(int(m_tokens.size()) - 1)
     {
@@ -516,8 +517,9 @@ private:
         if (!m_result.memoryTables.contains(name, Qt::CaseInsensitive))
             m_result.memoryTables.append(name);
         Resolved r;
-        r.sql = QStringLiteral("MEM.") + ident(name);
-        r.sqlName = name;
+        const QString stored = m_memoryNames ? m_memoryNames(name) : QString();
+        r.sqlName = stored.isEmpty() ? name : stored;
+        r.sql = QStringLiteral("MEM.") + ident(r.sqlName);
         if (m_memoryFields)
             r.fields = m_memoryFields(name);
         r.fieldsKnown = !r.fields.isEmpty();
@@ -1602,6 +1604,7 @@ private:
     const Catalogue &m_catalogue;
     const std::function<bool(const QString &)> &m_isMemory;
     const std::function<QList<FieldDef>(const QString &)> &m_memoryFields;
+    const std::function<QString(const QString &)> &m_memoryNames;
     const QString &m_statement;
     const QList<SqlToken> m_tokens;
     const int m_last;
@@ -1617,7 +1620,7 @@ SqlTranslator::SqlTranslator(const Catalogue &catalogue) : m_catalogue(catalogue
 
 TranslatedSql SqlTranslator::translate(const QString &statement) const
 {
-    return Parser(m_catalogue, m_isMemoryTable, m_memoryFields, statement).run();
+    return Parser(m_catalogue, m_isMemoryTable, m_memoryFields, m_memoryNames, statement).run();
 }
 
 TranslatedSql SqlTranslator::translate(const QStringList &lines) const
@@ -1633,6 +1636,11 @@ void SqlTranslator::setMemoryTableResolver(std::function<bool(const QString &)> 
 void SqlTranslator::setMemoryTableFields(std::function<QList<FieldDef>(const QString &)> fields)
 {
     m_memoryFields = std::move(fields);
+}
+
+void SqlTranslator::setMemoryTableNames(std::function<QString(const QString &)> sqlName)
+{
+    m_memoryNames = std::move(sqlName);
 }
 
 } // namespace engine

@@ -48,11 +48,15 @@ public:
     // The fields of a memory table, when known (an empty list when not): they let
     // date constants compared with its date fields be translated.
     void setMemoryTableFields(std::function<QList<FieldDef>(const QString &)> fields);
+    // The name of a memory table's table in MEM, when it differs from the name
+    // written (an empty result keeps the name as written).
+    void setMemoryTableNames(std::function<QString(const QString &)> sqlName);
 
 private:
     const Catalogue &m_catalogue;
     std::function<bool(const QString &)> m_isMemoryTable;
     std::function<QList<FieldDef>(const QString &)> m_memoryFields;
+    std::function<QString(const QString &)> m_memoryNames;
 };
 
 } // namespace engine

@@ -1,0 +1,520 @@
+#include "engine/MemTable.h"
+
+#include "engine/Database.h"
+#include "engine/TableStore.h"
+#include "engine/WriteRules.h"
+
+#include <QAtomicInteger>
+
+namespace engine {
+
+namespace {
+
+// The index that sortOn makes.
+const QString SortIndexName = QStringLiteral("__SORTON");
+
+QAtomicInteger<quint64> tableNumber;
+
+QString q(const QString &id)
+{
+    return Database::quoteId(id);
+}
+
+QString memSchema()
+{
+    return QString::fromLatin1(Database::MemoryAlias);
+}
+
+QStringList splitFields(const QString &fields)
+{
+    QStringList out;
+    for (const QString &f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        if (!f.trimmed().isEmpty())
+            out << f.trimmed();
+    return out;
+}
+
+bool hasField(const QList<MemFieldDef> &fields, const QString &name)
+{
+    for (const MemFieldDef &f : fields)
+        if (f.def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+MemTable::MemTable(Database &db, QObject *parent) : Table(db, parent)
+{
+    connect(this, &QObject::objectNameChanged, this, [this] { registerName(); });
+}
+
+MemTable::~MemTable()
+{
+    if (m_sqlName.isEmpty())
+        return;
+    database().unregisterMemoryTable(m_sqlName);
+    try {
+        if (database().isOpen())
+            dropSqlTable(m_sqlName);
+    } catch (...) {
+        // The connection is going away with its in-memory database.
+    }
+}
+
+// ---- definitions -------------------------------------------------------------
+
+void MemTable::requireClosed() const
+{
+    if (isActive())
+        throw EngineError(QStringLiteral("Impossibile cambiare la struttura della tabella %1 "
+                                         "mentre è aperta.")
+                              .arg(objectName()));
+}
+
+void MemTable::addFieldDef(const MemFieldDef &def)
+{
+    requireClosed();
+    if (def.def.name.trimmed().isEmpty())
+        throw EngineError(QStringLiteral("Campo senza nome nella tabella %1.").arg(objectName()));
+    if (hasField(m_fieldDefs, def.def.name))
+        throw EngineError(QStringLiteral("Il campo %1 è già definito nella tabella %2.")
+                              .arg(def.def.name, objectName()));
+    MemFieldDef f = def;
+    f.kind = FieldKind::Data;
+    m_fieldDefs << f;
+    m_changed = true;
+}
+
+void MemTable::addFieldDef(const QString &name, FieldType type, int size, int decimals,
+                           bool required)
+{
+    MemFieldDef f;
+    f.def = {name, type, size, decimals, required};
+    addFieldDef(f);
+}
+
+void MemTable::setFieldDefs(const QList<MemFieldDef> &defs)
+{
+    requireClosed();
+    const QList<MemFieldDef> old = m_fieldDefs;
+    m_fieldDefs.clear();
+    try {
+        for (const MemFieldDef &f : defs)
+            addFieldDef(f);
+    } catch (...) {
+        m_fieldDefs = old;
+        throw;
+    }
+    m_changed = true;
+}
+
+void MemTable::clearFieldDefs()
+{
+    requireClosed();
+    m_fieldDefs.clear();
+    m_changed = true;
+}
+
+QList<MemFieldDef> MemTable::fieldDefs() const
+{
+    QList<MemFieldDef> out = m_fieldDefs;
+    if (!isActive())
+        return out;
+    for (int i = 0; i < out.size() && i < dataFieldCount(); ++i) {
+        const Field &f = field(i);
+        MemFieldDef &d = out[i];
+        d.displayLabel = f.displayLabel() == f.name() ? QString() : f.displayLabel();
+        d.editMask = f.editMask();
+        d.displayWidth = f.displayWidth();
+        d.visible = f.isVisible();
+        d.readOnly = f.isReadOnly();
+        d.def.required = f.isRequired();
+        d.defaultExpression = f.defaultExpression();
+    }
+    return out;
+}
+
+void MemTable::addIndexDef(const IndexDef &index)
+{
+    if (index.name.trimmed().isEmpty() || index.fields.isEmpty())
+        throw EngineError(QStringLiteral("Indice senza nome o senza campi nella tabella %1.")
+                              .arg(objectName()));
+    for (const IndexDef &ix : m_indexDefs)
+        if (ix.name.compare(index.name, Qt::CaseInsensitive) == 0)
+            throw EngineError(QStringLiteral("L'indice %1 è già definito nella tabella %2.")
+                                  .arg(index.name, objectName()));
+    IndexDef ix = index;
+    ix.expression.clear();
+    // A table already made gets the index at once, so that it can be selected.
+    if (m_def && !m_changed && tableExists(m_sqlName)) {
+        for (const QString &f : ix.fields)
+            if (!hasField(m_fieldDefs, f))
+                throw EngineError(QStringLiteral("Campo %1 dell'indice %2 non trovato nella tabella %3.")
+                                      .arg(f, ix.name, objectName()),
+                                  EngineError::Kind::NotFound);
+        database().exec(TableStore::createIndexSql(memSchema(), *m_def, ix));
+        m_def->indexes << ix;
+    }
+    m_indexDefs << ix;
+}
+
+void MemTable::clearIndexDefs()
+{
+    requireClosed();
+    m_indexDefs.clear();
+    m_changed = true;
+}
+
+void MemTable::sortOn(const QString &fields, int options)
+{
+    const QStringList names = splitFields(fields);
+    if (names.isEmpty()) {
+        m_sortIndex.reset();
+        setIndexName({});
+        return;
+    }
+    for (const QString &f : names)
+        if (!hasField(m_fieldDefs, f))
+            throw EngineError(QStringLiteral("Campo %1 non trovato nella tabella %2.").arg(f, objectName()),
+                              EngineError::Kind::NotFound);
+    IndexDef ix;
+    ix.name = SortIndexName;
+    ix.fields = names;
+    ix.caseInsensitive = options & SortCaseInsensitive;
+    ix.descending = options & SortDescending;
+    if (m_def && !m_changed && tableExists(m_sqlName)) {
+        Database &db = database();
+        Transaction tx(db, Database::TransactionMode::Deferred);
+        db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(memSchema(), q(m_def->sqliteIndexName(ix))));
+        db.exec(TableStore::createIndexSql(memSchema(), *m_def, ix));
+        tx.commit();
+        m_def->indexes.removeIf([](const IndexDef &i) { return i.name == SortIndexName; });
+        m_def->indexes << ix;
+    }
+    m_sortIndex = ix;
+    setIndexName(SortIndexName);
+}
+
+// ---- the table in MEM --------------------------------------------------------
+
+bool MemTable::tableExists(const QString &sqlName) const
+{
+    if (sqlName.isEmpty() || !database().isOpen())
+        return false;
+    return database()
+        .scalar(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type='table' AND name=?1").arg(memSchema()),
+                {sqlName})
+        .isValid();
+}
+
+QString MemTable::newSqlName() const
+{
+    QString base;
+    for (const QChar c : objectName().left(40))
+        base += (c.isLetterOrNumber() && c.unicode() < 128) ? c : QChar(u'_');
+    const quint64 n = ++tableNumber;
+    return base.isEmpty() ? QStringLiteral("mem_%1").arg(n) : QStringLiteral("mem_%1_%2").arg(base).arg(n);
+}
+
+QList<IndexDef> MemTable::allIndexes(const QList<IndexDef> &indexes) const
+{
+    QList<IndexDef> out = indexes;
+    if (m_sortIndex)
+        out << *m_sortIndex;
+    return out;
+}
+
+std::shared_ptr<TableDef> MemTable::makeDef(const QString &sqlName, const QList<MemFieldDef> &fields,
+                                            const QList<IndexDef> &indexes) const
+{
+    if (fields.isEmpty())
+        throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
+    auto def = std::make_shared<TableDef>();
+    def->fileName = objectName().isEmpty() ? sqlName : objectName();
+    def->sqlName = sqlName;
+    def->format = TableFormat::Paradox;
+    def->location = TableLocation::Memory;
+    for (const MemFieldDef &f : fields)
+        def->fields << f.def;
+    for (const IndexDef &ix : indexes) {
+        for (const QString &f : ix.fields)
+            if (!hasField(fields, f))
+                throw EngineError(QStringLiteral("Campo %1 dell'indice %2 non trovato nella tabella %3.")
+                                      .arg(f, ix.name, def->fileName),
+                                  EngineError::Kind::NotFound);
+        def->indexes << ix;
+    }
+    return def;
+}
+
+void MemTable::createSqlTable(const TableDef &def)
+{
+    QList<StoredColumn> columns;
+    for (const FieldDef &f : def.fields)
+        columns.append({f.name, f.sqliteType()});
+    Database &db = database();
+    db.exec(TableStore::createTableSql(memSchema() + QLatin1Char('.') + q(def.sqlName), columns));
+    for (const IndexDef &ix : def.indexes)
+        db.exec(TableStore::createIndexSql(memSchema(), def, ix));
+}
+
+void MemTable::dropSqlTable(const QString &sqlName)
+{
+    database().exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(memSchema(), q(sqlName)));
+}
+
+void MemTable::insertRows(const TableDef &def, const std::vector<QVariant> &values, int rowCount)
+{
+    const int n = int(def.fields.size());
+    QStringList names, marks;
+    for (int i = 0; i < n; ++i) {
+        names << q(def.fields[i].name);
+        marks << QStringLiteral("?%1").arg(i + 1);
+    }
+    Statement st = database().prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                          .arg(memSchema(), q(def.sqlName), names.join(QLatin1Char(',')),
+                                               marks.join(QLatin1Char(','))));
+    const QVariant *v = values.data();
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < n; ++c)
+            st.bind(c + 1, *v++);
+        st.execute();
+    }
+}
+
+void MemTable::adopt(std::shared_ptr<TableDef> def)
+{
+    if (!m_sqlName.isEmpty())
+        database().unregisterMemoryTable(m_sqlName);
+    m_def = std::move(def);
+    m_sqlName = m_def->sqlName;
+    m_changed = false;
+    setTableDef(m_def);
+    registerName();
+}
+
+void MemTable::registerName()
+{
+    if (m_sqlName.isEmpty())
+        return;
+    database().registerMemoryTable(objectName(), m_sqlName, [this] {
+        QList<FieldDef> fields;
+        for (const MemFieldDef &f : m_fieldDefs)
+            fields << f.def;
+        return fields;
+    });
+}
+
+void MemTable::createTable()
+{
+    if (isActive())
+        close();
+    std::shared_ptr<TableDef> def = makeDef(newSqlName(), m_fieldDefs, allIndexes(m_indexDefs));
+    Database &db = database();
+    Transaction tx(db, Database::TransactionMode::Deferred);
+    createSqlTable(*def);
+    if (!m_sqlName.isEmpty())
+        dropSqlTable(m_sqlName);
+    tx.commit();
+    adopt(std::move(def));
+}
+
+void MemTable::emptyTable()
+{
+    if (m_def && tableExists(m_sqlName))
+        Table::emptyTable();
+}
+
+void MemTable::openStore()
+{
+    if (m_changed || !m_def || !tableExists(m_sqlName)) {
+        std::shared_ptr<TableDef> def = makeDef(newSqlName(), m_fieldDefs, allIndexes(m_indexDefs));
+        Database &db = database();
+        Transaction tx(db, Database::TransactionMode::Deferred);
+        createSqlTable(*def);
+        if (!m_sqlName.isEmpty())
+            dropSqlTable(m_sqlName);
+        tx.commit();
+        adopt(std::move(def));
+    }
+    Table::openStore();
+    for (int i = 0; i < m_fieldDefs.size() && i < dataFieldCount(); ++i) {
+        const MemFieldDef &d = m_fieldDefs[i];
+        Field &f = field(i);
+        f.setDisplayLabel(d.displayLabel);
+        f.setEditMask(d.editMask);
+        f.setDisplayWidth(d.displayWidth);
+        f.setVisible(d.visible);
+        f.setReadOnly(d.readOnly);
+        f.setDefaultExpression(d.defaultExpression);
+    }
+}
+
+void MemTable::closeStore()
+{
+    Table::closeStore();
+    // A memory table keeps no rows while closed.
+    if (!m_keepRows && tableExists(m_sqlName))
+        database().exec(QStringLiteral("DELETE FROM %1.%2").arg(memSchema(), q(m_sqlName)));
+}
+
+// ---- loading -------------------------------------------------------------------
+
+void MemTable::load(Loaded &&rows, bool withStructure)
+{
+    if (isActive())
+        checkBrowseMode();
+    Database &db = database();
+    const bool fresh = withStructure || m_changed || !m_def || !tableExists(m_sqlName);
+    std::shared_ptr<TableDef> def = m_def;
+    if (fresh)
+        def = makeDef(newSqlName(), rows.fields, withStructure ? rows.indexes : allIndexes(m_indexDefs));
+    {
+        Transaction tx(db, Database::TransactionMode::Deferred);
+        if (fresh)
+            createSqlTable(*def);
+        else
+            db.exec(QStringLiteral("DELETE FROM %1.%2").arg(memSchema(), q(def->sqlName)));
+        insertRows(*def, rows.values, rows.rowCount);
+        if (fresh && !m_sqlName.isEmpty())
+            dropSqlTable(m_sqlName);
+        tx.commit();
+    }
+
+    // The rows are in place: the table takes them without computing its
+    // calculated fields row by row.
+    NotifyEvent calc = std::move(onCalcFields);
+    onCalcFields = nullptr;
+    try {
+        if (fresh) {
+            m_keepRows = true;
+            close();
+            m_keepRows = false;
+            if (withStructure) {
+                m_fieldDefs = rows.fields;
+                m_indexDefs = rows.indexes;
+                m_sortIndex.reset();
+                if (!indexName().isEmpty() && !def->index(indexName()))
+                    setIndexName({});
+            }
+            adopt(def);
+        }
+        if (isActive())
+            resetToFirst();
+        else
+            open();
+    } catch (...) {
+        m_keepRows = false;
+        onCalcFields = std::move(calc);
+        throw;
+    }
+    onCalcFields = std::move(calc);
+    refresh();
+}
+
+void MemTable::loadFromCsv(const QByteArray &csv, bool withStructure)
+{
+    if (!withStructure && m_fieldDefs.isEmpty())
+        throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
+    CsvData data = CsvStream::read(csv, withStructure, withStructure ? QList<MemFieldDef>() : fieldDefs());
+    Loaded rows;
+    rows.fields = withStructure ? data.fields : m_fieldDefs;
+    rows.indexes = data.indexes;
+    rows.rowCount = data.rowCount;
+    rows.values = std::move(data.values);
+    load(std::move(rows), withStructure);
+}
+
+void MemTable::loadFromDataset(Dataset &source, bool withStructure)
+{
+    if (&source == this)
+        throw EngineError(QStringLiteral("La tabella %1 non può essere caricata da sé stessa.").arg(objectName()));
+    if (!source.isActive())
+        throw EngineError(QStringLiteral("Operazione non ammessa su un archivio chiuso (%1).").arg(source.objectName()));
+    Loaded rows;
+    if (withStructure) {
+        for (const Field *f : source.fields()) {
+            if (f->kind() != FieldKind::Data)
+                continue;
+            MemFieldDef d;
+            d.def = f->def();
+            d.def.required = f->isRequired();
+            d.displayLabel = f->displayLabel() == f->name() ? QString() : f->displayLabel();
+            d.editMask = f->editMask();
+            d.displayWidth = f->displayWidth();
+            d.visible = f->isVisible();
+            d.readOnly = f->isReadOnly();
+            d.defaultExpression = f->defaultExpression();
+            rows.fields << d;
+        }
+    } else {
+        rows.fields = m_fieldDefs;
+    }
+    if (rows.fields.isEmpty())
+        throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
+
+    // Each field takes the source's field of the same name.
+    std::vector<Field *> from;
+    for (const MemFieldDef &d : rows.fields)
+        from.push_back(source.findField(d.def.name));
+    source.checkBrowseMode();
+    const Bookmark mark = source.bookmark();
+    source.disableControls();
+    try {
+        for (source.first(); !source.eof(); source.next()) {
+            for (size_t i = 0; i < from.size(); ++i)
+                rows.values.push_back(from[i] ? WriteRules::toStorage(rows.fields[int(i)].def, from[i]->value())
+                                              : QVariant());
+            ++rows.rowCount;
+        }
+        if (source.bookmarkValid(mark))
+            source.gotoBookmark(mark);
+    } catch (...) {
+        source.enableControls();
+        throw;
+    }
+    source.enableControls();
+    load(std::move(rows), withStructure);
+}
+
+// ---- saving --------------------------------------------------------------------
+
+QString MemTable::orderBy() const
+{
+    QStringList parts;
+    const IndexDef *ix = m_def && !indexName().isEmpty() ? m_def->index(indexName()) : nullptr;
+    if (ix) {
+        for (const QString &f : ix->fields)
+            parts << q(f) + (ix->caseInsensitive ? QStringLiteral(" COLLATE NOCASE") : QString())
+                    + (ix->descending ? QStringLiteral(" DESC") : QString());
+    } else {
+        for (const QString &f : indexFields())
+            parts << q(f);
+    }
+    parts << QStringLiteral("rowid");
+    return parts.join(QLatin1Char(','));
+}
+
+QByteArray MemTable::saveToCsv() const
+{
+    const QList<MemFieldDef> defs = fieldDefs();
+    if (!m_def || m_changed || !tableExists(m_sqlName))
+        return CsvStream::write(defs, m_indexDefs, CsvStream::RowSource());
+    QStringList columns;
+    for (const MemFieldDef &d : defs)
+        columns << q(d.def.name);
+    Statement st = database().prepare(QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY %4")
+                                          .arg(columns.join(QLatin1Char(',')), memSchema(),
+                                               q(m_sqlName), orderBy()));
+    return CsvStream::write(defs, m_indexDefs, [&](std::vector<QVariant> &row) {
+        if (!st.next())
+            return false;
+        row.resize(size_t(defs.size()));
+        for (int c = 0; c < defs.size(); ++c)
+            row[size_t(c)] = WriteRules::fromStorage(defs[c].def, st.value(c));
+        return true;
+    });
+}
+
+} // namespace engine
