@@ -138,9 +138,11 @@ void Table::openStore()
 {
     const TableDef &def = tableDef();
     m_def = &def;
+    // A table defined at run time (not in the catalogue) has the columns of its definition.
     QSet<QString> stored;
-    for (const StoredColumn &c : m_db.tables().columns(def.fileName.isEmpty() ? def.sqlName : def.fileName))
-        stored.insert(c.name.toUpper());
+    if (!m_ownDef)
+        for (const StoredColumn &c : m_db.tables().columns(def.fileName.isEmpty() ? def.sqlName : def.fileName))
+            stored.insert(c.name.toUpper());
     if (stored.isEmpty() && !m_ownDef)
         throw EngineError(QStringLiteral("Tabella %1 non trovata.").arg(def.fileName),
                           EngineError::Kind::NotFound);
@@ -369,7 +371,12 @@ void Table::storeUpdate(const Record &before, const Record &after)
 
 void Table::storeDelete(const Record &record)
 {
-    RowWriter w(m_db, *m_def, {});
+    // The field list spares the writer a look-up of the stored columns, which a
+    // table defined at run time does not have in the catalogue.
+    QStringList names;
+    for (int i = 0; i < dataFieldCount(); ++i)
+        names << field(i).name();
+    RowWriter w(m_db, *m_def, names);
     w.remove(record.rowid);
 }
 
