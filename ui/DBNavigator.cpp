@@ -203,21 +203,22 @@ Dataset *DBNavigator::dataset() const
 
 void DBNavigator::updateButtons()
 {
+    // Moving stays possible while editing: a move posts the record first.
     Dataset *ds = dataset();
     const bool active = ds && ds->isActive();
     const bool editing = active && ds->isEditing();
-    const bool browse = active && !editing;
     const bool modifiable = active && !ds->isReadOnly();
-    const bool hasRecord = active && ds->currentRecord() != nullptr;
-    button(First)->setEnabled(browse && !ds->bof());
-    button(Prior)->setEnabled(browse && !ds->bof());
-    button(Next)->setEnabled(browse && !ds->eof());
-    button(Last)->setEnabled(browse && !ds->eof());
-    button(Insert)->setEnabled(modifiable && browse);
-    button(Delete)->setEnabled(modifiable && browse && hasRecord);
-    button(Edit)->setEnabled(modifiable && browse && hasRecord);
-    button(Post)->setEnabled(editing);
-    button(Cancel)->setEnabled(editing);
+    const bool up = active && !ds->bof();
+    const bool down = active && !ds->eof();
+    button(First)->setEnabled(up);
+    button(Prior)->setEnabled(up);
+    button(Next)->setEnabled(down);
+    button(Last)->setEnabled(down);
+    button(Insert)->setEnabled(modifiable);
+    button(Delete)->setEnabled(modifiable && (editing || ds->currentRecord() != nullptr));
+    button(Edit)->setEnabled(modifiable && !editing);
+    button(Post)->setEnabled(modifiable && editing);
+    button(Cancel)->setEnabled(modifiable && editing);
     button(Refresh)->setEnabled(active);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Dataset.h"
+#include "ui/DatasetModel.h"
 
 #include <QPointer>
 #include <QTableView>
@@ -11,7 +11,6 @@ class IUserInteraction;
 
 namespace ui {
 
-class DatasetModel;
 class DBGridDelegate;
 
 // The data-aware grid: a table view over a DatasetModel whose current row is
