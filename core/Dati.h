@@ -70,6 +70,12 @@ public:
     QString LisCli() const { return m_lisCli; }
     void SetLisCli(const QString &value);
     int PriceType() const { return m_priceType; }
+    // Written by the pricing code when it makes a price list current.
+    void setPriceListInForce(const QString &code, int priceType)
+    {
+        m_lisCli = code;
+        m_priceType = priceType;
+    }
     bool IsSemprulo() { return m_properties.getBool(QStringLiteral("IsSemprulo")); }
     void setIsSemprulo(bool v) { m_properties.setBool(QStringLiteral("IsSemprulo"), v); }
     bool IsLombreto() { return m_properties.getBool(QStringLiteral("IsLombreto")); }
