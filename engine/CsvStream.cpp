@@ -2,9 +2,11 @@
 
 #include "engine/WriteRules.h"
 
+#include <QDateTime>
 #include <QStringDecoder>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -75,6 +77,7 @@ public:
         return true;
     }
     int number() const { return m_number; }
+    qsizetype position() const { return m_pos; }
 
 private:
     QStringView m_text;
@@ -162,15 +165,6 @@ QString quoted(const QString &text)
     QString s = text;
     s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + s + QLatin1Char('"');
-}
-
-QString rightTrimmed(QString s)
-{
-    qsizetype end = s.size();
-    while (end > 0 && s.at(end - 1).isSpace())
-        --end;
-    s.truncate(end);
-    return s;
 }
 
 QString kindName(FieldKind kind)
@@ -326,91 +320,173 @@ QString formatNumber(double d)
     return QString::number(d, 'f', QLocale::FloatingPointShortest);
 }
 
-// The value of one cell for a field; a bad value is a malformed stream.
-QVariant readValue(const FieldDef &f, const Cell &cell, int line)
+// Appends a quoted text with its doubled quotes single and its escapes
+// undone (when `escaped`).
+void appendText(QString &out, QStringView v, bool doubled, bool escaped)
 {
+    if (!doubled && (!escaped || !v.contains(u'%'))) {
+        out.append(v);
+        return;
+    }
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = v[i];
+        if (doubled && c == u'"' && i + 1 < n && v[i + 1] == u'"') {
+            out += c;
+            ++i;
+            continue;
+        }
+        if (escaped && c == u'%' && i + 1 < n) {
+            switch (v[i + 1].unicode()) {
+            case u'0': out += QChar(u'\0'); ++i; continue;
+            case u'n': out += QChar(u'\n'); ++i; continue;
+            case u'c': out += QChar(u'\r'); ++i; continue;
+            case u'%': out += QChar(u'%'); ++i; continue;
+            default: break; // not an escape: kept as written
+            }
+        }
+        out += c;
+    }
+}
+
+// Appends the bytes of a 6-bit text; false on a character outside the alphabet.
+bool appendBinary(QByteArray &out, QStringView v, bool doubled)
+{
+    quint32 acc = 0;
+    int bits = 0;
+    const qsizetype n = v.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = v[i].unicode();
+        if (u < 32 || u > 95)
+            return false;
+        if (doubled && u == u'"')
+            ++i; // the second of a doubled quote
+        acc |= quint32(u - 32) << bits;
+        bits += 6;
+        if (bits >= 8) {
+            out.append(char(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    }
+    return true;
+}
+
+// Reads one cell for a field into `out`; a bad value is a malformed stream.
+void readValue(const FieldDef &f, const Cell &cell, int line, CsvData &data, CsvValue &out)
+{
+    using Kind = CsvValue::Kind;
     if (cell.isNull())
-        return {};
+        return;
     QString unquoted;
     QStringView v = cell.text;
-    if (cell.doubled) {
+    if (cell.doubled && f.type != FieldType::Char && f.type != FieldType::Memo
+        && f.type != FieldType::Blob) {
         unquoted = cell.toString();
         v = unquoted;
     }
-    auto bad = [&]() -> QVariant {
+    auto bad = [&] {
         malformed(line, QStringLiteral("valore «%1» non ammesso per il campo %2")
-                            .arg(v.left(60).toString(), f.name));
+                            .arg(cell.toString().left(60), f.name));
     };
     switch (f.type) {
-    case FieldType::Char: {
-        QString s = CsvStream::unescape(v);
-        if (f.size > 0 && s.size() > f.size)
-            s.truncate(f.size);
-        return rightTrimmed(std::move(s));
+    case FieldType::Char:
+    case FieldType::Memo: {
+        const qsizetype start = data.text.size();
+        appendText(data.text, v, cell.doubled, true);
+        qsizetype length = data.text.size() - start;
+        if (f.type == FieldType::Char) {
+            if (f.size > 0 && length > f.size)
+                length = f.size;
+            while (length > 0 && data.text.at(start + length - 1).isSpace())
+                --length;
+            data.text.truncate(start + length);
+        }
+        out.kind = Kind::Text;
+        out.integer = start;
+        out.size = quint32(length);
+        return;
     }
-    case FieldType::Memo:
-        return CsvStream::unescape(v);
     case FieldType::Numeric:
     case FieldType::Float: {
         const QStringView t = trimmed(v);
         if (t.isEmpty())
-            return {};
+            return;
         double d = 0;
         if (!parseDouble(t, d))
-            return bad();
-        if (f.type == FieldType::Numeric || f.decimals > 0)
+            bad();
+        // Past 1e15 a double has no decimals left to round.
+        if ((f.type == FieldType::Numeric || f.decimals > 0) && std::fabs(d) < 1e15)
             d = WriteRules::roundDecimals(d, f.decimals);
-        return d;
+        out.kind = Kind::Number;
+        out.number = d;
+        return;
     }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
         const QStringView t = trimmed(v);
         if (t.isEmpty())
-            return {};
+            return;
         qint64 i = 0;
         if (!parseInteger(t, i))
-            return bad();
+            bad();
         const qint64 lo = f.type == FieldType::SmallInt ? -32768 : std::numeric_limits<qint32>::min();
         const qint64 hi = f.type == FieldType::SmallInt ? 32767 : std::numeric_limits<qint32>::max();
         if (i < lo || i > hi)
-            return bad();
-        return i;
+            bad();
+        out.kind = Kind::Integer;
+        out.integer = i;
+        return;
     }
     case FieldType::Boolean:
-        return v == QLatin1String("True");
+        out.kind = Kind::Boolean;
+        out.integer = v == QLatin1String("True") ? 1 : 0;
+        return;
     case FieldType::Date:
     case FieldType::Timestamp: {
         const QStringView t = trimmed(v);
         if (t.isEmpty())
-            return {};
+            return;
         QDate date;
         QTime time(0, 0);
         bool hasTime = false;
         if (!parseDateTime(t, date, time, hasTime))
-            return bad();
-        if (f.type == FieldType::Date)
-            return date;
-        return QDateTime(date, time);
+            bad();
+        if (f.type == FieldType::Date) {
+            out.kind = Kind::Date;
+            out.integer = date.toJulianDay();
+        } else {
+            out.kind = Kind::DateTime;
+            out.integer = date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
+        }
+        return;
     }
     case FieldType::Time: {
         const QStringView t = trimmed(v);
         if (t.isEmpty())
-            return {};
+            return;
         qsizetype i = 0;
         QTime time;
         if (!parseTimePart(t, i, time) || i != t.size())
-            return bad();
-        return time;
+            bad();
+        out.kind = Kind::Time;
+        out.integer = time.msecsSinceStartOfDay() / 1000;
+        return;
     }
     case FieldType::Blob: {
-        std::optional<QByteArray> bytes = CsvStream::decodeBinary(v);
-        if (!bytes)
-            return bad();
-        return *bytes;
+        const qsizetype start = data.bytes.size();
+        if (!appendBinary(data.bytes, v, cell.doubled)) {
+            data.bytes.truncate(start);
+            bad();
+        }
+        out.kind = Kind::Bytes;
+        out.integer = start;
+        out.size = quint32(data.bytes.size() - start);
+        return;
     }
     }
-    return bad();
+    bad();
 }
 
 // ---- definitions -------------------------------------------------------------
@@ -432,9 +508,27 @@ int parseSize(const QString &text, int line, const QString &what)
 }
 
 // NAME=Type,size,"label","mask",width[,REQ][,RO][,INV],Kind,"default"
-MemFieldDef parseFieldDefinition(const QString &text, int line)
+bool isTypeName(QStringView name)
 {
-    const qsizetype eq = text.indexOf(QLatin1Char('='));
+    static const char *const names[] = {
+        "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float", "Currency", "BCD",
+        "Date", "Time", "DateTime", "Bytes", "VarBytes", "AutoInc", "Blob", "Memo", "Graphic",
+        "FmtMemo", "ParadoxOle", "dBaseOle", "TypedBinary", "Cursor", "FixedChar", "WideString",
+        "LargeInt", "ADT", "Array", "Reference", "DataSet", "OraBlob", "OraClob", "Variant",
+        "Interface", "IDispatch", "Guid", "TimeStamp", "FMTBcd", "FixedWideChar", "WideMemo",
+        "OraTimeStamp", "OraInterval", "LongWord", "ShortInt", "Byte", "Extended", "Connection",
+        "Params", "Stream", "TimeStampOffset", "Object", "Single"};
+    for (const char *n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString fieldDefinitionText(const MemFieldDef &f);
+
+// The definition with its name ending at `eq`.
+MemFieldDef parseFieldDefinitionAt(const QString &text, qsizetype eq, int line)
+{
     if (eq <= 0)
         malformed(line, QStringLiteral("definizione di campo senza nome"));
     const QStringList items = splitItems(QStringView(text).sliced(eq + 1), line);
@@ -469,6 +563,30 @@ MemFieldDef parseFieldDefinition(const QString &text, int line)
         }
     }
     return f;
+}
+
+MemFieldDef parseFieldDefinition(const QString &text, int line)
+{
+    // The name ends at an "=" that a type name follows; a name (a result column
+    // such as "X=1") may hold "=" itself. Of several such "=", the one that
+    // reads as this writer writes is taken, else the first.
+    QList<qsizetype> candidates;
+    for (qsizetype p = text.indexOf(QLatin1Char('=')); p >= 0; p = text.indexOf(QLatin1Char('='), p + 1)) {
+        const qsizetype comma = text.indexOf(QLatin1Char(','), p + 1);
+        if (isTypeName(QStringView(text).sliced(p + 1, (comma < 0 ? text.size() : comma) - p - 1)))
+            candidates << p;
+    }
+    if (candidates.size() > 1) {
+        for (const qsizetype p : candidates) {
+            try {
+                MemFieldDef f = parseFieldDefinitionAt(text, p, line);
+                if (fieldDefinitionText(f) == text)
+                    return f;
+            } catch (const EngineError &) {
+            }
+        }
+    }
+    return parseFieldDefinitionAt(text, candidates.isEmpty() ? text.indexOf(QLatin1Char('=')) : candidates.first(), line);
 }
 
 // NAME="A;B","display name"[,DESC][,CASE][,NONMT][,UNIQ]
@@ -531,6 +649,33 @@ bool isMarker(const std::vector<Cell> &cells, const QString &marker)
 }
 
 } // namespace
+
+QVariant CsvData::value(int row, int field) const
+{
+    const CsvValue &v = cell(row, field);
+    switch (v.kind) {
+    case CsvValue::Kind::Null:
+        return {};
+    case CsvValue::Kind::Text:
+        return textOf(v).toString();
+    case CsvValue::Kind::Number:
+        return v.number;
+    case CsvValue::Kind::Integer:
+        return v.integer;
+    case CsvValue::Kind::Boolean:
+        return v.integer != 0;
+    case CsvValue::Kind::Date:
+        return QDate::fromJulianDay(v.integer);
+    case CsvValue::Kind::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(v.integer * 1000));
+    case CsvValue::Kind::DateTime:
+        return QDateTime(QDate::fromJulianDay(v.integer / 86400),
+                         QTime::fromMSecsSinceStartOfDay(int(v.integer % 86400 * 1000)));
+    case CsvValue::Kind::Bytes:
+        return bytes.mid(qsizetype(v.integer), v.size);
+    }
+    return {};
+}
 
 bool MemFieldDef::operator==(const MemFieldDef &o) const
 {
@@ -634,24 +779,8 @@ QString CsvStream::escape(QStringView text)
 
 QString CsvStream::unescape(QStringView text)
 {
-    if (!text.contains(u'%'))
-        return text.toString();
     QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c != u'%' || i + 1 >= text.size()) {
-            out += c;
-            continue;
-        }
-        switch (text[i + 1].unicode()) {
-        case u'0': out += QChar(u'\0'); ++i; break;
-        case u'n': out += QChar(u'\n'); ++i; break;
-        case u'c': out += QChar(u'\r'); ++i; break;
-        case u'%': out += QChar(u'%'); ++i; break;
-        default: out += c; // not an escape: kept as written
-        }
-    }
+    appendText(out, text, false, true);
     return out;
 }
 
@@ -678,21 +807,8 @@ QString CsvStream::encodeBinary(const QByteArray &bytes)
 std::optional<QByteArray> CsvStream::decodeBinary(QStringView text)
 {
     QByteArray out;
-    out.reserve(text.size() * 3 / 4);
-    quint32 acc = 0;
-    int bits = 0;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 32 || u > 95)
-            return std::nullopt;
-        acc |= quint32(u - 32) << bits;
-        bits += 6;
-        if (bits >= 8) {
-            out.append(char(acc & 0xFF));
-            acc >>= 8;
-            bits -= 8;
-        }
-    }
+    if (!appendBinary(out, text, false))
+        return std::nullopt;
     return out;
 }
 
@@ -896,18 +1012,29 @@ CsvData CsvStream::read(const QByteArray &bytes, bool withStructure, const QList
     // Rows.
     const size_t width = size_t(data.fields.size());
     const size_t columns = size_t(data.columns.size());
+    // Fields that no column fills still take a value per row: a small stream of
+    // many definitions and many short rows must not swell without bound.
+    const size_t maxCells = size_t(bytes.size()) * 16 + 1'000'000;
+    qsizetype lineCount = bytes.count('\n');
+    if (lineCount == 0)
+        lineCount = bytes.count('\r');
+    const size_t rowsAtMost = std::min(size_t(lineCount), size_t(bytes.size()) / (columns + 1) + 1);
+    data.cells.reserve(std::min(rowsAtMost * width, maxCells));
+    data.text.reserve(text.size() - lines.position());
     while (lines.next(line)) {
         splitLine(line, lines.number(), cells, delimited);
         if (!delimited || cells.size() != columns)
             malformed(lines.number(), cells.size() < columns || !delimited
                                           ? QStringLiteral("riga troncata")
                                           : QStringLiteral("più valori che colonne"));
-        const size_t base = data.values.size();
-        data.values.resize(base + width);
+        const size_t base = data.cells.size();
+        if (base + width > maxCells)
+            malformed(lines.number(), QStringLiteral("troppi valori per la dimensione del flusso"));
+        data.cells.resize(base + width);
         for (size_t c = 0; c < columns; ++c) {
             const int f = target[c];
             if (f >= 0)
-                data.values[base + size_t(f)] = readValue(data.fields[f].def, cells[c], lines.number());
+                readValue(data.fields[f].def, cells[c], lines.number(), data, data.cells[base + size_t(f)]);
         }
         ++data.rowCount;
     }

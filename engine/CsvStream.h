@@ -31,6 +31,20 @@ struct MemFieldDef {
     bool operator==(const MemFieldDef &other) const;
 };
 
+// One value read from a CSV stream, kept compactly: texts and binary values
+// point into the pools of their CsvData.
+struct CsvValue {
+    enum class Kind : quint8 { Null, Text, Number, Integer, Boolean, Date, Time, DateTime, Bytes };
+    Kind kind = Kind::Null;
+    quint32 size = 0; // characters of a text, bytes of a binary value
+    union {
+        double number;
+        // Integer and Boolean (0/1) values; Date: Julian day; Time: seconds of
+        // the day; DateTime: Julian day * 86400 + seconds; Text and Bytes: offset.
+        qint64 integer = 0;
+    };
+};
+
 // What a CSV stream holds, read for a memory table.
 struct CsvData {
     bool hasDefinitions = false; // the stream had a definitions section
@@ -38,15 +52,21 @@ struct CsvData {
     QList<IndexDef> indexes;     // the stream's index definitions (read with the structure)
     QStringList columns;         // the header's names, as written
     int rowCount = 0;
-    // rowCount * fields.size() values, row after row, typed as the fields'
-    // values are (QString, double, qint64, bool, QDate, QTime, QDateTime,
-    // QByteArray); an invalid QVariant is NULL.
-    std::vector<QVariant> values;
+    std::vector<CsvValue> cells; // rowCount * fields.size() values, row after row
+    QString text;                // the characters of the text values
+    QByteArray bytes;            // the bytes of the binary values
 
-    const QVariant &value(int row, int field) const
+    const CsvValue &cell(int row, int field) const
     {
-        return values[size_t(row) * size_t(fields.size()) + size_t(field)];
+        return cells[size_t(row) * size_t(fields.size()) + size_t(field)];
     }
+    QStringView textOf(const CsvValue &v) const
+    {
+        return QStringView(text).sliced(qsizetype(v.integer), v.size);
+    }
+    // A value typed as the field's values are (QString, double, qint64, bool,
+    // QDate, QTime, QDateTime, QByteArray); an invalid QVariant is NULL.
+    QVariant value(int row, int field) const;
 };
 
 // The memory tables' CSV stream, in which the remote data server sends query

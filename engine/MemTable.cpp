@@ -6,6 +6,10 @@
 
 #include <QAtomicInteger>
 
+#include <sqlite3.h>
+
+#include <cstdio>
+
 namespace engine {
 
 namespace {
@@ -264,21 +268,89 @@ void MemTable::dropSqlTable(const QString &sqlName)
     database().exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(memSchema(), q(sqlName)));
 }
 
-void MemTable::insertRows(const TableDef &def, const std::vector<QVariant> &values, int rowCount)
+Statement MemTable::prepareInsert(const TableDef &def)
 {
-    const int n = int(def.fields.size());
     QStringList names, marks;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < def.fields.size(); ++i) {
         names << q(def.fields[i].name);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
-    Statement st = database().prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
-                                          .arg(memSchema(), q(def.sqlName), names.join(QLatin1Char(',')),
-                                               marks.join(QLatin1Char(','))));
+    return database().prepare(QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                                  .arg(memSchema(), q(def.sqlName), names.join(QLatin1Char(',')),
+                                       marks.join(QLatin1Char(','))));
+}
+
+void MemTable::insertRows(const TableDef &def, const std::vector<QVariant> &values, int rowCount)
+{
+    Statement st = prepareInsert(def);
+    const int n = int(def.fields.size());
     const QVariant *v = values.data();
     for (int r = 0; r < rowCount; ++r) {
         for (int c = 0; c < n; ++c)
             st.bind(c + 1, *v++);
+        st.execute();
+    }
+}
+
+void MemTable::insertRows(const TableDef &def, const CsvData &data)
+{
+    // The values are bound straight from the stream's pools, stored as the
+    // write rules store them: dates, times and timestamps as ISO text,
+    // Booleans as 0/1.
+    Statement st = prepareInsert(def);
+    sqlite3_stmt *h = st.handle();
+    static const char16_t noText[1] = {0};
+    static const char noBytes[1] = {0};
+    const int n = int(def.fields.size());
+    const CsvValue *v = data.cells.data();
+    char iso[32];
+    for (int r = 0; r < data.rowCount; ++r) {
+        for (int c = 1; c <= n; ++c, ++v) {
+            int rc = SQLITE_OK;
+            switch (v->kind) {
+            case CsvValue::Kind::Null:
+                rc = sqlite3_bind_null(h, c);
+                break;
+            case CsvValue::Kind::Text:
+                rc = sqlite3_bind_text16(h, c, v->size ? data.text.constData() + v->integer : (const void *)noText,
+                                         int(v->size * 2), SQLITE_STATIC);
+                break;
+            case CsvValue::Kind::Number:
+                rc = sqlite3_bind_double(h, c, v->number);
+                break;
+            case CsvValue::Kind::Integer:
+            case CsvValue::Kind::Boolean:
+                rc = sqlite3_bind_int64(h, c, v->integer);
+                break;
+            case CsvValue::Kind::Date:
+            case CsvValue::Kind::DateTime: {
+                const qint64 day = v->kind == CsvValue::Kind::Date ? v->integer : v->integer / 86400;
+                int y = 0, m = 0, d = 0;
+                QDate::fromJulianDay(day).getDate(&y, &m, &d);
+                int len = std::snprintf(iso, sizeof iso, "%04d-%02d-%02d", y, m, d);
+                if (v->kind == CsvValue::Kind::DateTime) {
+                    const qint64 s = v->integer % 86400;
+                    len += std::snprintf(iso + len, sizeof iso - size_t(len), "T%02d:%02d:%02d",
+                                         int(s / 3600), int(s / 60 % 60), int(s % 60));
+                }
+                rc = sqlite3_bind_text(h, c, iso, len, SQLITE_TRANSIENT);
+                break;
+            }
+            case CsvValue::Kind::Time: {
+                const qint64 s = v->integer;
+                const int len = std::snprintf(iso, sizeof iso, "%02d:%02d:%02d", int(s / 3600),
+                                              int(s / 60 % 60), int(s % 60));
+                rc = sqlite3_bind_text(h, c, iso, len, SQLITE_TRANSIENT);
+                break;
+            }
+            case CsvValue::Kind::Bytes:
+                rc = sqlite3_bind_blob(h, c, v->size ? data.bytes.constData() + v->integer : noBytes,
+                                       int(v->size), SQLITE_STATIC);
+                break;
+            }
+            if (rc != SQLITE_OK)
+                throwSqliteError(database().handle(), rc, st.sql());
+        }
         st.execute();
     }
 }
@@ -361,7 +433,8 @@ void MemTable::closeStore()
 
 // ---- loading -------------------------------------------------------------------
 
-void MemTable::load(Loaded &&rows, bool withStructure)
+void MemTable::load(const QList<MemFieldDef> &fields, const QList<IndexDef> &indexes,
+                    bool withStructure, const std::function<void(const TableDef &)> &insert)
 {
     if (isActive())
         checkBrowseMode();
@@ -369,14 +442,14 @@ void MemTable::load(Loaded &&rows, bool withStructure)
     const bool fresh = withStructure || m_changed || !m_def || !tableExists(m_sqlName);
     std::shared_ptr<TableDef> def = m_def;
     if (fresh)
-        def = makeDef(newSqlName(), rows.fields, withStructure ? rows.indexes : allIndexes(m_indexDefs));
+        def = makeDef(newSqlName(), fields, withStructure ? indexes : allIndexes(m_indexDefs));
     {
         Transaction tx(db, Database::TransactionMode::Deferred);
         if (fresh)
             createSqlTable(*def);
         else
             db.exec(QStringLiteral("DELETE FROM %1.%2").arg(memSchema(), q(def->sqlName)));
-        insertRows(*def, rows.values, rows.rowCount);
+        insert(*def);
         if (fresh && !m_sqlName.isEmpty())
             dropSqlTable(m_sqlName);
         tx.commit();
@@ -392,8 +465,8 @@ void MemTable::load(Loaded &&rows, bool withStructure)
             close();
             m_keepRows = false;
             if (withStructure) {
-                m_fieldDefs = rows.fields;
-                m_indexDefs = rows.indexes;
+                m_fieldDefs = fields;
+                m_indexDefs = indexes;
                 m_sortIndex.reset();
                 if (!indexName().isEmpty() && !def->index(indexName()))
                     setIndexName({});
@@ -417,13 +490,9 @@ void MemTable::loadFromCsv(const QByteArray &csv, bool withStructure)
 {
     if (!withStructure && m_fieldDefs.isEmpty())
         throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
-    CsvData data = CsvStream::read(csv, withStructure, withStructure ? QList<MemFieldDef>() : fieldDefs());
-    Loaded rows;
-    rows.fields = withStructure ? data.fields : m_fieldDefs;
-    rows.indexes = data.indexes;
-    rows.rowCount = data.rowCount;
-    rows.values = std::move(data.values);
-    load(std::move(rows), withStructure);
+    const CsvData data = CsvStream::read(csv, withStructure, withStructure ? QList<MemFieldDef>() : fieldDefs());
+    load(withStructure ? data.fields : m_fieldDefs, data.indexes, withStructure,
+         [&](const TableDef &def) { insertRows(def, data); });
 }
 
 void MemTable::loadFromDataset(Dataset &source, bool withStructure)
@@ -432,7 +501,7 @@ void MemTable::loadFromDataset(Dataset &source, bool withStructure)
         throw EngineError(QStringLiteral("La tabella %1 non può essere caricata da sé stessa.").arg(objectName()));
     if (!source.isActive())
         throw EngineError(QStringLiteral("Operazione non ammessa su un archivio chiuso (%1).").arg(source.objectName()));
-    Loaded rows;
+    QList<MemFieldDef> fields;
     if (withStructure) {
         for (const Field *f : source.fields()) {
             if (f->kind() != FieldKind::Data)
@@ -446,27 +515,29 @@ void MemTable::loadFromDataset(Dataset &source, bool withStructure)
             d.visible = f->isVisible();
             d.readOnly = f->isReadOnly();
             d.defaultExpression = f->defaultExpression();
-            rows.fields << d;
+            fields << d;
         }
     } else {
-        rows.fields = m_fieldDefs;
+        fields = m_fieldDefs;
     }
-    if (rows.fields.isEmpty())
+    if (fields.isEmpty())
         throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
 
-    // Each field takes the source's field of the same name.
+    // Each field takes the source's field of the same name, stored by the write rules.
     std::vector<Field *> from;
-    for (const MemFieldDef &d : rows.fields)
+    for (const MemFieldDef &d : fields)
         from.push_back(source.findField(d.def.name));
+    std::vector<QVariant> values;
+    int rowCount = 0;
     source.checkBrowseMode();
     const Bookmark mark = source.bookmark();
     source.disableControls();
     try {
         for (source.first(); !source.eof(); source.next()) {
             for (size_t i = 0; i < from.size(); ++i)
-                rows.values.push_back(from[i] ? WriteRules::toStorage(rows.fields[int(i)].def, from[i]->value())
-                                              : QVariant());
-            ++rows.rowCount;
+                values.push_back(from[i] ? WriteRules::toStorage(fields[int(i)].def, from[i]->value())
+                                         : QVariant());
+            ++rowCount;
         }
         if (source.bookmarkValid(mark))
             source.gotoBookmark(mark);
@@ -475,7 +546,7 @@ void MemTable::loadFromDataset(Dataset &source, bool withStructure)
         throw;
     }
     source.enableControls();
-    load(std::move(rows), withStructure);
+    load(fields, {}, withStructure, [&](const TableDef &def) { insertRows(def, values, rowCount); });
 }
 
 // ---- saving --------------------------------------------------------------------

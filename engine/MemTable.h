@@ -1,8 +1,10 @@
 #pragma once
 
 #include "engine/CsvStream.h"
+#include "engine/Statement.h"
 #include "engine/Table.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -68,13 +70,10 @@ protected:
     void closeStore() override;
 
 private:
-    struct Loaded {
-        QList<MemFieldDef> fields;
-        QList<IndexDef> indexes;
-        int rowCount = 0;
-        std::vector<QVariant> values; // row after row, ready to bind
-    };
-    void load(Loaded &&rows, bool withStructure);
+    // Replaces the rows (and with the structure the definitions) through
+    // `insert`, which writes the new rows into a table of MEM.
+    void load(const QList<MemFieldDef> &fields, const QList<IndexDef> &indexes, bool withStructure,
+              const std::function<void(const TableDef &)> &insert);
 
     void requireClosed() const;
     bool tableExists(const QString &sqlName) const;
@@ -85,7 +84,9 @@ private:
     // Creates a table in MEM (inside the caller's transaction).
     void createSqlTable(const TableDef &def);
     void dropSqlTable(const QString &sqlName);
+    Statement prepareInsert(const TableDef &def);
     void insertRows(const TableDef &def, const std::vector<QVariant> &values, int rowCount);
+    void insertRows(const TableDef &def, const CsvData &data);
     void adopt(std::shared_ptr<TableDef> def);
     void registerName();
     QString orderBy() const;

@@ -329,3 +329,17 @@ TEST(CsvStream, MalformedStreamsRaiseClearErrors)
     }
     EXPECT_TRUE(readError(lines({R"("A",)"}), false, {}).contains("non definisce alcun campo"));
 }
+
+// A result column may be named like "X=1": the name still ends where this
+// writer ends it.
+TEST(CsvStream, NamesHoldingEqualsSignsReadBack)
+{
+    const CsvData first = CsvStream::read(lines({R"("X=1","A=String,1,B",)", R"("1","2",)"}), true);
+    ASSERT_EQ(first.fields.size(), 2);
+    const CsvData again = CsvStream::read(
+        CsvStream::write(first.fields, {}, {{first.value(0, 0), first.value(0, 1)}}), true);
+    ASSERT_EQ(again.fields.size(), 2);
+    EXPECT_EQ(again.fields[0].def.name, "X=1");
+    EXPECT_EQ(again.fields[1].def.name, "A=String,1,B");
+    EXPECT_EQ(again.value(0, 1).toString(), "2");
+}

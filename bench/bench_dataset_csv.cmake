@@ -1,0 +1,1 @@
+tarvello_bench(bench_dataset_csv LIBS engine schema platform)
