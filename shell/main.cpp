@@ -1,40 +1,87 @@
-#include "engine/Database.h"
-#include "schema/Schema.h"
+#include "core/EngineRoutines.h"
+#include "shell/MessageDialog.h"
+#include "shell/ProgramFolders.h"
+#include "shell/SingleInstance.h"
+#include "shell/TFTarvello.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
 #include <QTextStream>
+#include <QTimer>
 
-// Until the main window exists the program checks its argument, creates the
-// data folder on a first run and opens it with the workstation's temporary
-// folder, then ends.
+namespace {
+
+// Test and documentation hooks, named by environment variables:
+// TARVELLO_RAISE_LOG=<file>  a line is added to the file each time another
+//                            copy asks this one to come to the front;
+// TARVELLO_SCREENSHOT=<png>  once started, the main window is saved as a
+//                            picture and the program closes.
+void noteRaise()
+{
+    const QString log = qEnvironmentVariable("TARVELLO_RAISE_LOG");
+    if (log.isEmpty())
+        return;
+    QFile file(log);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write("portato in primo piano\n");
+}
+
+} // namespace
+
+// Tarvello <per-workstation folder>
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QTextStream err(stderr), out(stdout);
-    const QStringList args = app.arguments();
-    if (args.size() < 2 || args.at(1).trimmed().isEmpty()) {
-        err << "Impossibile avviare il programma.\n";
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("vardo"));
+    QApplication::setApplicationName(QStringLiteral("Tarvello"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
+
+    // 1. The per-workstation folder is the one argument the program needs.
+    const QString workstation = shell::ProgramFolders::workstationFolder(QApplication::arguments());
+    if (workstation.trimmed().isEmpty()) {
+        const QString text = QStringLiteral("Impossibile avviare il programma.");
+        QTextStream(stderr) << text << Qt::endl;
+        // Without a screen there is nobody to read a message box.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")
+            && QGuiApplication::platformName() != QLatin1String("minimal"))
+            shell::PlainDialogs().showMessage(text);
         return 1;
     }
-    const QString workstation = QDir::cleanPath(args.at(1));
-    QString programFolder = QCoreApplication::applicationDirPath();
-    if (!QFileInfo(programFolder).isWritable() && qEnvironmentVariableIsSet("TARVELLO_PRG"))
-        programFolder = qEnvironmentVariable("TARVELLO_PRG");
-    const QString dataFolder = QDir(programFolder).filePath(QStringLiteral("Doc"));
-    const QString tempFolder = QDir(workstation).filePath(QStringLiteral("Tmp"));
-    try {
-        if (!engine::Database::hasDatabase(dataFolder))
-            engine::Database::createDataFolder(schema::catalogue(), dataFolder);
-        engine::Database db(schema::catalogue());
-        db.openDataFolder(dataFolder, tempFolder);
-        engine::Database prg(schema::catalogue());
-        prg.openProgramFolder(programFolder);
-        out << "Tarvello: data folder " << dataFolder << ", temporary folder " << tempFolder << "\n";
-    } catch (const engine::EngineError &e) {
-        err << e.message() << "\n";
-        return 1;
+
+    // 2. One copy per user and program file: a second one brings the first
+    //    to the front and ends.
+    shell::SingleInstance instance(QApplication::applicationFilePath());
+    if (!instance.tryRunAsFirst())
+        return 0;
+
+    // 3. The old engine's shared-access switch (nothing to switch here).
+    core::EnableLocalShare();
+
+    // 4. The main window, then the long-lived modules, then the message loop;
+    //    the window's first showing does the real start-up.
+    shell::TFTarvelloOptions options;
+    options.workstationFolder = workstation;
+    shell::TFTarvello window(options);
+    QObject::connect(&instance, &shell::SingleInstance::raiseRequested, &window, [&window] {
+        noteRaise();
+        window.BringToFront();
+    });
+    window.CreateModules();
+
+    const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
+            // A moment for the window to be painted, then the picture and the close.
+            QTimer::singleShot(500, &window, [&window, screenshot] {
+                const bool saved = window.grab().save(screenshot, "PNG");
+                QTextStream(stdout) << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ")
+                                    << screenshot << Qt::endl;
+                window.close();
+            });
+        });
     }
-    return 0;
+    window.show();
+    return app.exec();
 }

@@ -1,0 +1,127 @@
+#include "shell/MessageDialog.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace shell {
+
+QList<int> ButtonResults(int buttons)
+{
+    static const std::pair<int, int> order[] = {
+        {mbYes, mrYes},     {mbNo, mrNo},       {mbOK, mrOk},         {mbCancel, mrCancel},
+        {mbAbort, mrAbort}, {mbRetry, mrRetry}, {mbIgnore, mrIgnore},
+    };
+    QList<int> results;
+    for (const auto &[bit, result] : order)
+        if (buttons & bit)
+            results << result;
+    if (results.isEmpty())
+        results << mrOk;
+    return results;
+}
+
+QString ButtonCaption(int result)
+{
+    switch (result) {
+    case mrYes: return QStringLiteral("&Sì");
+    case mrNo: return QStringLiteral("&No");
+    case mrCancel: return QStringLiteral("&Annulla");
+    case mrAbort: return QStringLiteral("&Interrompi");
+    case mrRetry: return QStringLiteral("&Riprova");
+    case mrIgnore: return QStringLiteral("&Ignora");
+    default: return QStringLiteral("OK");
+    }
+}
+
+QString DialogTitle(int type)
+{
+    switch (type) {
+    case mtError: return QStringLiteral("Errore");
+    case mtInformation: return QStringLiteral("Informazione");
+    case mtConfirmation: return QStringLiteral("Conferma");
+    default: return QStringLiteral("Attenzione");
+    }
+}
+
+int MessageDlg(QWidget *parent, const QString &text, int type, int buttons)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(DialogTitle(type));
+    // Message texts break their lines with a carriage return.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(shown);
+    switch (type) {
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: box.setIcon(QMessageBox::Warning); break;
+    }
+    QHash<QAbstractButton *, int> results;
+    const QList<int> all = ButtonResults(buttons);
+    for (int result : all) {
+        const auto role = result == mrYes || result == mrOk || result == mrRetry ? QMessageBox::AcceptRole
+                                                                               : QMessageBox::RejectRole;
+        QPushButton *button = box.addButton(ButtonCaption(result), role);
+        results.insert(button, result);
+        if (result == all.first())
+            box.setDefaultButton(button);
+    }
+    box.exec();
+    return results.value(box.clickedButton(), all.contains(mrCancel) ? int(mrCancel) : int(mrNone));
+}
+
+bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
+{
+    bool ok = false;
+    const QString entered = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    if (ok)
+        value = entered;
+    return ok;
+}
+
+int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons)
+{
+    if (buttons & mbYes)
+        return ui.askYesNo(text) ? mrYes : mrNo;
+    if (buttons & mbRetry)
+        return ui.askRetry(text) ? mrRetry : mrCancel;
+    if (type == mtWarning || type == mtError)
+        ui.showWarning(text);
+    else
+        ui.showMessage(text);
+    return mrOk;
+}
+
+void PlainDialogs::showWarning(const QString &text)
+{
+    MessageDlg(m_parent, text, mtWarning, mbOK);
+}
+
+void PlainDialogs::showMessage(const QString &text)
+{
+    MessageDlg(m_parent, text, mtInformation, mbOK);
+}
+
+bool PlainDialogs::askYesNo(const QString &text)
+{
+    return MessageDlg(m_parent, text, mtConfirmation, mbYesNo) == mrYes;
+}
+
+bool PlainDialogs::askRetry(const QString &text)
+{
+    return MessageDlg(m_parent, text, mtWarning, mbRetryCancel) == mrRetry;
+}
+
+std::optional<QString> PlainDialogs::askInput(const QString &caption, const QString &prompt,
+                                              const QString &defaultValue)
+{
+    QString value = defaultValue;
+    if (!InputQuery(m_parent, caption, prompt, value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace shell

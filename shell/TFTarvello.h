@@ -1,0 +1,251 @@
+#pragma once
+
+#include "platform/IniFile.h"
+#include "platform/Progress.h"
+#include "platform/UserInteraction.h"
+#include "shell/DocumentServices.h"
+#include "shell/Session.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QSplitter;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace core {
+class TDati;
+}
+namespace engine {
+class Database;
+class DataSource;
+} // namespace engine
+namespace ui {
+class DBGrid;
+}
+
+namespace shell {
+
+class TAssistant;
+
+// What the program body gives the main window.
+struct TFTarvelloOptions {
+    // The per-workstation folder: the program's first argument (DirPrgLoc).
+    QString workstationFolder;
+    // The program folder (DirPrg); empty: ProgramFolders::programFolder().
+    QString programFolder;
+    // Where the suite's programs are; empty: ProgramFolders::executableFolder().
+    QString executableFolder;
+    // Replaces the plain message dialogs (tests install a scripted one). The
+    // assistant's balloons are used all the same while it is on screen.
+    platform::IUserInteraction *interaction = nullptr;
+    // The settings file that stands for the registry; empty: QSettings of
+    // "vardo"/"Tarvello".
+    QString registryFile;
+};
+
+// The main window of Tarvello. It holds the session, the shared data module
+// and the database connections for the program's lifetime; its first showing
+// runs the start-up (FormShow), and closing it runs the shutdown
+// (FormCloseQuery, FormClose). Its message routines (ShowWarning,
+// AskQuestion, AskInput) are the program's user interaction: through the
+// assistant's balloon while the assistant is on screen, plain dialogs
+// otherwise.
+//
+// Menus and actions carry the names that plug-ins address them by. Commands
+// whose windows the program does not have yet are present and disabled.
+class TFTarvello : public QMainWindow, public platform::IUserInteraction {
+    Q_OBJECT
+public:
+    explicit TFTarvello(TFTarvelloOptions options, QWidget *parent = nullptr);
+    ~TFTarvello() override;
+
+    // The long-lived windows and data modules that the program body creates
+    // after the main window, in their order; `created` runs after each (the
+    // splash window's progress). Run by FormShow when the body did not.
+    void CreateModules(const std::function<void()> &created = {});
+
+    Session &session() { return m_session; }
+    core::TDati *Dati() const { return m_dati.get(); }
+    engine::Database &database() const { return *m_db; }
+    engine::Database *programDatabase() const { return m_prgDb.get(); }
+    platform::IniFile &AssArt() { return m_assArt; }
+    // The open document's commands and working copy, as far as they exist.
+    DocumentServices &documents() { return m_documents; }
+    // The progress window of long operations.
+    platform::IProgress *progress() const { return m_progress; }
+    void setProgress(platform::IProgress *progress);
+
+    // --- Start-up -----------------------------------------------------------
+    // The start-up proper, run once at the first showing. A step that fails
+    // is reported and ends the start-up there; the window stays open.
+    void FormShow();
+    bool StartupDone() const { return m_startupDone; }
+    // The step at which the start-up stopped (0 when it completed).
+    int StartupFailedStep() const { return m_failedStep; }
+    // Brings the window to the front (a second copy of the program asked).
+    void BringToFront();
+
+    // --- Message routines -------------------------------------------------------
+    void ShowWarning(const QString &text);
+    // The modal result of the answer (6 = Yes).
+    int AskQuestion(const QString &text, int type, int buttons, int helpContext = 0);
+    bool AskInput(const QString &caption, const QString &prompt, QString &value);
+
+    // platform::IUserInteraction, through the routines above.
+    void showWarning(const QString &text) override;
+    void showMessage(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    bool askRetry(const QString &text) override;
+    std::optional<QString> askInput(const QString &caption, const QString &prompt,
+                                    const QString &defaultValue) override;
+
+    // --- Assistant ----------------------------------------------------------
+    void StartAssistant();
+    void StopAssistant();
+    TAssistant *Assistant1 = nullptr;
+
+    // --- Status line --------------------------------------------------------
+    void ShowHint(const QString &hint);
+    QString StatusPanelText(int panel) const;
+    void SetStatusPanelText(int panel, const QString &text);
+
+    // --- Session helpers --------------------------------------------------------
+    QString GetWorkingYear() const { return m_session.GetWorkingYear(); }
+    QString GetDatabaseCaption(const QString &key) const { return m_session.GetDatabaseCaption(key); }
+    core::TPropertyList &GetProperties() { return m_session.GetProperties(); }
+
+    // --- Components ---------------------------------------------------------
+    QAction *Action(const QString &name) const { return m_actions.value(name); }
+    QList<QAction *> Actions() const { return m_actions.values(); }
+    QMenu *Menu(const QString &name) const;
+    QMenu *Moduliesterni1 = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
+    ui::DBGrid *DBGrid1 = nullptr; // document lines
+    ui::DBGrid *DBGrid2 = nullptr; // supplier articles
+    ui::DBGrid *DBGrid3 = nullptr; // warehouse articles
+    QToolBar *ToolBar1 = nullptr;
+
+    // The tree-order flag: article tree ordered by description.
+    bool OrdineXDesc() const { return m_session.OrdineXDesc(); }
+
+    // Catalogue tree roots and grids.
+    void BuildCatalogTree();
+    void RefreshArticleGrids();
+    QTreeWidgetItem *CatalogRoot(int index) const;
+
+    // The idle work: the running total when it is stale.
+    void AppIdle();
+
+    // The rebuild of the [Listino] indexes (program Tarvello.ini).
+    void RebuildListinoIndexes();
+
+    // The window placement as the shutdown stores it.
+    WindowPlacement Placement() const;
+
+    // --- Shutdown -----------------------------------------------------------
+    // The close query: false only when the document could not be saved, and
+    // then nothing has been closed.
+    bool FormCloseQuery();
+    void FormClose();
+
+public Q_SLOTS:
+    // Command handlers, named after their actions.
+    void FileEsciExecute();
+    void VisualizzaScontiBaseExecute();
+    void VisualizzaScontiExtraExecute();
+    void VisualizzaRicarichiExtraExecute();
+    void VisualizzaPromozioniExecute();
+    void VisualizzaPrecisioneExecute();
+    void VisualizzaAggiungi2DecimaliExecute();
+    void VisualizzaOrdineAlberoExecute();
+    void ServiziEliminaListiniExecute();
+    void ServiziVerificaConnessioniExecute() {}
+    void ServiziCancellaConnessiniNulleExecute() {}
+    void ServiziCancellaConnessiniOrfaneExecute() {}
+    void ServiziAggiornaProdottiGestitiExecute() {}
+    void ServiziForzaVerificaTracciatoExecute();
+    void ServiziGestioneArchiviUpdate();
+    void ServiziRicreaAlberoExecute() { BuildCatalogTree(); }
+    void ModuloEsternoClick();
+    void CircaExecute();
+    void AggiornamentoExecute();
+    void AssistenzaRemotaExecute();
+    void Assistant1BalloonShow();
+    void Assistant1Click();
+
+Q_SIGNALS:
+    // The start-up has ended, completed or not.
+    void StartupFinished();
+    // The window was asked to come to the front.
+    void BroughtToFront();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void FormCreate();
+    void createActions();
+    void createMenus();
+    void createStatusLine();
+    void createCentralArea();
+    QAction *addAction(const char *name, const QString &caption, void (TFTarvello::*handler)() = nullptr,
+                       bool checkable = false);
+    void addExternalModules();
+    void bindArticleGrids();
+    void FormResize();
+    void runStartup();
+    void restorePlacement();
+    void checkViewActions();
+    void openTables();
+    void firstDocument();
+    void saveToolbarLayout();
+    void restoreToolbarLayout();
+    void startProgram(const QString &program, const QStringList &arguments);
+    QString resolveProgram(const QString &program);
+    void reportFailure(const QString &text);
+    void onAboutToBlock();
+    void detachGrids();
+
+    TFTarvelloOptions m_options;
+    Session m_session;
+    std::unique_ptr<engine::Database> m_db;
+    std::unique_ptr<engine::Database> m_prgDb;
+    std::unique_ptr<core::TDati> m_dati;
+    std::unique_ptr<platform::NullProgress> m_nullProgress;
+    platform::IProgress *m_progress = nullptr;
+    platform::IniFile m_assArt;
+    DocumentServices m_documents;
+
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QLabel *m_panel0 = nullptr;
+    QLabel *m_panel1 = nullptr;
+    QTreeWidgetItem *m_roots[3] = {nullptr, nullptr, nullptr};
+    QPointer<engine::DataSource> m_gridSource2;
+    QPointer<engine::DataSource> m_gridSource3;
+
+    QDateTime m_idleReference;
+    bool m_idleQueued = false;
+    bool m_modulesCreated = false;
+    bool m_startupStarted = false;
+    bool m_startupDone = false;
+    bool m_sessionLoaded = false;
+    bool m_closing = false;
+    bool m_closed = false;
+    int m_failedStep = 0;
+    int m_step = 0;
+};
+
+} // namespace shell
