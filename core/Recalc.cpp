@@ -1,0 +1,775 @@
+#include "core/Recalc.h"
+
+#include "core/Currency.h"
+#include "core/Dati.h"
+#include "core/PriceSettings.h"
+#include "core/RowLookup.h"
+#include "core/Util.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
+#include "engine/Table.h"
+#include "engine/WriteRules.h"
+#include "platform/Clock.h"
+#include "platform/UserInteraction.h"
+
+#include <cmath>
+
+namespace core {
+
+using engine::Dataset;
+
+namespace {
+
+const QString kMissingRate = QStringLiteral("Tasso di conversione non trovato.");
+const QString kMagazzino = QStringLiteral("Magazzino");
+
+QString text(const Dataset &d, const char *name)
+{
+    const engine::Field *f = d.findField(QString::fromLatin1(name));
+    return f ? f->asString() : QString();
+}
+
+double number(const Dataset &d, const char *name)
+{
+    const engine::Field *f = d.findField(QString::fromLatin1(name));
+    return f ? f->asFloat() : 0.0;
+}
+
+bool flag(const Dataset &d, const char *name)
+{
+    const engine::Field *f = d.findField(QString::fromLatin1(name));
+    return f && f->asBoolean();
+}
+
+// A key text as an index compares it: cut to the field's size and right-trimmed.
+QString keyText(const QString &s, int size)
+{
+    QString t = s.left(size);
+    while (!t.isEmpty() && t.back().isSpace())
+        t.chop(1);
+    return t;
+}
+
+// A supplier price list names neither a warehouse article, a free line nor a comment.
+bool isSupplierList(const QString &list)
+{
+    return !list.isEmpty() && list != kMagazzino && list != QLatin1String("Fuori listino")
+        && list != QLatin1String("Commento");
+}
+
+// Pieces of 0 are stored as 1 when the line is posted; so they count here.
+int pieces(int npezzi)
+{
+    return npezzi == 0 ? 1 : npezzi;
+}
+
+// Sums that should agree: the same amounts added in another order differ only
+// by the last bits of the larger one.
+bool differ(double a, double b)
+{
+    return std::fabs(a - b) > 1e-10 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// The conversions of one calculation; a missing currency pair gives 0 and
+// tells the user once.
+class Money {
+public:
+    Money(const QString &currency, bool precisione, bool dueDecimali, QStringList &warnings)
+        : m_currency(currency), m_precisione(precisione), m_dueDecimali(dueDecimali),
+          m_warnings(warnings)
+    {
+    }
+
+    double convert(const QString &from, const QString &to, double x, RoundMode mode, double step,
+                   int extraDecimals = 0) const
+    {
+        if (const std::optional<double> v = Currency::convert(from, to, x, mode, step, extraDecimals))
+            return *v;
+        if (!m_warnings.contains(kMissingRate))
+            m_warnings << kMissingRate;
+        return 0.0;
+    }
+    // An amount in the document's currency.
+    double amount(double x, RoundMode mode) const { return convert(m_currency, m_currency, x, mode, 1); }
+    // The price rounding: to the nearest unit of the last decimal with
+    // precision, up to 100 units without.
+    double price(double p, const QString &from) const
+    {
+        const int extra = m_dueDecimali ? 2 : 0;
+        return m_precisione ? convert(from, m_currency, p, RoundMode::Nearest, 1, extra)
+                            : convert(from, m_currency, p, RoundMode::Up, 100, extra);
+    }
+    double price(double p) const { return price(p, m_currency); }
+    bool lire() const { return m_currency == QLatin1String("LIT"); }
+    const QString &currency() const { return m_currency; }
+
+private:
+    QString m_currency;
+    bool m_precisione;
+    bool m_dueDecimali;
+    QStringList &m_warnings;
+};
+
+VatRate rateOf(const RecalcInput &in, const QString &code)
+{
+    return in.vatRates.value(code, VatRate{});
+}
+
+// One VAT column of the header while the document is totalled.
+struct Slot {
+    bool used = false;
+    QString code;
+    double rate = -1;
+    QString shortName;
+    double gross = 0;
+    double raee = 0;
+    double taxable = 0;
+    double vat = 0;
+};
+
+// The slot of a VAT code: the one holding it, else the first free one (which
+// takes the code); none when all three hold other codes. An empty code is a
+// code of its own.
+Slot *slotFor(std::array<Slot, 3> &slots, const QString &code, const RecalcInput &in)
+{
+    for (Slot &s : slots)
+        if (s.used && s.code == code)
+            return &s;
+    for (Slot &s : slots) {
+        if (!s.used) {
+            const VatRate r = rateOf(in, code);
+            s.used = true;
+            s.code = code;
+            s.rate = r.rate;
+            s.shortName = r.shortName;
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// --- Reading the datasets --------------------------------------------------------
+
+DocumentHeader DocumentHeader::read(const Dataset &d)
+{
+    DocumentHeader h;
+    h.valuta = text(d, "VALUTA");
+    h.scpag = number(d, "SCPAG");
+    h.speseBanca = number(d, "SPESEBANCA");
+    h.ivaSpBanca = text(d, "IVASPBANCA");
+    h.fixRit = flag(d, "FIX_RIT");
+    h.alRit = number(d, "AL_RIT");
+    h.impRit = number(d, "IMP_RIT");
+    h.fixPag = flag(d, "FIXPAG");
+    h.codPag = text(d, "CODPAG");
+    if (const engine::Field *f = d.findField(QStringLiteral("DATA")))
+        h.data = f->asDate();
+    h.acconto = number(d, "ACCONTO");
+    h.bolli = number(d, "BOLLI");
+    h.speseDoc = number(d, "SPESEDOC");
+    return h;
+}
+
+DocumentLine DocumentLine::read(const Dataset &d)
+{
+    DocumentLine l;
+    l.riga = number(d, "RIGA");
+    l.listino = text(d, "LISTINO");
+    l.listest = text(d, "LISTEST");
+    l.codart = text(d, "CODART");
+    l.codartf = text(d, "CODARTF");
+    l.codforn = text(d, "CODFORN");
+    l.iva = text(d, "IVA");
+    l.qta = number(d, "QTA");
+    l.npezzi = int(number(d, "NPEZZI"));
+    l.prezzo = number(d, "PREZZO");
+    l.ricext = number(d, "RICEXT");
+    l.scoext = number(d, "SCOEXT");
+    l.prezzo1 = number(d, "PREZZO1");
+    l.sconto1 = number(d, "SCONTO1");
+    l.ricarico = number(d, "RICARICO");
+    l.prezzo2 = number(d, "PREZZO2");
+    l.fix = flag(d, "FIX");
+    l.raee = number(d, "RAEE");
+    l.costuni = number(d, "COSTUNI");
+    l.noprint = flag(d, "NOPRINT");
+    l.nocalc = flag(d, "NOCALC");
+    return l;
+}
+
+// --- The pure calculation ---------------------------------------------------------
+
+ExtraDiscounts FindCustomerDiscount(const std::vector<CustomerDiscount> &rows, const QString &sigla,
+                                    const QString &family, const QDate &today)
+{
+    const QString s = keyText(sigla, 10);
+    const QString f = keyText(family, 20);
+    for (const auto &[ks, kf] : {std::pair{s, f}, std::pair{s, QString()}, std::pair{QString(), QString()}}) {
+        for (const CustomerDiscount &row : rows) {
+            if (keyText(row.sigla, 10) != ks || keyText(row.family, 20) != kf)
+                continue;
+            // The first row found decides, also when it has expired.
+            if (!row.until.isValid() || today >= row.until)
+                return {};
+            return {row.sconto1, row.sconto2, row.sconto3, row.ricarico};
+        }
+    }
+    return {};
+}
+
+LinePricing PriceLine(DocumentLine &line, const LineArticle &found, const RecalcInput &in,
+                      QStringList &warnings)
+{
+    const Money money(in.header.valuta, in.options.precisione, in.dueDecimali, warnings);
+    LinePricing out;
+    if (found.kind == LineArticle::Kind::None)
+        return out;
+    if (!found.article) {
+        if (found.kind == LineArticle::Kind::Warehouse)
+            warnings << QStringLiteral("Articolo non trovato");
+        return out;
+    }
+    const ArticleRow &a = *found.article;
+    out.changed = true;
+    line.codartf = a.code;
+    line.codforn = a.warehouse ? a.code : a.sigla + QLatin1Char(' ') + a.supplierCode;
+    if (line.fix)
+        return out; // the price stays; only the links are refreshed
+
+    out.sigla = a.sigla;
+    if (!a.warehouse) {
+        out.family = a.family;
+        out.listPrice = a.listPrice;
+    }
+    // The article's price in the document's currency and VAT form.
+    const auto articlePrice = [&] {
+        return ConvertVatInclusion(rateOf(in, a.vatCode).rate, false, in.scorporoIVA,
+                                   money.price(found.prz, a.currency));
+    };
+    if (found.promotion) {
+        const PromotionRow &row = *found.promotion;
+        Promotion p;
+        if (line.qta >= row.quantity) {
+            p.discount = row.discount;
+            if (row.price != 0) {
+                p.pieces = a.pieces;
+                p.price = ConvertVatInclusion(rateOf(in, line.iva).rate, false, in.scorporoIVA,
+                                              money.convert(row.currency, money.currency(), row.price,
+                                                            RoundMode::Nearest, 1));
+            }
+        }
+        line.prezzo = p.price != -1 ? money.price(p.price) : articlePrice();
+        if (p.pieces != 0)
+            line.npezzi = p.pieces;
+        if (p.discount != 0)
+            line.prezzo = money.price(line.prezzo * (1 - p.discount / 100));
+    } else {
+        line.prezzo = articlePrice();
+        line.npezzi = a.pieces;
+    }
+    line.costuni = found.cost;
+    line.raee = a.raee;
+    return out;
+}
+
+Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QString &currency,
+                             const QDate &date, double amountDue, double vat, QStringList *warnings)
+{
+    Instalments r;
+    const Currency::Pair *pair = Currency::findPair(currency, currency);
+    if (!pair && warnings && !warnings->contains(kMissingRate))
+        *warnings << kMissingRate;
+    const auto round = [&](double x) {
+        return pair ? *Currency::convert(currency, currency, x, RoundMode::Nearest, 1) : 0.0;
+    };
+    const bool endOfMonth = terms && terms->fineMese;
+    if (!terms || terms->inizio <= 0) {
+        r.amounts[0] = round(amountDue);
+        r.dates[0] = AddDueDays(0, endOfMonth, date);
+        r.count = 1;
+        return r;
+    }
+    const int n = std::max(terms->nrate, 1);
+    double base = amountDue;
+    if (terms->conIva) {
+        r.amounts[0] = vat;
+        base = amountDue - vat;
+    }
+    const double share = round(base / n);
+    for (int k = 1; k <= n; ++k) {
+        const size_t slot = size_t(std::min(k, 6) - 1);
+        r.amounts[slot] += k < n ? share : base - (n - 1) * share;
+        if (k <= 6)
+            r.dates[slot] = AddDueDays((k - 1) * terms->periodo + terms->inizio, endOfMonth, date);
+    }
+    // The sums of rounded shares carry binary noise only; take it off.
+    if (pair)
+        for (double &a : r.amounts)
+            a = RoundPrice(pair->precision, QStringLiteral("V"), 0, a);
+    r.count = std::min(n, 6);
+    r.folded = n > 6;
+    return r;
+}
+
+RecalcResult CalculateDocument(const RecalcInput &in)
+{
+    RecalcResult result;
+    result.lines = in.lines;
+    result.repriced.assign(in.lines.size(), false);
+    const RecalcOptions &o = in.options;
+    const Money money(in.header.valuta, o.precisione, in.dueDecimali, result.warnings);
+    const bool lire = money.lire();
+
+    std::array<Slot, 3> slots;
+    double printed = 0;
+    double printedRaee = 0;
+    for (size_t i = 0; i < result.lines.size(); ++i) {
+        DocumentLine &line = result.lines[i];
+        if (o.fromRiga <= line.riga && line.riga <= o.toRiga) {
+            result.repriced[i] = true;
+            const LineArticle none;
+            const LinePricing lp =
+                PriceLine(line, i < in.articles.size() ? in.articles[i] : none, in, result.warnings);
+            const ExtraDiscounts c = o.scontiCliente
+                ? FindCustomerDiscount(in.customerDiscounts, lp.sigla, lp.family, in.today)
+                : ExtraDiscounts{};
+            line.ricext = o.ricaricoGenerale;
+            line.scoext = o.scontoGenerale;
+            line.prezzo1 = money.price(line.prezzo * (1 + c.markup / 100) * (1 - c.discount1 / 100)
+                                       * (1 - c.discount2 / 100) * (1 - c.discount3 / 100)
+                                       * (1 + line.ricext / 100) * (1 - line.scoext / 100)
+                                       * (1 + line.ricarico / 100));
+            line.prezzo2 = money.amount(line.qta * line.prezzo1 * (1 - line.sconto1 / 100)
+                                            / pieces(line.npezzi),
+                                        RoundMode::Nearest);
+            if (lp.listPrice > -1 && line.prezzo1 * (1 - line.sconto1 / 100) > lp.listPrice
+                && in.alertPrezzoSup)
+                result.warnings << QStringLiteral("Attenzione. Alla riga ") + FloatToTrimmedStr(line.riga)
+                        + QStringLiteral(" il prezzo imposto è superiore a quello di listino...");
+        }
+        if (line.nocalc || (line.prezzo2 == 0 && line.raee == 0))
+            continue;
+        if (Slot *s = slotFor(slots, line.iva, in)) {
+            s->gross += line.prezzo2;
+            s->raee += line.qta * line.raee;
+        }
+        if (!line.noprint) {
+            printed += line.prezzo2;
+            printedRaee += line.qta * line.raee;
+        }
+    }
+
+    const DocumentHeader &h = in.header;
+    DocumentTotals &t = result.totals;
+    // Net goods per VAT column, VAT taken out when the prices include it.
+    const RoundMode netMode = in.scorporoIVA && lire ? RoundMode::Down : RoundMode::Nearest;
+    double slotsGross = 0;
+    double slotsRaee = 0;
+    for (const Slot &s : slots) {
+        slotsGross += s.gross;
+        slotsRaee += s.raee;
+    }
+    if (differ(slotsRaee, printedRaee))
+        result.warnings << QStringLiteral("Il Raee calcolato del documento è diverso da quello che verrà stampato.");
+    if (differ(slotsGross, printed))
+        result.warnings << QStringLiteral("Il Totale documento calcolato è diverso da quello che verrà stampato.");
+    for (Slot &s : slots) {
+        if (!s.used)
+            continue;
+        const double net = in.scorporoIVA ? s.gross / (s.rate + 100) * 100 : s.gross;
+        t.totMerce += money.amount(net + s.raee, netMode);
+        t.nettoMerce += money.amount((1 - h.scpag / 100) * net + s.raee, netMode);
+        s.gross = (1 - h.scpag / 100) * s.gross;
+    }
+
+    // Bank charges: taxable at the rate of their VAT code, exempt at rate 0.
+    double exemptCharges = 0;
+    const VatRate chargeRate = rateOf(in, h.ivaSpBanca);
+    if (chargeRate.rate != 0) {
+        if (h.speseBanca != 0)
+            if (Slot *s = slotFor(slots, h.ivaSpBanca, in))
+                s->gross += h.speseBanca;
+    } else {
+        exemptCharges = h.speseBanca;
+    }
+
+    const RoundMode taxableMode = netMode;
+    const RoundMode vatMode = lire ? RoundMode::Up : RoundMode::Nearest;
+    for (Slot &s : slots) {
+        if (!s.used)
+            continue;
+        const double taxable = in.scorporoIVA ? s.gross / (s.rate + 100) * 100 + s.raee : s.gross + s.raee;
+        t.imponibile += money.amount(taxable, taxableMode);
+        s.vat = s.rate > 0 ? money.amount(s.rate / 100 * taxable, vatMode) : 0.0;
+        s.taxable = money.amount(taxable, taxableMode);
+        t.iva += s.vat;
+    }
+
+    if (h.fixRit) {
+        t.withholding = h.impRit;
+        t.clearWithholdingRate = true;
+    } else {
+        t.withholding = money.amount(h.alRit / 100 * t.imponibile, vatMode);
+    }
+    if (!h.fixPag) {
+        const double due = t.imponibile + t.iva - t.withholding - h.acconto + h.bolli + exemptCharges
+                         + h.speseDoc;
+        t.instalments = SplitInstalments(in.terms, h.valuta, h.data, due, t.iva, &result.warnings);
+    }
+    t.totIpo = t.totMerce + (in.scorporoIVA ? t.iva : 0.0);
+    t.totSpDoc = h.speseDoc + h.bolli + exemptCharges;
+    t.totPriRit = t.totSpDoc + t.imponibile + t.iva;
+    t.totale = t.totPriRit - t.withholding;
+    t.totaleEuro = money.convert(h.valuta, QStringLiteral("EUR"), t.totale, RoundMode::Nearest, 1);
+    for (size_t n = 0; n < slots.size(); ++n)
+        if (slots[n].used)
+            t.slots[n] = {slots[n].shortName, slots[n].taxable, slots[n].vat};
+    return result;
+}
+
+// --- Reading the tables, asking and writing -----------------------------------------
+
+Recalc::Recalc(TDati &dati, Pricing &pricing, PriceSettings &settings, const Currency &currency)
+    : m_dati(dati), m_pricing(pricing), m_settings(settings), m_currency(currency)
+{
+}
+
+void Recalc::showWarnings(const QStringList &warnings)
+{
+    if (platform::IUserInteraction *ui = m_dati.ui())
+        for (const QString &w : warnings)
+            ui->showWarning(w);
+}
+
+void Recalc::reportFolded(const Instalments &instalments, const QString &paymentCode)
+{
+    if (instalments.folded)
+        showWarnings({QStringLiteral("Il pagamento %1 prevede più di 6 rate: le rate dalla sesta in "
+                                     "poi sono riunite nella sesta.")
+                          .arg(paymentCode.trimmed())});
+}
+
+double Recalc::GetVatRate(const QString &code, QString *shortName)
+{
+    const VatRate r = core::GetVatRate(m_dati.database(), code);
+    if (shortName)
+        *shortName = r.shortName;
+    return r.rate;
+}
+
+void Recalc::addVatRate(QHash<QString, VatRate> &rates, const QString &code)
+{
+    if (!rates.contains(code))
+        rates.insert(code, core::GetVatRate(m_dati.database(), code));
+}
+
+std::optional<PaymentTerms> Recalc::ReadPaymentTerms(const QString &code)
+{
+    const RowLookup lookup(m_dati.database(), QStringLiteral("PAG00.DBF"), {QStringLiteral("CODICE")},
+                           {QStringLiteral("INIZIO"), QStringLiteral("PERIODO"), QStringLiteral("NRATE"),
+                            QStringLiteral("TIPOSCAD"), QStringLiteral("TEST1RATA")});
+    const std::optional<QVariantList> row = lookup.find({code});
+    if (!row)
+        return std::nullopt;
+    PaymentTerms t;
+    t.inizio = row->at(0).toInt();
+    t.periodo = row->at(1).toInt();
+    t.nrate = row->at(2).toInt();
+    t.fineMese = row->at(3).toString() == QLatin1String("FINE MESE");
+    t.conIva = row->at(4).toString() == QLatin1String("CON IVA");
+    return t;
+}
+
+std::vector<CustomerDiscount> Recalc::ReadCustomerDiscounts(const QString &customer)
+{
+    const RowLookup lookup(m_dati.database(), QStringLiteral("sco00.dbf"), {QStringLiteral("CODCLI")},
+                           {QStringLiteral("SIGF"), QStringLiteral("FAMIGLIA"), QStringLiteral("SCONTO1"),
+                            QStringLiteral("SCONTO2"), QStringLiteral("SCONTO3"), QStringLiteral("RICARICO"),
+                            QStringLiteral("DATA")});
+    std::vector<CustomerDiscount> rows;
+    for (const QVariantList &r : lookup.findAll({customer}))
+        rows.push_back({r[0].toString(), r[1].toString(), r[2].toDouble(), r[3].toDouble(),
+                        r[4].toDouble(), r[5].toDouble(), r[6].toDate()});
+    return rows;
+}
+
+ExtraDiscounts Recalc::GetCustomerDiscounts(const QString &customer, const QString &sigla,
+                                            const QString &family)
+{
+    return FindCustomerDiscount(ReadCustomerDiscounts(customer), sigla, family,
+                                platform::clock().today());
+}
+
+LineArticle Recalc::FindLineArticle(const DocumentLine &line, bool promotions)
+{
+    LineArticle found;
+    if (isSupplierList(line.listino)) {
+        found.kind = LineArticle::Kind::Supplier;
+        found.article = m_pricing.FindSupplierArticle(line.listino, line.codart);
+    } else if (line.listino == kMagazzino && isSupplierList(line.listest)) {
+        found.kind = LineArticle::Kind::Supplier;
+        found.article = m_pricing.FindSupplierArticle(line.listest, line.codartf);
+    } else if (line.listino == kMagazzino) {
+        found.kind = LineArticle::Kind::Warehouse;
+        found.article = m_pricing.FindWarehouseArticle(line.codart);
+    }
+    if (!found.article || line.fix)
+        return found;
+    const ArticlePrices prices = m_pricing.ArticleCalcFields(*found.article);
+    found.prz = prices.prz;
+    found.cost = prices.cost;
+    // Supplier articles take their promotions whatever the switch says;
+    // warehouse articles only with it.
+    if (found.kind == LineArticle::Kind::Supplier)
+        found.promotion = m_pricing.FindPromotion(found.article->list, found.article->code);
+    else if (promotions)
+        found.promotion = m_pricing.FindPromotion(QStringLiteral("MAGAZZINO"), found.article->code);
+    return found;
+}
+
+QDate Recalc::FixClosingDueDate(const QDate &date)
+{
+    if (!date.isValid() || date.day() != 31 || (date.month() != 8 && date.month() != 12))
+        return date;
+    platform::IUserInteraction *ui = m_dati.ui();
+    if (!ui)
+        return date;
+    const std::optional<QString> answer = ui->askInput(QStringLiteral("Fissa scadenza"),
+                                                       QStringLiteral("Data scadenza"),
+                                                       date.toString(QStringLiteral("dd/MM/yyyy")));
+    if (!answer)
+        return date;
+    const QDate chosen = QDate::fromString(answer->trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!chosen.isValid()) {
+        ui->showWarning(QStringLiteral("'%1' non è una data valida.").arg(answer->trimmed()));
+        return date;
+    }
+    return chosen;
+}
+
+Instalments Recalc::ComputeInstalments(const QString &paymentCode, const QString &currency,
+                                       const QDate &date, double amountDue, double vat)
+{
+    QStringList warnings;
+    Instalments r = SplitInstalments(ReadPaymentTerms(paymentCode), currency, date, amountDue, vat,
+                                     &warnings);
+    showWarnings(warnings);
+    reportFolded(r, paymentCode);
+    for (int k = 0; k < r.count; ++k)
+        r.dates[size_t(k)] = FixClosingDueDate(r.dates[size_t(k)]);
+    return r;
+}
+
+namespace {
+
+// Writes a line's priced fields into the current working line and posts it,
+// when any of them differs from what is stored; true when it was posted.
+bool writeLine(Dataset &d, const DocumentLine &l)
+{
+    const std::pair<const char *, QVariant> values[] = {
+        {"CODARTF", l.codartf}, {"CODFORN", l.codforn}, {"PREZZO", l.prezzo},
+        {"NPEZZI", l.npezzi},   {"RICEXT", l.ricext},   {"SCOEXT", l.scoext},
+        {"PREZZO1", l.prezzo1}, {"PREZZO2", l.prezzo2}, {"COSTUNI", l.costuni},
+        {"RAEE", l.raee}};
+    bool differs = false;
+    for (const auto &[name, v] : values) {
+        const engine::Field *f = d.findField(QString::fromLatin1(name));
+        if (f && f->normalized(v) != f->value()) {
+            differs = true;
+            break;
+        }
+    }
+    if (!differs)
+        return false;
+    d.edit();
+    for (const auto &[name, v] : values)
+        if (engine::Field *f = d.findField(QString::fromLatin1(name)))
+            f->setValue(v);
+    d.post();
+    return true;
+}
+
+void writeHeader(Dataset &d, const DocumentTotals &t)
+{
+    if (!d.isEditing())
+        d.edit();
+    const auto set = [&d](const QString &name, const QVariant &v) { d.fieldByName(name).setValue(v); };
+    if (t.clearWithholdingRate)
+        set(QStringLiteral("AL_RIT"), 0);
+    if (t.instalments) {
+        for (int n = 0; n < 6; ++n) {
+            const QDate date = t.instalments->dates[size_t(n)];
+            set(QStringLiteral("SCAD%1").arg(n + 1), date.isValid() ? QVariant(date) : QVariant());
+            set(QStringLiteral("IMP%1").arg(n + 1), t.instalments->amounts[size_t(n)]);
+        }
+    }
+    set(QStringLiteral("TOTIPO"), t.totIpo);
+    set(QStringLiteral("TOTMERCE"), t.totMerce);
+    set(QStringLiteral("NETTOMERCE"), t.nettoMerce);
+    set(QStringLiteral("IMPONIBILE"), t.imponibile);
+    set(QStringLiteral("IVA"), t.iva);
+    set(QStringLiteral("IMP_RIT"), t.withholding);
+    set(QStringLiteral("TOTSPDOC"), t.totSpDoc);
+    set(QStringLiteral("TOTPRIRIT"), t.totPriRit);
+    set(QStringLiteral("TOTALE"), t.totale);
+    set(QStringLiteral("TOTALEEURO"), t.totaleEuro);
+    for (int n = 0; n < 3; ++n) {
+        const VatSlotTotals &s = t.slots[size_t(n)];
+        set(QStringLiteral("IMPONIB%1").arg(n + 1), s.taxable);
+        set(QStringLiteral("IVA%1").arg(n + 1), s.vat);
+        set(QStringLiteral("ALIVA%1").arg(n + 1), s.shortName);
+    }
+    d.post();
+}
+
+} // namespace
+
+bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines)
+{
+    return RecalcDocument(options, lines, *m_dati.DocT00);
+}
+
+bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Dataset &header)
+{
+    // The dialog's switches govern the calculated article prices from now on.
+    m_settings.SetScontiBase(options.scontiBase);
+    m_settings.SetScontiExtra(options.scontiExtra);
+    m_settings.SetRicarichiExtra(options.ricarichiExtra);
+    m_settings.SetPromozioni(options.promozioni);
+    m_settings.SetPrecisione(options.precisione);
+    if (m_dati.host().refreshArticleGrids)
+        m_dati.host().refreshArticleGrids();
+
+    if (!header.isActive() || header.isEmpty() || !lines.isActive()) {
+        showWarnings({QStringLiteral("Nessun documento da ricalcolare.")});
+        return false;
+    }
+    header.checkBrowseMode();
+    lines.checkBrowseMode();
+
+    RecalcInput in;
+    in.header = DocumentHeader::read(header);
+    in.options = options;
+    in.scorporoIVA = m_settings.ScorporoIVA();
+    in.dueDecimali = m_settings.DueDecimali();
+    in.alertPrezzoSup = m_settings.cAlertPrezzoSup();
+    in.today = platform::clock().today();
+
+    // The visible lines in RIGA order, with the articles of those in range.
+    std::vector<engine::Bookmark> marks;
+    const engine::Bookmark current = lines.bookmark();
+    lines.disableControls();
+    try {
+        for (lines.first(); !lines.eof(); lines.next()) {
+            const DocumentLine line = DocumentLine::read(lines);
+            const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
+            in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
+            in.lines.push_back(line);
+            marks.push_back(lines.bookmark());
+        }
+    } catch (...) {
+        lines.enableControls();
+        throw;
+    }
+    if (lines.bookmarkValid(current))
+        lines.gotoBookmark(current);
+    lines.enableControls();
+
+    addVatRate(in.vatRates, in.header.ivaSpBanca);
+    for (size_t i = 0; i < in.lines.size(); ++i) {
+        addVatRate(in.vatRates, in.lines[i].iva);
+        if (in.articles[i].article)
+            addVatRate(in.vatRates, in.articles[i].article->vatCode);
+    }
+    if (!in.header.fixPag)
+        in.terms = ReadPaymentTerms(in.header.codPag);
+    if (options.scontiCliente)
+        in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
+
+    RecalcResult r = CalculateDocument(in);
+
+    // The user hears of everything, and moves closing due dates, before anything is written.
+    showWarnings(r.warnings);
+    if (r.totals.instalments) {
+        reportFolded(*r.totals.instalments, in.header.codPag);
+        for (int k = 0; k < r.totals.instalments->count; ++k)
+            r.totals.instalments->dates[size_t(k)] =
+                FixClosingDueDate(r.totals.instalments->dates[size_t(k)]);
+    }
+
+    const double totalBefore = m_settings.TotIpo();
+    try {
+        engine::Transaction tx(m_dati.database());
+        lines.disableControls();
+        for (size_t i = 0; i < r.lines.size(); ++i) {
+            if (!r.repriced[i] || r.lines[i] == in.lines[i])
+                continue;
+            lines.gotoBookmark(marks[i]);
+            writeLine(lines, r.lines[i]);
+        }
+        if (lines.bookmarkValid(current))
+            lines.gotoBookmark(current);
+        lines.enableControls();
+        writeHeader(header, r.totals);
+        tx.commit();
+    } catch (const std::exception &e) {
+        // The transaction is gone: show the stored rows again.
+        while (lines.controlsDisabled())
+            lines.enableControls();
+        if (lines.isEditing())
+            lines.cancel();
+        if (header.isEditing())
+            header.cancel();
+        lines.refresh();
+        header.refresh();
+        m_settings.SetTotIpo(totalBefore);
+        if (!dynamic_cast<const engine::AbortException *>(&e))
+            showWarnings({QStringLiteral("Il ricalcolo del documento non è stato salvato: ")
+                          + QString::fromStdString(e.what())});
+        return false;
+    }
+
+    m_settings.SetTotIpo(r.totals.totIpo);
+    m_settings.ShowEffectiveTotal();
+    m_settings.SetModificato(true);
+    m_settings.SetCalcolato(true);
+    return true;
+}
+
+LinePricing Recalc::PriceCurrentLine(Dataset &lines)
+{
+    QString currency;
+    engine::Table *header = m_dati.DocT00;
+    if (header && header->isActive() && !header->isEmpty())
+        currency = header->fieldByName(QStringLiteral("VALUTA")).asString();
+    return PriceCurrentLine(lines, currency);
+}
+
+LinePricing Recalc::PriceCurrentLine(Dataset &lines, const QString &documentCurrency)
+{
+    if (!lines.isActive() || lines.isEmpty())
+        return {};
+    const DocumentLine before = DocumentLine::read(lines);
+    RecalcInput in;
+    in.header.valuta = documentCurrency;
+    in.options.precisione = m_settings.Precisione();
+    in.scorporoIVA = m_settings.ScorporoIVA();
+    in.dueDecimali = m_settings.DueDecimali();
+    const LineArticle found = FindLineArticle(before, m_settings.Promozioni());
+    addVatRate(in.vatRates, before.iva);
+    if (found.article)
+        addVatRate(in.vatRates, found.article->vatCode);
+    DocumentLine line = before;
+    QStringList warnings;
+    const LinePricing result = PriceLine(line, found, in, warnings);
+    showWarnings(warnings);
+    if (result.changed) {
+        writeLine(lines, line);
+        m_settings.SetModificato(true);
+    }
+    return result;
+}
+
+} // namespace core

@@ -1,0 +1,223 @@
+#pragma once
+
+#include "core/Pricing.h"
+#include "core/VatInclusion.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace engine {
+class Dataset;
+}
+
+namespace core {
+
+class Currency;
+class PriceSettings;
+class TDati;
+
+// The choices of the recalculation dialog.
+struct RecalcOptions {
+    bool scontiBase = false;
+    bool scontiExtra = false;
+    bool ricarichiExtra = false;
+    bool promozioni = false;
+    bool scontiCliente = false;
+    bool precisione = false;
+    int fromRiga = 0; // lines from this RIGA ...
+    int toRiga = 0;   // ... to this one are repriced
+    double ricaricoGenerale = 0;
+    double scontoGenerale = 0;
+};
+
+// The header fields that the calculation reads (doct00.DBF).
+struct DocumentHeader {
+    QString valuta;          // VALUTA, the document's currency
+    double scpag = 0;        // SCPAG, payment discount %
+    double speseBanca = 0;   // SPESEBANCA, bank charges
+    QString ivaSpBanca;      // IVASPBANCA, VAT code of the bank charges
+    bool fixRit = false;     // FIX_RIT, withholding fixed by the user
+    double alRit = 0;        // AL_RIT, withholding rate %
+    double impRit = 0;       // IMP_RIT, withholding amount
+    bool fixPag = false;     // FIXPAG, instalments fixed by the user
+    QString codPag;          // CODPAG, payment terms
+    QDate data;              // DATA
+    double acconto = 0;      // ACCONTO, advance paid
+    double bolli = 0;        // BOLLI, stamp duty
+    double speseDoc = 0;     // SPESEDOC, document expenses
+
+    static DocumentHeader read(const engine::Dataset &header);
+};
+
+// A working line: the fields of dett00.DBF that pricing and totals use.
+struct DocumentLine {
+    double riga = 0;
+    QString listino, listest, codart, codartf, codforn, iva;
+    double qta = 0;
+    int npezzi = 1;
+    double prezzo = 0, ricext = 0, scoext = 0, prezzo1 = 0, sconto1 = 0, ricarico = 0, prezzo2 = 0;
+    bool fix = false;
+    double raee = 0;
+    double costuni = 0;
+    bool noprint = false;
+    bool nocalc = false;
+
+    static DocumentLine read(const engine::Dataset &line);
+    bool operator==(const DocumentLine &) const = default;
+};
+
+// The article a line is priced from, as found for the repricing.
+struct LineArticle {
+    enum class Kind { None, Supplier, Warehouse };
+    Kind kind = Kind::None;                // None: a free line or a comment
+    std::optional<ArticleRow> article;     // none: the article is missing
+    double prz = 0;                        // its calculated price
+    double cost = 0;                       // its calculated (supplier) or stored (warehouse) cost
+    std::optional<PromotionRow> promotion; // the promotion that decides for it, when one applies
+};
+
+// Payment terms (PAG00.DBF).
+struct PaymentTerms {
+    int inizio = 0;          // days to the first instalment; 0 = one payment at the document date
+    int periodo = 0;         // days between instalments
+    int nrate = 0;           // number of instalments
+    bool fineMese = false;   // TIPOSCAD "FINE MESE": counted to month ends
+    bool conIva = false;     // TEST1RATA "CON IVA": the first instalment carries the whole VAT
+};
+
+// A customer discount row (sco00.dbf) of the document's customer.
+struct CustomerDiscount {
+    QString sigla;  // SIGF
+    QString family; // FAMIGLIA
+    double sconto1 = 0, sconto2 = 0, sconto3 = 0, ricarico = 0;
+    QDate until;    // DATA: the row applies while today is before it
+};
+
+// The six instalments of the header; amounts 0 and dates invalid beyond the last.
+struct Instalments {
+    std::array<double, 6> amounts{};
+    std::array<QDate, 6> dates{};
+    int count = 0;
+    // The terms have more than six instalments: those from the sixth on are
+    // added together into the sixth, due at the sixth's date.
+    bool folded = false;
+};
+
+// What the header's VAT column n shows.
+struct VatSlotTotals {
+    QString shortName; // ALIVAn
+    double taxable = 0; // IMPONIBn
+    double vat = 0;     // IVAn
+};
+
+// The header fields that the calculation writes.
+struct DocumentTotals {
+    double totMerce = 0, nettoMerce = 0, imponibile = 0, iva = 0;
+    double withholding = 0;           // IMP_RIT
+    bool clearWithholdingRate = false; // AL_RIT := 0 (withholding fixed by the user)
+    double totSpDoc = 0, totPriRit = 0, totale = 0, totaleEuro = 0;
+    double totIpo = 0;                // TOTIPO and the running total
+    std::array<VatSlotTotals, 3> slots;
+    std::optional<Instalments> instalments; // none when fixed by the user
+};
+
+// Everything the calculation of a document depends on.
+struct RecalcInput {
+    DocumentHeader header;
+    std::vector<DocumentLine> lines;     // the visible lines in RIGA order
+    std::vector<LineArticle> articles;   // one per line; read for the lines in range
+    RecalcOptions options;
+    bool scorporoIVA = false;            // the line prices include VAT
+    bool dueDecimali = false;
+    bool alertPrezzoSup = false;
+    QHash<QString, VatRate> vatRates;    // by code; a code not here has rate 0, "F.C.I."
+    std::optional<PaymentTerms> terms;   // none: the payment code is missing
+    std::vector<CustomerDiscount> customerDiscounts; // in key order
+    QDate today;
+};
+
+struct RecalcResult {
+    std::vector<DocumentLine> lines; // the lines after repricing
+    std::vector<bool> repriced;      // which lines were in the range
+    DocumentTotals totals;
+    QStringList warnings;            // in the order the user is told them
+};
+
+// What repricing a line found out: the supplier prefix, family and list price
+// (-1: none) that the customer discounts and the price alert use.
+struct LinePricing {
+    QString sigla;
+    QString family;
+    double listPrice = -1;
+    bool changed = false; // the article was found and the line took its values
+};
+
+// The calculation of a document, without reading or writing anything.
+RecalcResult CalculateDocument(const RecalcInput &input);
+// Reprices one line from its article (the price of a fixed line stays).
+LinePricing PriceLine(DocumentLine &line, const LineArticle &article, const RecalcInput &context,
+                      QStringList &warnings);
+// The first customer discount row of (sigla, family), (sigla, ""), ("", ""):
+// its values while today is before its date, else zeros.
+ExtraDiscounts FindCustomerDiscount(const std::vector<CustomerDiscount> &rows, const QString &sigla,
+                                    const QString &family, const QDate &today);
+// Splits an amount due by payment terms into at most six instalments (due
+// dates not yet moved off closing days); a missing currency pair adds its
+// warning.
+Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QString &currency,
+                             const QDate &date, double amountDue, double vat,
+                             QStringList *warnings = nullptr);
+
+// The recalculation of the open document and the routines around it: the
+// tables are read, CalculateDocument computes, and the lines and the header
+// are written in one transaction. Warnings and questions go through TDati's
+// user interaction; without one, closing due dates are kept.
+class Recalc {
+public:
+    Recalc(TDati &dati, Pricing &pricing, PriceSettings &settings, const Currency &currency);
+
+    // Recalculates the document of the header row (TDati::DocT00 when none is
+    // named) over its working lines. Stores the five price switches in the
+    // session first. False when nothing could be written (the user has been
+    // told; the stored document is as it was).
+    bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines);
+    bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
+
+    // Reprices the current working line from its article and posts it.
+    LinePricing PriceCurrentLine(engine::Dataset &lines);
+    LinePricing PriceCurrentLine(engine::Dataset &lines, const QString &documentCurrency);
+
+    ExtraDiscounts GetCustomerDiscounts(const QString &customer, const QString &sigla,
+                                        const QString &family);
+    // The rate of a VAT code; shortName receives its short name ("F.C.I." when missing).
+    double GetVatRate(const QString &code, QString *shortName = nullptr);
+    // Up to six instalments of an amount due by payment code, closing due dates asked about.
+    Instalments ComputeInstalments(const QString &paymentCode, const QString &currency,
+                                   const QDate &date, double amountDue, double vat);
+    // A due date on 31 August or 31 December may be moved: the user is asked
+    // for the date (keeping it when cancelled or without a user to ask).
+    QDate FixClosingDueDate(const QDate &date);
+
+    // The look-ups, for callers that build a RecalcInput themselves.
+    LineArticle FindLineArticle(const DocumentLine &line, bool promotions);
+    std::optional<PaymentTerms> ReadPaymentTerms(const QString &code);
+    std::vector<CustomerDiscount> ReadCustomerDiscounts(const QString &customer);
+
+private:
+    void showWarnings(const QStringList &warnings);
+    void reportFolded(const Instalments &instalments, const QString &paymentCode);
+    void addVatRate(QHash<QString, VatRate> &rates, const QString &code);
+
+    TDati &m_dati;
+    Pricing &m_pricing;
+    PriceSettings &m_settings;
+    const Currency &m_currency;
+};
+
+} // namespace core
