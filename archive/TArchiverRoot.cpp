@@ -1,5 +1,8 @@
 #include "archive/TArchiverRoot.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
+
 #include "archive/AnsiCodec.h"
 #include "archive/Extended80.h"
 #include "archive/FileSystem.h"
@@ -16,16 +19,6 @@
 
 namespace archive {
 
-namespace {
-
-// The system tick count: milliseconds of a steady clock.
-quint32 tickCount()
-{
-    using namespace std::chrono;
-    return quint32(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
-
-} // namespace
 
 TArchiverRoot::OperationScope::OperationScope(TArchiverRoot &root, OperationKind kind)
     : m_root(root), m_previous(root.m_operation), m_nested(root.m_nesting > 0)
@@ -869,11 +862,14 @@ void TArchiverRoot::clearFileList()
 
 QString TArchiverRoot::getTempArchiveName() const
 {
+    // The process id and a random part keep two programs (or two archivers
+    // started in the same tick) from choosing the same name.
     const QString folder = FileSystem::tempFolder();
-    const quint32 tick = tickCount();
-    for (quint32 i = 0; i <= 1000; ++i) {
-        const QString candidate = QStringLiteral("%1~Archiv-%2.tmp")
-                                      .arg(folder, QString::number(tick + i + 1, 16).toUpper());
+    const QString pid = QString::number(QCoreApplication::applicationPid(), 16).toUpper();
+    for (int i = 0; i <= 1000; ++i) {
+        const QString candidate =
+            QStringLiteral("%1~Archiv-%2-%3.tmp")
+                .arg(folder, pid, QString::number(QRandomGenerator::system()->generate64(), 16).toUpper());
         if (!QFileInfo::exists(candidate))
             return candidate;
     }
