@@ -1,0 +1,115 @@
+#include "shell/TFSearch.h"
+
+#include "engine/MemTable.h"
+#include "engine/Table.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace shell {
+
+int TFSearch::s_instances = 0;
+
+TFSearch::TFSearch(const engine::Table &listTable, const QString &keyIndexName, const QString &keyFieldName,
+                   const QString &secondIndexName, const QString &secondFieldName, const QString &condition,
+                   const QVariantList &params, QWidget *parent)
+    : QDialog(parent), m_keyIndexName(keyIndexName), m_keyFieldName(keyFieldName),
+      m_secondIndexName(secondIndexName), m_secondFieldName(secondFieldName)
+{
+    setObjectName(QStringLiteral("FSearch"));
+    setWindowTitle(QStringLiteral("Ricerca"));
+
+    EditSearch = new QLineEdit(this);
+    EditSearch->setObjectName(QStringLiteral("EditSearch"));
+    EditSearch->setMinimumWidth(280);
+    connect(EditSearch, &QLineEdit::textEdited, this, &TFSearch::EditSearchChange);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Annulla"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(EditSearch);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The copy reads the same rows through a dataset of its own, so that the
+    // list's current record does not move while the user types.
+    m_table = std::make_unique<engine::Table>(listTable.database());
+    m_table->setObjectName(QStringLiteral("Tabella"));
+    if (qobject_cast<const engine::MemTable *>(&listTable))
+        m_table->setTableDef(std::make_shared<engine::TableDef>(listTable.tableDef()));
+    else
+        m_table->setTableName(listTable.tableName());
+    m_table->setReadOnly(true);
+    if (!condition.isEmpty())
+        m_table->setCondition(condition, params);
+    m_table->open();
+    ++s_instances; // last: a box whose table fails to open does not count
+}
+
+TFSearch::~TFSearch()
+{
+    --s_instances;
+}
+
+void TFSearch::setStartText(const QString &text)
+{
+    EditSearch->setText(text);
+    EditSearchChange(text);
+}
+
+QString TFSearch::text() const
+{
+    return EditSearch->text();
+}
+
+void TFSearch::EditSearchChange(const QString &text)
+{
+    // A deletion is left as it is: completing it again would undo it.
+    const bool grew = text.size() > m_typed.size();
+    m_typed = text;
+    if (!grew)
+        return;
+    const bool second = text.startsWith(QLatin1Char('?'));
+    const QString needle = second ? text.mid(1) : text;
+    if (needle.isEmpty())
+        return;
+    const QString key = second ? (m_secondIndexName.trimmed().isEmpty()
+                                      ? QString()
+                                      : nearest(m_secondIndexName, m_secondFieldName, needle))
+                               : nearest(m_keyIndexName, m_keyFieldName, needle);
+    if (key.size() <= needle.size() || !key.startsWith(needle))
+        return;
+    const int typedLength = int(text.size());
+    EditSearch->setText(text + key.mid(needle.size()));
+    EditSearch->setSelection(typedLength, int(key.size() - needle.size()));
+}
+
+QString TFSearch::nearest(const QString &indexName, const QString &fieldName, const QString &text)
+{
+    try {
+        if (m_table->indexName() != indexName)
+            m_table->setIndexName(indexName);
+        if (m_table->isEmpty())
+            return {};
+        m_table->findNearest({text});
+        return m_table->fieldByName(fieldName).asString();
+    } catch (const std::exception &) {
+        // No usable index or field: the box simply does not complete.
+        return {};
+    }
+}
+
+} // namespace shell

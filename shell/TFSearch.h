@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+#include <QVariant>
+
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+
+namespace engine {
+class Table;
+}
+
+namespace shell {
+
+// The incremental search box of the list window. It reads its own copy of
+// the list's table: while the user types, the text is looked up by the key
+// index (or, when it begins with "?", by the second index) and completed with
+// the nearest key, the completed part selected so that typing goes on over
+// it. OK (or Enter) confirms; the list then moves to the final text.
+class TFSearch : public QDialog {
+    Q_OBJECT
+public:
+    // The list's table, its key index and field and its second index and
+    // field; `condition` and `params` limit the rows as the list's filter does.
+    TFSearch(const engine::Table &listTable, const QString &keyIndexName, const QString &keyFieldName,
+             const QString &secondIndexName, const QString &secondFieldName, const QString &condition = {},
+             const QVariantList &params = {}, QWidget *parent = nullptr);
+    ~TFSearch() override;
+
+    // Whether a search box exists anywhere in the program.
+    static bool IsOpen() { return s_instances > 0; }
+
+    // Puts the first typed text into the box, completed as typing would.
+    void setStartText(const QString &text);
+    QString text() const;
+
+    QLineEdit *EditSearch = nullptr;
+    QPushButton *BitBtn1 = nullptr; // OK
+    QPushButton *BitBtn2 = nullptr; // "&Annulla"
+
+private:
+    void EditSearchChange(const QString &text);
+    // The nearest key at or after the text on an index; empty when none.
+    QString nearest(const QString &indexName, const QString &fieldName, const QString &text);
+
+    std::unique_ptr<engine::Table> m_table;
+    QString m_keyIndexName, m_keyFieldName, m_secondIndexName, m_secondFieldName;
+    QString m_typed; // the text as last typed, without its completion
+    static int s_instances;
+};
+
+} // namespace shell
