@@ -415,8 +415,11 @@ void readValue(const FieldDef &f, const Cell &cell, int line, CsvData &data, Csv
         double d = 0;
         if (!parseDouble(t, d))
             bad();
-        // Past 1e15 a double has no decimals left to round.
-        if ((f.type == FieldType::Numeric || f.decimals > 0) && std::fabs(d) < 1e15)
+        // Rounded as the write rules round; a value of 1e14 units of the last
+        // decimal or more is kept as written (the rules' snapping tolerance
+        // grows with the value and would move it).
+        if ((f.type == FieldType::Numeric || f.decimals > 0)
+            && std::fabs(d) * std::pow(10.0, f.decimals) < 1e14)
             d = WriteRules::roundDecimals(d, f.decimals);
         out.kind = Kind::Number;
         out.number = d;

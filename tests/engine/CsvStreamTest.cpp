@@ -152,7 +152,7 @@ TEST(CsvStream, ReadsWhatItWritesFieldForField)
          QByteArray("")},
         {QVariant(), QVariant(), QVariant(), 1e300, QVariant(), QVariant(), QVariant(), QVariant(),
          QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
-        {"x", "\"quoted\", with commas", 0.0, -123456789.125, 0.0, qint64(0), qint64(0), qint64(0),
+        {"x", "\"quoted\", with commas", 1e13, -123456789.125, 0.0, qint64(0), qint64(0), qint64(0),
          true, QDate(9999, 12, 31), QTime(12, 0, 1), QDateTime(QDate(2005, 6, 7), QTime(8, 9, 10)),
          QByteArray(1000, '"')},
     };
