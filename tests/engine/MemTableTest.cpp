@@ -123,6 +123,17 @@ TEST(MemTable, FieldAndIndexDefinitionsMadeAtRunTime)
     t.appendRecord({"x", 1.0});
     t.emptyTable();
     EXPECT_TRUE(t.isEmpty());
+
+    // Making the table again closes it and gives it a new table in MEM.
+    t.appendRecord({"y", 1.0});
+    const QString old = t.sqlName();
+    t.createTable();
+    EXPECT_FALSE(t.isActive());
+    EXPECT_NE(t.sqlName(), old);
+    EXPECT_EQ(f.db.memoryTableSqlName("clip"), t.sqlName());
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM MEM.sqlite_master WHERE type='table'").toInt(), 1);
+    t.open();
+    EXPECT_TRUE(t.isEmpty());
 }
 
 TEST(MemTable, EditsThroughTheDatasetAndSqlSeesTheRows)
