@@ -162,6 +162,7 @@ void TFListaTab::FormShow()
     m_shown = true;
     m_source->setDataset(Table);
 
+    m_filter = {};
     if (!FilterText.isEmpty()) {
         try {
             m_filter = ListFilter::parse(Table->tableDef(), FilterText);

@@ -324,6 +324,16 @@ TEST(TFListaTab, FilterWithQuotesAndSqlLookingTextIsOnlyAValue)
     f.dialogs.scripts.push_back(search(QString(), &shown));
     f.typeOnGrid(QStringLiteral("V"));
     EXPECT_EQ(shown, "V");
+
+    // Shown again without a filter: every row, and the search sees them all.
+    f.list->reject();
+    f.list->FilterText.clear();
+    showActive(*f.list);
+    EXPECT_EQ(f.rows(), 6);
+    f.dialogs.scripts.push_back(search(QString(), &shown));
+    f.typeOnGrid(QStringLiteral("V"));
+    EXPECT_EQ(shown, "VER01");
+    EXPECT_EQ(f.current(), "VER01");
 }
 
 TEST(TFListaTab, SelectModeHandsBackTheChosenValues)
