@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+class Dataset;
+}
+
+namespace core {
+
+// The work-block file: document lines kept as Windows-1252 text so that they
+// can be inserted into another document later. The first line names the
+// fields, each in double quotes, separated by commas; every further line holds
+// one record's values the same way. Values are the fields' plain text form
+// ("." as decimal point, "True"/"False", dates dd/MM/yyyy, empty for empty
+// fields); a double quote inside a value is written as two apostrophes.
+// Lines end with CR LF.
+class BlockFile {
+public:
+    // The fields never written: the document's own numbering and line states.
+    static bool IsLeftOut(const QString &fieldName);
+    // The dataset's fields in the order a block lists them: a dataset with the
+    // working lines' fields follows their declared order (calculated fields in
+    // their place), any other field comes after in the dataset's order.
+    static QStringList FieldOrder(const engine::Dataset &dataset);
+    // The file's text for every record of the dataset, from the first to the
+    // last (the dataset's position is kept).
+    static QByteArray Format(engine::Dataset &dataset);
+    // Writes the file, replacing it only once it is complete; false on failure
+    // (an existing file then stays as it was).
+    static bool Write(engine::Dataset &dataset, const QString &fileName, QString *error = nullptr);
+
+    // Windows-1252 bytes of a text; characters outside the code page become "?".
+    static QByteArray ToWindows1252(const QString &text);
+};
+
+} // namespace core

@@ -1,0 +1,81 @@
+#include "core/DocumentSession.h"
+
+#include "core/PropertyList.h"
+
+namespace core {
+
+namespace {
+
+bool isBlank(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+} // namespace
+
+QVariant DocumentSession::raw(const char *key) const
+{
+    return m_values.GetVarObject(QString::fromLatin1(key))->GetValue();
+}
+
+QString DocumentSession::text(const char *key) const
+{
+    return variantToString(raw(key));
+}
+
+int DocumentSession::intValue(const char *key, int fallback) const
+{
+    const QVariant v = raw(key);
+    if (isBlank(v))
+        return fallback;
+    try {
+        return variantToInt(v);
+    } catch (const VariantConversionError &) {
+        return fallback;
+    }
+}
+
+double DocumentSession::number(const char *key, double fallback) const
+{
+    const QVariant v = raw(key);
+    if (isBlank(v))
+        return fallback;
+    try {
+        return variantToDouble(v);
+    } catch (const VariantConversionError &) {
+        return fallback;
+    }
+}
+
+bool DocumentSession::flag(const char *key, bool fallback) const
+{
+    const QVariant v = raw(key);
+    if (isBlank(v))
+        return fallback;
+    try {
+        return variantToBool(v);
+    } catch (const VariantConversionError &) {
+        return fallback;
+    }
+}
+
+void DocumentSession::set(const char *key, const QVariant &value)
+{
+    m_values.SetValue(QString::fromLatin1(key), value);
+}
+
+void DocumentSession::ShowHypotheticalTotal() const
+{
+    if (window.showHypotheticalTotal)
+        window.showHypotheticalTotal();
+}
+
+void DocumentSession::ShowCaption(bool withDocument) const
+{
+    if (!window.setCaption)
+        return;
+    window.setCaption(withDocument ? window.applicationTitle + QStringLiteral(" [") + NomeFile() + QStringLiteral("]")
+                                   : window.applicationTitle);
+}
+
+} // namespace core

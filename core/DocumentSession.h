@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace core {
+
+class TPropertyList;
+
+// The open document as the main window's session values describe it, and the
+// few things the document routines show on the main window. The values live
+// in the session's named-value store (the main window hands its own store in),
+// under the same keys the session uses, so plug-ins see the same values. A
+// key that holds nothing reads as its default instead of failing.
+class DocumentSession {
+public:
+    // What the main window shows for the open document; each hook may be empty.
+    struct Window {
+        QString applicationTitle = QStringLiteral("Tarvello");
+        std::function<void(const QString &)> setCaption;
+        // Shows TotIpo as the running total ("Totale ipotetico del documento").
+        std::function<void()> showHypotheticalTotal;
+        std::function<void(bool)> setLinesGridVisible;
+        // The action "Trasforma documento" enabled, "Imposta sola lettura" ticked.
+        std::function<void(bool)> setTransformEnabled;
+        std::function<void(bool)> setReadOnlyChecked;
+    };
+
+    explicit DocumentSession(TPropertyList &values) : m_values(values) {}
+
+    TPropertyList &values() const { return m_values; }
+    Window window;
+
+    // The open document.
+    int NrInt() const { return intValue("NrInt", -1); }
+    void SetNrInt(int v) { set("NrInt", v); }
+    QString TipoDoc() const { return text("TipoDoc"); }
+    void SetTipoDoc(const QString &v) { set("TipoDoc", v); }
+    QString DescDoc() const { return text("DescDoc"); }
+    void SetDescDoc(const QString &v) { set("DescDoc", v); }
+    int CFDoc() const { return intValue("CFDoc", 0); }
+    void SetCFDoc(int v) { set("CFDoc", v); }
+    QString NrDoc() const { return text("NrDoc"); }
+    void SetNrDoc(const QString &v) { set("NrDoc", v); }
+    QString AnnoDoc() const { return text("AnnoDoc"); }
+    void SetAnnoDoc(const QString &v) { set("AnnoDoc", v); }
+    QString CliDoc() const { return text("CliDoc"); }
+    void SetCliDoc(const QString &v) { set("CliDoc", v); }
+    bool ScorporoIVA() const { return flag("ScorporoIVA", false); }
+    void SetScorporoIVA(bool v) { set("ScorporoIVA", v); }
+    QString NomeFile() const { return text("NomeFile"); }
+    void SetNomeFile(const QString &v) { set("NomeFile", v); }
+    QString ControPartita() const { return text("ControPartita"); }
+    void SetControPartita(const QString &v) { set("ControPartita", v); }
+    double TotIpo() const { return number("TotIpo", 0); }
+    void SetTotIpo(double v) { set("TotIpo", v); }
+    bool Modificato() const { return flag("Modificato", false); }
+    void SetModificato(bool v) { set("Modificato", v); }
+    bool Calcolato() const { return flag("Calcolato", false); }
+    void SetCalcolato(bool v) { set("Calcolato", v); }
+
+    // Workstation options the document routines read.
+    bool DueDecimali() const { return flag("DueDecimali", true); }
+    QString cIvaDefault() const { return text("cIvaDefault"); }
+    bool cNoWarningMagazzino() const { return flag("cNoWarningMagazzino", false); }
+
+    // Shows TotIpo on the main window.
+    void ShowHypotheticalTotal() const;
+    // The caption of the main window: the title, or the title and "[NomeFile]".
+    void ShowCaption(bool withDocument) const;
+
+private:
+    QVariant raw(const char *key) const;
+    QString text(const char *key) const;
+    int intValue(const char *key, int fallback) const;
+    double number(const char *key, double fallback) const;
+    bool flag(const char *key, bool fallback) const;
+    void set(const char *key, const QVariant &value);
+
+    TPropertyList &m_values;
+};
+
+} // namespace core

@@ -1,0 +1,1048 @@
+#include "core/DocumentStore.h"
+
+#include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/Stock.h"
+#include "core/Util.h"
+#include "core/WorkingCopy.h"
+#include "engine/Counters.h"
+#include "engine/Database.h"
+#include "engine/MemTable.h"
+#include "engine/RecordLocks.h"
+#include "engine/RowWriter.h"
+#include "engine/SqlStatement.h"
+#include "engine/Statement.h"
+#include "engine/Table.h"
+#include "engine/TableStore.h"
+#include "engine/WriteRules.h"
+#include "platform/UserInteraction.h"
+
+#include <memory>
+
+namespace core {
+
+using engine::Dataset;
+using engine::EngineError;
+using engine::FieldDef;
+using engine::RowWriter;
+using engine::WriteRules::fromStorage;
+using engine::WriteRules::toStorage;
+
+namespace {
+
+const QString HeaderTable = QStringLiteral("doct00.DBF");
+const QString LineTable = QStringLiteral("docd00.DBF");
+const QString WorkingTable = QStringLiteral("dett00.DBF");
+const QString TypeTable = QStringLiteral("DOC00.DBF");
+const QString SeriesTable = QStringLiteral("Num00.dbf");
+const QString VatTable = QStringLiteral("IVA.dbf");
+
+const QString BusyMessage = QStringLiteral("Archivi in uso da un altro utente. Attendere.");
+
+bool sameName(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+// Warnings raised while a write transaction is open wait until it has ended,
+// so that no message box keeps the data folder locked for other workstations.
+// The same text is shown once. Nothing inside the transaction waits on a person.
+class DeferredWarnings : public platform::IUserInteraction {
+public:
+    explicit DeferredWarnings(platform::IUserInteraction *ui) : m_ui(ui) {}
+    void showWarning(const QString &text) override
+    {
+        if (!m_texts.contains(text))
+            m_texts << text;
+    }
+    void showMessage(const QString &text) override { showWarning(text); }
+    bool askYesNo(const QString &) override { return false; }
+    bool askRetry(const QString &) override { return false; }
+    std::optional<QString> askInput(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    void flush()
+    {
+        if (m_ui)
+            for (const QString &t : std::as_const(m_texts))
+                m_ui->showWarning(t);
+        m_texts.clear();
+    }
+
+private:
+    platform::IUserInteraction *m_ui;
+    QStringList m_texts;
+};
+
+// Points the working copy's warnings somewhere else for a while.
+class UiRedirect {
+public:
+    UiRedirect(TDatiTmp &tmp, platform::IUserInteraction *ui) : m_tmp(tmp), m_saved(tmp.ui()) { tmp.setUi(ui); }
+    ~UiRedirect() { m_tmp.setUi(m_saved); }
+    UiRedirect(const UiRedirect &) = delete;
+    UiRedirect &operator=(const UiRedirect &) = delete;
+
+private:
+    TDatiTmp &m_tmp;
+    platform::IUserInteraction *m_saved;
+};
+
+// A write transaction; while another workstation keeps the data folder busy
+// the user may wait again or give up.
+std::unique_ptr<engine::Transaction> beginWrite(engine::Database &db, platform::IUserInteraction *ui)
+{
+    for (;;) {
+        try {
+            return std::make_unique<engine::Transaction>(db, engine::Database::TransactionMode::Immediate);
+        } catch (const EngineError &e) {
+            if (e.kind() != EngineError::Kind::Busy || db.inTransaction() || !ui || !ui->askRetry(BusyMessage))
+                throw;
+        }
+    }
+}
+
+// The value as the field stores it and reads it back (text cut and trimmed,
+// numbers rounded), so that stock moves by exactly what was written.
+QVariant asStored(const engine::TableDef &table, const QString &field, const QVariant &value)
+{
+    const FieldDef *def = table.field(field);
+    return def ? fromStorage(*def, toStorage(*def, value)) : value;
+}
+
+bool isBlankValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// The fields that a stored table and the stored layout of another share.
+QStringList sharedFields(engine::Database &db, const QString &a, const QString &b)
+{
+    engine::TableStore store = db.tables();
+    QStringList inB;
+    for (const engine::StoredColumn &c : store.columns(b))
+        inB << c.name.toUpper();
+    QStringList out;
+    for (const engine::StoredColumn &c : store.columns(a))
+        if (inB.contains(c.name.toUpper()))
+            out << c.name;
+    return out;
+}
+
+QString columnList(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted << engine::Database::quoteId(f);
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+struct DocumentStore::Header {
+    qint64 rowid = 0;
+    qint64 numero = 0;
+    QString anno, tipodoc, numdoc, codcli, listino, valuta, codCaus, ccommessa;
+    QDate data;
+    double totipo = 0;
+    bool docRo = false;
+};
+
+DocumentStore::DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &locks, DocumentSession &session,
+                             platform::IUserInteraction *ui)
+    : m_dati(dati), m_tmp(tmp), m_db(dati.database()), m_locks(locks), m_session(session), m_ui(ui)
+{
+}
+
+DocumentStore::~DocumentStore() = default;
+
+void DocumentStore::step(const QString &name)
+{
+    if (faultInjection)
+        faultInjection(name);
+}
+
+std::optional<DocumentStore::Header> DocumentStore::readHeader(qint64 numero)
+{
+    engine::Statement &st = m_db.cached(
+        QStringLiteral("SELECT rowid, NUMERO, ANNO, TIPODOC, NUMDOC, CODCLI, LISTINO, VALUTA, COD_CAUS, CCOMMESSA, "
+                       "DATA, TOTIPO, DOC_RO FROM %1 WHERE NUMERO = ?1 ORDER BY rowid LIMIT 1")
+            .arg(m_db.qualifiedName(m_db.table(HeaderTable))));
+    st.bind(1, numero);
+    if (!st.next()) {
+        st.reset();
+        return std::nullopt;
+    }
+    Header h;
+    h.rowid = st.intValue(0);
+    h.numero = qint64(st.doubleValue(1));
+    h.anno = st.textValue(2);
+    h.tipodoc = st.textValue(3);
+    h.numdoc = st.textValue(4);
+    h.codcli = st.textValue(5);
+    h.listino = st.textValue(6);
+    h.valuta = st.textValue(7);
+    h.codCaus = st.textValue(8);
+    h.ccommessa = st.textValue(9);
+    h.data = engine::WriteRules::parseIsoDate(st.textValue(10));
+    h.totipo = st.doubleValue(11);
+    h.docRo = st.intValue(12) != 0;
+    st.reset();
+    return h;
+}
+
+QString DocumentStore::lockKeyOf(qint64 rowid) const
+{
+    // The same key as a record lock taken on the header table's row.
+    return QString::number(rowid);
+}
+
+bool DocumentStore::holdsHeader(qint64 numero, qint64 rowid)
+{
+    const QString table = m_db.table(HeaderTable).fileName;
+    if (m_locks.holds(table, lockKeyOf(rowid)))
+        return true;
+    // Not held yet (the tables were closed and opened again): take it now,
+    // unless another workstation has it.
+    if (!m_locks.tryLock(table, lockKeyOf(rowid)))
+        return false;
+    m_lockKeys.insert(numero, lockKeyOf(rowid));
+    return true;
+}
+
+void DocumentStore::positionHeader(qint64 numero)
+{
+    engine::Table &h = *m_dati.DocT00;
+    if (!h.isActive() || h.isEditing())
+        return;
+    h.setIndexName(QStringLiteral("NUMERO"));
+    h.findKey({double(numero)});
+}
+
+void DocumentStore::refreshBrowsing()
+{
+    for (engine::Table *t : {m_tmp.Documento, m_dati.DocT00, m_dati.DocD00, m_dati.Listini})
+        if (t->isActive() && t->state() == Dataset::State::Browse)
+            t->refresh();
+}
+
+// ---- numbering ------------------------------------------------------------------
+
+QString DocumentStore::StoredNumber(const QString &number)
+{
+    return PadLeft(UpCaseText(number), 15);
+}
+
+QString DocumentStore::seriesKey(const QString &type, const QString &year, bool *progressive, bool *found)
+{
+    const engine::TableDef &types = m_db.table(TypeTable);
+    engine::Statement st = m_db.prepare(
+        QStringLiteral("SELECT CODNUM, PROGRESSIV FROM %1 WHERE DOC IS ?1 ORDER BY rowid LIMIT 1")
+            .arg(m_db.qualifiedName(types)));
+    st.bind(1, toStorage(*types.field(QStringLiteral("DOC")), type));
+    *found = st.next();
+    *progressive = *found && st.intValue(1) != 0;
+    const QString codnum = *found ? st.textValue(0) : QString();
+    return year + codnum.mid(4, 2);
+}
+
+void DocumentStore::NextDocNumber(const QString &type, const QString &year, QString &number, bool &progressive)
+{
+    number = QStringLiteral("1");
+    progressive = false;
+    bool found = false;
+    const QString key = seriesKey(type, year, &progressive, &found);
+    if (!found)
+        return;
+    const QString series = m_db.qualifiedName(m_db.table(SeriesTable));
+    auto read = [&](qint64 *num, QString *suffix) {
+        engine::Statement st = m_db.prepare(
+            QStringLiteral("SELECT NUM, SUFFISSO FROM %1 WHERE CODNUM IS ?1 ORDER BY rowid LIMIT 1").arg(series));
+        st.bind(1, key);
+        if (!st.next())
+            return false;
+        *num = st.intValue(0);
+        *suffix = st.textValue(1).trimmed();
+        return true;
+    };
+    qint64 num = 0;
+    QString suffix;
+    try {
+        if (!read(&num, &suffix)) {
+            // The series starts: its row is added once, even when two workstations ask together.
+            auto tx = beginWrite(m_db, m_ui);
+            if (!read(&num, &suffix)) {
+                RowWriter w(m_db, m_db.table(SeriesTable), {QStringLiteral("CODNUM"), QStringLiteral("NUM")});
+                w.set(0, key);
+                w.set(1, 0);
+                w.insert();
+            }
+            tx->commit();
+        }
+    } catch (const EngineError &e) {
+        if (m_ui)
+            m_ui->showWarning(e.message());
+    }
+    number = QString::number(num + 1);
+    if (!suffix.isEmpty())
+        number += QLatin1Char('/') + suffix;
+}
+
+namespace {
+
+struct ParsedNumber {
+    qint64 n = -1;
+    QString suffix;
+};
+
+ParsedNumber parseDocNumber(const QString &text)
+{
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    const QString digits = slash < 0 ? text : text.left(slash);
+    bool ok = false;
+    const qint64 n = digits.trimmed().toLongLong(&ok);
+    if (!ok)
+        return {};
+    return {n, slash < 0 ? QString() : text.mid(slash + 1).left(255)};
+}
+
+// Stores a series' last number (inside the caller's transaction).
+void storeSeriesNumber(engine::Database &db, const QString &codnum, const ParsedNumber &number)
+{
+    const engine::TableDef &def = db.table(SeriesTable);
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT rowid FROM %1 WHERE CODNUM IS ?1 ORDER BY rowid LIMIT 1").arg(db.qualifiedName(def)));
+    st.bind(1, toStorage(*def.field(QStringLiteral("CODNUM")), codnum));
+    const bool found = st.next();
+    const qint64 rowid = found ? st.intValue(0) : 0;
+    RowWriter w(db, def, {QStringLiteral("CODNUM"), QStringLiteral("NUM"), QStringLiteral("SUFFISSO")});
+    w.set(0, codnum);
+    w.set(1, number.n);
+    w.set(2, number.suffix);
+    if (found)
+        w.update(rowid);
+    else
+        w.insert();
+}
+
+} // namespace
+
+void DocumentStore::SetDocNumber(const QString &type, const QString &number)
+{
+    const ParsedNumber parsed = parseDocNumber(number);
+    if (parsed.n == -1)
+        return; // not a number: nothing is stored
+    try {
+        auto tx = beginWrite(m_db, m_ui);
+        const engine::TableDef &types = m_db.table(TypeTable);
+        engine::Statement st = m_db.prepare(QStringLiteral("SELECT CODNUM FROM %1 WHERE DOC IS ?1 ORDER BY rowid LIMIT 1")
+                                                .arg(m_db.qualifiedName(types)));
+        st.bind(1, toStorage(*types.field(QStringLiteral("DOC")), type));
+        if (!st.next())
+            return; // no such type
+        const QString codnum = st.textValue(0);
+        st.reset();
+        storeSeriesNumber(m_db, codnum, parsed);
+        tx->commit();
+    } catch (const EngineError &e) {
+        if (m_ui)
+            m_ui->showWarning(e.message());
+    }
+}
+
+std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const QString &type, const QString &number,
+                                                    Numbering numbering)
+{
+    engine::Table &h = *m_dati.DocT00;
+    if (h.state() != Dataset::State::Insert)
+        throw EngineError(QStringLiteral("Nessuna nuova testata da registrare."));
+    bool posted = false;
+    try {
+        auto tx = beginWrite(m_db, m_ui);
+        bool progressive = false, found = false;
+        const QString key = seriesKey(type, year, &progressive, &found);
+        QString given = UpCaseText(number);
+        if (numbering == Numbering::TakeNext) {
+            // The series' next number as it stands now, inside this transaction.
+            const engine::TableDef &series = m_db.table(SeriesTable);
+            engine::Statement st = m_db.prepare(
+                QStringLiteral("SELECT NUM, SUFFISSO FROM %1 WHERE CODNUM IS ?1 ORDER BY rowid LIMIT 1")
+                    .arg(m_db.qualifiedName(series)));
+            st.bind(1, key);
+            qint64 num = 0;
+            QString suffix;
+            if (st.next()) {
+                num = st.intValue(0);
+                suffix = st.textValue(1).trimmed();
+            }
+            given = QString::number(num + 1) + (suffix.isEmpty() ? QString() : QLatin1Char('/') + suffix);
+        }
+        const QString stored = StoredNumber(given);
+        if (progressive) {
+            const QVariant exists = m_db.scalar(
+                QStringLiteral("SELECT 1 FROM %1 WHERE ANNO IS ?1 AND TIPODOC IS ?2 AND NUMDOC IS ?3 LIMIT 1")
+                    .arg(m_db.qualifiedName(m_db.table(HeaderTable))),
+                {year, toStorage(*m_db.table(HeaderTable).field(QStringLiteral("TIPODOC")), type),
+                 toStorage(*m_db.table(HeaderTable).field(QStringLiteral("NUMDOC")), stored)});
+            if (exists.isValid() && !exists.isNull()) {
+                const QString desc = m_db.scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1 LIMIT 1")
+                                                     .arg(m_db.qualifiedName(m_db.table(TypeTable))),
+                                                 {type}).toString();
+                if (m_ui)
+                    m_ui->showWarning(QStringLiteral("Documento ") + desc + QStringLiteral(" già inserito."));
+                return std::nullopt;
+            }
+        }
+        h.fieldByName(QStringLiteral("ANNO")).setValue(year);
+        h.fieldByName(QStringLiteral("TIPODOC")).setValue(type);
+        h.fieldByName(QStringLiteral("NUMDOC")).setValue(stored);
+        const qint64 numero = qint64(h.fieldByName(QStringLiteral("NUMERO")).asFloat());
+        h.post();
+        posted = true;
+        step(QStringLiteral("header"));
+        // The number goes into the series of the document's own year.
+        const ParsedNumber parsed = parseDocNumber(given);
+        if (found && parsed.n != -1)
+            storeSeriesNumber(m_db, key, parsed);
+        step(QStringLiteral("series"));
+        const engine::Record *row = h.currentRecord();
+        const QString lockKey = lockKeyOf(row ? row->rowid : 0);
+        if (!row || !m_locks.tryLock(m_db.table(HeaderTable).fileName, lockKey))
+            throw EngineError(QStringLiteral("Impossibile bloccare la nuova testata."), EngineError::Kind::Locked);
+        step(QStringLiteral("commit"));
+        try {
+            tx->commit();
+        } catch (...) {
+            m_locks.unlock(m_db.table(HeaderTable).fileName, lockKey);
+            throw;
+        }
+        m_lockKeys.insert(numero, lockKey);
+        return given;
+    } catch (const std::exception &e) {
+        if (posted && h.isActive())
+            h.refresh(); // the row was rolled back
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile registrare la testata del documento.\r")
+                              + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+// ---- finding and locking --------------------------------------------------------
+
+bool DocumentStore::FindDocument(const QString &year, const QString &type, const QString &number)
+{
+    engine::Table &h = *m_dati.DocT00;
+    if (h.isActive() && !h.isEditing()) {
+        h.setIndexName(QStringLiteral("NUMDOC"));
+        return h.findKey({year, type, number});
+    }
+    const engine::TableDef &def = m_db.table(HeaderTable);
+    const QVariant found = m_db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE ANNO IS ?1 AND TIPODOC IS ?2 AND NUMDOC IS ?3 LIMIT 1")
+            .arg(m_db.qualifiedName(def)),
+        {toStorage(*def.field(QStringLiteral("ANNO")), year), toStorage(*def.field(QStringLiteral("TIPODOC")), type),
+         toStorage(*def.field(QStringLiteral("NUMDOC")), number)});
+    return found.isValid() && !found.isNull();
+}
+
+bool DocumentStore::LockDocument(qint64 numero)
+{
+    const std::optional<Header> h = readHeader(numero);
+    if (!h)
+        return false;
+    positionHeader(numero);
+    const QString key = lockKeyOf(h->rowid);
+    if (!m_locks.tryLock(m_db.table(HeaderTable).fileName, key))
+        return false;
+    m_lockKeys.insert(numero, key);
+    return true;
+}
+
+bool DocumentStore::UnlockDocument(qint64 numero)
+{
+    const std::optional<Header> h = readHeader(numero);
+    const QString table = m_db.table(HeaderTable).fileName;
+    // A lock taken on a row that has gone since is released all the same.
+    const QString remembered = m_lockKeys.take(numero);
+    if (!remembered.isEmpty() && (!h || remembered != lockKeyOf(h->rowid)))
+        m_locks.unlock(table, remembered);
+    if (!h)
+        return false;
+    positionHeader(numero);
+    const QString key = lockKeyOf(h->rowid);
+    if (!m_locks.holds(table, key))
+        return false;
+    m_locks.unlock(table, key);
+    return true;
+}
+
+bool DocumentStore::IsDocumentLockedByOther(qint64 numero)
+{
+    const std::optional<Header> h = readHeader(numero);
+    if (!h)
+        return false;
+    const QString table = m_db.table(HeaderTable).fileName;
+    const QString key = lockKeyOf(h->rowid);
+    return !m_locks.holds(table, key) && m_locks.isLockedByOther(table, key);
+}
+
+// ---- opening ----------------------------------------------------------------------
+
+void DocumentStore::showDocumentActions()
+{
+    if (m_session.window.setTransformEnabled)
+        m_session.window.setTransformEnabled(!m_session.ScorporoIVA());
+    if (m_session.window.setReadOnlyChecked) {
+        const std::optional<Header> h = m_session.NrInt() >= 0 ? readHeader(m_session.NrInt()) : std::nullopt;
+        m_session.window.setReadOnlyChecked(h && h->docRo);
+    }
+}
+
+void DocumentStore::clearOpenDocument()
+{
+    m_session.SetTipoDoc(QString());
+    m_session.SetDescDoc(QString());
+    m_session.SetNrDoc(QString());
+    m_session.SetAnnoDoc(QString());
+    m_session.SetCliDoc(QString());
+    m_session.SetNomeFile(QString());
+    m_session.SetCFDoc(0);
+    m_session.SetNrInt(-1);
+    m_session.SetScorporoIVA(false);
+    m_dati.SetLisCli(QString());
+    m_session.ShowCaption(false);
+    m_session.SetTotIpo(0);
+    m_session.ShowHypotheticalTotal();
+    if (m_session.window.setLinesGridVisible)
+        m_session.window.setLinesGridVisible(false);
+}
+
+void DocumentStore::loadWorkingCopy(qint64 numero)
+{
+    // Every field the stored lines share with the working lines, but the
+    // document's number and the cost total, which the posting computes.
+    QStringList fields;
+    for (const QString &f : sharedFields(m_db, LineTable, WorkingTable))
+        if (!sameName(f, "NUMERO") && !sameName(f, "COSTTOT") && !sameName(f, "STATO"))
+            fields << f;
+    const engine::TableDef &lines = m_db.table(LineTable);
+    QList<const FieldDef *> defs;
+    for (const QString &f : fields)
+        defs << lines.field(f);
+    const int qta = int(fields.indexOf(QStringLiteral("QTA")));
+    const int costUni = int(fields.indexOf(QStringLiteral("COSTUNI")));
+    const int pieces = int(fields.indexOf(QStringLiteral("NPEZZI")));
+    const int vat = int(fields.indexOf(QStringLiteral("IVA")));
+    const QString vatDefault = m_session.cIvaDefault();
+
+    engine::Transaction tx(m_db, engine::Database::TransactionMode::Deferred);
+    m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(m_db.table(WorkingTable)));
+    engine::Statement read = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO = ?1 ORDER BY RIGA, rowid")
+            .arg(columnList(fields), m_db.qualifiedName(lines)));
+    read.bind(1, numero);
+    RowWriter w(m_db, m_db.table(WorkingTable), QStringList(fields) << QStringLiteral("COSTTOT"));
+    while (read.next()) {
+        w.clear();
+        for (int i = 0; i < fields.size(); ++i) {
+            QVariant v = defs[i] ? fromStorage(*defs[i], read.value(i)) : read.value(i);
+            if (i == pieces && v.toLongLong() == 0)
+                v = 1;
+            else if (i == vat && isBlankValue(v))
+                v = vatDefault;
+            w.set(i, v);
+        }
+        const double cost = costUni >= 0 ? read.doubleValue(costUni) : 0.0;
+        const double quantity = qta >= 0 ? read.doubleValue(qta) : 0.0;
+        w.set(int(fields.size()), cost * quantity);
+        w.insert();
+    }
+    tx.commit();
+}
+
+bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &type, const QString &typeDescription,
+                                 bool vatInclusive)
+{
+    if (m_tmp.Documento->isActive() && m_tmp.Documento->isEditing())
+        m_tmp.Documento->cancel();
+    const std::optional<Header> h = readHeader(numero);
+    const QString table = m_db.table(HeaderTable).fileName;
+    // Testing and taking the lock is one step: no other workstation can take it in between.
+    const bool locked = h && m_locks.tryLock(table, lockKeyOf(h->rowid));
+    if (!locked) {
+        // No document is open any more, so the previous one is not kept locked either.
+        if (previous >= 0 && previous != numero)
+            UnlockDocument(previous);
+        clearOpenDocument();
+        showDocumentActions();
+        return false;
+    }
+    m_lockKeys.insert(numero, lockKeyOf(h->rowid));
+    if (previous >= 0 && previous != numero)
+        UnlockDocument(previous);
+    positionHeader(numero);
+
+    m_session.SetNrInt(-1);
+    try {
+        m_tmp.Documento->disableControls();
+        loadWorkingCopy(numero);
+        m_tmp.Documento->enableControls();
+    } catch (const std::exception &e) {
+        m_tmp.Documento->enableControls();
+        UnlockDocument(numero);
+        clearOpenDocument();
+        showDocumentActions();
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile caricare le righe del documento.\r") + QString::fromUtf8(e.what()));
+        return false;
+    }
+    if (m_tmp.Documento->isActive())
+        m_tmp.Documento->refresh();
+    // The lines went in as posted lines: the running total is recomputed when idle.
+    m_tmp.setIpoOk(false);
+
+    m_session.SetTipoDoc(type);
+    m_session.SetDescDoc(typeDescription);
+    const QVariant kind = m_db.scalar(QStringLiteral("SELECT TIPO FROM %1 WHERE DOC IS ?1 ORDER BY rowid LIMIT 1")
+                                          .arg(m_db.qualifiedName(m_db.table(TypeTable))),
+                                      {type});
+    m_session.SetCFDoc(kind.isNull() ? 0 : kind.toInt());
+    m_session.SetNrDoc(h->numdoc.trimmed());
+    m_session.SetNrInt(int(numero));
+    m_session.SetAnnoDoc(h->anno);
+    m_session.SetCliDoc(h->codcli);
+    m_dati.SetLisCli(h->listino);
+    m_session.SetScorporoIVA(vatInclusive);
+    m_session.SetNomeFile(typeDescription + QLatin1Char(' ') + m_session.NrDoc());
+    m_session.ShowCaption(true);
+    m_session.SetTotIpo(h->totipo);
+    m_session.ShowHypotheticalTotal();
+    if (m_session.window.setLinesGridVisible)
+        m_session.window.setLinesGridVisible(true);
+    m_session.SetModificato(false);
+    m_session.SetControPartita(m_dati.GetDocCSP(h->tipodoc, h->codcli));
+    showDocumentActions();
+    return true;
+}
+
+// ---- saving ------------------------------------------------------------------------
+
+bool DocumentStore::SaveDocument()
+{
+    const int nrInt = m_session.NrInt();
+    if (nrInt <= 0)
+        return false;
+    engine::Table &working = *m_tmp.Documento;
+    if (working.isActive())
+        working.checkBrowseMode(); // a line being typed is part of what is saved
+    const std::optional<Header> header = readHeader(nrInt);
+    if (!header || !holdsHeader(nrInt, header->rowid))
+        return false; // the header is gone, or another workstation holds it
+
+    DeferredWarnings deferred(m_ui);
+    bool underStock = false;
+    try {
+        auto tx = beginWrite(m_db, m_ui);
+        UiRedirect redirect(m_tmp, &deferred);
+
+        RowWriter headerWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("CALCOLATO")});
+        headerWriter.set(0, m_session.Calcolato());
+        headerWriter.update(header->rowid);
+        step(QStringLiteral("header"));
+
+        const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
+        Stock stock(
+            m_db,
+            [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
+                return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
+            },
+            &deferred);
+        if (causal)
+            stock.SetCausal(*causal);
+        stock.SetDocumentCurrency(header->valuta);
+        stock.SetNoWarning(m_session.cNoWarningMagazzino());
+        auto move = [&](int sign, const QVariant &kind, const QVariant &qty, const QVariant &amount,
+                        const QVariant &code) {
+            if (!causal)
+                return;
+            underStock |= stock.UpdateStock(sign, kind.toString(), header->data, amount.toDouble(), qty.toDouble(),
+                                            code.toString());
+            step(QStringLiteral("stock"));
+        };
+
+        // The working lines, hidden ones included, in line order.
+        QStringList fields;
+        for (const QString &f : sharedFields(m_db, WorkingTable, LineTable))
+            if (!sameName(f, "STATO") && !sameName(f, "AUTOINC") && !sameName(f, "NUMERO"))
+                fields << f;
+        const engine::TableDef &workingDef = m_db.table(WorkingTable);
+        const engine::TableDef &linesDef = m_db.table(LineTable);
+        struct Line {
+            qint64 rowid;
+            qint64 autoinc;
+            QString state;
+            QVariantList values;
+        };
+        std::vector<Line> lines;
+        {
+            engine::Statement read = m_db.prepare(
+                QStringLiteral("SELECT rowid, AUTOINC, STATO, %1 FROM %2 ORDER BY RIGA, rowid")
+                    .arg(columnList(fields), m_db.qualifiedName(workingDef)));
+            while (read.next()) {
+                Line l;
+                l.rowid = read.intValue(0);
+                l.autoinc = read.isNull(1) ? -1 : qint64(read.doubleValue(1));
+                l.state = read.textValue(2);
+                for (int i = 0; i < fields.size(); ++i) {
+                    const FieldDef *def = workingDef.field(fields[i]);
+                    l.values << (def ? fromStorage(*def, read.value(i + 3)) : read.value(i + 3));
+                }
+                lines.push_back(std::move(l));
+            }
+        }
+        const int kindAt = int(fields.indexOf(QStringLiteral("LISTINO")));
+        const int codeAt = int(fields.indexOf(QStringLiteral("CODART")));
+        const int qtyAt = int(fields.indexOf(QStringLiteral("QTA")));
+        const int amountAt = int(fields.indexOf(QStringLiteral("PREZZO2")));
+        auto value = [&](const Line &l, int at, const char *name) {
+            return at < 0 ? QVariant() : asStored(linesDef, QString::fromLatin1(name), l.values[at]);
+        };
+
+        // New lines take their numbers from the counters in one block.
+        int newLines = 0;
+        for (const Line &l : lines)
+            newLines += l.autoinc < 0 && l.state == QLatin1String("I");
+        engine::Counters counters(m_db, &deferred);
+        qint64 nextAutoinc =
+            newLines ? counters.next(m_dati.DocD00->tableName(), QStringLiteral("AUTOINC"), newLines, 1) : 0;
+        step(QStringLiteral("counters"));
+
+        RowWriter insertLine(m_db, linesDef, QStringList(fields) << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO"));
+        RowWriter updateLine(m_db, linesDef, fields);
+        RowWriter workingWriter(m_db, workingDef, {QStringLiteral("AUTOINC"), QStringLiteral("STATO")});
+        engine::Statement &findLine = m_db.cached(
+            QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2 FROM %1 WHERE AUTOINC = ?1 AND NUMERO = ?2 "
+                           "ORDER BY rowid LIMIT 1")
+                .arg(m_db.qualifiedName(linesDef)));
+        struct Stored {
+            qint64 rowid;
+            QVariant kind, code, qty, amount;
+        };
+        auto find = [&](qint64 autoinc) -> std::optional<Stored> {
+            findLine.bind(1, autoinc);
+            findLine.bind(2, double(header->numero));
+            std::optional<Stored> s;
+            if (findLine.next())
+                s = Stored{findLine.intValue(0), findLine.textValue(1), findLine.textValue(2),
+                           findLine.doubleValue(3), findLine.doubleValue(4)};
+            findLine.reset();
+            return s;
+        };
+
+        for (const Line &l : lines) {
+            qint64 newAutoinc = -1;
+            if (l.autoinc < 0 && l.state == QLatin1String("I")) {
+                newAutoinc = nextAutoinc++;
+                for (int i = 0; i < fields.size(); ++i)
+                    insertLine.set(i, l.values[i]);
+                insertLine.set(int(fields.size()), newAutoinc);
+                insertLine.set(int(fields.size()) + 1, double(header->numero));
+                insertLine.insert();
+                step(QStringLiteral("line"));
+                move(+1, value(l, kindAt, "LISTINO"), value(l, qtyAt, "QTA"), value(l, amountAt, "PREZZO2"),
+                     value(l, codeAt, "CODART"));
+            } else if (l.autoinc >= 0 && l.state == QLatin1String("C")) {
+                if (const std::optional<Stored> s = find(l.autoinc)) {
+                    RowWriter(m_db, linesDef, {QStringLiteral("AUTOINC")}).remove(s->rowid);
+                    step(QStringLiteral("line"));
+                    move(-1, s->kind, s->qty, s->amount, s->code);
+                }
+            } else if (l.autoinc >= 0 && l.state == QLatin1String("M")) {
+                if (const std::optional<Stored> s = find(l.autoinc)) {
+                    for (int i = 0; i < fields.size(); ++i)
+                        updateLine.set(i, l.values[i]);
+                    updateLine.update(s->rowid);
+                    step(QStringLiteral("line"));
+                    move(-1, s->kind, s->qty, s->amount, s->code);
+                    move(+1, value(l, kindAt, "LISTINO"), value(l, qtyAt, "QTA"), value(l, amountAt, "PREZZO2"),
+                         value(l, codeAt, "CODART"));
+                }
+            }
+            // The working line takes its new state in the same transaction.
+            if (l.state == QLatin1String("C")) {
+                workingWriter.remove(l.rowid);
+            } else if (!l.state.isEmpty() || newAutoinc >= 0) {
+                workingWriter.set(0, newAutoinc >= 0 ? newAutoinc : l.autoinc);
+                workingWriter.set(1, QVariant());
+                workingWriter.update(l.rowid);
+            }
+        }
+        step(QStringLiteral("working copy"));
+        step(QStringLiteral("commit"));
+        tx->commit();
+    } catch (const std::exception &e) {
+        refreshBrowsing();
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Errore durante il salvataggio del documento:\r")
+                              + QString::fromUtf8(e.what())
+                              + QStringLiteral("\rIl documento e il magazzino non sono stati modificati."));
+        return false;
+    }
+    refreshBrowsing();
+    m_session.SetModificato(false);
+    deferred.flush();
+    if (underStock && m_ui)
+        m_ui->showWarning(QStringLiteral("Alcuni articoli sono sotto scorta. Verificare..."));
+    return true;
+}
+
+// ---- deleting -------------------------------------------------------------------
+
+bool DocumentStore::DeleteDocument(qint64 numero)
+{
+    const std::optional<Header> header = readHeader(numero);
+    if (!header)
+        return false;
+    const QString table = m_db.table(HeaderTable).fileName;
+    const QString key = lockKeyOf(header->rowid);
+    const bool heldBefore = m_locks.holds(table, key);
+    // The lock is taken for the delete itself, so nobody opens the document meanwhile.
+    if (!m_locks.tryLock(table, key)) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Non posso cancellare il documento perchè usato da un altro utente."));
+        return false;
+    }
+    DeferredWarnings deferred(m_ui);
+    try {
+        auto tx = beginWrite(m_db, m_ui);
+        UiRedirect redirect(m_tmp, &deferred);
+        const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
+        Stock stock(
+            m_db,
+            [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
+                return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
+            },
+            &deferred);
+        if (causal)
+            stock.SetCausal(*causal);
+        stock.SetDocumentCurrency(header->valuta);
+        stock.SetNoWarning(m_session.cNoWarningMagazzino());
+
+        const engine::TableDef &linesDef = m_db.table(LineTable);
+        engine::Statement read = m_db.prepare(
+            QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2 FROM %1 WHERE NUMERO = ?1 ORDER BY RIGA, rowid")
+                .arg(m_db.qualifiedName(linesDef)));
+        read.bind(1, double(numero));
+        RowWriter remover(m_db, linesDef, {QStringLiteral("AUTOINC")});
+        while (read.next()) {
+            if (causal) {
+                stock.UpdateStock(-1, read.textValue(1), header->data, read.doubleValue(4), read.doubleValue(3),
+                                  read.textValue(2));
+                step(QStringLiteral("stock"));
+            }
+            remover.remove(read.intValue(0));
+            step(QStringLiteral("line"));
+        }
+        RowWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("NUMERO")}).remove(header->rowid);
+        step(QStringLiteral("header"));
+        step(QStringLiteral("commit"));
+        tx->commit();
+    } catch (const std::exception &e) {
+        if (!heldBefore)
+            m_locks.unlock(table, key);
+        refreshBrowsing();
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Errore durante la cancellazione del documento:\r")
+                              + QString::fromUtf8(e.what())
+                              + QStringLiteral("\rIl documento e il magazzino non sono stati modificati."));
+        return false;
+    }
+    if (!heldBefore)
+        m_locks.unlock(table, key);
+    refreshBrowsing();
+    deferred.flush();
+    return true;
+}
+
+// ---- importing lines ---------------------------------------------------------------
+
+double DocumentStore::vatInclusion(const QString &code, bool from, bool to, double amount)
+{
+    if (convertVatInclusion)
+        return convertVatInclusion(code, from, to, amount);
+    if (from == to)
+        return amount;
+    const engine::TableDef &vat = m_db.table(VatTable);
+    const QVariant rate = m_db.scalar(
+        QStringLiteral("SELECT IVA FROM %1 WHERE CODICEIVA IS ?1 ORDER BY rowid LIMIT 1").arg(m_db.qualifiedName(vat)),
+        {toStorage(*vat.field(QStringLiteral("CODICEIVA")), code)});
+    const double r = (rate.isNull() ? 0.0 : rate.toDouble()) + 100;
+    return to ? amount / 100 * r : amount / r * 100;
+}
+
+void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounter, bool sourceVatInclusive,
+                                   bool selective, bool markImported, bool addReference, Dataset &targetLines,
+                                   const QString &defaultCounterAccount, const QString &targetCurrency,
+                                   const QString &sourceTypeDescription)
+{
+    const std::optional<Header> src = readHeader(source);
+    if (!src) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Documento non trovato."));
+        return;
+    }
+    positionHeader(source);
+    auto set = [&](const char *name, const QVariant &v) {
+        if (engine::Field *f = targetLines.findField(QString::fromLatin1(name)))
+            f->setValue(v);
+    };
+    if (addReference) {
+        for (int i = 0; i < 2; ++i) {
+            lineCounter += 100;
+            targetLines.append();
+            set("RIGA", lineCounter);
+            set("NUMERO", double(target));
+            for (const char *n : {"LISTEST", "LISTINO", "CODARTF"})
+                set(n, QStringLiteral("Commento"));
+            for (const char *n : {"PREZZO1", "PREZZO2", "COSTUNI", "RAEE"})
+                set(n, 0.0);
+            set("FIX", false);
+            if (i == 1)
+                set("DESCRIZION", QString(QStringLiteral("RIF. ") + sourceTypeDescription.toUpper()
+                                          + QStringLiteral(" N° ") + src->numdoc.trimmed() + QStringLiteral(" DEL ")
+                                          + (src->data.isValid() ? src->data.toString(QStringLiteral("dd/MM/yyyy"))
+                                                                 : QString())));
+            targetLines.post();
+        }
+    }
+    m_session.SetModificato(true);
+    m_session.SetCalcolato(false);
+
+    bool allImported = true;
+    if (selective) {
+        if (selectiveImport)
+            selectiveImport({source, sourceTypeDescription, targetCurrency, sourceVatInclusive, defaultCounterAccount});
+        const QVariant pending = m_db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO = ?1 AND (IMP IS NULL OR IMP = 0)")
+                .arg(m_db.qualifiedName(m_db.table(LineTable))),
+            {double(source)});
+        allImported = pending.toInt() == 0;
+    } else {
+        engine::MemTable lines(m_db);
+        lines.setName(QStringLiteral("QImportLines"));
+        engine::SqlStatement st(QStringLiteral("Select D.* from DocD00 D "));
+        st.add(QStringLiteral("WHERE D.NUMERO=")).value(double(source)).add(QStringLiteral(" ORDER BY RIGA"));
+        if (!m_dati.OpenSql(st.serverText(), &lines, true))
+            return;
+        const bool targetVatInclusive = m_session.ScorporoIVA();
+        for (lines.first(); !lines.eof(); lines.next()) {
+            auto from = [&](const char *n) { return lines.fieldByName(QString::fromLatin1(n)).value(); };
+            const QString vat = lines.fieldByName(QStringLiteral("IVA")).asString();
+            auto price = [&](const char *n) {
+                const double v = m_tmp.ConvertPrice(src->valuta, targetCurrency, from(n).toDouble(), QStringLiteral("V"), 1);
+                return vatInclusion(vat, sourceVatInclusive, targetVatInclusive, v);
+            };
+            lineCounter += 100;
+            targetLines.append();
+            set("NUMERO", double(target));
+            set("RIGA", lineCounter);
+            for (const char *n : {"CODART", "CODARTF", "CODFORN", "DESCRIZION", "UM", "QTA", "RICEXT", "SCOEXT",
+                                  "SCONTO1", "RICARICO", "IVA", "FIX", "NPEZZI", "LISTEST", "LISTINO", "NOTE",
+                                  "COSTUNI", "RAEE"})
+                set(n, from(n));
+            set("IMP", false);
+            set("PREZZO", price("PREZZO"));
+            set("PREZZO1", price("PREZZO1"));
+            const double amount =
+                m_tmp.ConvertAmount(src->valuta, targetCurrency, from("PREZZO2").toDouble(), QStringLiteral("V"), 1);
+            set("PREZZO2", vatInclusion(vat, sourceVatInclusive, targetVatInclusive, amount));
+            set("CCOMMESSA", src->ccommessa.trimmed().isEmpty() ? from("CCOMMESSA") : QVariant(src->ccommessa));
+            const QString csp = lines.fieldByName(QStringLiteral("CSP")).asString();
+            if (csp.trimmed() != defaultCounterAccount)
+                set("CSP", csp);
+            targetLines.post();
+            m_session.SetModificato(true);
+            m_session.SetCalcolato(false);
+        }
+    }
+
+    // The source is marked in one transaction: its lines and its header flags.
+    try {
+        auto tx = beginWrite(m_db, m_ui);
+        QStringList names;
+        QVariantList values;
+        if (markImported && !selective) {
+            engine::SqlStatement mark(QStringLiteral("Update DocD00 "));
+            mark.add(QStringLiteral("SET IMP=TRUE ")).add(QStringLiteral("WHERE NUMERO=")).value(double(source));
+            m_db.execDialect(mark);
+            names << QStringLiteral("IMPORTATO");
+            values << true;
+        } else if (markImported) {
+            names << QStringLiteral("IMPORTATO");
+            values << allImported;
+        }
+        if (allImported) {
+            if (IsInvoiceType(target)) {
+                names << QStringLiteral("FATTURATO");
+                values << true;
+            }
+            if (IsDeliveryNoteType(target)) {
+                names << QStringLiteral("BOLLATO");
+                values << true;
+            }
+        }
+        if (!names.isEmpty()) {
+            RowWriter w(m_db, m_db.table(HeaderTable), names);
+            for (int i = 0; i < values.size(); ++i)
+                w.set(i, values[i]);
+            w.update(src->rowid);
+        }
+        tx->commit();
+    } catch (const std::exception &e) {
+        if (m_ui)
+            m_ui->showWarning(QString::fromUtf8(e.what()));
+    }
+    refreshBrowsing();
+}
+
+// ---- queries -----------------------------------------------------------------
+
+namespace {
+
+bool typeFamilyIs(TDati &dati, qint64 numero, const char *family)
+{
+    engine::MemTable result(dati.database());
+    result.setName(QStringLiteral("QTipoDoc"));
+    engine::SqlStatement st(QStringLiteral("Select D.* from DocT00 T, Doc00 D "));
+    st.add(QStringLiteral("WHERE T.NUMERO=")).value(double(numero)).add(QStringLiteral(" AND T.TIPODOC=D.DOC"));
+    if (!dati.OpenSql(st.serverText(), &result, true) || result.isEmpty())
+        return false;
+    result.first();
+    return result.fieldByName(QStringLiteral("COMMESSE")).asString() == QLatin1String(family);
+}
+
+} // namespace
+
+bool DocumentStore::IsInvoiceType(qint64 numero)
+{
+    return typeFamilyIs(m_dati, numero, "Fattura");
+}
+
+bool DocumentStore::IsDeliveryNoteType(qint64 numero)
+{
+    return typeFamilyIs(m_dati, numero, "DDT");
+}
+
+bool DocumentStore::HeaderHasAddress()
+{
+    engine::Table &h = *m_dati.DocT00;
+    if (!h.isActive() || !h.currentRecord())
+        return false;
+    for (const char *n : {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"})
+        if (!h.fieldByName(QString::fromLatin1(n)).asString().trimmed().isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace core

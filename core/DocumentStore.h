@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace engine {
+class Database;
+class Dataset;
+class RecordLocks;
+} // namespace engine
+
+namespace platform {
+class IUserInteraction;
+}
+
+namespace core {
+
+class DocumentSession;
+class TDati;
+class TDatiTmp;
+
+// Moves documents between the stored tables (headers doct00, lines docd00,
+// number series Num00) and the open document (session values and the
+// working copy): numbering, finding, locking, opening, saving, deleting, and
+// importing one document's lines into another.
+//
+// Saving and deleting are each one write transaction over the header, the
+// lines, the counters, the stock and the working copy's states: a failure
+// anywhere leaves everything as it was and is told to the user. The open
+// document's header is locked from its opening (or creation) until another
+// document is opened; its owner writes under that lock without ever dropping
+// it. A new document takes its number from its series inside the write
+// transaction that stores its header, so two workstations never give the
+// same number.
+class DocumentStore {
+public:
+    // The series' number for a new header: the next one of the series (read
+    // again when the header is stored), or the number the user typed.
+    enum class Numbering { TakeNext, AsTyped };
+
+    // What the selective import dialog is shown with.
+    struct SelectiveImport {
+        qint64 source = 0;
+        QString typeDescription;
+        QString targetCurrency;
+        bool sourceVatInclusive = false;
+        QString defaultCounterAccount;
+    };
+
+    DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &locks, DocumentSession &session,
+                  platform::IUserInteraction *ui);
+    ~DocumentStore();
+    DocumentStore(const DocumentStore &) = delete;
+    DocumentStore &operator=(const DocumentStore &) = delete;
+
+    engine::RecordLocks &locks() const { return m_locks; }
+
+    // --- Numbering --------------------------------------------------------------
+    // The proposed next number of a type's series for a year ("42/B"), and
+    // whether the type is progressive. A missing series row is created.
+    void NextDocNumber(const QString &type, const QString &year, QString &number, bool &progressive);
+    // Stores a number ("42" or "42/B") as the last of the type's series; a text
+    // that is not a number stores nothing.
+    void SetDocNumber(const QString &type, const QString &number);
+    // Stores the new header that DocT00 holds in insert state (its NUMERO
+    // already taken from the counters): year, type and number are set, the
+    // number taken (TakeNext: the series' next, read inside the transaction;
+    // AsTyped: the number given) and stored in the series, a duplicate of a
+    // progressive type refused with "Documento <descrizione> già inserito.",
+    // and the header locked for this workstation, all in one transaction.
+    // Gives the number stored (upper-cased, not padded), or none.
+    std::optional<QString> PostNewHeader(const QString &year, const QString &type, const QString &number,
+                                         Numbering numbering);
+    // The stored form of a document number: upper-cased, padded on the left to 15.
+    static QString StoredNumber(const QString &number);
+
+    // --- Finding and locking -----------------------------------------------------
+    // True when a header with that year, type and stored number exists; DocT00 is then on it.
+    bool FindDocument(const QString &year, const QString &type, const QString &number);
+    // Takes (or already holds) the lock on a header; false when it is missing or
+    // another workstation holds it.
+    bool LockDocument(qint64 numero);
+    // Releases the lock on a header; false when it is missing or was not held.
+    bool UnlockDocument(qint64 numero);
+    // True when another workstation holds the header's lock.
+    bool IsDocumentLockedByOther(qint64 numero);
+
+    // --- The open document ----------------------------------------------------------
+    // Makes `numero` the open document: its lock taken in one step (refused
+    // when another workstation holds it), the previous document's lock
+    // released, its lines loaded into the working copy, the session values set.
+    bool OpenDocument(qint64 previous, qint64 numero, const QString &type, const QString &typeDescription,
+                      bool vatInclusive);
+    // Writes the open document's working lines back with their stock movements.
+    bool SaveDocument();
+    // Deletes a stored document that no other workstation has open, taking
+    // its lines' stock movements back. True when it was deleted.
+    bool DeleteDocument(qint64 numero);
+    // Appends the lines of a stored document to a line table (the working copy).
+    void ImportDocLines(qint64 source, qint64 target, int &lineCounter, bool sourceVatInclusive, bool selective,
+                        bool markImported, bool addReference, engine::Dataset &targetLines,
+                        const QString &defaultCounterAccount, const QString &targetCurrency,
+                        const QString &sourceTypeDescription);
+
+    // --- Queries ------------------------------------------------------------------
+    bool IsInvoiceType(qint64 numero);
+    bool IsDeliveryNoteType(qint64 numero);
+    // Whether the current DocT00 row has any address data.
+    bool HeaderHasAddress();
+
+    // --- Hooks --------------------------------------------------------------------
+    // Amount between VAT-exclusive and VAT-inclusive form (code, from, to, amount);
+    // without it the VAT table's rate is used.
+    std::function<double(const QString &, bool, bool, double)> convertVatInclusion;
+    // The selective import dialog (it adds the chosen lines itself).
+    std::function<void(const SelectiveImport &)> selectiveImport;
+    // Called between the writes of a save or a delete with the step's name;
+    // tests throw from it to check that nothing half-happens.
+    std::function<void(const QString &)> faultInjection;
+
+private:
+    struct Header;
+    std::optional<Header> readHeader(qint64 numero);
+    QString lockKeyOf(qint64 rowid) const;
+    bool holdsHeader(qint64 numero, qint64 rowid);
+    void positionHeader(qint64 numero);
+    void clearOpenDocument();
+    void showDocumentActions();
+    void refreshBrowsing();
+    void step(const QString &name);
+    double vatInclusion(const QString &code, bool from, bool to, double amount);
+    QString seriesKey(const QString &type, const QString &year, bool *progressive, bool *found);
+    void loadWorkingCopy(qint64 numero);
+
+    TDati &m_dati;
+    TDatiTmp &m_tmp;
+    engine::Database &m_db;
+    engine::RecordLocks &m_locks;
+    DocumentSession &m_session;
+    platform::IUserInteraction *m_ui;
+    // The lock key taken for each header, so that a lock is released even
+    // when its row has gone.
+    QHash<qint64, QString> m_lockKeys;
+};
+
+} // namespace core

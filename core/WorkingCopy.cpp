@@ -1,0 +1,554 @@
+#include "core/WorkingCopy.h"
+
+#include "core/BlockFile.h"
+#include "core/DocumentSession.h"
+#include "core/Stock.h"
+#include "core/Util.h"
+#include "engine/Database.h"
+#include "engine/MemTable.h"
+#include "engine/Statement.h"
+#include "engine/Table.h"
+#include "engine/TableStore.h"
+#include "engine/WriteRules.h"
+#include "platform/UserInteraction.h"
+
+#include <cmath>
+
+namespace core {
+
+using engine::Dataset;
+using engine::FieldType;
+using engine::MemTable;
+using engine::Table;
+
+namespace {
+
+const QString LinesTable = QStringLiteral("dett00.DBF");
+
+QString key(const QString &from, const QString &to)
+{
+    return from + QLatin1Char('>') + to;
+}
+
+// A field of the dataset, or none: the handlers also serve other line tables.
+engine::Field *fieldOf(Dataset &d, const char *name)
+{
+    return d.findField(QString::fromLatin1(name));
+}
+
+double floatOf(Dataset &d, const char *name)
+{
+    engine::Field *f = fieldOf(d, name);
+    return f ? f->asFloat() : 0.0;
+}
+
+bool boolOf(Dataset &d, const char *name)
+{
+    engine::Field *f = fieldOf(d, name);
+    return f && f->asBoolean();
+}
+
+QString textOf(Dataset &d, const char *name)
+{
+    engine::Field *f = fieldOf(d, name);
+    return f ? f->asString() : QString();
+}
+
+void setIfPresent(Dataset &d, const char *name, const QVariant &value)
+{
+    if (engine::Field *f = fieldOf(d, name))
+        f->setValue(value);
+}
+
+// Unit amounts compared as equal when they differ only by floating-point noise.
+bool sameAmount(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
+}
+
+// The working line's fields as the scratch tables declare them.
+QList<engine::MemFieldDef> lineFieldDefs(const engine::Database &db, bool throughState)
+{
+    QList<engine::MemFieldDef> out;
+    for (engine::FieldDef f : db.table(LinesTable).fields) {
+        const QString n = f.name.toUpper();
+        if (n == QLatin1String("AUTOINC") || n == QLatin1String("NPEZZI"))
+            f = {f.name, FieldType::Integer, 0, 0, false};
+        else if (n == QLatin1String("CODART") || n == QLatin1String("CODARTF") || n == QLatin1String("CODFORN"))
+            f.size = 36;
+        engine::MemFieldDef m;
+        m.def = f;
+        out << m;
+        if (throughState && n == QLatin1String("STATO"))
+            break;
+    }
+    return out;
+}
+
+} // namespace
+
+TDatiTmp::TDatiTmp(engine::Database &db, DocumentSession &session, platform::IUserInteraction *ui,
+                   QObject *parent)
+    : QObject(parent), m_db(db), m_session(session), m_ui(ui)
+{
+    setObjectName(QStringLiteral("DatiTmp"));
+    Documento = makeTable("Documento", "dett00.DBF", "RIGA");
+    Documento->addCalculatedField(QStringLiteral("PREZZO3"), FieldType::Float);
+    Documento->addCalculatedField(QStringLiteral("UTILE"), FieldType::Float);
+    Documento->addCalculatedField(QStringLiteral("UTILEPERC"), FieldType::Float)
+        .setDisplayFormat(QStringLiteral("#.00"));
+    Test01 = makeTable("Test01", "Test01.dbf", "");
+    Dett01 = makeTable("Dett01", "Dett01.dbf", "RIGA");
+    defineMemTables();
+    wireHandlers();
+    Documento->setFiltered(true);
+
+    m_properties.setBool(QStringLiteral("CheckDelRiga"), true);
+    m_properties.setBool(QStringLiteral("AggiornaIpo"), true);
+    m_properties.setBool(QStringLiteral("AggiornaStato"), false);
+    m_properties.setBool(QStringLiteral("IpoOk"), true);
+    m_events.SetEvent(QStringLiteral("DocumentoAfterInsert"), [this](Dataset &d) { DocumentoAfterInsert(d); });
+    fillCurrencies();
+}
+
+TDatiTmp::~TDatiTmp()
+{
+    CloseTables();
+    Documento->setFiltered(false);
+}
+
+Table *TDatiTmp::makeTable(const char *name, const char *table, const char *index)
+{
+    auto *t = new Table(m_db, this);
+    t->setName(QString::fromLatin1(name));
+    t->setTableName(QString::fromLatin1(table));
+    if (*index)
+        t->setIndexName(QString::fromLatin1(index));
+    m_tables << t;
+    return t;
+}
+
+MemTable *TDatiTmp::makeMemTable(const char *name)
+{
+    auto *t = new MemTable(m_db, this);
+    t->setName(QString::fromLatin1(name));
+    m_memTables << t;
+    return t;
+}
+
+void TDatiTmp::defineMemTables()
+{
+    Valute = makeMemTable("Valute");
+    Valute->addFieldDef(QStringLiteral("DAVALUTA"), FieldType::Char, 3);
+    Valute->addFieldDef(QStringLiteral("AVALUTA"), FieldType::Char, 3);
+    Valute->addFieldDef(QStringLiteral("CAMBIOM"), FieldType::Float);
+    Valute->addFieldDef(QStringLiteral("CAMBIOD"), FieldType::Float);
+    Valute->addFieldDef(QStringLiteral("PRECISIONE"), FieldType::SmallInt);
+    Valute->sortOn(QStringLiteral("DAVALUTA"));
+
+    for (MemTable *t : {Clip = makeMemTable("Clip"), Blocco = makeMemTable("Blocco")}) {
+        t->setFieldDefs(lineFieldDefs(m_db, false));
+        t->addCalculatedField(QStringLiteral("PREZZO3"), FieldType::Float);
+        t->addCalculatedField(QStringLiteral("UTILE"), FieldType::Float);
+        t->addCalculatedField(QStringLiteral("UTILEPERC"), FieldType::Float);
+        t->sortOn(QStringLiteral("RIGA"));
+    }
+
+    Esistenze = makeMemTable("Esistenze");
+    Esistenze->setFieldDefs(lineFieldDefs(m_db, true));
+    Esistenze->addFieldDef(QStringLiteral("DISPO"), FieldType::Float);
+    Esistenze->addFieldDef(QStringLiteral("ORDINE"), FieldType::Float);
+    Esistenze->addFieldDef(QStringLiteral("CCOMMESSA"), FieldType::Char, 16);
+    Esistenze->addFieldDef(QStringLiteral("NOTE"), FieldType::Char, 80);
+    Esistenze->addFieldDef(QStringLiteral("CSP"), FieldType::Char, 25);
+    Esistenze->addFieldDef(QStringLiteral("NOPRINT"), FieldType::Boolean);
+    Esistenze->addFieldDef(QStringLiteral("NOCALC"), FieldType::Boolean);
+    Esistenze->addCalculatedField(QStringLiteral("PREZZO3"), FieldType::Float);
+    Esistenze->sortOn(QStringLiteral("CODART"));
+
+    QT = makeMemTable("QT");
+    QD = makeMemTable("QD");
+}
+
+void TDatiTmp::fillCurrencies()
+{
+    // The fixed currency pairs: lire and euro, with the lira-euro rate.
+    m_rates.insert(key(QStringLiteral("LIT"), QStringLiteral("LIT")), {1, 1, 0});
+    m_rates.insert(key(QStringLiteral("LIT"), QStringLiteral("EUR")), {1, 1936.27, 2});
+    m_rates.insert(key(QStringLiteral("EUR"), QStringLiteral("EUR")), {1, 1, 2});
+    m_rates.insert(key(QStringLiteral("EUR"), QStringLiteral("LIT")), {1936.27, 1, 0});
+}
+
+void TDatiTmp::OpenTables()
+{
+    if (!Valute->isActive()) {
+        Valute->open();
+        Valute->emptyTable();
+        for (const auto &[from, to] : {std::pair{"LIT", "LIT"}, {"LIT", "EUR"}, {"EUR", "EUR"}, {"EUR", "LIT"}}) {
+            const Rate &r = m_rates[key(QString::fromLatin1(from), QString::fromLatin1(to))];
+            Valute->appendRecord({QString::fromLatin1(from), QString::fromLatin1(to), r.multiplier, r.divisor, r.decimals});
+        }
+        Valute->first();
+    }
+    if (!Documento->isActive())
+        Documento->open();
+}
+
+void TDatiTmp::CloseTables()
+{
+    for (MemTable *t : m_memTables)
+        t->close();
+    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
+        (*it)->close();
+}
+
+void TDatiTmp::wireHandlers()
+{
+    Documento->afterInsert = [this](Dataset &d) { DocumentoAfterInsert(d); };
+    Documento->afterEdit = [this](Dataset &d) { DocumentoAfterEdit(d); };
+    Documento->beforePost = [this](Dataset &d) { DocumentoBeforePost(d); };
+    Documento->afterPost = [this](Dataset &d) { DocumentoAfterPost(d); };
+    Documento->beforeCancel = [this](Dataset &d) { DocumentoBeforeCancel(d); };
+    Documento->afterCancel = [this](Dataset &d) { DocumentoAfterCancel(d); };
+    Documento->beforeDelete = [this](Dataset &d) { DocumentoBeforeDelete(d); };
+    Documento->afterDelete = [this](Dataset &d) { DocumentoAfterDelete(d); };
+    Documento->onCalcFields = [this](Dataset &d) { DocumentoCalcFields(d); };
+    Documento->onFilterRecord = [this](Dataset &d) { return DocumentoFilterRecord(d); };
+    Clip->onCalcFields = [this](Dataset &d) { ClipCalcFields(d); };
+}
+
+// ---- data-access interface ----------------------------------------------------
+
+bool TDatiTmp::OpenSql(const QString &sql, MemTable *table, bool withStructure, bool ignored)
+{
+    Q_UNUSED(sql)
+    Q_UNUSED(table)
+    Q_UNUSED(withStructure)
+    Q_UNUSED(ignored)
+    return false; // nothing is loaded: the table stays as it was
+}
+
+bool TDatiTmp::ExecSql(const QString &sql)
+{
+    Q_UNUSED(sql)
+    return false;
+}
+
+Table *TDatiTmp::GetTable(const QString &name)
+{
+    if (m_tableRegistry.isEmpty())
+        for (Table *t : m_tables)
+            m_tableRegistry.insert(t->name().toUpper(), t);
+    return m_tableRegistry.value(name.toUpper(), nullptr);
+}
+
+MemTable *TDatiTmp::GetMemTable(const QString &name)
+{
+    if (m_memRegistry.isEmpty())
+        for (MemTable *t : m_memTables)
+            m_memRegistry.insert(t->name().toUpper(), t);
+    return m_memRegistry.value(name.toUpper(), nullptr);
+}
+
+engine::DataSource *TDatiTmp::GetDataSource(const QString &name)
+{
+    Q_UNUSED(name)
+    return nullptr; // the module has no data sources
+}
+
+// ---- currencies -----------------------------------------------------------------
+
+void TDatiTmp::setConverters(ConvertFn amount, ConvertFn price)
+{
+    m_convertAmount = std::move(amount);
+    m_convertPrice = std::move(price);
+}
+
+const TDatiTmp::Rate *TDatiTmp::findRate(const QString &from, const QString &to)
+{
+    const auto it = m_rates.constFind(key(from, to));
+    if (it != m_rates.constEnd())
+        return &it.value();
+    if (m_ui)
+        m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
+    return nullptr;
+}
+
+double TDatiTmp::ConvertAmount(const QString &from, const QString &to, double value, const QString &mode,
+                               double step)
+{
+    if (m_convertAmount)
+        return m_convertAmount(from, to, value, mode, step);
+    const Rate *r = findRate(from, to);
+    if (!r)
+        return 0;
+    return RoundPrice(r->decimals, mode, step * std::pow(10.0, -r->decimals), value * r->multiplier / r->divisor);
+}
+
+double TDatiTmp::ConvertPrice(const QString &from, const QString &to, double value, const QString &mode,
+                              double step)
+{
+    if (m_convertPrice)
+        return m_convertPrice(from, to, value, mode, step);
+    const Rate *r = findRate(from, to);
+    if (!r)
+        return 0;
+    const int d = r->decimals + (m_session.DueDecimali() ? 2 : 0);
+    return RoundPrice(d, mode, step * std::pow(10.0, -d), value * r->multiplier / r->divisor);
+}
+
+// ---- running total ------------------------------------------------------------
+
+void TDatiTmp::addToTotal(double amount)
+{
+    m_session.SetTotIpo(m_session.TotIpo() + amount);
+    m_session.ShowHypotheticalTotal();
+}
+
+double TDatiTmp::TotaleIpotetico()
+{
+    const QVariant sum = m_db.scalar(
+        QStringLiteral("SELECT SUM(PREZZO2) FROM %1 WHERE (STATO IS NULL OR STATO <> 'C') "
+                       "AND (NOCALC = 0 OR NOCALC IS NULL)")
+            .arg(m_db.qualifiedName(m_db.table(LinesTable))));
+    return sum.isNull() ? 0.0 : sum.toDouble();
+}
+
+void TDatiTmp::RecomputeRunningTotal()
+{
+    m_session.SetTotIpo(TotaleIpotetico());
+    setIpoOk(true);
+    m_session.ShowHypotheticalTotal();
+}
+
+void TDatiTmp::EmptyWorkingCopy()
+{
+    if (Documento->isActive()) {
+        Documento->cancel();
+        Documento->emptyTable();
+    } else {
+        m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(m_db.table(LinesTable)));
+    }
+}
+
+double TDatiTmp::MaxRiga()
+{
+    const QVariant max =
+        m_db.scalar(QStringLiteral("SELECT MAX(RIGA) FROM ") + m_db.qualifiedName(m_db.table(LinesTable)));
+    return max.isNull() ? 0.0 : max.toDouble();
+}
+
+// ---- events of the working lines ------------------------------------------------
+
+QString TDatiTmp::openHeaderJob()
+{
+    try {
+        const int nrInt = m_session.NrInt();
+        if (nrInt < 0)
+            return {};
+        return m_db.scalar(QStringLiteral("SELECT CCOMMESSA FROM %1 WHERE NUMERO = ?1 LIMIT 1")
+                               .arg(m_db.qualifiedName(m_db.table(QStringLiteral("doct00.DBF")))),
+                           {nrInt})
+            .toString();
+    } catch (const std::exception &) {
+        return {}; // the line goes in without a job code
+    }
+}
+
+void TDatiTmp::DocumentoAfterInsert(Dataset &d)
+{
+    setIfPresent(d, "FIX", false);
+    setIfPresent(d, "NPEZZI", 1);
+    if (fieldOf(d, "STATO") && !AggiornaStato())
+        setIfPresent(d, "STATO", QStringLiteral("I"));
+    setIfPresent(d, "AUTOINC", -1);
+    setIfPresent(d, "CCOMMESSA", openHeaderJob());
+    setIfPresent(d, "CSP", m_session.ControPartita());
+}
+
+void TDatiTmp::DocumentoAfterEdit(Dataset &d)
+{
+    if (textOf(d, "STATO") != QLatin1String("I"))
+        setIfPresent(d, "STATO", QStringLiteral("M"));
+    if (!boolOf(d, "NOCALC"))
+        addToTotal(-floatOf(d, "PREZZO2"));
+}
+
+void TDatiTmp::DocumentoBeforePost(Dataset &d)
+{
+    setIfPresent(d, "COSTTOT", floatOf(d, "COSTUNI") * floatOf(d, "QTA"));
+    if (engine::Field *f = fieldOf(d, "NPEZZI"); f && f->asInteger() == 0)
+        f->setValue(1);
+    if (engine::Field *f = fieldOf(d, "IVA"); f && f->asString().trimmed().isEmpty())
+        f->setValue(m_session.cIvaDefault());
+}
+
+void TDatiTmp::DocumentoAfterPost(Dataset &d)
+{
+    m_session.SetModificato(true);
+    if (!boolOf(d, "NOCALC"))
+        addToTotal(floatOf(d, "PREZZO2"));
+    setIpoOk(false);
+}
+
+void TDatiTmp::DocumentoBeforeCancel(Dataset &d)
+{
+    m_cancellingEdit = d.state() == Dataset::State::Edit;
+}
+
+void TDatiTmp::DocumentoAfterCancel(Dataset &d)
+{
+    // The line is back as it was stored: its amount counts again.
+    if (m_cancellingEdit && !boolOf(d, "NOCALC"))
+        addToTotal(floatOf(d, "PREZZO2"));
+    m_cancellingEdit = false;
+}
+
+void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
+{
+    if (textOf(d, "STATO") == QLatin1String("C"))
+        return; // a cancelled line goes for real (the save removes them so)
+    if (CheckDelRiga() && m_ui
+        && !m_ui->askYesNo(QStringLiteral("Vuoi veramente cancellare la riga del documento?")))
+        engine::Abort();
+    if (d.isEditing()) {
+        setIfPresent(d, "STATO", QStringLiteral("C"));
+    } else {
+        d.edit();
+        setIfPresent(d, "STATO", QStringLiteral("C"));
+        d.post();
+    }
+    if (AggiornaIpo() && !boolOf(d, "NOCALC"))
+        addToTotal(-floatOf(d, "PREZZO2"));
+    setAggiornaIpo(true);
+    // The line stays, hidden by the filter, until the next save.
+    engine::Abort();
+}
+
+void TDatiTmp::DocumentoAfterDelete(Dataset &)
+{
+    setIpoOk(false);
+}
+
+void TDatiTmp::DocumentoCalcFields(Dataset &d)
+{
+    const double qta = floatOf(d, "QTA");
+    const double prezzo2 = floatOf(d, "PREZZO2");
+    const double costTot = floatOf(d, "COSTTOT");
+    setIfPresent(d, "PREZZO3", qta != 0 ? prezzo2 / qta : prezzo2);
+    setIfPresent(d, "UTILE", prezzo2 - costTot);
+    setIfPresent(d, "UTILEPERC", costTot != 0 ? QVariant((1 - prezzo2 / costTot) * -100) : QVariant());
+}
+
+bool TDatiTmp::DocumentoFilterRecord(Dataset &d)
+{
+    return textOf(d, "STATO") != QLatin1String("C");
+}
+
+void TDatiTmp::ClipCalcFields(Dataset &d)
+{
+    const double qta = floatOf(d, "QTA");
+    const double prezzo2 = floatOf(d, "PREZZO2");
+    setIfPresent(d, "PREZZO3", qta != 0 ? prezzo2 / qta : prezzo2);
+}
+
+// ---- stock check, block files, merging -------------------------------------------
+
+void TDatiTmp::CheckLineStock(const QString &articleCode, double quantity)
+{
+    const engine::TableDef &types = m_db.table(QStringLiteral("DOC00.DBF"));
+    const QVariant type = engine::WriteRules::toStorage(*types.field(QStringLiteral("DOC")), m_session.TipoDoc());
+    const QString causalCode =
+        m_db.scalar(QStringLiteral("SELECT CAUSALE FROM %1 WHERE DOC IS ?1 ORDER BY rowid LIMIT 1")
+                        .arg(m_db.qualifiedName(types)),
+                    {type})
+            .toString();
+    const std::optional<StockCausal> causal = Stock::FindCausal(m_db, causalCode);
+    if (!causal || !(causal->ES < 0 || causal->QO < 0 || causal->QI > 0))
+        return; // only a causal that takes stock out or commits it is checked
+
+    const engine::TableDef &articles = m_db.table(QStringLiteral("Listino.dbf"));
+    const QVariant code = engine::WriteRules::toStorage(*articles.field(QStringLiteral("CODICE")), articleCode);
+    engine::Statement st = m_db.prepare(
+        QStringLiteral("SELECT SCORTA, QUANT, ORDINATO, IMPEGNATO FROM %1 WHERE CODICE IS ?1 ORDER BY rowid LIMIT 1")
+            .arg(m_db.qualifiedName(articles)));
+    st.bind(1, code);
+    if (!st.next()) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Articolo ") + articleCode + QStringLiteral(" inesistente in magazzino."));
+        return;
+    }
+    const double available = st.doubleValue(1) + st.doubleValue(2) - st.doubleValue(3) - quantity;
+    if (st.doubleValue(0) > available && m_ui)
+        m_ui->showWarning(QStringLiteral("Articolo ") + articleCode + QStringLiteral(" sottoscorta."));
+}
+
+bool TDatiTmp::SaveBlockFile(Dataset &dataset, const QString &fileName)
+{
+    if (BlockFile::Write(dataset, fileName))
+        return true;
+    if (m_ui)
+        m_ui->showWarning(QStringLiteral("Non posso salvare il file blocco."));
+    return false;
+}
+
+void TDatiTmp::MergeIntoClip(Dataset &source, bool withComments)
+{
+    if (!Clip->isActive())
+        Clip->open();
+    static const char *const sameAs[] = {"LISTEST", "CSP", "LISTINO", "CODART", "IVA", "RAEE"};
+    const engine::Bookmark place = source.bookmark();
+    source.disableControls();
+    Clip->disableControls();
+    auto restore = [&] {
+        if (place.valid && source.bookmarkValid(place))
+            source.gotoBookmark(place);
+        Clip->enableControls();
+        source.enableControls();
+    };
+    try {
+        for (source.first(); !source.eof(); source.next()) {
+            const double qta = floatOf(source, "QTA");
+            bool merged = false;
+            if (qta != 0) {
+                const double unit = floatOf(source, "PREZZO2") / qta;
+                for (Clip->first(); !Clip->eof(); Clip->next()) {
+                    bool same = true;
+                    for (const char *name : sameAs)
+                        same = same && textOf(source, name) == textOf(*Clip, name);
+                    const double clipQta = floatOf(*Clip, "QTA");
+                    if (!same || clipQta == 0 || !sameAmount(floatOf(*Clip, "PREZZO2") / clipQta, unit))
+                        continue;
+                    Clip->edit();
+                    Clip->fieldByName(QStringLiteral("QTA")).setValue(clipQta + qta);
+                    Clip->fieldByName(QStringLiteral("PREZZO2")).setValue((clipQta + qta) * unit);
+                    Clip->post();
+                    merged = true;
+                    break;
+                }
+            }
+            if (merged)
+                continue;
+            if (!withComments && textOf(source, "LISTINO").trimmed() == QLatin1String("Commento"))
+                continue;
+            Clip->append();
+            for (engine::Field *from : source.fields()) {
+                engine::Field *to = Clip->findField(from->name());
+                if (!to || to->isCalculated() || from->isNull())
+                    continue;
+                if (engine::isTextType(from->type()) && from->asString().isEmpty())
+                    continue;
+                to->setValue(from->value());
+            }
+            Clip->post();
+        }
+    } catch (...) {
+        if (Clip->isEditing())
+            Clip->cancel();
+        restore();
+        throw;
+    }
+    restore();
+}
+
+} // namespace core
