@@ -61,6 +61,7 @@ public:
     }
 
     int kind() const { return m_kind; }
+    bool isDone() const { return m_done; }
     std::function<void(int)> onFinished;
 
     void setText(const QString &text)
@@ -236,12 +237,12 @@ void TAssistant::Play(int activity)
 
 int TAssistant::BalloonKind() const
 {
-    return m_balloon ? m_balloon->kind() : int(bkNone);
+    return m_balloon && !m_balloon->isDone() ? m_balloon->kind() : int(bkNone);
 }
 
 QWidget *TAssistant::Balloon() const
 {
-    return m_balloon.data();
+    return m_balloon && !m_balloon->isDone() ? m_balloon.data() : nullptr;
 }
 
 void TAssistant::CloseBalloon()

@@ -393,6 +393,7 @@ void TFTarvello::createCentralArea()
         connect(grid, &QWidget::customContextMenuRequested, this, [this, grid](const QPoint &at) {
             Menu(QStringLiteral("PopupMenu2"))->popup(grid->viewport()->mapToGlobal(at));
         });
+        grid->viewport()->installEventFilter(this);
         gridLayout->addWidget(grid);
         return grid;
     };
@@ -718,6 +719,10 @@ void TFTarvello::bindArticleGrids()
         grid->setDataSource(source);
         grid->setColumns(fields, titles);
         grid->fitColumns();
+        // Codes and figures stay narrow; the description takes the rest (FormResize).
+        constexpr int kWidestColumn = 120;
+        for (int c = 0; c < fields.size(); ++c)
+            grid->setColumnWidth(c, qMin(grid->columnWidth(c), kWidestColumn));
     };
     bind(DBGrid3, m_gridSource3, m_dati->Listini,
          {{"CODICE", "Codice"}, {"DESCRIZION", "Descrizione"}, {"UM", "UM"}, {"QUANT", "Qtà"},
@@ -759,6 +764,15 @@ void TFTarvello::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
     FormResize();
+}
+
+bool TFTarvello::eventFilter(QObject *watched, QEvent *event)
+{
+    // The article grids' free width changes with the splitters too.
+    if (event->type() == QEvent::Resize
+        && ((DBGrid2 && watched == DBGrid2->viewport()) || (DBGrid3 && watched == DBGrid3->viewport())))
+        FormResize();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TFTarvello::FormResize()

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ShellFixture.h"
+
+#include "platform/ScriptedUserInteraction.h"
+#include "shell/TFTarvello.h"
+
+#include <QApplication>
+
+#include <memory>
+
+// A main window started on a program folder and a per-workstation folder in
+// a temporary folder, with scripted answers in place of the message dialogs
+// and a settings file in place of the registry.
+class MainWindowFixture : public ShellFixture {
+protected:
+    void TearDown() override
+    {
+        window.reset();
+        ShellFixture::TearDown();
+    }
+
+    QString registryFile() const { return dir.file(QStringLiteral("registry.ini")); }
+
+    shell::TFTarvello &makeWindow()
+    {
+        shell::TFTarvelloOptions options;
+        options.workstationFolder = ws;
+        options.programFolder = prg;
+        options.executableFolder = prg;
+        options.interaction = &answers;
+        options.registryFile = registryFile();
+        window = std::make_unique<shell::TFTarvello>(options);
+        return *window;
+    }
+
+    // Made, shown and started, as the program body does.
+    shell::TFTarvello &start()
+    {
+        shell::TFTarvello &w = window ? *window : makeWindow();
+        w.CreateModules();
+        w.show();
+        w.FormShow();
+        QApplication::processEvents();
+        return w;
+    }
+
+    // Closes the window as a person does; true when it closed.
+    bool closeWindow()
+    {
+        const bool closed = window->close();
+        QApplication::processEvents();
+        return closed;
+    }
+
+    platform::ScriptedUserInteraction answers;
+    std::unique_ptr<shell::TFTarvello> window;
+};

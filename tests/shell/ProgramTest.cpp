@@ -1,0 +1,117 @@
+#include "ShellFixture.h"
+
+#include "engine/Database.h"
+#include "shell/SingleInstance.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+// The built program, started as a person starts it: from its own program
+// folder (a copy in a temporary folder, so that each test has its own
+// program folder and its own single-instance name), without a screen.
+class ProgramTest : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        program = prg + "/Tarvello";
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_BINARY), program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const char *sub : {"tmp", "cfg", "run"})
+            QDir().mkpath(dir.file(QString::fromLatin1(sub)));
+    }
+
+    QProcessEnvironment environment(const QStringList &extra = {}) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TMPDIR", dir.file("tmp"));
+        env.insert("XDG_CONFIG_HOME", dir.file("cfg"));
+        env.insert("XDG_RUNTIME_DIR", dir.file("run"));
+        env.remove("TARVELLO_PRG");
+        env.remove("TARVELLO_SCREENSHOT");
+        env.remove("TARVELLO_RAISE_LOG");
+        for (const QString &pair : extra)
+            env.insert(pair.section('=', 0, 0), pair.section('=', 1));
+        return env;
+    }
+
+    std::unique_ptr<QProcess> launch(const QStringList &arguments, const QStringList &extra = {}) const
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(environment(extra));
+        p->setWorkingDirectory(dir.path());
+        p->start(program, arguments);
+        return p;
+    }
+
+    QString program;
+};
+
+TEST_F(ProgramTest, WithoutItsFolderTheProgramDoesNotStart)
+{
+    auto p = launch({});
+    ASSERT_TRUE(p->waitForFinished(20000));
+    EXPECT_EQ(p->exitCode(), 1);
+    EXPECT_TRUE(QString::fromUtf8(p->readAllStandardError()).contains("Impossibile avviare il programma."));
+    EXPECT_FALSE(QFileInfo::exists(prg + "/Tarvello.ini")); // nothing was made
+}
+
+TEST_F(ProgramTest, AFreshWorkstationStartsShowsTheMainWindowAndClosesCleanly)
+{
+    const QString shot = dir.file("main.png");
+    auto p = launch({ws}, {"TARVELLO_SCREENSHOT=" + shot});
+    ASSERT_TRUE(p->waitForFinished(60000)) << p->readAllStandardError().toStdString();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+
+    // The first run's three settings files and the empty data folder.
+    EXPECT_EQ(value(localIni(), "Tarvello", "Installato"), "S");
+    EXPECT_EQ(value(dataBaseIni(), "Database1", "DirDBase"), prg + "/Doc");
+    EXPECT_EQ(value(programIni(), "Cassolva", "Installato"), "S");
+    EXPECT_TRUE(engine::Database::hasDatabase(prg + "/Doc"));
+    // The close wrote the session and the placement back.
+    EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N");
+    EXPECT_NE(value(localIni(), "FormMain", "Width"), "<missing>");
+    // The main window was on screen.
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.width(), 600);
+    EXPECT_GE(picture.height(), 400);
+}
+
+TEST_F(ProgramTest, ASecondCopyBringsTheFirstToTheFrontAndEnds)
+{
+    const QString raised = dir.file("raised.log");
+    auto first = launch({ws}, {"TARVELLO_RAISE_LOG=" + raised});
+    ASSERT_TRUE(first->waitForStarted(20000));
+    // The first copy holds its lock once it is up.
+    const QDir locks(dir.file("tmp"));
+    for (int i = 0; i < 400 && locks.entryList({"Tarvello-*.lock"}, QDir::Files).isEmpty(); ++i)
+        QThread::msleep(25);
+    ASSERT_FALSE(locks.entryList({"Tarvello-*.lock"}, QDir::Files).isEmpty());
+
+    auto second = launch({ws});
+    ASSERT_TRUE(second->waitForFinished(30000));
+    EXPECT_EQ(second->exitCode(), 0);
+    for (int i = 0; i < 100 && !QFileInfo::exists(raised); ++i)
+        QThread::msleep(50);
+    EXPECT_EQ(readFile(raised), "portato in primo piano\n");
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    first->kill();
+    first->waitForFinished(20000);
+}
+
+TEST(SingleInstanceKey, NamedFromTheUserAndTheProgramFile)
+{
+    using shell::SingleInstance;
+    const QString a = SingleInstance::keyFor("anna", "/opt/tarvello/Tarvello");
+    EXPECT_EQ(a, SingleInstance::keyFor("anna", "/opt/tarvello/Tarvello"));
+    EXPECT_NE(a, SingleInstance::keyFor("bruno", "/opt/tarvello/Tarvello"));
+    EXPECT_NE(a, SingleInstance::keyFor("anna", "/opt/altro/Tarvello"));
+    EXPECT_TRUE(a.startsWith("Tarvello-"));
+}

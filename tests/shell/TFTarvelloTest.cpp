@@ -1,0 +1,461 @@
+#include "MainWindowFixture.h"
+
+#include "core/Dati.h"
+#include "engine/Database.h"
+#include "engine/Table.h"
+#include "shell/Assistant.h"
+#include "shell/MessageDialog.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QStatusTipEvent>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+
+using platform::ScriptedUserInteraction;
+
+namespace {
+
+QStringList actionNames(const QMenu *menu)
+{
+    QStringList names;
+    for (QAction *a : menu->actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    return names;
+}
+
+} // namespace
+
+TEST_F(MainWindowFixture, FirstStartOnAFreshWorkstationShowsTheMainWindowOverAnEmptyDataFolder)
+{
+    shell::TFTarvello &w = start();
+    ASSERT_TRUE(w.StartupDone()) << w.StartupFailedStep() << answers.texts().join(" | ").toStdString();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.texts().join(" | ").toStdString();
+
+    // The three settings files and the data folder of a first run.
+    EXPECT_EQ(value(localIni(), "Tarvello", "Installato"), "S");
+    EXPECT_EQ(value(dataBaseIni(), "DataBase", "Database1"), "Default");
+    EXPECT_EQ(value(programIni(), "Moduli", "Cassolva"), "Cassolva");
+    EXPECT_TRUE(engine::Database::hasDatabase(prg + "/Doc"));
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataNotifica"), "29032024"); // today + 14 days
+
+    EXPECT_EQ(w.windowTitle(), "Tarvello [SenzaNome]");
+    EXPECT_EQ(w.StatusPanelText(1), "Database : [Default]  Path : [" + prg + "/Doc]");
+    EXPECT_EQ(w.session().DirPrgLoc(), ws);
+    EXPECT_EQ(w.session().QuiraTmpDir(), ws + "/Tmp");
+
+    // The tables the start-up opens, and the catalogue's three roots.
+    core::TDati &d = *w.Dati();
+    for (engine::Table *t : {d.ScoRic, d.Promo00, d.Magazzino, d.Listini, d.DocT00, d.T_IVA})
+        EXPECT_TRUE(t->isActive()) << t->name().toStdString();
+    EXPECT_FALSE(d.Doc00->isActive());
+    ASSERT_EQ(w.TreeView1->topLevelItemCount(), 3);
+    EXPECT_EQ(w.TreeView1->topLevelItem(2)->text(0), "Documenti");
+
+    // The external modules' items are made before the first run enters the
+    // cash-book program: its item comes with the next start.
+    EXPECT_EQ(w.Moduliesterni1->actions().size(), 2);
+    ASSERT_TRUE(closeWindow());
+    window.reset();
+    shell::TFTarvello &next = start();
+    const QList<QAction *> modules = next.Moduliesterni1->actions();
+    ASSERT_EQ(modules.size(), 3);
+    EXPECT_EQ(modules.at(2)->text(), "Cassolva");
+    EXPECT_TRUE(modules.at(2)->objectName().startsWith("Cassolva"));
+    EXPECT_EQ(next.session().ModuleExecutable(modules.at(2)->objectName()), "Cassolva");
+
+    // The view switches show the session's values.
+    EXPECT_TRUE(next.Action("VisualizzaScontiBase")->isChecked());
+    EXPECT_TRUE(next.Action("VisualizzaOrdineAlbero")->isChecked());
+}
+
+TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAreDisabled)
+{
+    shell::TFTarvello &w = start();
+    QStringList top;
+    for (QAction *a : w.menuBar()->actions())
+        top << a->objectName();
+    EXPECT_EQ(top, QStringList({"File1", "Tabelle1", "Visualizza1", "Inserisci1", "Calcoliereport1", "Magazzino1",
+                                "Servizi1", "N16"}));
+
+    const std::pair<const char *, QStringList> menus[] = {
+        {"File1", {"FileNuovo", "FileApri", "FileSalva", "FileSalvaBlocco", "FileCancella", "FileTestata",
+                   "DocumentoTrasforma", "FileSolaLettura", "-", "FileImporta", "FileEsporta", "-", "Stampa1",
+                   "FileEsci"}},
+        {"Stampa1", {"FileStampaDocumento", "FileStampaNotaMateriale", "FileStampaListino"}},
+        {"Tabelle1", {"TabellaMagazzino", "TabellaClienti", "TabellaFornitori", "TabellaPagamenti",
+                      "TabellaPromozioni", "TabellaScontiRicarichiExtra", "TabellaAgenti", "TabellaBanche",
+                      "TabellaCodiciIva", "TabellaAssociazioni", "TabellaListini"}},
+        {"Visualizza1", {"VisualizzaScontiBase", "VisualizzaScontiExtra", "VisualizzaRicarichiExtra",
+                         "VisualizzaPromozioni", "VisualizzaPrecisione", "VisualizzaAggiungi2Decimali",
+                         "VisualizzaOrdineAlbero", "VisualizzaCodiceFornitore"}},
+        {"Inserisci1", {"InserisciDocumento", "InserisciTuttiDocumenti", "-", "InserisciBlocco", "-",
+                        "InserisciFilePR4"}},
+        {"Calcoliereport1", {"CalcoliDocumento", "CalcoliTotalizzaRighe", "CalcoliAccorpaDocumento", "-",
+                             "ReportTotaliCliente", "ReportConsegnatoCliente", "ReportProvvigioni"}},
+        {"Magazzino1", {"MagazzinoAzzeramenti", "Calcoli1", "MagazzinoGestioneSottoscorte",
+                        "MagazzinoVerificaEsistenzeDocumento"}},
+        {"Calcoli1", {"MagazzinoCalcoloInventario", "MagazzinoCalcoloStorico", "MagazzinoCalcoloEsistenze",
+                      "MagazzinoCalcoloEsistenzeAnnoCorrente"}},
+        {"N16", {"Circa", "Aggiornamento", "AssistenzaRemota"}},
+    };
+    for (const auto &[name, expected] : menus) {
+        QMenu *menu = w.Menu(QString::fromLatin1(name));
+        ASSERT_NE(menu, nullptr) << name;
+        EXPECT_EQ(actionNames(menu), expected) << name;
+    }
+    const QStringList services = actionNames(w.Menu("Servizi1"));
+    EXPECT_EQ(services.first(), "Moduliesterni1");
+    EXPECT_EQ(services.last(), "ServiziConfigurazioneTarvello");
+    EXPECT_EQ(services.count("-"), 5);
+    for (const char *popup : {"PopupMenu1", "PopupMenu2", "PopupMenu3"})
+        EXPECT_NE(w.Menu(QString::fromLatin1(popup)), nullptr) << popup;
+    EXPECT_EQ(w.Menu("servizi1"), w.Menu("Servizi1")); // menus are found without regard to case
+
+    const char *enabled[] = {"FileEsci", "VisualizzaScontiBase", "VisualizzaScontiExtra", "VisualizzaRicarichiExtra",
+                             "VisualizzaPromozioni", "VisualizzaPrecisione", "VisualizzaAggiungi2Decimali",
+                             "VisualizzaOrdineAlbero", "ServiziEliminaListini", "ServiziVerificaConnessioni",
+                             "ServiziForzaVerificaTracciato", "ServiziRicreaAlbero", "Circa", "Aggiornamento",
+                             "AssistenzaRemota"};
+    const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "FileStampaDocumento", "TabellaClienti",
+                              "TabellaMagazzino", "VisualizzaCodiceFornitore", "InserisciFilePR4",
+                              "CalcoliDocumento", "ReportProvvigioni", "MagazzinoAzzeramenti",
+                              "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1",
+                              "ServiziGestioneListini", "ServiziIndicizzazione", "ServiziGestioneArchivi",
+                              "ServiziBackupDocumenti", "ServiziRestoreDocumenti", "ServiziGestioneAnnoContabile",
+                              "ServiziImpostazioneEuro", "ServiziPersonalizzaToolbar",
+                              "ServiziConfigurazioneTarvello"};
+    for (const char *name : enabled)
+        EXPECT_TRUE(w.Action(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const char *name : disabled)
+        EXPECT_FALSE(w.Action(QString::fromLatin1(name))->isEnabled()) << name;
+}
+
+TEST_F(MainWindowFixture, ClosingWritesTheSessionAndThePlacementBack)
+{
+    shell::TFTarvello &w = start();
+    w.Action("VisualizzaScontiBase")->trigger();   // S -> N
+    w.Action("VisualizzaOrdineAlbero")->trigger(); // S -> N
+    EXPECT_FALSE(w.Action("VisualizzaScontiBase")->isChecked());
+    w.setGeometry(40, 50, 900, 600);
+    ASSERT_TRUE(closeWindow());
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.texts().join(" | ").toStdString(); // no save question
+
+    EXPECT_EQ(value(localIni(), "Tarvello", "ScontiBase"), "N");
+    EXPECT_EQ(value(localIni(), "Tarvello", "OrdineXDesc"), "N");
+    EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
+    EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N");
+    EXPECT_EQ(value(localIni(), "Tarvello", "NomeFile"), "SenzaNome");
+    EXPECT_EQ(value(localIni(), "FormMain", "Width"), "900");
+    EXPECT_EQ(value(localIni(), "FormMain", "Height"), "600");
+    EXPECT_TRUE(QFileInfo::exists(ws + "/ToolBar.str"));
+    QSettings registry(registryFile(), QSettings::IniFormat);
+    EXPECT_EQ(registry.value("Desktop/Width").toString(), "900");
+    EXPECT_EQ(registry.value("Programma/Path").toString(), prg);
+
+    // The tables are closed; the next start reads the values back.
+    EXPECT_FALSE(w.Dati()->Magazzino->isActive());
+    window.reset();
+    shell::TFTarvello &again = start();
+    EXPECT_FALSE(again.Action("VisualizzaScontiBase")->isChecked());
+    EXPECT_EQ(again.geometry().size(), QSize(900, 600));
+}
+
+TEST_F(MainWindowFixture, WithoutSavingTheViewTheFlagsAndToolbarStayAsTheyWere)
+{
+    writeFile(localIni(), "[Config]\nSalvaTarvello=N\n");
+    shell::TFTarvello &w = start();
+    w.Action("VisualizzaPromozioni")->trigger();
+    ASSERT_TRUE(closeWindow());
+    EXPECT_EQ(value(localIni(), "Tarvello", "Promozioni"), "<missing>");
+    EXPECT_FALSE(QFileInfo::exists(ws + "/ToolBar.str"));
+    EXPECT_NE(value(localIni(), "FormMain", "Width"), "<missing>"); // the placement is always kept
+    EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N");
+}
+
+TEST_F(MainWindowFixture, AChangedDocumentIsSavedOnRequestAndAFailedSaveKeepsTheProgramRunning)
+{
+    shell::TFTarvello &w = start();
+    int saves = 0;
+    bool saveWorks = false;
+    w.documents().saveDocument = [&] {
+        ++saves;
+        if (saveWorks)
+            w.session().SetModificato(false);
+        return saveWorks;
+    };
+    const QString question = "Documento modificato. Vuoi salvare le modifiche?";
+
+    // Yes, and the save fails: the close is refused and nothing is closed.
+    w.session().SetModificato(true);
+    answers.yesNoAnswers = {true};
+    EXPECT_FALSE(closeWindow());
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Question), QStringList{question});
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.Dati()->Magazzino->isActive());
+    EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "<missing>"); // nothing written back
+
+    // Yes, and the save works: the program ends.
+    answers.clear();
+    saveWorks = true;
+    answers.yesNoAnswers = {true};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_EQ(saves, 2);
+    EXPECT_FALSE(w.Dati()->Magazzino->isActive());
+    EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
+}
+
+TEST_F(MainWindowFixture, AnsweringNoToTheSaveQuestionWarnsAndCloses)
+{
+    shell::TFTarvello &w = start();
+    bool saved = false;
+    w.documents().saveDocument = [&] { return saved = true; };
+    w.session().SetModificato(true);
+    answers.yesNoAnswers = {false};
+    EXPECT_TRUE(closeWindow());
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning),
+              QStringList{"Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque "
+                          "salvati (soli i totali)."});
+    EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
+}
+
+TEST_F(MainWindowFixture, ARecordLeftInEditIsStoredAtClose)
+{
+    shell::TFTarvello &w = start();
+    engine::Table &banks = *w.Dati()->Banca;
+    banks.open();
+    banks.append();
+    banks.fieldByName("CODBANCA").setValue("B1");
+    banks.fieldByName("DESCRIZION").setValue("Banca di prova");
+    ASSERT_TRUE(closeWindow());
+    engine::Table check(w.database());
+    check.setTableName("Banca.DBF");
+    check.open();
+    EXPECT_EQ(check.recordCount(), 1);
+    EXPECT_EQ(check.fieldByName("DESCRIZION").asString(), "Banca di prova");
+}
+
+TEST_F(MainWindowFixture, TheFirstDocumentIsAskedForUntilOneExistsOrTheUserLeavesTheDialog)
+{
+    const QString warning = "Creare un nuovo documento prima di proseguire.";
+    {
+        // The user leaves the new-document dialog: the program goes on without a document.
+        shell::TFTarvello &w = makeWindow();
+        int calls = 0;
+        w.documents().newDocument = [&] {
+            ++calls;
+            return false;
+        };
+        start();
+        EXPECT_TRUE(w.StartupDone());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList{warning});
+        window.reset();
+    }
+    answers.clear();
+    {
+        // A document on the second attempt.
+        shell::TFTarvello &w = makeWindow();
+        int calls = 0;
+        w.documents().newDocument = [&] {
+            if (++calls == 2)
+                w.session().SetNomeFile("Fattura n. 1");
+            return true;
+        };
+        start();
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList({warning, warning}));
+    }
+}
+
+TEST_F(MainWindowFixture, AStartUpThatCannotOpenTheDataFolderReportsAndKeepsTheWindowOpen)
+{
+    writeFile(localIni(), "[Tarvello]\nInstallato=S\nDirDBase=" + (dir.file("nowhere")).toUtf8()
+                              + "\nScontiExtra=N\n");
+    shell::TFTarvello &w = start();
+    EXPECT_FALSE(w.StartupDone());
+    EXPECT_EQ(w.StartupFailedStep(), 22);
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_TRUE(w.isVisible());
+    ASSERT_TRUE(closeWindow());
+    EXPECT_EQ(value(localIni(), "Tarvello", "ScontiExtra"), "N"); // the values read are written back unchanged
+}
+
+TEST_F(MainWindowFixture, MessageRoutinesAnswerThroughTheUserInteraction)
+{
+    shell::TFTarvello &w = makeWindow();
+    answers.yesNoAnswers = {true, false};
+    EXPECT_EQ(w.AskQuestion("Procedo?", shell::mtConfirmation, shell::mbYesNo), shell::mrYes);
+    EXPECT_EQ(w.AskQuestion("Procedo?", shell::mtConfirmation, shell::mbYesNo), shell::mrNo);
+    w.ShowWarning("Attenzione!");
+    answers.inputAnswers = {QString("42"), std::nullopt};
+    QString value = "1";
+    EXPECT_TRUE(w.AskInput("Quantità", "Pezzi:", value));
+    EXPECT_EQ(value, "42");
+    EXPECT_FALSE(w.AskInput("Quantità", "Pezzi:", value));
+    EXPECT_EQ(value, "42");
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList{"Attenzione!"});
+}
+
+TEST_F(MainWindowFixture, WithTheAssistantOnTheMessagesSpeakThroughItsBalloon)
+{
+    writeFile(prg + "/Rana.aal", "character");
+    writeFile(localIni(), "[Config]\nViewAssistant=S\n");
+    shell::TFTarvello &w = start();
+    shell::TAssistant &a = *w.Assistant1;
+    ASSERT_TRUE(a.IsOnScreen());
+
+    // A person answers the balloon: Yes is 6, No is 7, as with the plain dialog.
+    const auto answerWith = [&](int result) {
+        QTimer::singleShot(0, &w, [&a, result] {
+            ASSERT_NE(a.Balloon(), nullptr);
+            EXPECT_EQ(a.BalloonKind(), shell::TAssistant::bkMessage);
+            a.Balloon()->findChild<QPushButton *>(QStringLiteral("BalloonButton%1").arg(result))->click();
+        });
+    };
+    answerWith(shell::mrYes);
+    EXPECT_EQ(w.AskQuestion("Procedo?", shell::mtConfirmation, shell::mbYesNo), shell::mrYes);
+    answerWith(shell::mrNo);
+    EXPECT_FALSE(w.askYesNo("Procedo?"));
+    EXPECT_TRUE(answers.shown.isEmpty()); // not through the plain dialogs
+    // The character speaks (65) and turns to the balloon above it (16).
+    EXPECT_TRUE(a.Played().contains(65));
+    EXPECT_TRUE(a.Played().contains(16));
+
+    // The input balloon gives the typed text.
+    QTimer::singleShot(0, &w, [&a] {
+        a.Balloon()->findChild<QLineEdit *>(QStringLiteral("BalloonEdit"))->setText("7");
+        a.Balloon()->findChild<QPushButton *>(QStringLiteral("BalloonButton1"))->click();
+    });
+    QString value = "1";
+    EXPECT_TRUE(w.AskInput("Quantità", "Pezzi:", value));
+    EXPECT_EQ(value, "7");
+
+    // Two clicks on the character: its own balloon opens, then closes.
+    w.Assistant1Click();
+    EXPECT_EQ(a.BalloonKind(), shell::TAssistant::bkOwn);
+    w.Assistant1Click();
+    EXPECT_EQ(a.BalloonKind(), shell::TAssistant::bkNone);
+
+    // Closing the program stops it.
+    ASSERT_TRUE(closeWindow());
+    EXPECT_FALSE(a.IsOnScreen());
+}
+
+TEST_F(MainWindowFixture, WithoutTheCharacterFileTheAssistantStaysOff)
+{
+    writeFile(localIni(), "[Config]\nViewAssistant=S\n");
+    shell::TFTarvello &w = start();
+    EXPECT_FALSE(w.Assistant1->IsOnScreen());
+    w.ShowWarning("Attenzione!");
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList{"Attenzione!"});
+}
+
+TEST_F(MainWindowFixture, HintsGoToTheFirstPanelAndTheIdleHandlerRefreshesAStaleTotal)
+{
+    shell::TFTarvello &w = start();
+    QStatusTipEvent tip("Salva il documento");
+    QApplication::sendEvent(&w, &tip);
+    EXPECT_EQ(w.StatusPanelText(0), "Salva il documento");
+    EXPECT_TRUE(w.StatusPanelText(1).startsWith("Database : [Default]"));
+
+    bool stale = true;
+    int shown = 0;
+    w.documents().runningTotalStale = [&] { return stale; };
+    w.documents().recomputeRunningTotal = [&] {
+        stale = false;
+        return 125.5;
+    };
+    w.documents().showHypotheticalTotal = [&] { ++shown; };
+    // The window's idle work runs once the event queue is empty.
+    QEventLoop loop;
+    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(stale);
+    EXPECT_DOUBLE_EQ(w.session().TotIpo(), 125.5);
+    EXPECT_EQ(shown, 1);
+    w.AppIdle(); // nothing stale: nothing recomputed
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MainWindowFixture, ViewSwitchesChangeTheSession)
+{
+    shell::TFTarvello &w = start();
+    w.Action("VisualizzaPrecisione")->trigger();        // Precisione off
+    w.Action("VisualizzaAggiungi2Decimali")->trigger(); // DueDecimali S -> N
+    EXPECT_FALSE(w.session().DueDecimali());
+    EXPECT_FALSE(w.session().Precisione());
+    w.session().SetModificato(false);
+    w.Action("VisualizzaAggiungi2Decimali")->trigger(); // on again: Precisione follows
+    EXPECT_TRUE(w.session().DueDecimali());
+    EXPECT_TRUE(w.session().Precisione());
+    EXPECT_TRUE(w.Action("VisualizzaPrecisione")->isChecked());
+    EXPECT_TRUE(w.session().Modificato());
+    EXPECT_FALSE(w.session().Calcolato());
+    w.Action("VisualizzaAggiungi2Decimali")->trigger(); // off: Precisione stays on
+    EXPECT_TRUE(w.session().Precisione());
+}
+
+TEST_F(MainWindowFixture, ForcingTheStructureCheckDeletesTheMarkerAndCloses)
+{
+    shell::TFTarvello &w = start();
+    const QString marker = prg + "/Doc/" + w.session().VersioneTarvello().replace('.', '_') + ".txt";
+    ASSERT_TRUE(QFileInfo::exists(marker));
+    w.Action("ServiziForzaVerificaTracciato")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(marker));
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning),
+              QStringList{"Il programma verrà chiuso. Riavviare manualmente."});
+    EXPECT_FALSE(w.isVisible());
+
+    // Without the marker the command does nothing.
+    answers.clear();
+    window.reset();
+    QFile::remove(marker);
+    shell::TFTarvello &again = makeWindow();
+    again.show();
+    again.FormShow();
+    QFile::remove(marker); // written again by the start-up's structure check
+    again.Action("ServiziForzaVerificaTracciato")->trigger();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(answers.shown.isEmpty());
+}
+
+TEST_F(MainWindowFixture, AnExternalModuleStartsWithTheProgramPathAndTheWorkstationFolder)
+{
+    const QString script = prg + "/Modulo";
+    const QString out = dir.file("args.txt");
+    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > '" + out.toUtf8() + "'\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFile(programIni(), "[Moduli]\nModulo=Modulo di prova\nSpento=Non installato\n"
+                            "[Modulo]\nInstallato=S\nEseguibile=Modulo\n"
+                            "[Spento]\nInstallato=N\nEseguibile=Spento\n");
+    shell::TFTarvello &w = start();
+    QAction *item = nullptr;
+    for (QAction *a : w.Moduliesterni1->actions())
+        if (a->text() == "Modulo di prova")
+            item = a;
+    ASSERT_NE(item, nullptr);
+    for (QAction *a : w.Moduliesterni1->actions())
+        EXPECT_NE(a->text(), "Non installato");
+    item->trigger();
+    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
+        QThread::msleep(20);
+    QThread::msleep(50);
+    const QStringList lines = QString::fromUtf8(readFile(out)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(QFileInfo(lines.at(0)).canonicalFilePath(), QFileInfo(prg).canonicalFilePath());
+    EXPECT_EQ(lines.at(1), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(lines.at(2), ws);
+}
