@@ -95,7 +95,8 @@ struct ArticlePrices {
 // Article pricing: the calculated prices of the article tables (handlers
 // installed into TDati), the customer price list in force, extra discounts,
 // mark-ups and promotions. Look-ups read the tables by key without moving
-// the shared components; today comes from the platform clock.
+// the shared components; today comes from the platform clock. Made after
+// TDati and destroyed before it (it installs and removes TDati's hooks).
 class Pricing {
 public:
     Pricing(TDati &dati, const Currency &currency, PriceSettings &settings);

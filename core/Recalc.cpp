@@ -663,6 +663,8 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     lines.disableControls();
     try {
         for (lines.first(); !lines.eof(); lines.next()) {
+            if (text(lines, "STATO") == QLatin1String("C"))
+                continue; // deleted, also when the dataset shows them
             const DocumentLine line = DocumentLine::read(lines);
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});

@@ -558,6 +558,16 @@ TEST(RecalcDocument, RepricesTotalsAndWritesTheHeader)
     EXPECT_FALSE(f.settings.ScontiBase());
 }
 
+TEST(RecalcDocument, DeletedLinesCountForNothingEvenWhenShown)
+{
+    RecalcFixture f;
+    f.addDocument();
+    f.lines->setFiltered(false);
+    ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
+    EXPECT_DOUBLE_EQ(f.stored("SELECT TOTMERCE FROM doct00").toDouble(), 281);
+    EXPECT_DOUBLE_EQ(f.stored("SELECT PREZZO2 FROM dett00 WHERE RIGA=500").toDouble(), 0);
+}
+
 TEST(RecalcDocument, AFailedWriteChangesNothingStored)
 {
     RecalcFixture f;
