@@ -8,7 +8,6 @@
 #include "engine/Database.h"
 #include "engine/Dataset.h"
 #include "engine/Table.h"
-#include "engine/WriteRules.h"
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
 
