@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace engine::WriteRules {
@@ -70,18 +72,40 @@ QDate toDate(const FieldDef &field, const QVariant &value)
 
 double roundDecimals(double value, int decimals)
 {
-    if (decimals < 0)
+    if (decimals < 0 || !std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    // A scaled value within a few ulps of a half is taken as that half.
-    const double floorPart = std::floor(std::fabs(scaled));
-    const double frac = std::fabs(scaled) - floorPart;
-    const double eps = std::fabs(scaled) * 4 * std::numeric_limits<double>::epsilon() + 1e-9;
-    double magnitude = floorPart;
-    if (frac + eps >= 0.5)
-        magnitude += 1.0;
-    return std::copysign(magnitude, scaled) / scale;
+    // Round the shortest decimal form of the value (what a person reads: 2.675
+    // is 2.675, not 2.67499999...), half away from zero, on its digits.
+    char buf[400];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return value;
+    std::string text(buf, res.ptr);
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        text.erase(0, 1);
+    const auto dot = text.find('.');
+    std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
+    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    if (int(frac.size()) <= decimals)
+        return value;
+    const bool up = frac[size_t(decimals)] >= '5';
+    std::string digits = whole + frac.substr(0, size_t(decimals));
+    if (up) {
+        int k = int(digits.size()) - 1;
+        while (k >= 0 && digits[size_t(k)] == '9')
+            digits[size_t(k--)] = '0';
+        if (k < 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[size_t(k)];
+    }
+    std::string out = digits.substr(0, digits.size() - size_t(decimals));
+    if (decimals > 0)
+        out += '.' + digits.substr(digits.size() - size_t(decimals));
+    double result = 0;
+    std::from_chars(out.data(), out.data() + out.size(), result);
+    return negative ? -result : result;
 }
 
 QDate parseIsoDate(const QString &text)

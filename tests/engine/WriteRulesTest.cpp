@@ -70,6 +70,19 @@ TEST(WriteRules, RefusesWhatTheFieldCannotHold)
     EXPECT_THROW(WriteRules::toStorage({"D", FieldType::Date}, QString("31/02/2004")), EngineError);
 }
 
+TEST(WriteRules, RoundsTheDecimalsAPersonReads)
+{
+    const struct {
+        double in;
+        int decimals;
+        double out;
+    } cases[] = {{2.675, 2, 2.68},   {1.005, 2, 1.01},     {-1.005, 2, -1.01}, {0.125, 2, 0.13},
+                 {1e13, 2, 1e13},    {123456789012.345, 2, 123456789012.35}, {5.55, 1, 5.6},
+                 {9.995, 2, 10.0},   {0.0, 2, 0.0},        {1.23449999, 4, 1.2345}, {7.5, 0, 8.0}};
+    for (const auto &c : cases)
+        EXPECT_EQ(WriteRules::roundDecimals(c.in, c.decimals), c.out) << c.in << " to " << c.decimals;
+}
+
 TEST(WriteRules, ReadsBackTheFieldsType)
 {
     EXPECT_EQ(WriteRules::fromStorage({"D", FieldType::Date}, QString("2004-03-05")),
