@@ -70,6 +70,22 @@ void DocumentSession::ShowHypotheticalTotal() const
         window.showHypotheticalTotal();
 }
 
+QDate DocumentSession::EuroStartDate()
+{
+    return QDate::fromString(text("DataEuro").trimmed(), QStringLiteral("dd/MM/yyyy"));
+}
+
+void DocumentSession::SetEuroStartDate(const QDate &v)
+{
+    set("DataEuro", v.isValid() ? v.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
+void DocumentSession::ShowEffectiveTotal()
+{
+    if (window.showEffectiveTotal)
+        window.showEffectiveTotal();
+}
+
 void DocumentSession::ShowCaption(bool withDocument) const
 {
     if (!window.setCaption)

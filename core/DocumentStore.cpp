@@ -4,6 +4,7 @@
 #include "core/DocumentSession.h"
 #include "core/Stock.h"
 #include "core/Util.h"
+#include "core/VatInclusion.h"
 #include "core/WorkingCopy.h"
 #include "engine/Counters.h"
 #include "engine/Database.h"
@@ -35,7 +36,6 @@ const QString LineTable = QStringLiteral("docd00.DBF");
 const QString WorkingTable = QStringLiteral("dett00.DBF");
 const QString TypeTable = QStringLiteral("DOC00.DBF");
 const QString SeriesTable = QStringLiteral("Num00.dbf");
-const QString VatTable = QStringLiteral("IVA.dbf");
 
 const QString BusyMessage = QStringLiteral("Archivi in uso da un altro utente. Attendere.");
 
@@ -867,20 +867,6 @@ bool DocumentStore::DeleteDocument(qint64 numero)
 
 // ---- importing lines ---------------------------------------------------------------
 
-double DocumentStore::vatInclusion(const QString &code, bool from, bool to, double amount)
-{
-    if (convertVatInclusion)
-        return convertVatInclusion(code, from, to, amount);
-    if (from == to)
-        return amount;
-    const engine::TableDef &vat = m_db.table(VatTable);
-    const QVariant rate = m_db.scalar(
-        QStringLiteral("SELECT IVA FROM %1 WHERE CODICEIVA IS ?1 ORDER BY rowid LIMIT 1").arg(m_db.qualifiedName(vat)),
-        {toStorage(*vat.field(QStringLiteral("CODICEIVA")), code)});
-    const double r = (rate.isNull() ? 0.0 : rate.toDouble()) + 100;
-    return to ? amount / 100 * r : amount / r * 100;
-}
-
 void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounter, bool sourceVatInclusive,
                                    bool selective, bool markImported, bool addReference, Dataset &targetLines,
                                    const QString &defaultCounterAccount, const QString &targetCurrency,
@@ -941,7 +927,7 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
             const QString vat = lines.fieldByName(QStringLiteral("IVA")).asString();
             auto price = [&](const char *n) {
                 const double v = m_tmp.ConvertPrice(src->valuta, targetCurrency, from(n).toDouble(), QStringLiteral("V"), 1);
-                return vatInclusion(vat, sourceVatInclusive, targetVatInclusive, v);
+                return ConvertVatInclusion(m_db, vat, sourceVatInclusive, targetVatInclusive, v);
             };
             lineCounter += 100;
             targetLines.append();
@@ -956,7 +942,7 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
             set("PREZZO1", price("PREZZO1"));
             const double amount =
                 m_tmp.ConvertAmount(src->valuta, targetCurrency, from("PREZZO2").toDouble(), QStringLiteral("V"), 1);
-            set("PREZZO2", vatInclusion(vat, sourceVatInclusive, targetVatInclusive, amount));
+            set("PREZZO2", ConvertVatInclusion(m_db, vat, sourceVatInclusive, targetVatInclusive, amount));
             set("CCOMMESSA", src->ccommessa.trimmed().isEmpty() ? from("CCOMMESSA") : QVariant(src->ccommessa));
             const QString csp = lines.fieldByName(QStringLiteral("CSP")).asString();
             if (csp.trimmed() != defaultCounterAccount)

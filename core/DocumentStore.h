@@ -114,9 +114,6 @@ public:
     bool HeaderHasAddress();
 
     // --- Hooks --------------------------------------------------------------------
-    // Amount between VAT-exclusive and VAT-inclusive form (code, from, to, amount);
-    // without it the VAT table's rate is used.
-    std::function<double(const QString &, bool, bool, double)> convertVatInclusion;
     // The selective import dialog (it adds the chosen lines itself).
     std::function<void(const SelectiveImport &)> selectiveImport;
     // Called between the writes of a save or a delete with the step's name;
@@ -133,7 +130,6 @@ private:
     void showDocumentActions();
     void refreshBrowsing();
     void step(const QString &name);
-    double vatInclusion(const QString &code, bool from, bool to, double amount);
     QString seriesKey(const QString &type, const QString &year, bool *progressive, bool *found);
     void loadWorkingCopy(qint64 numero);
 

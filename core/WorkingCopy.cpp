@@ -25,11 +25,6 @@ namespace {
 
 const QString LinesTable = QStringLiteral("dett00.DBF");
 
-QString key(const QString &from, const QString &to)
-{
-    return from + QLatin1Char('>') + to;
-}
-
 // A field of the dataset, or none: the handlers also serve other line tables.
 engine::Field *fieldOf(Dataset &d, const char *name)
 {
@@ -89,7 +84,7 @@ QList<engine::MemFieldDef> lineFieldDefs(const engine::Database &db, bool throug
 
 TDatiTmp::TDatiTmp(engine::Database &db, DocumentSession &session, platform::IUserInteraction *ui,
                    QObject *parent)
-    : QObject(parent), m_db(db), m_session(session), m_ui(ui)
+    : QObject(parent), m_db(db), m_session(session), m_ui(ui), m_currency(ui, &session)
 {
     setObjectName(QStringLiteral("DatiTmp"));
     Documento = makeTable("Documento", "dett00.DBF", "RIGA");
@@ -108,7 +103,6 @@ TDatiTmp::TDatiTmp(engine::Database &db, DocumentSession &session, platform::IUs
     m_properties.setBool(QStringLiteral("AggiornaStato"), false);
     m_properties.setBool(QStringLiteral("IpoOk"), true);
     m_events.SetEvent(QStringLiteral("DocumentoAfterInsert"), [this](Dataset &d) { DocumentoAfterInsert(d); });
-    fillCurrencies();
 }
 
 TDatiTmp::~TDatiTmp()
@@ -170,24 +164,14 @@ void TDatiTmp::defineMemTables()
     QD = makeMemTable("QD");
 }
 
-void TDatiTmp::fillCurrencies()
-{
-    // The fixed currency pairs: lire and euro, with the lira-euro rate.
-    m_rates.insert(key(QStringLiteral("LIT"), QStringLiteral("LIT")), {1, 1, 0});
-    m_rates.insert(key(QStringLiteral("LIT"), QStringLiteral("EUR")), {1, 1936.27, 2});
-    m_rates.insert(key(QStringLiteral("EUR"), QStringLiteral("EUR")), {1, 1, 2});
-    m_rates.insert(key(QStringLiteral("EUR"), QStringLiteral("LIT")), {1936.27, 1, 0});
-}
-
 void TDatiTmp::OpenTables()
 {
     if (!Valute->isActive()) {
         Valute->open();
         Valute->emptyTable();
-        for (const auto &[from, to] : {std::pair{"LIT", "LIT"}, {"LIT", "EUR"}, {"EUR", "EUR"}, {"EUR", "LIT"}}) {
-            const Rate &r = m_rates[key(QString::fromLatin1(from), QString::fromLatin1(to))];
-            Valute->appendRecord({QString::fromLatin1(from), QString::fromLatin1(to), r.multiplier, r.divisor, r.decimals});
-        }
+        for (const Currency::Pair &p : Currency::table())
+            Valute->appendRecord({QString::fromLatin1(p.from), QString::fromLatin1(p.to), p.multiplier, p.divisor,
+                                  p.precision});
         Valute->first();
     }
     if (!Documento->isActive())
@@ -258,43 +242,16 @@ engine::DataSource *TDatiTmp::GetDataSource(const QString &name)
 
 // ---- currencies -----------------------------------------------------------------
 
-void TDatiTmp::setConverters(ConvertFn amount, ConvertFn price)
-{
-    m_convertAmount = std::move(amount);
-    m_convertPrice = std::move(price);
-}
-
-const TDatiTmp::Rate *TDatiTmp::findRate(const QString &from, const QString &to)
-{
-    const auto it = m_rates.constFind(key(from, to));
-    if (it != m_rates.constEnd())
-        return &it.value();
-    if (m_ui)
-        m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
-    return nullptr;
-}
-
 double TDatiTmp::ConvertAmount(const QString &from, const QString &to, double value, const QString &mode,
                                double step)
 {
-    if (m_convertAmount)
-        return m_convertAmount(from, to, value, mode, step);
-    const Rate *r = findRate(from, to);
-    if (!r)
-        return 0;
-    return RoundPrice(r->decimals, mode, step * std::pow(10.0, -r->decimals), value * r->multiplier / r->divisor);
+    return m_currency.ConvertAmount(from, to, value, mode, step);
 }
 
 double TDatiTmp::ConvertPrice(const QString &from, const QString &to, double value, const QString &mode,
                               double step)
 {
-    if (m_convertPrice)
-        return m_convertPrice(from, to, value, mode, step);
-    const Rate *r = findRate(from, to);
-    if (!r)
-        return 0;
-    const int d = r->decimals + (m_session.DueDecimali() ? 2 : 0);
-    return RoundPrice(d, mode, step * std::pow(10.0, -d), value * r->multiplier / r->divisor);
+    return m_currency.ConvertPrice(from, to, value, mode, step);
 }
 
 // ---- running total ------------------------------------------------------------

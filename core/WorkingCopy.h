@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Currency.h"
 #include "core/DataAccess.h"
 #include "core/PropertyList.h"
 
@@ -45,7 +46,11 @@ public:
     platform::IUserInteraction *ui() const { return m_ui; }
     // Where the module's warnings go; the document store collects them while
     // a write transaction is open and shows them afterwards.
-    void setUi(platform::IUserInteraction *ui) { m_ui = ui; }
+    void setUi(platform::IUserInteraction *ui)
+    {
+        m_ui = ui;
+        m_currency.setUi(ui);
+    }
 
     // Opens the working lines (the start-up does this once the aliases are set).
     void OpenTables();
@@ -80,10 +85,8 @@ public:
     // The same for a unit price: with the session's DueDecimali, two decimals more.
     double ConvertPrice(const QString &from, const QString &to, double value, const QString &mode,
                         double step);
-    // Conversions made by another module (the shared currency table) replace
-    // the module's own when set.
-    using ConvertFn = std::function<double(const QString &, const QString &, double, const QString &, double)>;
-    void setConverters(ConvertFn amount, ConvertFn price);
+    // The conversions over the shared currency table, warning through this module.
+    const Currency &currency() const { return m_currency; }
 
     // Warns when adding the quantity to the open document would take a
     // warehouse article under its minimum stock, or when it does not exist.
@@ -122,17 +125,10 @@ public:
     void ClipCalcFields(engine::Dataset &d);
 
 private:
-    struct Rate {
-        double multiplier = 1;
-        double divisor = 1;
-        int decimals = 0;
-    };
     engine::Table *makeTable(const char *name, const char *table, const char *index);
     engine::MemTable *makeMemTable(const char *name);
     void defineMemTables();
-    void fillCurrencies();
     void wireHandlers();
-    const Rate *findRate(const QString &from, const QString &to);
     void addToTotal(double amount);
     QString openHeaderJob();
 
@@ -145,8 +141,7 @@ private:
     QList<engine::MemTable *> m_memTables;
     QHash<QString, engine::Table *> m_tableRegistry;
     QHash<QString, engine::MemTable *> m_memRegistry;
-    QHash<QString, Rate> m_rates; // "FROM>TO"
-    ConvertFn m_convertAmount, m_convertPrice;
+    Currency m_currency;
     bool m_cancellingEdit = false;
 };
 

@@ -8,7 +8,9 @@
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
+#include "core/Pricing.h"
 #include "core/PropertyList.h"
+#include "core/Recalc.h"
 #include "core/WorkingCopy.h"
 #include "engine/Database.h"
 #include "engine/RecordLocks.h"
@@ -46,6 +48,8 @@ inline void seedDataFolder(engine::Database &db)
     db.exec("INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA) VALUES ('22', 'Iva 22', '22%', 22), "
             "('20', 'Iva 20', '20%', 20)");
     db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, LISTINO) VALUES ('C1', 'C', 'Rossi', NULL)");
+    db.exec("INSERT INTO PAG00 (CODICE, DESCRIZION, INIZIO, PERIODO, NRATE, TIPOSCAD, TEST1RATA) VALUES "
+            "('R2', 'Due rate fine mese', 30, 30, 2, 'FINE MESE', 'NORMALE')");
 }
 
 // One workstation on a data folder: its own temporary folder, record locks,
@@ -57,6 +61,8 @@ struct Workstation {
     core::DocumentSession session{values};
     std::unique_ptr<core::TDati> dati;
     std::unique_ptr<core::TDatiTmp> tmp;
+    std::unique_ptr<core::Pricing> pricing;
+    std::unique_ptr<core::Recalc> recalc;
     std::unique_ptr<engine::RecordLocks> locks;
     std::unique_ptr<core::DocumentStore> store;
     double shownTotal = 0;
@@ -74,12 +80,16 @@ struct Workstation {
         dati->OpenTables();
         tmp = std::make_unique<core::TDatiTmp>(db, session, &ui);
         tmp->OpenTables();
+        pricing = std::make_unique<core::Pricing>(*dati, tmp->currency(), session);
+        recalc = std::make_unique<core::Recalc>(*dati, *pricing, session, tmp->currency());
         locks = std::make_unique<engine::RecordLocks>(dataFolder);
         store = std::make_unique<core::DocumentStore>(*dati, *tmp, *locks, session, &ui);
     }
     ~Workstation()
     {
         store.reset();
+        recalc.reset();
+        pricing.reset();
         tmp.reset();
         dati.reset();
     }
@@ -111,7 +121,7 @@ struct Workstation {
 
     // Appends a working line.
     void addLine(const QString &kind, const QString &code, double qty, double amount, const QString &description = {},
-                 bool noCalc = false)
+                 bool noCalc = false, const QString &vat = {})
     {
         engine::Table &d = *tmp->Documento;
         const double riga = tmp->MaxRiga() + 100;
@@ -121,7 +131,10 @@ struct Workstation {
         d.fieldByName("CODART").setValue(code);
         d.fieldByName("DESCRIZION").setValue(description.isEmpty() ? code : description);
         d.fieldByName("QTA").setValue(qty);
+        d.fieldByName("PREZZO").setValue(qty != 0 ? amount / qty : 0);
         d.fieldByName("PREZZO1").setValue(qty != 0 ? amount / qty : 0);
+        if (!vat.isEmpty())
+            d.fieldByName("IVA").setValue(vat);
         d.fieldByName("PREZZO2").setValue(amount);
         d.fieldByName("NOCALC").setValue(noCalc);
         d.post();

@@ -8,6 +8,8 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -171,11 +173,51 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
     EXPECT_EQ(tmp.Documento->recordCount(), 0);
     ws.addLine("Magazzino", "A1", 3, 15);
     ws.addLine("F1", "X100", 2, 24);
-    ws.addLine("Fuori listino", "", 1, 50, "Manodopera");
+    ws.addLine("Fuori listino", "", 1, 50, "Manodopera", false, "20");
     ws.addLine("Commento", "", 0, 0, "Consegna al piano");
     EXPECT_EQ(states(ws), "IIII");
     EXPECT_DOUBLE_EQ(ws.session.TotIpo(), 89);
-    ws.values.setBool("Calcolato", true);
+
+    // The recalculation: lines repriced, two VAT slots, bank charges, withholding, two instalments.
+    ws.db.exec("UPDATE doct00 SET CODPAG = 'R2', SPESEBANCA = 2, IVASPBANCA = '22', AL_RIT = 20 WHERE NUMERO = ?1",
+               {numero});
+    ws.dati->DocT00->refresh();
+    core::RecalcOptions all;
+    all.precisione = true;
+    all.toRiga = 999999;
+    ASSERT_TRUE(ws.recalc->RecalcDocument(all, *tmp.Documento));
+    EXPECT_TRUE(ws.session.Calcolato());
+    EXPECT_EQ(states(ws), "IIII"); // repriced lines are still new lines
+    auto sum = [&](const char *where) {
+        return ws.db.scalar(QString("SELECT COALESCE(SUM(PREZZO2), 0) FROM QUIRATMP.dett00 WHERE %1").arg(where))
+            .toDouble();
+    };
+    const double s22 = sum("IVA = '22'"), s20 = sum("IVA = '20'");
+    EXPECT_DOUBLE_EQ(s20, 50);
+    EXPECT_GT(s22, 0);
+    auto header = [&](const char *field) {
+        return ws.db.scalar(QString("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(field), {numero});
+    };
+    auto cents = [](double v) { return std::round(v * 100) / 100; };
+    EXPECT_EQ(header("ALIVA1").toString(), "22%");
+    EXPECT_EQ(header("ALIVA2").toString(), "20%");
+    EXPECT_NEAR(header("IMPONIB1").toDouble(), cents(s22 + 2), 1e-9); // with the bank charges
+    EXPECT_NEAR(header("IVA1").toDouble(), cents(0.22 * (s22 + 2)), 1e-9);
+    EXPECT_NEAR(header("IMPONIB2").toDouble(), 50, 1e-9);
+    EXPECT_NEAR(header("IVA2").toDouble(), 10, 1e-9);
+    const double taxable = header("IMPONIBILE").toDouble(), vat = header("IVA").toDouble();
+    EXPECT_NEAR(taxable, header("IMPONIB1").toDouble() + 50, 1e-9);
+    EXPECT_NEAR(vat, header("IVA1").toDouble() + 10, 1e-9);
+    EXPECT_NEAR(header("IMP_RIT").toDouble(), cents(0.2 * taxable), 1e-9);
+    const double total = header("TOTALE").toDouble();
+    EXPECT_NEAR(total, taxable + vat - header("IMP_RIT").toDouble(), 1e-9);
+    EXPECT_NEAR(header("IMP1").toDouble() + header("IMP2").toDouble(), total, 1e-9);
+    EXPECT_EQ(header("SCAD1").toString(), "2024-04-30");
+    EXPECT_EQ(header("SCAD2").toString(), "2024-05-31");
+    EXPECT_EQ(header("IMP3").toDouble(), 0);
+    EXPECT_NEAR(header("TOTIPO").toDouble(), s22 + s20, 1e-9);
+    EXPECT_NEAR(ws.session.TotIpo(), s22 + s20, 1e-9);
+    const double soldA1 = sum("CODART = 'A1'");
 
     ASSERT_TRUE(store.SaveDocument());
     EXPECT_FALSE(ws.session.Modificato());
@@ -190,12 +232,13 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
     EXPECT_EQ(count(ws.db, "SELECT NUM FROM Tarvello WHERE \"TABLE\" = 'doct00.DBF' AND FIELD = 'NUMERO'"),
               numero + 1);
     EXPECT_EQ(count(ws.db, "SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1", {numero}), 1);
+    EXPECT_EQ(header("TOTALE").toDouble(), total); // the save leaves the totals as calculated
     EXPECT_DOUBLE_EQ(ws.stock("A1"), 7);
     EXPECT_DOUBLE_EQ(ws.stock("A1", "SVENDITA"), 3);
-    EXPECT_DOUBLE_EQ(ws.stock("A1", "SCARICO_VA"), 15);
+    EXPECT_DOUBLE_EQ(ws.stock("A1", "SCARICO_VA"), soldA1);
     EXPECT_DOUBLE_EQ(ws.stock("A2"), 5);
     EXPECT_EQ(ws.db.scalar("SELECT DUSCARICO FROM Listino WHERE CODICE = 'A1'").toString(), "2024-03-15");
-    EXPECT_TRUE(ws.warnings().isEmpty());
+    EXPECT_TRUE(ws.warnings().isEmpty()) << ws.warnings().join("|").toStdString();
 
     // Another document, then the invoice again.
     const qint64 quote = ws.newDocument("PR");

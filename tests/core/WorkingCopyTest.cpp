@@ -221,7 +221,7 @@ TEST(WorkingCopy, BlockFileListsTheVisibleLinesInWindowsAnsi)
     const QByteArray line = text.mid(names.size());
     EXPECT_EQ(line.count("\r\n"), 1); // the cancelled line is not written
     EXPECT_EQ(line,
-              QByteArray("\"\",\"Fuori listino\",\"\",\"\",\"\",\"Pollici 3'' per\xF2 5 \x80\",\"\",\"2\",\"1\",\"\","
+              QByteArray("\"\",\"Fuori listino\",\"\",\"\",\"\",\"Pollici 3'' per\xF2 5 \x80\",\"\",\"2\",\"1\",\"1.25\","
                          "\"\",\"\",\"1.25\",\"\",\"\",\"22\",\"2.5\",\"False\",\"\",\"1.25\",\"\",\"\",\"\",\"\",\"\","
                          "\"0\",\"2.5\",\"\",\"\",\"False\"\r\n"));
 
