@@ -12,6 +12,10 @@ struct DocumentServices {
     // The new-document command (save prompt, then the new-document dialog);
     // true when a document exists afterwards.
     std::function<bool()> newDocument;
+    // The open-document and new-document dialogs that the welcome dialog
+    // offers; true when they opened or created a document.
+    std::function<bool()> openDocumentDialog;
+    std::function<bool()> newDocumentDialog;
     // The save command; true when the document was saved.
     std::function<bool()> saveDocument;
     // The working copy's lines: opened with the tables, closed before them.

@@ -1,9 +1,13 @@
 #include "shell/TFTarvello.h"
 
 #include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/DocumentStore.h"
+#include "core/WorkingCopy.h"
 #include "core/EngineRoutines.h"
 #include "core/Util.h"
 #include "engine/Database.h"
+#include "engine/RecordLocks.h"
 #include "engine/Table.h"
 #include "engine/TableStore.h"
 #include "platform/Clock.h"
@@ -13,6 +17,9 @@
 #include "shell/MessageDialog.h"
 #include "shell/ProgramFolders.h"
 #include "shell/Startup.h"
+#include "shell/TFStatus.h"
+#include "shell/TFWelcome.h"
+#include "shell/WelcomeActions.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractEventDispatcher>
@@ -29,6 +36,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSaveFile>
 #include <QScreen>
 #include <QSettings>
@@ -115,7 +123,8 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
     };
     // The list window is made by each command that shows it.
     step();
-    // The progress window comes from the program body (setProgress).
+    m_status = std::make_unique<TFStatus>();
+    setProgress(m_status.get());
     step();
     m_db = std::make_unique<engine::Database>(schema::catalogue());
     m_dati = std::make_unique<core::TDati>(*m_db, this);
@@ -123,16 +132,38 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
     host.refreshArticleGrids = [this] { RefreshArticleGrids(); };
     m_dati->setHost(std::move(host));
     step();
-    // The article window, the working copy, the backup windows and the
-    // index-wait window are made by their own modules.
-    for (int i = 3; i < kModuleCount; ++i)
+    // The article window belongs to the catalogue's cards.
+    step();
+    // The working copy of the open document, over the session's values.
+    m_docSession = std::make_unique<core::DocumentSession>(m_session.GetProperties());
+    m_docSession->window.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
+    m_tmp = std::make_unique<core::TDatiTmp>(*m_db, *m_docSession, this);
+    core::TDatiTmp *tmp = m_tmp.get();
+    m_documents.openWorkingLines = [tmp] { tmp->OpenTables(); };
+    m_documents.closeWorkingLines = [tmp] { tmp->CloseTables(); };
+    m_documents.runningTotalStale = [tmp] { return tmp->Documento->isActive() && !tmp->IpoOk(); };
+    m_documents.recomputeRunningTotal = [tmp] {
+        const double total = tmp->TotaleIpotetico();
+        tmp->setIpoOk(true);
+        return total;
+    };
+    m_documents.showHypotheticalTotal = [this] { m_docSession->ShowHypotheticalTotal(); };
+    m_documents.saveDocument = [this] { return saveOpenDocument(); };
+    step();
+    // The backup windows and the index-wait window belong to the data-folder tools.
+    for (int i = 5; i < kModuleCount; ++i)
         step();
 }
 
 TFTarvello::~TFTarvello()
 {
-    // The data modules go before the main window's own objects.
+    // The data modules go before the main window's own objects, in the
+    // reverse order of their making.
     detachGrids();
+    m_store.reset();
+    m_locks.reset();
+    m_tmp.reset();
+    m_docSession.reset();
     m_dati.reset();
     if (m_db)
         m_db->close();
@@ -549,6 +580,7 @@ void TFTarvello::runStartup()
         m_db->close();
     m_db->openDataFolder(s.TarvelloDir(), s.QuiraTmpDir());
     core::SetNetFileDir(s.TarvelloDir());
+    openDocumentStore();
     // 24. Fields added by newer versions, once per version.
     m_step = 24;
     m_dati->UpgradeTables(s.VersioneTarvello(), m_progress);
@@ -667,8 +699,45 @@ void TFTarvello::firstDocument()
         }
         return;
     }
-    // A document was named at the last close: the welcome dialog belongs to
-    // the document commands and shows once they are part of the program.
+    // A document was named at the last close: the welcome dialog offers to
+    // open it again, or to open or create another.
+    if (!m_store)
+        return;
+    WelcomeActions actions;
+    actions.openDocumentDialog = m_documents.openDocumentDialog;
+    actions.newDocumentDialog = m_documents.newDocumentDialog;
+    actions.openDocument = [this](int numero, const QString &type, const QString &description, bool vat) {
+        return m_store->OpenDocument(-1, numero, type, description, vat);
+    };
+    TFWelcome welcome(s, actions, this, this);
+    if (!s.AnnoDoc().trimmed().isEmpty() && !s.TipoDoc().trimmed().isEmpty() && !s.NrDoc().trimmed().isEmpty()
+        && s.cUltimoDocumento()) {
+        welcome.RadioButton2->setChecked(true);
+        welcome.ConfirmChoice();
+    } else if (m_options.runModal) {
+        m_options.runModal(welcome);
+    } else {
+        welcome.exec();
+    }
+}
+
+void TFTarvello::openDocumentStore()
+{
+    // The store and its record locks live with the data folder.
+    m_store.reset();
+    m_locks = std::make_unique<engine::RecordLocks>(m_db->dataFolder());
+    m_store = std::make_unique<core::DocumentStore>(*m_dati, *m_tmp, *m_locks, *m_docSession, this);
+}
+
+bool TFTarvello::saveOpenDocument()
+{
+    // The save of the open document's lines, as the save command does it.
+    if (!m_store || !m_store->SaveDocument()) {
+        ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+        return false;
+    }
+    m_session.SetModificato(false);
+    return true;
 }
 
 void TFTarvello::BringToFront()
@@ -1196,16 +1265,15 @@ bool TFTarvello::FormCloseQuery()
             == mrYes) {
             bool saved = false;
             try {
+                if (!m_documents.saveDocument)
+                    ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
                 saved = m_documents.saveDocument && m_documents.saveDocument();
             } catch (const engine::AbortException &) {
             } catch (const std::exception &e) {
                 reportFailure(exceptionText(e));
             }
-            if (!saved || s.Modificato()) {
-                if (!m_documents.saveDocument)
-                    ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+            if (!saved || s.Modificato())
                 return false;
-            }
         } else {
             ShowWarning(QStringLiteral(
                 "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));

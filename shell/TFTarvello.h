@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -22,11 +23,15 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace core {
+class DocumentSession;
+class DocumentStore;
 class TDati;
-}
+class TDatiTmp;
+} // namespace core
 namespace engine {
 class Database;
 class DataSource;
+class RecordLocks;
 } // namespace engine
 namespace ui {
 class DBGrid;
@@ -35,6 +40,7 @@ class DBGrid;
 namespace shell {
 
 class TAssistant;
+class TFStatus;
 
 // What the program body gives the main window.
 struct TFTarvelloOptions {
@@ -50,6 +56,9 @@ struct TFTarvelloOptions {
     // The settings file that stands for the registry; empty: QSettings of
     // "vardo"/"Tarvello".
     QString registryFile;
+    // How the start-up's modal dialogs are run (exec() when empty); tests
+    // drive them without a modal loop.
+    std::function<int(QDialog &)> runModal;
 };
 
 // The main window of Tarvello. It holds the session, the shared data module
@@ -75,6 +84,12 @@ public:
 
     Session &session() { return m_session; }
     core::TDati *Dati() const { return m_dati.get(); }
+    // The open document's working copy and the document store (the store
+    // exists once the data folder is open).
+    core::TDatiTmp *DatiTmp() const { return m_tmp.get(); }
+    core::DocumentStore *Store() const { return m_store.get(); }
+    core::DocumentSession *DocumentSession() const { return m_docSession.get(); }
+    TFStatus *Status() const { return m_status.get(); }
     engine::Database &database() const { return *m_db; }
     engine::Database *programDatabase() const { return m_prgDb.get(); }
     platform::IniFile &AssArt() { return m_assArt; }
@@ -211,6 +226,8 @@ private:
     void checkViewActions();
     void openTables();
     void firstDocument();
+    void openDocumentStore();
+    bool saveOpenDocument();
     void saveToolbarLayout();
     void restoreToolbarLayout();
     void startProgram(const QString &program, const QStringList &arguments);
@@ -223,7 +240,12 @@ private:
     Session m_session;
     std::unique_ptr<engine::Database> m_db;
     std::unique_ptr<engine::Database> m_prgDb;
+    std::unique_ptr<TFStatus> m_status;
     std::unique_ptr<core::TDati> m_dati;
+    std::unique_ptr<core::DocumentSession> m_docSession;
+    std::unique_ptr<core::TDatiTmp> m_tmp;
+    std::unique_ptr<engine::RecordLocks> m_locks;
+    std::unique_ptr<core::DocumentStore> m_store;
     std::unique_ptr<platform::NullProgress> m_nullProgress;
     platform::IProgress *m_progress = nullptr;
     platform::IniFile m_assArt;

@@ -2,6 +2,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/ProgramFolders.h"
 #include "shell/SingleInstance.h"
+#include "shell/Splash.h"
 #include "shell/TFTarvello.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QPixmap>
 #include <QTextStream>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -59,8 +62,12 @@ int main(int argc, char **argv)
     // 3. The old engine's shared-access switch (nothing to switch here).
     core::EnableLocalShare();
 
-    // 4. The main window, then the long-lived modules, then the message loop;
-    //    the window's first showing does the real start-up.
+    // 4. The splash window while the main window and the long-lived modules
+    //    are made; then the message loop, where the main window's first
+    //    showing does the real start-up.
+    shell::PlainDialogs plain;
+    auto splash = std::make_unique<shell::TFSplash>(shell::ProgramFolders::programFolder(), &plain);
+    splash->FormShow();
     shell::TFTarvelloOptions options;
     options.workstationFolder = workstation;
     shell::TFTarvello window(options);
@@ -68,7 +75,8 @@ int main(int argc, char **argv)
         noteRaise();
         window.BringToFront();
     });
-    window.CreateModules();
+    window.CreateModules([&splash] { splash->Step(); });
+    splash.reset();
 
     const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");
     if (!screenshot.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "shell/MessageDialog.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFileInfo>
 #include <QEventLoop>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStatusTipEvent>
 #include <QThread>
@@ -458,4 +460,83 @@ TEST_F(MainWindowFixture, AnExternalModuleStartsWithTheProgramPathAndTheWorkstat
     EXPECT_EQ(QFileInfo(lines.at(0)).canonicalFilePath(), QFileInfo(prg).canonicalFilePath());
     EXPECT_EQ(lines.at(1), QCoreApplication::applicationFilePath());
     EXPECT_EQ(lines.at(2), ws);
+}
+
+// A stored document (internal number 5, an invoice of 2024) named in the
+// workstation's settings as the one open at the last close.
+class LastDocumentTest : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        start();
+        window->database().exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, CODCLI) "
+                                "VALUES (5, '2024', 'FA', '              1', 'C1')");
+        ASSERT_TRUE(closeWindow());
+        window.reset();
+        platform::IniFile::update(localIni(), [](platform::IniFile &ini) {
+            ini.writeString("Tarvello", "NomeFile", "Fattura 1");
+            ini.writeString("Tarvello", "AnnoDoc", "2024");
+            ini.writeString("Tarvello", "TipoDoc", "FA");
+            ini.writeString("Tarvello", "DescDoc", "Fattura");
+            ini.writeString("Tarvello", "NrDoc", "1");
+            ini.writeString("Tarvello", "NrInt", "5");
+        });
+        answers.clear();
+    }
+
+    shell::TFTarvello &restart()
+    {
+        makeWindow();
+        return start();
+    }
+};
+
+TEST_F(LastDocumentTest, TheWelcomeDialogOffersTheLastDocument)
+{
+    int shown = 0;
+    bool lastAvailable = false;
+    shell::TFTarvelloOptions options;
+    options.workstationFolder = ws;
+    options.programFolder = prg;
+    options.executableFolder = prg;
+    options.interaction = &answers;
+    options.registryFile = registryFile();
+    options.runModal = [&](QDialog &dialog) {
+        ++shown;
+        lastAvailable = dialog.findChild<QRadioButton *>("RadioButton2")->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    window = std::make_unique<shell::TFTarvello>(options);
+    start();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(lastAvailable);
+}
+
+TEST_F(LastDocumentTest, WithTheLastDocumentOptionItOpensWithoutAsking)
+{
+    platform::IniFile::writeStringTo(localIni(), "Config", "UltimoDocumento", "S");
+    shell::TFTarvello &w = restart();
+    EXPECT_TRUE(answers.shown.isEmpty()) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(w.session().NrInt(), 5);
+    EXPECT_EQ(w.session().NomeFile(), "Fattura 1");
+    EXPECT_EQ(w.windowTitle(), "Tarvello [Fattura 1]");
+
+    // A changed document is saved through the document store at close.
+    w.session().SetModificato(true);
+    answers.yesNoAnswers = {true};
+    EXPECT_TRUE(closeWindow()) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
+    EXPECT_EQ(value(localIni(), "Tarvello", "NrInt"), "5");
+}
+
+TEST_F(LastDocumentTest, ALastDocumentThatIsGoneIsReportedAndNoneIsOpen)
+{
+    platform::IniFile::writeStringTo(localIni(), "Config", "UltimoDocumento", "S");
+    platform::IniFile::writeStringTo(localIni(), "Tarvello", "NrInt", "77");
+    shell::TFTarvello &w = restart();
+    EXPECT_TRUE(w.StartupDone());
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning),
+              QStringList{"Il documento selezionato non può essere aperto."});
+    EXPECT_EQ(w.session().NrInt(), -1);
 }
