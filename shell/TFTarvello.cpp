@@ -789,9 +789,10 @@ void TFTarvello::bindArticleGrids()
         grid->setColumns(fields, titles);
         grid->fitColumns();
         // Codes and figures stay narrow; the description takes the rest (FormResize).
-        constexpr int kWidestColumn = 120;
-        for (int c = 0; c < fields.size(); ++c)
-            grid->setColumnWidth(c, qMin(grid->columnWidth(c), kWidestColumn));
+        for (int c = 0; c < fields.size(); ++c) {
+            const bool code = fields.at(c) == QLatin1String("CODICE") || fields.at(c) == QLatin1String("CODF");
+            grid->setColumnWidth(c, qMin(grid->columnWidth(c), code ? 120 : 70));
+        }
     };
     bind(DBGrid3, m_gridSource3, m_dati->Listini,
          {{"CODICE", "Codice"}, {"DESCRIZION", "Descrizione"}, {"UM", "UM"}, {"QUANT", "Qtà"},
