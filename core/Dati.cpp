@@ -6,6 +6,7 @@
 #include "engine/MemTable.h"
 #include "engine/Query.h"
 #include "engine/SqlStatement.h"
+#include "engine/SqlTranslator.h"
 #include "engine/Table.h"
 #include "engine/TableStore.h"
 #include "platform/Clock.h"
@@ -596,12 +597,9 @@ bool TDati::OpenSql(const QString &sql, MemTable *table, bool withStructure, boo
 bool TDati::openSqlLocal(const QString &sql, MemTable *table, bool withStructure)
 {
     try {
-        engine::Query q(m_db);
-        q.setName(QStringLiteral("LocQueryAppoggio"));
-        q.setSql(sql);
-        q.open();
-        table->loadFromDataset(q, withStructure);
-        q.close();
+        // The result goes straight from the statement into the memory table.
+        engine::Statement st = m_db.prepare(m_db.translator().translate(sql).text);
+        table->loadFromStatement(st, withStructure);
         return true;
     } catch (const engine::EngineError &e) {
         warn(e.message());

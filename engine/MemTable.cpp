@@ -1,4 +1,5 @@
 #include "engine/MemTable.h"
+#include "engine/Query.h"
 
 #include "engine/Database.h"
 #include "engine/TableStore.h"
@@ -547,6 +548,68 @@ void MemTable::loadFromDataset(Dataset &source, bool withStructure)
     }
     source.enableControls();
     load(fields, {}, withStructure, [&](const TableDef &def) { insertRows(def, values, rowCount); });
+}
+
+void MemTable::loadFromStatement(Statement &st, bool withStructure)
+{
+    // The first row types the columns that are expressions.
+    st.reset();
+    st.next();
+    const int columns = st.columnCount();
+    QList<MemFieldDef> fields;
+    std::vector<int> source;
+    if (withStructure) {
+        QStringList seen;
+        for (int c = 0; c < columns; ++c) {
+            QString name = st.columnName(c);
+            const int dot = name.lastIndexOf(QLatin1Char('.'));
+            if (dot >= 0)
+                name = name.mid(dot + 1);
+            QString unique = name;
+            for (int n = 1; seen.contains(unique, Qt::CaseInsensitive); ++n)
+                unique = name + QStringLiteral("_%1").arg(n);
+            seen << unique;
+            MemFieldDef d;
+            d.def = fieldDefForColumn(database().catalogue(), st, c, unique);
+            fields << d;
+            source.push_back(c);
+        }
+    } else {
+        fields = m_fieldDefs;
+        for (const MemFieldDef &d : fields) {
+            int found = -1;
+            for (int c = 0; c < columns && found < 0; ++c) {
+                QString name = st.columnName(c);
+                const int dot = name.lastIndexOf(QLatin1Char('.'));
+                if (dot >= 0)
+                    name = name.mid(dot + 1);
+                if (name.compare(d.def.name, Qt::CaseInsensitive) == 0)
+                    found = c;
+            }
+            source.push_back(found);
+        }
+    }
+    if (fields.isEmpty())
+        throw EngineError(QStringLiteral("La tabella in memoria %1 non ha campi.").arg(objectName()));
+    st.reset();
+    load(fields, {}, withStructure, [&](const TableDef &def) {
+        Statement ins = prepareInsert(def);
+        sqlite3_stmt *to = ins.handle();
+        sqlite3_stmt *from = st.handle();
+        const int n = int(fields.size());
+        while (st.next()) {
+            for (int c = 0; c < n; ++c) {
+                const int col = source[size_t(c)];
+                if (col < 0)
+                    sqlite3_bind_null(to, c + 1);
+                else if (withStructure)
+                    sqlite3_bind_value(to, c + 1, sqlite3_column_value(from, col)); // already stored form
+                else
+                    ins.bind(c + 1, WriteRules::toStorage(def.fields[c], st.value(col)));
+            }
+            ins.execute();
+        }
+    });
 }
 
 // ---- saving --------------------------------------------------------------------

@@ -59,6 +59,11 @@ public:
     // without it the fields keep theirs and take the source's fields of the
     // same name.
     void loadFromDataset(Dataset &source, bool withStructure);
+    // Replaces the rows with a statement's result, copying the values straight
+    // from the statement (the fast way to load a local query's result). With
+    // the structure the fields are the statement's columns; without it the
+    // fields keep theirs and take the columns of the same name.
+    void loadFromStatement(Statement &statement, bool withStructure);
     // Replaces the rows with a CSV stream's, taking its definitions with the
     // structure. A malformed stream raises EngineError and changes nothing.
     void loadFromCsv(const QByteArray &csv, bool withStructure);
