@@ -355,6 +355,33 @@ TEST(DocumentStore, AFailureAnywhereInADeleteChangesNothingStored)
     }
 }
 
+TEST(DocumentStore, TheSaveKeepsTheHeaderLockedAndWarnsOnlyAfterItsTransaction)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    const qint64 numero = ws.newDocument("FA");
+    ws.addLine("Magazzino", "ZZ", 1, 5);
+    ws.addLine("Magazzino", "ZZ", 2, 10);
+    ws.addLine("Magazzino", "A1", 9, 45); // 1 left, under the minimum 2
+    RecordLocks other(f.dataFolder());
+    const QString key = QString::number(headerRowid(ws.db, numero));
+    QStringList lockedAt;
+    qsizetype warningsDuring = -1;
+    ws.store->faultInjection = [&](const QString &step) {
+        if (other.isLockedByOther("doct00.DBF", key))
+            lockedAt << step;
+        if (step == QLatin1String("commit"))
+            warningsDuring = ws.ui.shown.size();
+    };
+    ASSERT_TRUE(ws.store->SaveDocument());
+    EXPECT_TRUE(lockedAt.contains("header"));
+    EXPECT_TRUE(lockedAt.contains("commit"));
+    EXPECT_EQ(warningsDuring, 0);
+    EXPECT_EQ(ws.warnings(), (QStringList{"Impossibile aggiornare il magazzino.\rListino:Magazzino CodArt:ZZ",
+                                          "Alcuni articoli sono sotto scorta. Verificare..."}));
+    EXPECT_TRUE(other.isLockedByOther("doct00.DBF", key)); // still held after the save
+}
+
 TEST(DocumentStore, DocumentsWithoutACausalMoveNoStock)
 {
     DocumentFixture f;
