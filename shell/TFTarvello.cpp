@@ -1139,8 +1139,10 @@ void TFTarvello::ServiziEliminaListiniExecute()
 void TFTarvello::ServiziForzaVerificaTracciatoExecute()
 {
     // The folder of the alias that the tables of the data folder live in.
-    const QString folder = core::AliasToPath(*m_db, QString::fromLatin1(engine::Database::DataAlias));
-    if (!m_session.ForceStructureCheck(folder))
+    const QString folder = m_db && m_db->isOpen()
+        ? core::AliasToPath(*m_db, QString::fromLatin1(engine::Database::DataAlias))
+        : QString();
+    if (folder.isEmpty() || !m_session.ForceStructureCheck(folder))
         return;
     ShowWarning(QStringLiteral("Il programma verrà chiuso. Riavviare manualmente."));
     close();
@@ -1208,8 +1210,10 @@ void TFTarvello::AggiornamentoExecute()
     if (m_session.Modificato()) {
         if (AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo)
             == mrYes) {
-            if (m_documents.saveDocument)
-                m_documents.saveDocument();
+            // A document that could not be saved keeps the program open:
+            // the update waits until the user has dealt with it.
+            if (!m_documents.saveDocument || !m_documents.saveDocument())
+                return;
         } else {
             ShowWarning(QStringLiteral(
                 "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));

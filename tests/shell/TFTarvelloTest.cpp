@@ -540,3 +540,47 @@ TEST_F(LastDocumentTest, ALastDocumentThatIsGoneIsReportedAndNoneIsOpen)
               QStringList{"Il documento selezionato non può essere aperto."});
     EXPECT_EQ(w.session().NrInt(), -1);
 }
+
+TEST_F(MainWindowFixture, DeletingAllPriceListsEmptiesTheSupplierArticlesAndTheImportedRows)
+{
+    shell::TFTarvello &w = start();
+    engine::Database &db = w.database();
+    db.exec("INSERT INTO mag00 (LISTINO, CODICE, IMP) VALUES ('L1', 'A1', 0), ('L1', 'A2', 1)");
+    db.exec("INSERT INTO scoric (LISTINO, SIGLA, IMP) VALUES ('L1', 'S1', 1), ('L1', 'S2', 0)");
+    db.exec("INSERT INTO promo00 (LISTINO, CODF, IMP) VALUES ('L1', 'P1', 1), ('L1', 'P2', 0)");
+    db.exec("INSERT INTO categ (LISTINO, CODICE, IMP) VALUES ('L1', 'C1', 1), ('L1', 'C2', 0)");
+    const auto count = [&](const char *table) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QString::fromLatin1(table)).toInt();
+    };
+
+    answers.yesNoAnswers = {false};
+    w.Action("ServiziEliminaListini")->trigger();
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Question),
+              QStringList{"Vuoi veramente cancellare tutti i listini?"});
+    EXPECT_EQ(count("mag00"), 2);
+
+    answers.yesNoAnswers = {true};
+    w.Action("ServiziEliminaListini")->trigger();
+    EXPECT_EQ(count("mag00"), 0);
+    EXPECT_EQ(count("scoric"), 1);
+    EXPECT_EQ(count("promo00"), 1);
+    EXPECT_EQ(count("categ"), 1);
+    EXPECT_TRUE(w.Dati()->Magazzino->isActive());
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList{}); // no message follows
+}
+
+TEST_F(MainWindowFixture, TheUpdateCommandStartsTheUpdaterAndCloses)
+{
+    const QString out = dir.file("updater.txt");
+    const QString updater = prg + "/AggiornaProgramma";
+    writeFile(updater, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + out.toUtf8() + "'\n");
+    QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    shell::TFTarvello &w = start();
+    w.Action("Aggiornamento")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(answers.shown.isEmpty()); // an unchanged document: no question
+    for (int i = 0; i < 100 && readFile(out).isEmpty(); ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(readFile(out), "Tarvello\n");
+    EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N"); // closed the usual way
+}
