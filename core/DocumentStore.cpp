@@ -409,10 +409,11 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
         const QString lockKey = lockKeyOf(row ? row->rowid : 0);
         if (!row || !m_locks.tryLock(m_db.table(HeaderTable).fileName, lockKey))
             throw EngineError(QStringLiteral("Impossibile bloccare la nuova testata."), EngineError::Kind::Locked);
-        step(QStringLiteral("commit"));
         try {
+            step(QStringLiteral("commit"));
             tx->commit();
         } catch (...) {
+            // The row is gone with the transaction: so is its lock.
             m_locks.unlock(m_db.table(HeaderTable).fileName, lockKey);
             throw;
         }

@@ -154,6 +154,28 @@ TEST(DocumentStore, NewHeadersTakeTheirNumberWhenStored)
     EXPECT_FALSE(store.FindDocument("2024", "FA", DocumentStore::StoredNumber("9")));
 }
 
+TEST(DocumentStore, AFailureWhileStoringANewHeaderLeavesNoHeaderNumberOrLock)
+{
+    for (const char *failAt : {"header", "series", "commit"}) {
+        DocumentFixture f;
+        Workstation &ws = *f.ws;
+        Table &h = *ws.dati->DocT00;
+        h.append();
+        const QString before = snapshot(ws.db);
+        const double rowid = ws.db.scalar("SELECT COALESCE(MAX(rowid), 0) + 1 FROM doct00").toDouble();
+        ws.store->faultInjection = [&](const QString &step) {
+            if (step == QLatin1String(failAt))
+                throw EngineError("Disco pieno.");
+        };
+        EXPECT_FALSE(ws.store->PostNewHeader("2024", "FA", "5", DocumentStore::Numbering::AsTyped)) << failAt;
+        EXPECT_EQ(snapshot(ws.db), before) << failAt;
+        EXPECT_TRUE(ws.warnings().last().startsWith("Impossibile registrare la testata del documento."));
+        RecordLocks other(f.dataFolder());
+        EXPECT_FALSE(other.isLockedByOther("doct00.DBF", QString::number(qint64(rowid)))) << failAt;
+        EXPECT_EQ(h.recordCount(), 0) << failAt;
+    }
+}
+
 TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarted)
 {
     DocumentFixture f;
