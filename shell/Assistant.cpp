@@ -37,6 +37,7 @@ public:
     {
         setObjectName(QStringLiteral("AssistantBalloon"));
         setAttribute(Qt::WA_DeleteOnClose);
+        setAttribute(Qt::WA_TranslucentBackground); // only the rounded balloon is painted
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(14, 12, 14, 12);
         m_caption = new QLabel(this);

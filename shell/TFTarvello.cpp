@@ -572,6 +572,7 @@ void TFTarvello::runStartup()
     // 20-21. View switches and caption.
     m_step = 20;
     checkViewActions();
+    ServiziGestioneArchiviUpdate();
     setWindowTitle(QStringLiteral("Tarvello [") + s.NomeFile() + QStringLiteral("]"));
     // 22-23. The data folder (alias TARVELLO) with the temporary folder
     //        (alias QUIRATMP) attached; the network control folder.
