@@ -358,12 +358,26 @@ qint64 Table::storeInsert(const Record &record)
 
 void Table::storeUpdate(const Record &before, const Record &after)
 {
+    // Only the fields this edit changed are written, so two workstations that
+    // change different fields of one row do not undo each other's work.
     QStringList names;
-    for (int i = 0; i < dataFieldCount(); ++i)
-        names << field(i).name();
+    QList<int> changed;
+    for (int i = 0; i < dataFieldCount(); ++i) {
+        const QVariant &a = before.values[size_t(i)], &b = after.values[size_t(i)];
+        if (a.isNull() != b.isNull() || (!a.isNull() && a != b)) {
+            names << field(i).name();
+            changed << i;
+        }
+    }
+    if (names.isEmpty()) {
+        if (!fetchRow(before.rowid))
+            throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
+                              EngineError::Kind::NotFound);
+        return;
+    }
     RowWriter w(m_db, *m_def, names);
-    for (int i = 0; i < dataFieldCount(); ++i)
-        w.set(i, after.values[size_t(i)]);
+    for (int k = 0; k < changed.size(); ++k)
+        w.set(k, after.values[size_t(changed[k])]);
     if (!w.update(before.rowid))
         throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
                           EngineError::Kind::NotFound);
