@@ -44,7 +44,7 @@ QString lineBreaksAsColons(QString text)
 } // namespace
 
 TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *parent)
-    : QObject(parent), m_db(db), m_ui(ui)
+    : QObject(parent), m_db(db), m_ui(ui), m_components(db, this)
 {
     setObjectName(QStringLiteral("Dati"));
     Categorie = makeTable("Categorie", "categ.dbf", "");
@@ -54,9 +54,7 @@ TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *pare
     Magazzino = makeTable("Magazzino", "mag00.dbf", "CODICE");
     Fornitori = makeTable("Fornitori", "lis00.DBF", "CODICE");
     DocT00 = makeTable("DocT00", "doct00.DBF", "NUMDOC");
-    DataSource2 = new engine::DataSource(DocT00, this);
-    DataSource2->setObjectName(QStringLiteral("DataSource2"));
-    m_sources << DataSource2;
+    DataSource2 = m_components.makeDataSource("DataSource2", DocT00);
     DocD00 = makeTable("DocD00", "docd00.DBF", "NUMERO");
     DocD00->setMasterSource(DataSource2, QStringLiteral("NUMERO"));
     Pagamenti = makeTable("Pagamenti", "PAG00.DBF", "CODICE");
@@ -73,18 +71,14 @@ TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *pare
     Login = makeTable("Login", "Login.dbf", "UTENTE");
     TPDC = makeTable("TPDC", "PDC.DB", "");
     Commesse = makeTable("Commesse", "Commesse.DBF", "CCOMMESSA");
-    DataSource1 = new engine::DataSource(Listini, this);
-    DataSource1->setObjectName(QStringLiteral("DataSource1"));
-    m_sources << DataSource1;
+    DataSource1 = m_components.makeDataSource("DataSource1", Listini);
     TipoListini = makeTable("TipoListini", "Listini.DBF", "LISTINO");
     TCantieri = makeTable("TCantieri", "Cantieri.DB", "");
     PagRisc = makeTable("PagRisc", "PagRisc.db", "");
     RibaT = makeTable("RibaT", "RibaT.db", "");
     ScadenzeDB = makeTable("ScadenzeDB", "Scadenze.db", "");
     defineMemTables();
-    SourceQueryLis = new engine::DataSource(QueryLis, this);
-    SourceQueryLis->setObjectName(QStringLiteral("SourceQueryLis"));
-    m_sources << SourceQueryLis;
+    SourceQueryLis = m_components.makeDataSource("SourceQueryLis", QueryLis);
     wireHandlers();
 
     // DataModuleCreate, in its order.
@@ -105,25 +99,6 @@ TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *pare
 TDati::~TDati()
 {
     CloseTables();
-}
-
-Table *TDati::makeTable(const char *name, const char *table, const char *index)
-{
-    auto *t = new Table(m_db, this);
-    t->setName(QString::fromLatin1(name));
-    t->setTableName(QString::fromLatin1(table));
-    if (*index)
-        t->setIndexName(QString::fromLatin1(index));
-    m_tables << t;
-    return t;
-}
-
-MemTable *TDati::makeMemTable(const char *name)
-{
-    auto *t = new MemTable(m_db, this);
-    t->setName(QString::fromLatin1(name));
-    m_memTables << t;
-    return t;
 }
 
 void TDati::defineMemTables()
@@ -365,26 +340,17 @@ void TDati::TempCalcFields(Dataset &d)
 
 Table *TDati::GetTable(const QString &name)
 {
-    if (m_tableRegistry.isEmpty())
-        for (Table *t : m_tables)
-            m_tableRegistry.insert(t->name().toUpper(), t);
-    return m_tableRegistry.value(name.toUpper(), nullptr);
+    return m_components.table(name);
 }
 
 MemTable *TDati::GetMemTable(const QString &name)
 {
-    if (m_memRegistry.isEmpty())
-        for (MemTable *t : m_memTables)
-            m_memRegistry.insert(t->name().toUpper(), t);
-    return m_memRegistry.value(name.toUpper(), nullptr);
+    return m_components.memTable(name);
 }
 
 engine::DataSource *TDati::GetDataSource(const QString &name)
 {
-    if (m_sourceRegistry.isEmpty())
-        for (engine::DataSource *s : m_sources)
-            m_sourceRegistry.insert(s->objectName().toUpper(), s);
-    return m_sourceRegistry.value(name.toUpper(), nullptr);
+    return m_components.dataSource(name);
 }
 
 // ---- properties and small routines -------------------------------------
@@ -549,7 +515,7 @@ UpgradeResult TDati::UpgradeTables(const QString &programVersion, platform::IPro
 
 void TDati::OpenTables()
 {
-    for (Table *t : m_tables) {
+    for (Table *t : m_components.tables()) {
         if (t == TPDC || t->isActive())
             continue; // the chart of accounts is named, never opened
         if (m_db.tables().exists(t->tableName()))
@@ -559,10 +525,7 @@ void TDati::OpenTables()
 
 void TDati::CloseTables()
 {
-    for (MemTable *t : m_memTables)
-        t->close();
-    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
-        (*it)->close();
+    m_components.closeAll();
 }
 
 // ---- SQL gateway --------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ComponentRegistry.h"
 #include "core/DataAccess.h"
 #include "core/FieldUpdate.h"
 #include "core/PropertyList.h"
@@ -136,8 +137,11 @@ public:
         tempPricing;
 
 private:
-    engine::Table *makeTable(const char *name, const char *table, const char *index);
-    engine::MemTable *makeMemTable(const char *name);
+    engine::Table *makeTable(const char *name, const char *table, const char *index)
+    {
+        return m_components.makeTable(name, table, index);
+    }
+    engine::MemTable *makeMemTable(const char *name) { return m_components.makeMemTable(name); }
     void defineMemTables();
     void wireHandlers();
     bool openSqlLocal(const QString &sql, engine::MemTable *table, bool withStructure);
@@ -156,12 +160,7 @@ private:
     TDataSetNotifyEventList m_calcEvents;
     QString m_lisCli;
     int m_priceType = 1;
-    QList<engine::Table *> m_tables;
-    QList<engine::MemTable *> m_memTables;
-    QList<engine::DataSource *> m_sources;
-    QHash<QString, engine::Table *> m_tableRegistry;
-    QHash<QString, engine::MemTable *> m_memRegistry;
-    QHash<QString, engine::DataSource *> m_sourceRegistry;
+    ComponentRegistry m_components;
     bool m_serverMode = false;
     bool m_compress = false;
     std::unique_ptr<platform::XmlRpcClient> m_client;

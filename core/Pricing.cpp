@@ -7,6 +7,7 @@
 #include "core/VatInclusion.h"
 #include "engine/Database.h"
 #include "engine/Table.h"
+#include "core/FieldReading.h"
 #include "engine/WriteRules.h"
 #include "platform/Clock.h"
 
@@ -18,26 +19,12 @@ using engine::Dataset;
 
 namespace {
 
+
 const QString kWarehouseList = QStringLiteral("MAGAZZINO");
 const QString kBuyingList = QStringLiteral("AC");
 
-QString text(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f ? f->asString() : QString();
-}
 
-double number(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f ? f->asFloat() : 0.0;
-}
 
-int whole(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f ? int(f->asInteger()) : 0;
-}
 
 void setField(Dataset &d, const char *name, const QVariant &value)
 {
@@ -71,33 +58,33 @@ ArticleRow ArticleRow::fromWarehouse(const Dataset &d)
 {
     ArticleRow a;
     a.warehouse = true;
-    a.code = text(d, "CODICE");
-    a.sigla = a.code.left(std::max(0, whole(d, "CARSIGLA")));
-    a.listPrice = number(d, "PR_LISTINO");
-    a.price = number(d, "PREZZO");
-    a.cost = number(d, "COSTO");
-    a.currency = text(d, "VALUTA");
-    a.vatCode = text(d, "IVA");
-    a.pieces = whole(d, "NPEZZI");
-    a.raee = number(d, "RAEE");
+    a.code = fieldText(d, "CODICE");
+    a.sigla = a.code.left(std::max(0, fieldWhole(d, "CARSIGLA")));
+    a.listPrice = fieldNumber(d, "PR_LISTINO");
+    a.price = fieldNumber(d, "PREZZO");
+    a.cost = fieldNumber(d, "COSTO");
+    a.currency = fieldText(d, "VALUTA");
+    a.vatCode = fieldText(d, "IVA");
+    a.pieces = fieldWhole(d, "NPEZZI");
+    a.raee = fieldNumber(d, "RAEE");
     return a;
 }
 
 ArticleRow ArticleRow::fromSupplier(const Dataset &d)
 {
     ArticleRow a;
-    a.list = text(d, "LISTINO");
-    a.code = text(d, "CODICE");
-    a.sigla = text(d, "SIGF");
-    a.family = text(d, "FAMIGLIA");
-    a.supplierCode = text(d, "CODF");
-    a.listPrice = number(d, "PREZZOL");
-    a.price = number(d, "PREZZO");
-    a.cost = number(d, "COSTO");
-    a.currency = text(d, "VALUTA");
-    a.vatCode = text(d, "IVA");
-    a.pieces = whole(d, "NPEZZI");
-    a.raee = number(d, "RAEE");
+    a.list = fieldText(d, "LISTINO");
+    a.code = fieldText(d, "CODICE");
+    a.sigla = fieldText(d, "SIGF");
+    a.family = fieldText(d, "FAMIGLIA");
+    a.supplierCode = fieldText(d, "CODF");
+    a.listPrice = fieldNumber(d, "PREZZOL");
+    a.price = fieldNumber(d, "PREZZO");
+    a.cost = fieldNumber(d, "COSTO");
+    a.currency = fieldText(d, "VALUTA");
+    a.vatCode = fieldText(d, "IVA");
+    a.pieces = fieldWhole(d, "NPEZZI");
+    a.raee = fieldNumber(d, "RAEE");
     return a;
 }
 
@@ -531,7 +518,7 @@ void Pricing::TempCalcFields(Dataset &d)
 void Pricing::ConnessioniCalcFields(Dataset &d)
 {
     // The linked supplier article is read by key; the supplier grid's cursor stays.
-    const std::optional<ArticleRow> a = FindSupplierArticle(text(d, "LISTINO"), text(d, "CODICEINT"));
+    const std::optional<ArticleRow> a = FindSupplierArticle(fieldText(d, "LISTINO"), fieldText(d, "CODICEINT"));
     if (!a)
         return;
     const ArticlePrices p = ArticleCalcFields(*a);

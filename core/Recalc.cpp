@@ -9,6 +9,7 @@
 #include "engine/Dataset.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
+#include "core/FieldReading.h"
 #include "platform/UserInteraction.h"
 
 #include <cmath>
@@ -19,26 +20,12 @@ using engine::Dataset;
 
 namespace {
 
+
 const QString kMissingRate = QStringLiteral("Tasso di conversione non trovato.");
 const QString kMagazzino = QStringLiteral("Magazzino");
 
-QString text(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f ? f->asString() : QString();
-}
 
-double number(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f ? f->asFloat() : 0.0;
-}
 
-bool flag(const Dataset &d, const char *name)
-{
-    const engine::Field *f = d.findField(QString::fromLatin1(name));
-    return f && f->asBoolean();
-}
 
 // A key text as an index compares it: cut to the field's size and right-trimmed.
 QString keyText(const QString &s, int size)
@@ -154,47 +141,47 @@ Slot *slotFor(std::array<Slot, 3> &slots, const QString &code, const RecalcInput
 DocumentHeader DocumentHeader::read(const Dataset &d)
 {
     DocumentHeader h;
-    h.valuta = text(d, "VALUTA");
-    h.scpag = number(d, "SCPAG");
-    h.speseBanca = number(d, "SPESEBANCA");
-    h.ivaSpBanca = text(d, "IVASPBANCA");
-    h.fixRit = flag(d, "FIX_RIT");
-    h.alRit = number(d, "AL_RIT");
-    h.impRit = number(d, "IMP_RIT");
-    h.fixPag = flag(d, "FIXPAG");
-    h.codPag = text(d, "CODPAG");
+    h.valuta = fieldText(d, "VALUTA");
+    h.scpag = fieldNumber(d, "SCPAG");
+    h.speseBanca = fieldNumber(d, "SPESEBANCA");
+    h.ivaSpBanca = fieldText(d, "IVASPBANCA");
+    h.fixRit = fieldFlag(d, "FIX_RIT");
+    h.alRit = fieldNumber(d, "AL_RIT");
+    h.impRit = fieldNumber(d, "IMP_RIT");
+    h.fixPag = fieldFlag(d, "FIXPAG");
+    h.codPag = fieldText(d, "CODPAG");
     if (const engine::Field *f = d.findField(QStringLiteral("DATA")))
         h.data = f->asDate();
-    h.acconto = number(d, "ACCONTO");
-    h.bolli = number(d, "BOLLI");
-    h.speseDoc = number(d, "SPESEDOC");
+    h.acconto = fieldNumber(d, "ACCONTO");
+    h.bolli = fieldNumber(d, "BOLLI");
+    h.speseDoc = fieldNumber(d, "SPESEDOC");
     return h;
 }
 
 DocumentLine DocumentLine::read(const Dataset &d)
 {
     DocumentLine l;
-    l.riga = number(d, "RIGA");
-    l.listino = text(d, "LISTINO");
-    l.listest = text(d, "LISTEST");
-    l.codart = text(d, "CODART");
-    l.codartf = text(d, "CODARTF");
-    l.codforn = text(d, "CODFORN");
-    l.iva = text(d, "IVA");
-    l.qta = number(d, "QTA");
-    l.npezzi = int(number(d, "NPEZZI"));
-    l.prezzo = number(d, "PREZZO");
-    l.ricext = number(d, "RICEXT");
-    l.scoext = number(d, "SCOEXT");
-    l.prezzo1 = number(d, "PREZZO1");
-    l.sconto1 = number(d, "SCONTO1");
-    l.ricarico = number(d, "RICARICO");
-    l.prezzo2 = number(d, "PREZZO2");
-    l.fix = flag(d, "FIX");
-    l.raee = number(d, "RAEE");
-    l.costuni = number(d, "COSTUNI");
-    l.noprint = flag(d, "NOPRINT");
-    l.nocalc = flag(d, "NOCALC");
+    l.riga = fieldNumber(d, "RIGA");
+    l.listino = fieldText(d, "LISTINO");
+    l.listest = fieldText(d, "LISTEST");
+    l.codart = fieldText(d, "CODART");
+    l.codartf = fieldText(d, "CODARTF");
+    l.codforn = fieldText(d, "CODFORN");
+    l.iva = fieldText(d, "IVA");
+    l.qta = fieldNumber(d, "QTA");
+    l.npezzi = int(fieldNumber(d, "NPEZZI"));
+    l.prezzo = fieldNumber(d, "PREZZO");
+    l.ricext = fieldNumber(d, "RICEXT");
+    l.scoext = fieldNumber(d, "SCOEXT");
+    l.prezzo1 = fieldNumber(d, "PREZZO1");
+    l.sconto1 = fieldNumber(d, "SCONTO1");
+    l.ricarico = fieldNumber(d, "RICARICO");
+    l.prezzo2 = fieldNumber(d, "PREZZO2");
+    l.fix = fieldFlag(d, "FIX");
+    l.raee = fieldNumber(d, "RAEE");
+    l.costuni = fieldNumber(d, "COSTUNI");
+    l.noprint = fieldFlag(d, "NOPRINT");
+    l.nocalc = fieldFlag(d, "NOCALC");
     return l;
 }
 
@@ -662,7 +649,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     lines.disableControls();
     try {
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (text(lines, "STATO") == QLatin1String("C"))
+            if (fieldText(lines, "STATO") == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
             const DocumentLine line = DocumentLine::read(lines);
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;

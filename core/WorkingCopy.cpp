@@ -84,7 +84,8 @@ QList<engine::MemFieldDef> lineFieldDefs(const engine::Database &db, bool throug
 
 TDatiTmp::TDatiTmp(engine::Database &db, DocumentSession &session, platform::IUserInteraction *ui,
                    QObject *parent)
-    : QObject(parent), m_db(db), m_session(session), m_ui(ui), m_currency(ui, &session)
+    : QObject(parent), m_db(db), m_session(session), m_ui(ui), m_components(db, this),
+      m_currency(ui, &session)
 {
     setObjectName(QStringLiteral("DatiTmp"));
     Documento = makeTable("Documento", "dett00.DBF", "RIGA");
@@ -109,25 +110,6 @@ TDatiTmp::~TDatiTmp()
 {
     CloseTables();
     Documento->setFiltered(false);
-}
-
-Table *TDatiTmp::makeTable(const char *name, const char *table, const char *index)
-{
-    auto *t = new Table(m_db, this);
-    t->setName(QString::fromLatin1(name));
-    t->setTableName(QString::fromLatin1(table));
-    if (*index)
-        t->setIndexName(QString::fromLatin1(index));
-    m_tables << t;
-    return t;
-}
-
-MemTable *TDatiTmp::makeMemTable(const char *name)
-{
-    auto *t = new MemTable(m_db, this);
-    t->setName(QString::fromLatin1(name));
-    m_memTables << t;
-    return t;
 }
 
 void TDatiTmp::defineMemTables()
@@ -180,10 +162,7 @@ void TDatiTmp::OpenTables()
 
 void TDatiTmp::CloseTables()
 {
-    for (MemTable *t : m_memTables)
-        t->close();
-    for (auto it = m_tables.rbegin(); it != m_tables.rend(); ++it)
-        (*it)->close();
+    m_components.closeAll();
 }
 
 void TDatiTmp::wireHandlers()
@@ -220,18 +199,12 @@ bool TDatiTmp::ExecSql(const QString &sql)
 
 Table *TDatiTmp::GetTable(const QString &name)
 {
-    if (m_tableRegistry.isEmpty())
-        for (Table *t : m_tables)
-            m_tableRegistry.insert(t->name().toUpper(), t);
-    return m_tableRegistry.value(name.toUpper(), nullptr);
+    return m_components.table(name);
 }
 
 MemTable *TDatiTmp::GetMemTable(const QString &name)
 {
-    if (m_memRegistry.isEmpty())
-        for (MemTable *t : m_memTables)
-            m_memRegistry.insert(t->name().toUpper(), t);
-    return m_memRegistry.value(name.toUpper(), nullptr);
+    return m_components.memTable(name);
 }
 
 engine::DataSource *TDatiTmp::GetDataSource(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ComponentRegistry.h"
 #include "core/Currency.h"
 #include "core/DataAccess.h"
 #include "core/PropertyList.h"
@@ -125,8 +126,11 @@ public:
     void ClipCalcFields(engine::Dataset &d);
 
 private:
-    engine::Table *makeTable(const char *name, const char *table, const char *index);
-    engine::MemTable *makeMemTable(const char *name);
+    engine::Table *makeTable(const char *name, const char *table, const char *index)
+    {
+        return m_components.makeTable(name, table, index);
+    }
+    engine::MemTable *makeMemTable(const char *name) { return m_components.makeMemTable(name); }
     void defineMemTables();
     void wireHandlers();
     void addToTotal(double amount);
@@ -137,10 +141,7 @@ private:
     platform::IUserInteraction *m_ui;
     TPropertyList m_properties;
     TDataSetNotifyEventList m_events;
-    QList<engine::Table *> m_tables;
-    QList<engine::MemTable *> m_memTables;
-    QHash<QString, engine::Table *> m_tableRegistry;
-    QHash<QString, engine::MemTable *> m_memRegistry;
+    ComponentRegistry m_components;
     Currency m_currency;
     bool m_cancellingEdit = false;
 };
