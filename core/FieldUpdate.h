@@ -26,10 +26,10 @@ enum class TFieldType {
     ftLargeint, ftADT, ftArray, ftReference
 };
 
-// The stored field a specification asks for; false when the type cannot be stored.
+// The stored field an item asks for; false when the type cannot be stored.
 bool MapFieldType(TFieldType type, int length, int precision, engine::FieldDef &out);
 
-// One field specification: an item with an empty name is skipped.
+// One field to add or alter: an item with an empty name is skipped.
 struct TFieldItem {
     QString Name;
     TFieldType FieldType = TFieldType::ftString;
