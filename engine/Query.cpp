@@ -265,17 +265,27 @@ std::optional<Record> Query::fetchRow(qint64 rowid)
     return m_rows[size_t(i)];
 }
 
-qint64 Query::storeInsert(const Record &record)
+RowWriter Query::writerFor(const Record &record)
 {
+    // The result's fields that the updated table has, with the record's values.
     const TableDef &def = m_db.table(m_updateTable);
     QStringList names;
-    for (int i = 0; i < dataFieldCount(); ++i)
-        if (def.field(field(i).name()))
+    QList<int> fields;
+    for (int i = 0; i < dataFieldCount(); ++i) {
+        if (def.field(field(i).name())) {
             names << field(i).name();
+            fields << i;
+        }
+    }
     RowWriter w(m_db, def, names);
-    for (int i = 0; i < dataFieldCount(); ++i)
-        if (def.field(field(i).name()))
-            w.set(field(i).name(), record.values[size_t(i)]);
+    for (int k = 0; k < fields.size(); ++k)
+        w.set(k, record.values[size_t(fields[k])]);
+    return w;
+}
+
+qint64 Query::storeInsert(const Record &record)
+{
+    RowWriter w = writerFor(record);
     Record stored = record;
     stored.rowid = w.insert();
     m_index.insert(stored.rowid, int(m_rows.size()));
@@ -285,15 +295,7 @@ qint64 Query::storeInsert(const Record &record)
 
 void Query::storeUpdate(const Record &before, const Record &after)
 {
-    const TableDef &def = m_db.table(m_updateTable);
-    QStringList names;
-    for (int i = 0; i < dataFieldCount(); ++i)
-        if (def.field(field(i).name()))
-            names << field(i).name();
-    RowWriter w(m_db, def, names);
-    for (int i = 0; i < dataFieldCount(); ++i)
-        if (def.field(field(i).name()))
-            w.set(field(i).name(), after.values[size_t(i)]);
+    RowWriter w = writerFor(after);
     if (!w.update(before.rowid))
         throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
                           EngineError::Kind::NotFound);

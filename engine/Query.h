@@ -54,6 +54,7 @@ private:
     QString sqliteText() const;
     void bindAll(class Statement &st) const;
     int indexOfRowid(qint64 rowid) const;
+    class RowWriter writerFor(const Record &record);
 
     Database &m_db;
     QString m_text;
