@@ -1,5 +1,7 @@
 #include "platform/IniFile.h"
 
+#include <QStringDecoder>
+
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
@@ -223,7 +225,9 @@ void IniFile::parse(const QByteArray &rawData)
     QString text;
     if (data.startsWith("\xEF\xBB\xBF")) {
         m_bom = true;
-        text = QString::fromUtf8(data.constData() + 3, data.size() - 3);
+        // Only the first mark is the file's: a second one is text and stays.
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+        text = decoder.decode(QByteArrayView(data).sliced(3));
     } else {
         const qsizetype valid = validUtf8Length(data);
         if (valid == data.size()) {

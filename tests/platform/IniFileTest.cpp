@@ -329,3 +329,13 @@ TEST(IniFile, SaveReplacesTheFileAtomicallyAndLoadDropsChanges)
     EXPECT_EQ(ini.readInteger(QStringLiteral("A"), QStringLiteral("k"), 0), 2);
     EXPECT_FALSE(ini.isModified());
 }
+
+TEST(IniFileBom, OnlyTheFirstByteOrderMarkBelongsToTheFile)
+{
+    // Three marks, then a section line and a key: the second and third mark are
+    // text of the first line and are written back as they came.
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[\n22[\b2=$23");
+    platform::IniFile ini = platform::IniFile::fromData(bytes);
+    EXPECT_EQ(ini.toByteArray(), bytes);
+    EXPECT_EQ(platform::IniFile::fromData(ini.toByteArray()).sections(), ini.sections());
+}
