@@ -85,7 +85,6 @@ TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *pare
     m_calcEvents.SetEvent(QStringLiteral("TempCalcFields"), [this](Dataset &d) { TempCalcFields(d); });
     m_calcEvents.SetEvent(QStringLiteral("MagazzinoCalcFields"), [this](Dataset &d) { MagazzinoCalcFields(d); });
     m_calcEvents.SetEvent(QStringLiteral("ConnessioniCalcFields"), [this](Dataset &d) { ConnessioniCalcFields(d); });
-    m_lisCli = QStringLiteral("x"); // so that the empty code below counts as a change
     SetLisCli(QString());
     m_properties.setBool(QStringLiteral("_CBStatoAPE"), true);
     m_properties.setBool(QStringLiteral("_CBStatoCHIU"), true);
