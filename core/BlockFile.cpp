@@ -1,6 +1,7 @@
 #include "core/BlockFile.h"
 
 #include "engine/Dataset.h"
+#include "platform/Windows1252.h"
 
 #include <QSaveFile>
 
@@ -14,12 +15,6 @@ const char *const WorkingLineOrder[] = {
     "DESCRIZION", "UM", "QTA", "NPEZZI", "PREZZO", "RICEXT", "SCOEXT", "PREZZO1", "SCONTO1",
     "RICARICO", "IVA", "PREZZO2", "FIX", "IMP", "PREZZO3", "RAEE", "STATO", "CCOMMESSA", "NOTE",
     "CSP", "COSTUNI", "COSTTOT", "UTILE", "UTILEPERC", "NOPRINT", "NOCALC"};
-
-// Windows-1252 characters 0x80 to 0x9F.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString quoted(const QString &value)
 {
@@ -105,24 +100,7 @@ bool BlockFile::Write(engine::Dataset &dataset, const QString &fileName, QString
 
 QByteArray BlockFile::ToWindows1252(const QString &text)
 {
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            out += char(u);
-            continue;
-        }
-        char byte = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (Cp1252High[i] == u) {
-                byte = char(0x80 + i);
-                break;
-            }
-        }
-        out += byte;
-    }
-    return out;
+    return platform::Windows1252::encode(text);
 }
 
 } // namespace core

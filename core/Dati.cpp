@@ -13,11 +13,11 @@
 #include "platform/IniFile.h"
 #include "platform/UclBlocks.h"
 #include "platform/UserInteraction.h"
+#include "platform/Windows1252.h"
 #include "platform/XmlRpcClient.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStringConverter>
 
 namespace core {
 
@@ -28,12 +28,11 @@ using engine::Table;
 
 namespace {
 
-// SQL travels to the server in the code page the server reads.
+// SQL travels to the server in the code page the server reads; a statement
+// holding characters the code page lacks goes as UTF-8.
 QByteArray serverBytes(const QString &sql)
 {
-    QStringEncoder enc("windows-1252");
-    QByteArray bytes = enc.encode(sql);
-    return enc.hasError() ? sql.toUtf8() : bytes;
+    return platform::Windows1252::encodeExact(sql).value_or(sql.toUtf8());
 }
 
 QString lineBreaksAsColons(QString text)

@@ -1,6 +1,7 @@
 #include "engine/CsvStream.h"
 
 #include "engine/WriteRules.h"
+#include "platform/Windows1252.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -25,26 +26,13 @@ const QString LineEnd = QStringLiteral("\r\n");
 constexpr int MaxTextSize = 1'000'000;
 constexpr int MaxDecimals = 32;
 
-// Windows-1252 characters 0x80 to 0x9F; the five bytes the code page leaves
-// undefined read as the C1 control of the same value.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 QString decode(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
         return text;
-    text.resize(bytes.size());
-    QChar *dst = text.data();
-    for (const char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        *dst++ = (b >= 0x80 && b < 0xA0) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return text;
+    return platform::Windows1252::decode(bytes);
 }
 
 [[noreturn]] void malformed(int line, const QString &what)

@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "platform/Windows1252.h"
 
 #include <QStringDecoder>
 
@@ -11,57 +12,6 @@
 namespace platform {
 
 namespace {
-
-// Windows-1252 characters 0x80 to 0x9F. The five bytes the code page leaves
-// undefined map to the C1 controls of the same value, so that any byte
-// sequence reads and writes back unchanged.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QString decodeCp1252(const QByteArray &data)
-{
-    QString out(data.size(), Qt::Uninitialized);
-    QChar *dst = out.data();
-    for (char ch : data) {
-        const uchar b = uchar(ch);
-        *dst++ = (b >= 0x80 && b < 0xA0) ? QChar(kCp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return out;
-}
-
-int cp1252Byte(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return u;
-    for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == u)
-            return 0x80 + i;
-    }
-    return -1;
-}
-
-bool fitsCp1252(const QString &text)
-{
-    for (QChar c : text) {
-        if (cp1252Byte(c) < 0)
-            return false;
-    }
-    return true;
-}
-
-QByteArray encodeCp1252(const QString &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        const int b = cp1252Byte(c);
-        out.append(char(b < 0 ? '?' : b));
-    }
-    return out;
-}
 
 // Length of the longest prefix of data that is well-formed UTF-8 ending on a
 // character boundary.
@@ -239,7 +189,7 @@ void IniFile::parse(const QByteArray &rawData)
             text = QString::fromUtf8(data.constData(), valid);
         } else {
             m_encoding = Encoding::Windows1252;
-            text = decodeCp1252(data);
+            text = Windows1252::decode(data);
         }
     }
 
@@ -306,8 +256,8 @@ QByteArray IniFile::toByteArray() const
     QByteArray out;
     // A Windows-1252 file stays so unless a value holds a character that the
     // code page lacks; it is then written as UTF-8 rather than lose it.
-    if (m_encoding == Encoding::Windows1252 && fitsCp1252(text)) {
-        out = encodeCp1252(text);
+    if (m_encoding == Encoding::Windows1252 && Windows1252::fits(text)) {
+        out = Windows1252::encode(text);
     } else {
         if (m_bom)
             out = QByteArray("\xEF\xBB\xBF");
@@ -335,7 +285,7 @@ bool IniFile::save()
         return false;
     }
     m_modified = false;
-    if (m_encoding == Encoding::Windows1252 && !fitsCp1252(joinedText()))
+    if (m_encoding == Encoding::Windows1252 && !Windows1252::fits(joinedText()))
         m_encoding = Encoding::Utf8;
     return true;
 }
