@@ -558,19 +558,13 @@ void MemTable::loadFromStatement(Statement &st, bool withStructure)
     const int columns = st.columnCount();
     QList<MemFieldDef> fields;
     std::vector<int> source;
+    // A repeated column is numbered; without the structure a field takes the
+    // first column of its name.
+    const QStringList names = resultFieldNames(st);
     if (withStructure) {
-        QStringList seen;
         for (int c = 0; c < columns; ++c) {
-            QString name = st.columnName(c);
-            const int dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0)
-                name = name.mid(dot + 1);
-            QString unique = name;
-            for (int n = 1; seen.contains(unique, Qt::CaseInsensitive); ++n)
-                unique = name + QStringLiteral("_%1").arg(n);
-            seen << unique;
             MemFieldDef d;
-            d.def = fieldDefForColumn(database().catalogue(), st, c, unique);
+            d.def = fieldDefForColumn(database().catalogue(), st, c, names[c]);
             fields << d;
             source.push_back(c);
         }
@@ -578,14 +572,9 @@ void MemTable::loadFromStatement(Statement &st, bool withStructure)
         fields = m_fieldDefs;
         for (const MemFieldDef &d : fields) {
             int found = -1;
-            for (int c = 0; c < columns && found < 0; ++c) {
-                QString name = st.columnName(c);
-                const int dot = name.lastIndexOf(QLatin1Char('.'));
-                if (dot >= 0)
-                    name = name.mid(dot + 1);
-                if (name.compare(d.def.name, Qt::CaseInsensitive) == 0)
+            for (int c = 0; c < columns && found < 0; ++c)
+                if (names[c].compare(d.def.name, Qt::CaseInsensitive) == 0)
                     found = c;
-            }
             source.push_back(found);
         }
     }

@@ -81,6 +81,22 @@ FieldDef fieldDefForColumn(const Catalogue &catalogue, Statement &st, int column
     }
 }
 
+QStringList resultFieldNames(Statement &st, int first)
+{
+    QStringList names;
+    for (int c = first; c < st.columnCount(); ++c) {
+        QString name = st.columnName(c);
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name = name.mid(dot + 1);
+        QString unique = name;
+        for (int n = 1; names.contains(unique, Qt::CaseInsensitive); ++n)
+            unique = name + QStringLiteral("_%1").arg(n);
+        names << unique;
+    }
+    return names;
+}
+
 Query::Query(Database &db, QObject *parent) : Dataset(parent), m_db(db) {}
 
 Query::~Query() = default;
@@ -181,18 +197,9 @@ void Query::openStore()
     const int columns = st.columnCount();
     bool defined = false;
     auto define = [&] {
-        QStringList seen;
-        for (int c = first; c < columns; ++c) {
-            QString name = st.columnName(c);
-            const int dot = name.lastIndexOf(QLatin1Char('.'));
-            if (dot >= 0)
-                name = name.mid(dot + 1);
-            QString unique = name;
-            for (int n = 1; seen.contains(unique, Qt::CaseInsensitive); ++n)
-                unique = name + QStringLiteral("_%1").arg(n);
-            seen << unique;
-            addDataField(fieldDefForColumn(m_db.catalogue(), st, c, unique));
-        }
+        const QStringList names = resultFieldNames(st, first);
+        for (int c = first; c < columns; ++c)
+            addDataField(fieldDefForColumn(m_db.catalogue(), st, c, names[c - first]));
         defined = true;
     };
     while (st.next()) {

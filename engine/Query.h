@@ -66,6 +66,11 @@ private:
     qint64 m_nextRowid = 1;
 };
 
+// The field names of a statement's result columns from `first` on: the column
+// names without a table prefix, a repeated name numbered ("NUMERO_1") as the
+// old engine named the second of two equal columns.
+QStringList resultFieldNames(class Statement &statement, int first = 0);
+
 // The field definition that a result column of a statement maps to.
 FieldDef fieldDefForColumn(const class Catalogue &catalogue, class Statement &statement, int column,
                            const QString &name);
