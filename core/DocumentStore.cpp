@@ -156,6 +156,23 @@ DocumentStore::DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &lo
 
 DocumentStore::~DocumentStore() = default;
 
+std::unique_ptr<Stock> DocumentStore::stockFor(const Header &header, const std::optional<StockCausal> &causal,
+                                               platform::IUserInteraction *warnings)
+{
+    // The document's stock movements, priced in its currency by the working copy.
+    auto stock = std::make_unique<Stock>(
+        m_db,
+        [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
+            return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
+        },
+        warnings);
+    if (causal)
+        stock->SetCausal(*causal);
+    stock->SetDocumentCurrency(header.valuta);
+    stock->SetNoWarning(m_session.cNoWarningMagazzino());
+    return stock;
+}
+
 void DocumentStore::step(const QString &name)
 {
     if (faultInjection)
@@ -653,16 +670,8 @@ bool DocumentStore::SaveDocument()
         step(QStringLiteral("header"));
 
         const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
-        Stock stock(
-            m_db,
-            [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
-                return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
-            },
-            &deferred);
-        if (causal)
-            stock.SetCausal(*causal);
-        stock.SetDocumentCurrency(header->valuta);
-        stock.SetNoWarning(m_session.cNoWarningMagazzino());
+        const std::unique_ptr<Stock> movements = stockFor(*header, causal, &deferred);
+        Stock &stock = *movements;
         auto move = [&](int sign, const QVariant &kind, const QVariant &qty, const QVariant &amount,
                         const QVariant &code) {
             if (!causal)
@@ -819,16 +828,8 @@ bool DocumentStore::DeleteDocument(qint64 numero)
         auto tx = beginWrite(m_db, m_ui);
         UiRedirect redirect(m_tmp, &deferred);
         const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
-        Stock stock(
-            m_db,
-            [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
-                return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
-            },
-            &deferred);
-        if (causal)
-            stock.SetCausal(*causal);
-        stock.SetDocumentCurrency(header->valuta);
-        stock.SetNoWarning(m_session.cNoWarningMagazzino());
+        const std::unique_ptr<Stock> movements = stockFor(*header, causal, &deferred);
+        Stock &stock = *movements;
 
         const engine::TableDef &linesDef = m_db.table(LineTable);
         engine::Statement read = m_db.prepare(

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace engine {
@@ -21,6 +22,8 @@ class IUserInteraction;
 namespace core {
 
 class DocumentSession;
+class Stock;
+struct StockCausal;
 class TDati;
 class TDatiTmp;
 
@@ -130,6 +133,8 @@ private:
     void showDocumentActions();
     void refreshBrowsing();
     void step(const QString &name);
+    std::unique_ptr<Stock> stockFor(const Header &header, const std::optional<StockCausal> &causal,
+                                    platform::IUserInteraction *warnings);
     QString seriesKey(const QString &type, const QString &year, bool *progressive, bool *found);
     void loadWorkingCopy(qint64 numero);
 
