@@ -383,6 +383,12 @@ void MemTable::createTable()
 {
     if (isActive())
         close();
+    makeSqlTable();
+}
+
+void MemTable::makeSqlTable()
+{
+    // A new table in MEM from the definitions takes the old one's place.
     std::shared_ptr<TableDef> def = makeDef(newSqlName(), m_fieldDefs, allIndexes(m_indexDefs));
     Database &db = database();
     Transaction tx(db, Database::TransactionMode::Deferred);
@@ -401,16 +407,8 @@ void MemTable::emptyTable()
 
 void MemTable::openStore()
 {
-    if (m_changed || !m_def || !tableExists(m_sqlName)) {
-        std::shared_ptr<TableDef> def = makeDef(newSqlName(), m_fieldDefs, allIndexes(m_indexDefs));
-        Database &db = database();
-        Transaction tx(db, Database::TransactionMode::Deferred);
-        createSqlTable(*def);
-        if (!m_sqlName.isEmpty())
-            dropSqlTable(m_sqlName);
-        tx.commit();
-        adopt(std::move(def));
-    }
+    if (m_changed || !m_def || !tableExists(m_sqlName))
+        makeSqlTable();
     Table::openStore();
     for (int i = 0; i < m_fieldDefs.size() && i < dataFieldCount(); ++i) {
         const MemFieldDef &d = m_fieldDefs[i];

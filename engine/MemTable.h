@@ -81,6 +81,7 @@ private:
               const std::function<void(const TableDef &)> &insert);
 
     void requireClosed() const;
+    void makeSqlTable();
     bool tableExists(const QString &sqlName) const;
     QString newSqlName() const;
     QList<IndexDef> allIndexes(const QList<IndexDef> &indexes) const;
