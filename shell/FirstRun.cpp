@@ -5,12 +5,14 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "schema/Schema.h"
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 #include "shell/Session.h"
 
 #include <functional>
 
 namespace shell {
+
+using core::ProgramFolders;
 
 namespace {
 

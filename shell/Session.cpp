@@ -3,7 +3,7 @@
 #include "core/Util.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +17,8 @@
 #include <limits>
 
 namespace shell {
+
+using core::ProgramFolders;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "shell/TFTarvello.h"
 
+#include "core/AliasList.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
@@ -15,7 +16,7 @@
 #include "shell/Assistant.h"
 #include "shell/FirstRun.h"
 #include "shell/MessageDialog.h"
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 #include "shell/Startup.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
@@ -49,6 +50,8 @@
 #include <QVBoxLayout>
 
 namespace shell {
+
+using core::ProgramFolders;
 
 namespace {
 
@@ -580,6 +583,10 @@ void TFTarvello::runStartup()
     if (m_db->isOpen())
         m_db->close();
     m_db->openDataFolder(s.TarvelloDir(), s.QuiraTmpDir());
+    // The other programs of the suite find the folders through these names.
+    core::AliasList aliases;
+    aliases.setPath(QString::fromLatin1(engine::Database::DataAlias), s.TarvelloDir());
+    aliases.setPath(QString::fromLatin1(engine::Database::TempAlias), s.QuiraTmpDir());
     core::SetNetFileDir(s.TarvelloDir());
     openDocumentStore();
     // 24. Fields added by newer versions, once per version.

@@ -1,6 +1,6 @@
 #include "core/EngineRoutines.h"
 #include "shell/MessageDialog.h"
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 #include "shell/SingleInstance.h"
 #include "shell/Splash.h"
 #include "shell/TFTarvello.h"
@@ -42,7 +42,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
 
     // 1. The per-workstation folder is the one argument the program needs.
-    const QString workstation = shell::ProgramFolders::workstationFolder(QApplication::arguments());
+    const QString workstation = core::ProgramFolders::workstationFolder(QApplication::arguments());
     if (workstation.trimmed().isEmpty()) {
         const QString text = QStringLiteral("Impossibile avviare il programma.");
         QTextStream(stderr) << text << Qt::endl;
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     //    are made; then the message loop, where the main window's first
     //    showing does the real start-up.
     shell::PlainDialogs plain;
-    auto splash = std::make_unique<shell::TFSplash>(shell::ProgramFolders::programFolder(), &plain);
+    auto splash = std::make_unique<shell::TFSplash>(core::ProgramFolders::programFolder(), &plain);
     splash->FormShow();
     shell::TFTarvelloOptions options;
     options.workstationFolder = workstation;

@@ -2,7 +2,7 @@
 
 #include "engine/Database.h"
 #include "shell/FirstRun.h"
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 
 #include <QFileInfo>
 
@@ -20,7 +20,7 @@ TEST_F(ShellFixture, FirstRunWritesTheThreeSettingsFilesAndAnEmptyDataFolder)
     EXPECT_EQ(session->QuiraTmpDir(), tmp);
     EXPECT_TRUE(engine::Database::hasDatabase(data));
 
-    const QString cassolva = shell::ProgramFolders::executableName("Cassolva");
+    const QString cassolva = core::ProgramFolders::executableName("Cassolva");
     struct Key {
         QString file;
         const char *section;
@@ -85,7 +85,7 @@ TEST_F(ShellFixture, FirstRunOfAnotherWorkstationKeepsTheSharedSettingsAndData)
     EXPECT_TRUE(readFile(programIni()).startsWith("; impostazioni comuni\r\n[Tarvello]\r\nAnno=2023\r\n"));
     // Without an executable folder the suite's programs are in the program folder.
     EXPECT_EQ(value(dir.file("nuova/postazione/Tarvello.ini"), "Cassolva", "Eseguibile"),
-              prg + "/" + shell::ProgramFolders::executableName("Cassolva"));
+              prg + "/" + core::ProgramFolders::executableName("Cassolva"));
     EXPECT_TRUE(platform::IniFile(dir.file("nuova/postazione/DataBase.ini")).hasKey("DataBase", "Database1"));
 }
 

@@ -31,7 +31,8 @@ protected:
         env.insert("TMPDIR", dir.file("tmp"));
         env.insert("XDG_CONFIG_HOME", dir.file("cfg"));
         env.insert("XDG_RUNTIME_DIR", dir.file("run"));
-        env.remove("TARVELLO_PRG");
+        env.insert("TARVELLO_PRG", prg);
+        env.insert("XDG_DATA_HOME", dir.file("data"));
         env.remove("TARVELLO_SCREENSHOT");
         env.remove("TARVELLO_RAISE_LOG");
         for (const QString &pair : extra)

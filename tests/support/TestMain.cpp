@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #ifdef TARVELLO_TEST_GUI
 #include <QApplication>
 using App = QApplication;
@@ -12,6 +15,16 @@ using App = QCoreApplication;
 
 int main(int argc, char **argv)
 {
+    // The tests never read or write the user's own settings and data: each
+    // test process (and the child processes it starts) gets a home of its own.
+    static QTemporaryDir home;
+    if (qEnvironmentVariableIsEmpty("TARVELLO_TEST_HOME")) {
+        qputenv("TARVELLO_TEST_HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        QDir().mkpath(home.path() + QStringLiteral("/config"));
+        QDir().mkpath(home.path() + QStringLiteral("/data"));
+    }
 #ifdef TARVELLO_TEST_GUI
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

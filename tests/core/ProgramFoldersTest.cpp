@@ -1,26 +1,26 @@
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 
 #include <gtest/gtest.h>
 
-using shell::ProgramFolders;
+using core::ProgramFolders;
 
-TEST(ProgramFoldersTest, ProgramFolderIsTheExecutableFolderUnlessItCannotBeWritten)
+TEST(ProgramFoldersTest, ProgramFolderIsTheOverrideElseTheUserDataFolder)
 {
     struct Case {
         const char *name;
-        QString exe;
-        bool writable;
         QString override;
         QString expected;
     };
     const Case cases[] = {
-        {"writable, no override", "/opt/tarvello", true, "", "/opt/tarvello"},
-        {"writable, override ignored", "/opt/tarvello", true, "/srv/prg", "/opt/tarvello"},
-        {"read-only, override", "/opt/tarvello", false, "/srv/prg/", "/srv/prg"},
-        {"read-only, blank override", "/opt/tarvello", false, "  ", "/opt/tarvello"},
+        {"no override", "", "/home/u/.local/share/Tarvello"},
+        {"blank override", "  ", "/home/u/.local/share/Tarvello"},
+        {"override", "/srv/prg/", "/srv/prg"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ProgramFolders::chooseProgramFolder(c.exe, c.writable, c.override), c.expected) << c.name;
+        EXPECT_EQ(ProgramFolders::chooseProgramFolder(c.override, "/home/u/.local/share/Tarvello/"),
+                  c.expected)
+            << c.name;
+    EXPECT_TRUE(ProgramFolders::userDataFolder().endsWith("/Tarvello"));
 }
 
 TEST(ProgramFoldersTest, FilesAndFolders)

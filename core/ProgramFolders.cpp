@@ -1,12 +1,13 @@
-#include "shell/ProgramFolders.h"
+#include "core/ProgramFolders.h"
 
 #include "core/Util.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
-namespace shell {
+namespace core {
 
 QString ProgramFolders::executableFolder()
 {
@@ -17,19 +18,30 @@ QString ProgramFolders::executableFolder()
 
 QString ProgramFolders::programFolder()
 {
-    const QString exe = executableFolder();
-    return chooseProgramFolder(exe, QFileInfo(exe).isWritable(),
-                               qEnvironmentVariable(ProgramFolderVariable));
+    const QString folder = chooseProgramFolder(qEnvironmentVariable(ProgramFolderVariable),
+                                               userDataFolder());
+    QDir().mkpath(folder);
+    return folder;
 }
 
-QString ProgramFolders::chooseProgramFolder(const QString &executableFolder,
-                                            bool executableFolderWritable,
-                                            const QString &overrideFolder)
+QString ProgramFolders::chooseProgramFolder(const QString &overrideFolder,
+                                            const QString &userDataFolder)
 {
-    const QString chosen = executableFolderWritable || overrideFolder.trimmed().isEmpty()
-        ? executableFolder
-        : overrideFolder.trimmed();
+    const QString chosen = overrideFolder.trimmed().isEmpty() ? userDataFolder
+                                                              : overrideFolder.trimmed();
     return core::StripTrailingBackslash(QDir::cleanPath(chosen));
+}
+
+QString ProgramFolders::userDataFolder()
+{
+    // Fixed name rather than the application's own: the five programs share it.
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return core::StripTrailingBackslash(QDir::cleanPath(base + QStringLiteral("/Tarvello")));
+}
+
+QString ProgramFolders::shippedFile(const QString &name)
+{
+    return core::JoinPath(executableFolder(), name);
 }
 
 QString ProgramFolders::workstationFolder(const QStringList &arguments)
@@ -88,4 +100,4 @@ QString ProgramFolders::toolBarFile(const QString &dirPrgLoc)
     return inFolder(dirPrgLoc, ToolBarFileName);
 }
 
-} // namespace shell
+} // namespace core

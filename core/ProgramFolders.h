@@ -3,15 +3,17 @@
 #include <QString>
 #include <QStringList>
 
-namespace shell {
+namespace core {
 
 // The folders and files the main program starts from.
 // - The executable folder holds the programs of the suite.
-// - The program folder (session key DirPrg) holds the settings shared by the
-//   suite (Tarvello.ini, AssArt.ini), the index definitions and, by default,
-//   the data folder "Doc". It is the executable folder, or the folder named by
-//   the environment variable TARVELLO_PRG when the executable folder is not
-//   writable.
+//   It is only read: shipped templates, layouts and icons.
+// - The program folder (session key DirPrg) holds what the suite writes beside
+//   its programs: the settings shared by the suite (Tarvello.ini, AssArt.ini),
+//   the index definitions, saved templates and, by default, the data folder
+//   "Doc". It is the folder named by the environment variable TARVELLO_PRG,
+//   else the user's data folder for the suite, so deleting or replacing the
+//   installed programs never touches a user's data.
 // - The per-workstation folder (session key DirPrgLoc) is the program's first
 //   argument and holds the workstation's own settings and temporary folder.
 // Every path helper gives an empty path for an empty folder, so that nothing
@@ -28,12 +30,16 @@ public:
 
     // The folder of the running program file, without trailing separator.
     static QString executableFolder();
-    // The program folder of this process (see above).
+    // The program folder of this process (see above), created when missing.
+    // The same for every program of the suite.
     static QString programFolder();
-    // The choice behind programFolder(): the executable folder when it is
-    // writable or when no override is given, otherwise the override.
-    static QString chooseProgramFolder(const QString &executableFolder, bool executableFolderWritable,
-                                       const QString &overrideFolder);
+    // The choice behind programFolder(): the override when given, else the
+    // user's data folder.
+    static QString chooseProgramFolder(const QString &overrideFolder, const QString &userDataFolder);
+    // The user's data folder of the suite (~/.local/share/Tarvello).
+    static QString userDataFolder();
+    // A file shipped beside the programs (templates, layouts): <exe>/name.
+    static QString shippedFile(const QString &name);
     // The per-workstation folder: the first argument after the program name,
     // exactly as passed; empty when there is none.
     static QString workstationFolder(const QStringList &arguments);
@@ -61,4 +67,4 @@ private:
     static QString inFolder(const QString &folder, const char *name);
 };
 
-} // namespace shell
+} // namespace core
