@@ -88,6 +88,16 @@ void TestSmtpServer::run()
 void TestSmtpServer::serve(int fd)
 {
     Session session;
+    bool recorded = false;
+    // Recorded before the last answer goes out, so a client that has its
+    // answer finds the session already there.
+    auto record = [&] {
+        if (recorded)
+            return;
+        std::lock_guard lock(m_mutex);
+        m_sessions << session;
+        recorded = true;
+    };
     QByteArray buffer, line;
     sendLine(fd, "220 localhost test SMTP");
     while (readLine(fd, buffer, &line)) {
@@ -141,13 +151,11 @@ void TestSmtpServer::serve(int fd)
             while (readLine(fd, buffer, &line) && line != ".")
                 data += (line.startsWith("..") ? line.mid(1) : line) + "\r\n";
             session.data = data;
-            if (m_refuseData) {
-                sendLine(fd, "554 Message refused");
-            } else {
-                session.accepted = true;
-                sendLine(fd, "250 OK queued");
-            }
+            session.accepted = !m_refuseData;
+            record();
+            sendLine(fd, m_refuseData ? "554 Message refused" : "250 OK queued");
         } else if (verb == "QUIT") {
+            record();
             sendLine(fd, "221 Bye");
             break;
         } else if (verb == "RSET" || verb == "NOOP") {
@@ -156,8 +164,7 @@ void TestSmtpServer::serve(int fd)
             sendLine(fd, "502 Command not implemented");
         }
     }
-    std::lock_guard lock(m_mutex);
-    m_sessions << session;
+    record();
 }
 
 } // namespace testsupport
