@@ -1,0 +1,1 @@
+tarvello_bench(bench_reports LIBS reports)

@@ -1,0 +1,85 @@
+#include "reports/ReportDialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace reports {
+
+bool QtReportDialogs::choosePrinter(QPrinter &printer, QWidget *parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+std::optional<QString> QtReportDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                                     const QString &suggested)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+std::optional<QString> QtReportDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                                     const QString &start)
+{
+    const QString name = QFileDialog::getOpenFileName(parent, caption, start, filter);
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+int QtReportDialogs::runModal(QDialog &dialog)
+{
+    return dialog.exec();
+}
+
+bool ScriptedReportDialogs::choosePrinter(QPrinter &printer, QWidget *)
+{
+    ++printerDialogs;
+    asked << QStringLiteral("printer");
+    if (!printerAccepted)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printerOutput);
+    printer.setCopyCount(copies);
+    return true;
+}
+
+std::optional<QString> ScriptedReportDialogs::saveFileName(QWidget *, const QString &caption, const QString &,
+                                                           const QString &)
+{
+    asked << caption;
+    if (fileNames.empty())
+        return std::nullopt;
+    auto name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+
+std::optional<QString> ScriptedReportDialogs::openFileName(QWidget *, const QString &caption, const QString &,
+                                                           const QString &)
+{
+    asked << caption;
+    if (fileNames.empty())
+        return std::nullopt;
+    auto name = fileNames.front();
+    fileNames.pop_front();
+    return name;
+}
+
+int ScriptedReportDialogs::runModal(QDialog &dialog)
+{
+    if (onModal)
+        return onModal(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.close();
+    return 0;
+}
+
+} // namespace reports

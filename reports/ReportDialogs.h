@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+
+class QDialog;
+class QPrinter;
+class QWidget;
+
+namespace reports {
+
+// The dialogs that report output opens: the print dialog, file pickers and
+// modal windows (preview, designer). The program uses Qt's dialogs; tests
+// install the scripted version, so that no test waits on a person.
+class IReportDialogs {
+public:
+    virtual ~IReportDialogs() = default;
+    // Lets the user choose the printer, the copies and the pages; false when cancelled.
+    virtual bool choosePrinter(QPrinter &printer, QWidget *parent) = 0;
+    // A file to write or to read; no value when the user cancels.
+    virtual std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                                const QString &suggested) = 0;
+    virtual std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                                const QString &start) = 0;
+    // Shows a window modally and gives its result.
+    virtual int runModal(QDialog &dialog) = 0;
+};
+
+// Qt's own dialogs.
+class QtReportDialogs : public IReportDialogs {
+public:
+    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                        const QString &suggested) override;
+    std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                        const QString &start) override;
+    int runModal(QDialog &dialog) override;
+};
+
+// Answers from queues and records what was asked. The printer is a PDF file
+// printer writing to `printerOutput` (with `copies`); modal windows are
+// handed to `onModal`, which drives them and gives the result (without one
+// they are shown, the events processed, and closed with 0).
+class ScriptedReportDialogs : public IReportDialogs {
+public:
+    bool choosePrinter(QPrinter &printer, QWidget *parent) override;
+    std::optional<QString> saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                        const QString &suggested) override;
+    std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                        const QString &start) override;
+    int runModal(QDialog &dialog) override;
+
+    bool printerAccepted = true;
+    QString printerOutput;
+    int copies = 1;
+    int printerDialogs = 0;
+    std::deque<std::optional<QString>> fileNames;
+    std::function<int(QDialog &)> onModal;
+    QStringList asked; // captions of the file dialogs, and "printer"
+};
+
+} // namespace reports

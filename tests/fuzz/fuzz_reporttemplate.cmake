@@ -1,0 +1,1 @@
+tarvello_fuzz(fuzz_reporttemplate LIBS reports)

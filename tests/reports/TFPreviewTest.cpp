@@ -1,0 +1,86 @@
+#include "ReportFixtures.h"
+
+#include "platform/ScriptedUserInteraction.h"
+#include "reports/ReportDialogs.h"
+#include "reports/ReportEngine.h"
+#include "reports/TFPreview.h"
+
+#include "tests/support/TempDir.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace reports;
+using namespace reportfixtures;
+
+namespace {
+
+PageModel threePages()
+{
+    ReportData data;
+    invoiceData(data, 25);
+    return ReportEngine::build(invoiceLayout(), data);
+}
+
+} // namespace
+
+TEST(TFPreviewTest, MovesBetweenPagesWithButtonsAndKeys)
+{
+    ScriptedReportDialogs dialogs;
+    TFPreview preview(threePages(), dialogs, nullptr);
+    preview.show();
+    ASSERT_EQ(preview.model().pageCount(), 3);
+    EXPECT_EQ(preview.currentPage(), 1);
+    EXPECT_EQ(preview.PageOf->text(), QStringLiteral("di 3"));
+    EXPECT_FALSE(preview.Prior->isEnabled());
+    QTest::mouseClick(preview.Next, Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 2);
+    QTest::mouseClick(preview.Last, Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 3);
+    EXPECT_FALSE(preview.Next->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    EXPECT_EQ(preview.currentPage(), 2);
+    QTest::mouseClick(preview.First, Qt::LeftButton);
+    EXPECT_EQ(preview.currentPage(), 1);
+}
+
+TEST(TFPreviewTest, ZoomScalesThePage)
+{
+    ScriptedReportDialogs dialogs;
+    TFPreview preview(threePages(), dialogs, nullptr);
+    preview.show();
+    preview.Zoom->setCurrentIndex(preview.Zoom->findText(QStringLiteral("100%")));
+    const double at100 = preview.scale();
+    EXPECT_NEAR(at100, preview.logicalDpiX() / 25.4, 0.01);
+    preview.Zoom->setCurrentIndex(preview.Zoom->findText(QStringLiteral("200%")));
+    EXPECT_NEAR(preview.scale(), 2 * at100, 0.01);
+}
+
+TEST(TFPreviewTest, PrintsToTheChosenPrinterAndSavesAPdf)
+{
+    testsupport::TempDir dir;
+    ScriptedReportDialogs dialogs;
+    platform::ScriptedUserInteraction ui;
+    dialogs.printerOutput = dir.file(QStringLiteral("stampante.pdf"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("copia")));
+    TFPreview preview(threePages(), dialogs, &ui);
+    int printed = 0;
+    preview.afterPrint = [&] { ++printed; };
+    preview.show();
+    QTest::mouseClick(preview.Print, Qt::LeftButton);
+    EXPECT_EQ(printed, 1);
+    EXPECT_GT(QFileInfo(dialogs.printerOutput).size(), 1000);
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("copia.pdf"))));
+    EXPECT_TRUE(ui.shown.isEmpty());
+    // A cancelled print dialog prints nothing and calls nothing.
+    dialogs.printerAccepted = false;
+    QTest::mouseClick(preview.Print, Qt::LeftButton);
+    EXPECT_EQ(printed, 1);
+}
