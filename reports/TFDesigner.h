@@ -1,0 +1,106 @@
+#pragma once
+
+#include "reports/ReportLayout.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace platform {
+class IUserInteraction;
+}
+
+namespace reports {
+
+class DesignCanvas;
+class IReportDialogs;
+
+// A field the designer offers: what the user sees ("Testata.Ragione sociale")
+// and what the item is bound to ("Testata.RAGSOC").
+struct DesignerField {
+    QString alias;
+    QString binding;
+};
+
+// The report designer: bands and their items on a page drawn to scale,
+// properties of the chosen item or band, fields picked by their aliases,
+// templates opened, saved and saved under a new name. After it closes,
+// fileName() is the template's current file (a new one after "Salva con nome").
+class TFDesigner : public QDialog {
+    Q_OBJECT
+public:
+    TFDesigner(IReportDialogs &dialogs, platform::IUserInteraction *ui, QWidget *parent = nullptr);
+    ~TFDesigner() override;
+
+    void setFields(const QList<DesignerField> &fields);
+    // Starts from a layout (a new empty one when none is given).
+    void setReport(const ReportLayout &layout, const QString &fileName = {});
+    // Opens a template file; a damaged one is reported and changes nothing.
+    bool openFile(const QString &path);
+    void newReport();
+    const ReportLayout &report() const { return m_layout; }
+    QString fileName() const { return m_fileName; }
+    bool isModified() const { return m_modified; }
+    // "Anteprima": runs the layout as it stands over the caller's data.
+    std::function<void(const ReportLayout &)> preview;
+
+    // Selection: a band (item -1) or an item of a band.
+    void select(int band, int item = -1);
+    int selectedBand() const { return m_band; }
+    int selectedItem() const { return m_item; }
+
+    // Adding: a band of the type chosen in NewBandType; items into the chosen band.
+    void addBand(BandType type, const QString &group = {});
+    void addItem(ItemKind kind);
+
+    // Controls, named for tests.
+    QTreeWidget *Bands;
+    QComboBox *NewBandType, *ItemField, *ItemFormat, *ItemAlign, *ItemVariable;
+    QPushButton *NewButton, *OpenButton, *SaveButton, *SaveAsButton, *PreviewButton, *CloseButton;
+    QPushButton *AddBandButton, *AddLabelButton, *AddFieldButton, *AddSumButton, *AddSystemButton, *AddLineButton,
+        *AddRectButton, *RemoveButton;
+    QLineEdit *ItemText, *ReportName;
+    QDoubleSpinBox *ItemX, *ItemY, *ItemWidth, *ItemHeight, *FontSize, *BandHeight;
+    QCheckBox *Bold, *Italic, *Wrap;
+
+public Q_SLOTS:
+    bool Save();
+    bool SaveAs();
+    void Open();
+    void Remove();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    void rebuildTree();
+    void showProperties();
+    void applyProperties();
+    void changed();
+    ReportItem *currentItem();
+    bool askToSave();
+    QString fieldAlias(const QString &binding) const;
+    friend class DesignCanvas;
+    void moveItem(int band, int item, const QPointF &to);
+
+    IReportDialogs &m_dialogs;
+    platform::IUserInteraction *m_ui;
+    ReportLayout m_layout;
+    QString m_fileName;
+    QList<DesignerField> m_fields;
+    DesignCanvas *m_canvas = nullptr;
+    int m_band = -1, m_item = -1;
+    bool m_modified = false;
+    bool m_loading = false;
+};
+
+} // namespace reports
