@@ -262,6 +262,29 @@ QVariant DatasetModel::cellData(int row, const Field &field, int role) const
     }
 }
 
+QVariant DatasetModel::styleData(const QModelIndex &index, const Field &field, int role) const
+{
+    try {
+        const int row = index.row();
+        const bool active = showsActiveRecord(row);
+        const engine::Record *record = active ? nullptr : recordOfRow(row);
+        if (!active && !record)
+            return {};
+        const engine::Dataset &ds = field.dataset();
+        const auto valueOf = [&](const QString &name) -> QVariant {
+            const Field *g = ds.findField(name);
+            if (!g)
+                return {};
+            if (active)
+                return g->value();
+            return g->index() < int(record->values.size()) ? record->values[size_t(g->index())] : QVariant();
+        };
+        return m_cellStyle(field, valueOf, role, row == m_currentRow);
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -272,6 +295,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
                                                       : Qt::AlignLeft | Qt::AlignVCenter);
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole
+        || role == Qt::DecorationRole)
+        return m_cellStyle ? styleData(index, *f, role) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::CheckStateRole)
         return {};
     try {

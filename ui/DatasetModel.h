@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QItemSelectionModel;
@@ -87,6 +88,16 @@ public:
     // Reads the columns and rows again.
     void reload() { resetAll(); }
 
+    // The looks of a cell beyond its text (colours, font, image), as a list
+    // window paints its rows by their state: called for BackgroundRole,
+    // ForegroundRole, FontRole and DecorationRole with the cell's field, a
+    // reader of the row's fields by name and whether the row is the current
+    // one. A null value keeps the default look.
+    using CellStyle = std::function<QVariant(const engine::Field &field,
+                                             const std::function<QVariant(const QString &)> &valueOf,
+                                             int role, bool current)>;
+    void setCellStyle(CellStyle style) { m_cellStyle = std::move(style); }
+
 Q_SIGNALS:
     // The dataset's current record is now shown by this row (-1: none).
     void currentRowChanged(int row);
@@ -104,8 +115,11 @@ private:
     bool showsActiveRecord(int row) const;
     QVariant cellData(int row, const engine::Field &field, int role) const;
 
+    QVariant styleData(const QModelIndex &index, const engine::Field &field, int role) const;
+
     QPointer<engine::DataSource> m_source;
     std::unique_ptr<engine::DataSource> m_ownSource;
+    CellStyle m_cellStyle;
     platform::IUserInteraction *m_ui = nullptr;
     QStringList m_columnFields;
     QStringList m_columnTitles;

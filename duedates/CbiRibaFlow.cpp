@@ -1,0 +1,342 @@
+#include "duedates/CbiRibaFlow.h"
+
+#include "core/Currency.h"
+#include "duedates/TDMTabelleScad.h"
+#include "engine/EngineError.h"
+#include "platform/Windows1252.h"
+
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace duedates {
+
+namespace {
+
+constexpr int RecordLength = 120;
+
+QString blanks(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+
+QString text(const Row &row, const char *field)
+{
+    return row.value(QString::fromLatin1(field)).toString();
+}
+
+bool allDigits(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+// Control characters (a line break typed into a name) would break the record.
+QString printable(const QString &s)
+{
+    QString out = s;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    return out;
+}
+
+QString record(const char *type, int progressive)
+{
+    QString r = blanks(RecordLength);
+    r.replace(0, 3, QString::fromLatin1(type));
+    if (progressive > 0)
+        PlaceCbiField(4, 10, QString::number(progressive), r, QLatin1Char('d'), QLatin1Char('n'));
+    return r;
+}
+
+QString batchCurrencyCode(const QString &letter)
+{
+    const QString l = letter.trimmed().toUpper();
+    return (l == QLatin1String("I") || l == QLatin1String("L")) ? QStringLiteral("LIT") : QStringLiteral("EUR");
+}
+
+QString dueCurrencyCode(const QString &letter)
+{
+    return IsLireLetter(letter) ? QStringLiteral("LIT") : QStringLiteral("EUR");
+}
+
+} // namespace
+
+QString TrimLeftBlanks(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+QString TrimRightBlanks(const QString &text)
+{
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1] == QLatin1Char(' '))
+        --n;
+    return text.left(n);
+}
+
+QString TrimBlanks(const QString &text)
+{
+    return TrimLeftBlanks(TrimRightBlanks(text));
+}
+
+QString FormatCbiDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QStringLiteral("000000");
+    return date.toString(QStringLiteral("ddMMyy"));
+}
+
+QString FormatCbiAmount(const QString &currency, double amount)
+{
+    // The amount to the cent, as a two-decimal text would show it.
+    const qint64 cents = std::llround(amount * 100.0);
+    const QString letter = currency.trimmed().toUpper();
+    if (letter == QLatin1String("E"))
+        return QString::number(cents);
+    if (letter == QLatin1String("I") || letter == QLatin1String("L"))
+        return QString::number(cents / 100);
+    return {};
+}
+
+void PlaceCbiField(int first, int last, const QString &value, QString &record, QChar alignment, QChar kind)
+{
+    const int width = last - first + 1;
+    if (record.size() < last)
+        record += blanks(last - int(record.size()));
+    QString v = TrimBlanks(value).left(width);
+    const QChar fill = kind == QLatin1Char('n') ? QLatin1Char('0') : QLatin1Char(' ');
+    if (alignment == QLatin1Char('d'))
+        v = QString(width - v.size(), fill) + v;
+    else
+        v = v + QString(width - v.size(), fill);
+    record.replace(first - 1, width, v);
+}
+
+QString CbiRibaFlow::ReceiptNumber(const QString &dueDateKey, int fallback)
+{
+    // Key "PROGR-YEAR": the number YYYY followed by PROGR on six digits, the
+    // same every time the receipt is written and never shared by two due dates.
+    const qsizetype dash = dueDateKey.lastIndexOf(QLatin1Char('-'));
+    const QString progr = dueDateKey.left(dash).trimmed();
+    const QString year = dueDateKey.mid(dash + 1).trimmed();
+    if (dash > 0 && allDigits(progr) && progr.size() <= 6 && allDigits(year) && year.size() == 4)
+        return year + progr.rightJustified(6, QLatin1Char('0'));
+    return QString::number(fallback);
+}
+
+QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch, const QDate &today,
+                              CbiResult &result)
+{
+    const auto refuse = [&](int code, const QString &message) {
+        result.code = code;
+        result.message = message;
+        result.written = false;
+        return QByteArray();
+    };
+    result = CbiResult();
+    if (batch.receipts.isEmpty())
+        return refuse(8, QStringLiteral("La distinta %1 non contiene scadenze.").arg(batch.code));
+    if (TrimBlanks(creditor.sia).isEmpty())
+        return refuse(3, QStringLiteral("Manca il codice SIA."));
+    if (!allDigits(TrimBlanks(creditor.abi)) || !allDigits(TrimBlanks(creditor.cab)))
+        return refuse(3, QStringLiteral("Mancano ABI e CAB della banca assuntrice."));
+    if (TrimBlanks(creditor.account).isEmpty())
+        return refuse(3, QStringLiteral("Manca il conto corrente della banca assuntrice."));
+    if (TrimBlanks(creditor.name).isEmpty())
+        return refuse(3, QStringLiteral("Manca la ragione sociale."));
+    const QString cur = batch.currency.trimmed().toUpper();
+    const QString letter = (cur == QLatin1String("I") || cur == QLatin1String("L")) ? QStringLiteral("I")
+                                                                                   : QStringLiteral("E");
+
+    QList<QString> lines;
+    QString ib = record(" IB", 0);
+    PlaceCbiField(4, 8, creditor.sia, ib, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(9, 13, creditor.abi, ib, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(14, 19, FormatCbiDate(batch.presentation), ib, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(20, 39, QStringLiteral("InvioRb-") + batch.code, ib, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(114, 114, QStringLiteral("E"), ib, QLatin1Char('s'), QLatin1Char('a'));
+    lines << ib;
+
+    qint64 total = 0;
+    int n = 0;
+    for (const CbiReceipt &r : batch.receipts) {
+        const QString who = r.dueDateKey.isEmpty() ? r.customerName : r.dueDateKey;
+        if (!allDigits(TrimBlanks(r.debtorAbi)) || !allDigits(TrimBlanks(r.debtorCab)))
+            return refuse(4, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza %1.").arg(who));
+        const QString amount = FormatCbiAmount(letter, r.amount);
+        if (r.amount <= 0 || amount.toLongLong() <= 0)
+            return refuse(9, QStringLiteral("L'importo della scadenza %1 deve essere maggiore di zero.").arg(who));
+        ++n;
+        total += amount.toLongLong();
+
+        QString r14 = record(" 14", n);
+        PlaceCbiField(23, 28, FormatCbiDate(r.date), r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(29, 33, QStringLiteral("30000"), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(34, 46, amount, r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(47, 47, QStringLiteral("-"), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(48, 52, creditor.abi, r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(53, 57, creditor.cab, r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(58, 69, printable(creditor.account), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(70, 74, TrimBlanks(r.debtorAbi).left(5), r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(75, 79, TrimBlanks(r.debtorCab).left(5), r14, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(92, 96, creditor.sia, r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(97, 97, QStringLiteral("4"), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(98, 113, printable(r.customerCode), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(120, 120, QStringLiteral("E"), r14, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r20 = record(" 20", n);
+        const QString name96 = printable(creditor.name).left(96).leftJustified(96, QLatin1Char(' '));
+        for (int s = 0; s < 4; ++s)
+            PlaceCbiField(11 + 24 * s, 34 + 24 * s, name96.mid(24 * s, 24), r20, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r30 = record(" 30", n);
+        const QString customer = printable(r.customerName);
+        PlaceCbiField(11, 40, customer.left(30), r30, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(41, 70, customer.mid(30, 60), r30, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(71, 86, printable(r.vatOrFiscalCode), r30, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r40 = record(" 40", n);
+        PlaceCbiField(11, 40, printable(r.address).left(30), r40, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(41, 45, printable(r.cap), r40, QLatin1Char('s'), QLatin1Char('a'));
+        const QString province = TrimBlanks(printable(r.province));
+        PlaceCbiField(46, 70,
+                      TrimBlanks(printable(r.city))
+                          + (province.isEmpty() ? QString() : QLatin1Char('(') + province + QLatin1Char(')')),
+                      r40, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r50 = record(" 50", n);
+        PlaceCbiField(11, 50, printable(r.desc1).left(40), r50, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(51, 90, printable(r.desc2).left(40), r50, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(101, 116, printable(creditor.vat).left(16), r50, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r51 = record(" 51", n);
+        PlaceCbiField(11, 20, r.receiptNumber, r51, QLatin1Char('d'), QLatin1Char('n'));
+        PlaceCbiField(21, 40, printable(creditor.name).left(20), r51, QLatin1Char('s'), QLatin1Char('a'));
+
+        QString r70 = record(" 70", n);
+        PlaceCbiField(101, 103, QStringLiteral("100"), r70, QLatin1Char('s'), QLatin1Char('a'));
+
+        for (const QString &line : {r14, r20, r30, r40, r50, r51, r70}) {
+            if (!platform::Windows1252::fits(line))
+                return refuse(5, QStringLiteral("La scadenza %1 contiene caratteri che il flusso non può contenere: %2")
+                                     .arg(who, TrimBlanks(line.mid(10))));
+            lines << line;
+        }
+    }
+
+    QString ef = record(" EF", 0);
+    PlaceCbiField(4, 8, creditor.sia, ef, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(9, 13, creditor.abi, ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(14, 19, FormatCbiDate(batch.presentation), ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(20, 39, QStringLiteral("InvioRb-") + batch.code, ef, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(46, 52, QString::number(n), ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(53, 67, QString::number(total), ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(68, 82, QStringLiteral("0"), ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(83, 89, QString::number(7 * n + 2), ef, QLatin1Char('d'), QLatin1Char('n'));
+    PlaceCbiField(114, 114, QStringLiteral("E"), ef, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(115, 120, FormatCbiDate(today), ef, QLatin1Char('s'), QLatin1Char('a'));
+    lines << ef;
+
+    QByteArray bytes;
+    for (int i = 0; i < lines.size(); ++i) {
+        const std::optional<QByteArray> encoded = platform::Windows1252::encodeExact(lines[i]);
+        if (!encoded)
+            return refuse(5, QStringLiteral("Il testo contiene caratteri che il flusso non può contenere: %1")
+                                 .arg(TrimBlanks(lines[i])));
+        if (encoded->size() != RecordLength)
+            return refuse(i == 0 ? 101 : (i == lines.size() - 1 ? 102 : 200),
+                          QStringLiteral("Record di lunghezza errata."));
+        bytes += *encoded;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result)
+{
+    result = CbiResult();
+    try {
+        const std::optional<Row> b = store.Batch(code);
+        if (!b) {
+            result.code = 2;
+            result.message = QStringLiteral("La distinta %1 non esiste.").arg(code);
+            return false;
+        }
+        batch.code = text(*b, "CODICEUNIC");
+        batch.presentation = b->value(QStringLiteral("DATAPRES")).toDate();
+        batch.currency = text(*b, "VALUTAEI");
+        batch.receipts.clear();
+        TableRows customers(store.database(), QStringLiteral("CLI00.DBF"));
+        TableRows banks(store.database(), QStringLiteral("Banca.DBF"));
+        int position = 0;
+        for (const Row &d : store.BatchDueDates(code)) {
+            ++position;
+            const Row customer = customers
+                                     .first(QStringLiteral("CODICE = ?"),
+                                            customers.keyParams(QStringLiteral("CODICE"), text(d, "RIFSOGG")))
+                                     .value_or(Row());
+            const Row bank = banks
+                                 .first(QStringLiteral("CODBANCA = ?"),
+                                        banks.keyParams(QStringLiteral("CODBANCA"), text(d, "BANCACLI")))
+                                 .value_or(Row());
+            CbiReceipt r;
+            r.dueDateKey = text(d, "CHIAVE");
+            r.date = d.value(QStringLiteral("DATA")).toDate();
+            // The amount in the batch's currency.
+            const double amount = d.value(QStringLiteral("IMPORTO")).toDouble();
+            r.amount = core::Currency::convert(dueCurrencyCode(text(d, "VALUTA")), batchCurrencyCode(batch.currency),
+                                               amount, core::RoundMode::Nearest, 1)
+                           .value_or(amount);
+            r.debtorAbi = text(bank, "ABI");
+            r.debtorCab = text(bank, "CAB");
+            r.customerCode = text(d, "RIFSOGG");
+            r.customerName = text(d, "CLIENTE");
+            r.vatOrFiscalCode = text(customer, "PIVA").trimmed().isEmpty() ? text(customer, "CF") : text(customer, "PIVA");
+            r.address = text(customer, "INDIRIZZO");
+            r.cap = text(customer, "CAP");
+            r.city = text(customer, "CITTA");
+            r.province = text(customer, "PROVINCIA");
+            r.desc1 = text(d, "DESC1");
+            r.desc2 = text(d, "DESC2");
+            r.receiptNumber = ReceiptNumber(r.dueDateKey, position);
+            batch.receipts << r;
+        }
+    } catch (const engine::EngineError &e) {
+        result.code = 6;
+        result.message = e.message();
+        return false;
+    }
+    return true;
+}
+
+CbiResult CbiRibaFlow::WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &creditor, const QString &code,
+                                     const QString &path, const QDate &today)
+{
+    CbiResult result;
+    CbiBatch batch;
+    if (!LoadBatch(store, code, batch, result))
+        return result;
+    const QByteArray bytes = Build(creditor, batch, today, result);
+    if (result.code != 0)
+        return result;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        result.code = -1;
+        result.message = file.errorString();
+        file.cancelWriting();
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+} // namespace duedates

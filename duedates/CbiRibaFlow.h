@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace duedates {
+
+class TDMTabelleScad;
+
+// The fixed-width field routines of the CBI bank-receipt file.
+QString TrimLeftBlanks(const QString &text);
+QString TrimRightBlanks(const QString &text);
+QString TrimBlanks(const QString &text);
+// DDMMYY.
+QString FormatCbiDate(const QDate &date);
+// The digits of an amount: cents for "E", whole lire for "I" (and "L", the
+// lire letter of the due dates); empty for any other letter.
+QString FormatCbiAmount(const QString &currency, double amount);
+// Puts a value (stripped of blanks first, cut to the field) into columns
+// first..last (1-based) of the record: alignment 's' left or 'd' right, kind
+// 'a' filled with blanks or 'n' filled with zeros.
+void PlaceCbiField(int first, int last, const QString &value, QString &record, QChar alignment, QChar kind);
+
+// The creditor's data, as the form shows it before the file is written.
+struct CbiCreditor {
+    QString sia, abi, cab, account, name, vat;
+};
+
+// One bank receipt: a due date of the batch with its debtor.
+struct CbiReceipt {
+    QString dueDateKey;
+    QDate date;
+    double amount = 0; // in the batch's currency
+    QString debtorAbi, debtorCab, customerCode, customerName, vatOrFiscalCode;
+    QString address, cap, city, province, desc1, desc2;
+    QString receiptNumber;
+};
+
+struct CbiBatch {
+    QString code;
+    QDate presentation;
+    QString currency; // VALUTAEI: "E" euro, "I" lire
+    QList<CbiReceipt> receipts;
+};
+
+// The outcome of writing a file: code 0 when written; otherwise nothing was
+// written and `message` says why.
+struct CbiResult {
+    int code = 0;
+    QString message;
+    bool written = false;
+};
+
+// Error codes: 2 the batch cannot be read, 3 creditor data missing, 4 a
+// debtor's bank missing, 5 a text the file's character set cannot hold,
+// 6 the batch's due dates cannot be read, 8 a batch without due dates,
+// 9 an amount not above zero, 101/200/102 a record not 120 bytes long,
+// -1 the file could not be written.
+class CbiRibaFlow {
+public:
+    // Checks the data and builds the whole file (records of 120 bytes in
+    // Windows-1252, each followed by CR LF); on a refusal the result says why
+    // and the bytes are empty.
+    static QByteArray Build(const CbiCreditor &creditor, const CbiBatch &batch, const QDate &today,
+                            CbiResult &result);
+
+    // The batch as stored: its due dates in DATA order with their debtors
+    // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's currency.
+    static bool LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result);
+
+    // Builds the batch's file and writes it under a temporary name, renamed
+    // over `path` when complete: a refused or failed file leaves nothing behind.
+    static CbiResult WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &creditor, const QString &code,
+                                   const QString &path, const QDate &today);
+
+    // The receipt number of a due date: the year and the progressive of its key.
+    static QString ReceiptNumber(const QString &dueDateKey, int fallback);
+};
+
+} // namespace duedates

@@ -1,0 +1,213 @@
+#include "duedates/DueDateImport.h"
+
+#include "core/Currency.h"
+#include "duedates/TDMTabelleScad.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "platform/Clock.h"
+#include "platform/Progress.h"
+#include "platform/UserInteraction.h"
+
+#include <QApplication>
+
+namespace duedates {
+
+namespace {
+
+const QString ImportFailed = QStringLiteral("Importazione fallita. Lo scadenzario non è correttamente aggiornato.");
+
+QString currencyCode(const QString &valuta)
+{
+    const QString v = valuta.trimmed().toUpper();
+    return v.isEmpty() ? QStringLiteral("EUR") : v;
+}
+
+} // namespace
+
+DueDateImport::DueDateImport(TDMTabelleScad &store, platform::IUserInteraction *ui, platform::IProgress *progress)
+    : m_store(store), m_ui(ui), m_progress(progress)
+{
+}
+
+bool DueDateImport::MakesDueDates(const QString &flag)
+{
+    // A blank flag is a type that was never set up for due dates: none.
+    const QString f = flag.trimmed();
+    return !f.isEmpty() && f != QLatin1String("0");
+}
+
+bool DueDateImport::IsActiveFlag(const QString &flag)
+{
+    const QString f = flag.trimmed();
+    return f == QLatin1String("+1") || f == QLatin1String("1");
+}
+
+bool DueDateImport::exists(const QVariant &numero, const QString &tipoDoc, const QString &codDoc, int rata,
+                           const QVariant &date) const
+{
+    TableRows &s = m_store.scadenze();
+    // Due dates of this document's instalment; rows without the document's
+    // internal number (written by hand or by older imports) by type, number and date.
+    const QVariantList params = {s.stored(QStringLiteral("NUMERO"), numero),
+                                 s.stored(QStringLiteral("RATA"), QString::number(rata)),
+                                 s.stored(QStringLiteral("TIPODOC"), tipoDoc),
+                                 s.stored(QStringLiteral("CODDOC"), codDoc), s.stored(QStringLiteral("DATA"), date)};
+    return s.first(QStringLiteral("(NUMERO = ? AND RATA = ?) OR (NUMERO IS NULL AND TIPODOC = ? AND CODDOC = ? "
+                                  "AND DATA = ? AND (IFRIT IS NULL OR IFRIT = 0))"),
+                   params)
+        .has_value();
+}
+
+DueDateImport::Result DueDateImport::ImportDueDates()
+{
+    Result result;
+    const QString year = m_store.workingYear();
+    bool numeric = false;
+    const int y = year.toInt(&numeric);
+    if (year.size() != 4 || !numeric || y == 0 || y < 1980) {
+        QApplication::beep();
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Verificare anno contabile."));
+        return result;
+    }
+
+    engine::Database &db = m_store.database();
+    struct Doc {
+        QVariant numero;
+        QString tipoDoc, numDoc, codCli, ragSoc, ragSoc2, codPag, desPag, codBanca, valuta, typeName, flag, channel;
+        QVariant data;
+        QVariant scad[6];
+        double imp[6] = {0, 0, 0, 0, 0, 0};
+        double totale = 0, impRit = 0;
+    };
+    QList<Doc> docs;
+    try {
+        engine::Statement st = db.prepare(QStringLiteral(
+            "SELECT DISTINCT D.NUMERO, D.TIPODOC, D.NUMDOC, D.DATA, D.CODCLI, D.RAGSOC, D.RAGSOC2, D.CODPAG, "
+            "D.DESPAG, D.CODBANCA, D.VALUTA, D1.DESCRIZION, D1.SCADENZE, D.TOTALE, D.IMP_RIT, "
+            "D.SCAD1, D.IMP1, D.SCAD2, D.IMP2, D.SCAD3, D.IMP3, D.SCAD4, D.IMP4, D.SCAD5, D.IMP5, D.SCAD6, D.IMP6, "
+            "(SELECT P.TIPO FROM PAG00 P WHERE P.CODICE = D.CODPAG) "
+            "FROM doct00 D JOIN DOC00 D1 ON D1.DOC = D.TIPODOC WHERE D.ANNO = ?1 "
+            "ORDER BY D.TIPODOC, D.NUMDOC, D.NUMERO"));
+        st.bind(1, year);
+        while (st.next()) {
+            Doc d;
+            d.flag = st.textValue(12);
+            if (!MakesDueDates(d.flag))
+                continue;
+            d.numero = st.value(0);
+            d.tipoDoc = st.textValue(1);
+            d.numDoc = st.textValue(2);
+            d.data = st.isNull(3) ? QVariant() : QVariant(QDate::fromString(st.textValue(3), Qt::ISODate));
+            d.codCli = st.textValue(4);
+            d.ragSoc = st.textValue(5);
+            d.ragSoc2 = st.textValue(6);
+            d.codPag = st.textValue(7);
+            d.desPag = st.textValue(8);
+            d.codBanca = st.textValue(9);
+            d.valuta = st.textValue(10);
+            d.typeName = st.textValue(11);
+            d.totale = st.doubleValue(13);
+            d.impRit = st.doubleValue(14);
+            for (int i = 0; i < 6; ++i) {
+                const QDate date = QDate::fromString(st.textValue(15 + 2 * i).left(10), Qt::ISODate);
+                d.scad[i] = date.isValid() ? QVariant(date) : QVariant();
+                d.imp[i] = st.doubleValue(16 + 2 * i);
+            }
+            d.channel = st.textValue(27);
+            docs << d;
+        }
+    } catch (const engine::EngineError &) {
+        if (m_ui)
+            m_ui->showWarning(ImportFailed);
+        return result;
+    }
+
+    result.documents = int(docs.size());
+    if (m_progress)
+        m_progress->showProgress(QStringLiteral("Calcoli in corso"), QStringLiteral("Attendere prego ..."),
+                                 int(docs.size()));
+    core::Currency currency;
+    QString failedDoc;
+    try {
+        engine::Transaction tx(db);
+        for (const Doc &d : docs) {
+            failedDoc = (d.scad[0].isValid() ? d.scad[0].toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString())
+                        + QLatin1Char(' ') + d.tipoDoc + QLatin1Char(' ') + d.numDoc;
+            int qualifying = 0;
+            for (int i = 0; i < 6; ++i)
+                if (d.scad[i].isValid() && d.imp[i] != 0)
+                    ++qualifying;
+            const int z = qualifying == 0 ? 1 : qualifying;
+            // The withholding share in the document's currency (cents, or whole lire).
+            const std::optional<double> share = core::Currency::convert(
+                currencyCode(d.valuta), currencyCode(d.valuta), d.impRit / z, core::RoundMode::Nearest, 1);
+            if (!share && m_ui)
+                m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
+            const double part = share.value_or(0);
+            int k = 0;
+            const auto write = [&](int rata, const QVariant &date, double amount) {
+                Row row;
+                row.insert(QStringLiteral("RATA"), QString::number(rata));
+                row.insert(QStringLiteral("TIPOSCAD"), IsActiveFlag(d.flag) ? QStringLiteral("A") : QStringLiteral("P"));
+                row.insert(QStringLiteral("DATA"), date);
+                row.insert(QStringLiteral("RIFSOGG"), d.codCli);
+                row.insert(QStringLiteral("CLIENTE"), QString(d.ragSoc + QLatin1Char(' ') + d.ragSoc2));
+                row.insert(QStringLiteral("BANCACLI"), d.codBanca);
+                row.insert(QStringLiteral("TIPODOC"), d.tipoDoc);
+                row.insert(QStringLiteral("CODDOC"), d.numDoc);
+                row.insert(QStringLiteral("DESC1"), QString(d.typeName + QStringLiteral(" n. ") + d.numDoc + QStringLiteral(" del ")
+                                                        + d.data.toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+                row.insert(QStringLiteral("DESC2"), QString(QStringLiteral("Cliente/Fornitore: ") + d.ragSoc));
+                const QString letter = d.valuta.trimmed().left(1).toUpper();
+                row.insert(QStringLiteral("VALUTA"), letter.isEmpty() ? QStringLiteral("E") : letter);
+                row.insert(QStringLiteral("IMPORTO"), amount);
+                row.insert(QStringLiteral("STATOPAG"), QStringLiteral("N"));
+                row.insert(QStringLiteral("MODOPAG"), d.desPag);
+                row.insert(QStringLiteral("PAGCONRIBA"), d.channel);
+                row.insert(QStringLiteral("NUMERO"), d.numero);
+                double rit = 0;
+                if (part != 0) {
+                    ++k;
+                    rit = k < z ? part : d.impRit - (k - 1) * part;
+                }
+                row.insert(QStringLiteral("IMP_RIT"), rit);
+                m_store.InsertDueDate(row);
+                ++result.written;
+            };
+            bool written = false;
+            bool present = false;
+            for (int i = 0; i < 6; ++i) {
+                if (!d.scad[i].isValid() || d.imp[i] == 0)
+                    continue;
+                if (exists(d.numero, d.tipoDoc, d.numDoc, i + 1, d.scad[i])) {
+                    present = true;
+                    continue;
+                }
+                write(i + 1, d.scad[i], d.imp[i]);
+                written = true;
+            }
+            if (!written && !present && qualifying == 0 && d.totale != 0
+                && !exists(d.numero, d.tipoDoc, d.numDoc, 1, d.data))
+                write(1, d.data, d.totale);
+            if (m_progress)
+                m_progress->stepProgress();
+        }
+        tx.commit();
+    } catch (const engine::EngineError &e) {
+        if (m_progress)
+            m_progress->hideProgress();
+        if (m_ui) {
+            m_ui->showWarning(failedDoc + QLatin1Char('\n') + e.message());
+            m_ui->showWarning(ImportFailed);
+        }
+        result.written = 0;
+        return result;
+    }
+    if (m_progress)
+        m_progress->hideProgress();
+    result.ok = true;
+    return result;
+}
+
+} // namespace duedates

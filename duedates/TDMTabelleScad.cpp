@@ -1,0 +1,646 @@
+#include "duedates/TDMTabelleScad.h"
+
+#include "core/Util.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "platform/Clock.h"
+
+#include <cmath>
+
+namespace duedates {
+
+namespace {
+
+using engine::EngineError;
+
+QString text(const Row &row, const char *field)
+{
+    return row.value(QString::fromLatin1(field)).toString();
+}
+
+double number(const Row &row, const char *field)
+{
+    return row.value(QString::fromLatin1(field)).toDouble();
+}
+
+// Two amounts equal to the cent (the sums of payments are sums of doubles).
+int compareAmounts(double a, double b)
+{
+    const double d = a - b;
+    if (std::fabs(d) < 0.005)
+        return 0;
+    return d < 0 ? -1 : 1;
+}
+
+QString dateText(const QVariant &date)
+{
+    const QDate d = date.toDate();
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+} // namespace
+
+bool IsLireLetter(const QString &currency)
+{
+    static const QStringList lire = {QStringLiteral("I"), QStringLiteral("L"), QStringLiteral("l"),
+                                     QStringLiteral("Lit"), QStringLiteral("\u00A3")};
+    return lire.contains(currency.trimmed());
+}
+
+QString FormatAmount(double amount, int decimals)
+{
+    return core::italianLocale().toString(amount, 'f', decimals);
+}
+
+TDMTabelleScad::TDMTabelleScad(engine::Database &db, std::function<QString()> workingYear)
+    : m_db(db), m_workingYear(std::move(workingYear)), m_scadenze(db, QStringLiteral("SCADENZE.DB")),
+      m_pagrisc(db, QStringLiteral("PAGRISC.DB")), m_ribat(db, QStringLiteral("RIBAT.DB")),
+      m_parametri(db, QStringLiteral("Parametri.db"))
+{
+}
+
+// --- Keys -------------------------------------------------------------------------
+
+int TDMTabelleScad::LastDueDateProgr(const QString &year) const
+{
+    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(PROGR) FROM %1 WHERE CHIAVE LIKE ?")
+                                         .arg(m_scadenze.sqlName()),
+                                     {QVariant(QStringLiteral("%-") + year)});
+    return max.isNull() ? 0 : int(std::lround(max.toDouble()));
+}
+
+QString TDMTabelleScad::NewRibaBatchCode() const
+{
+    return takeBatchCode();
+}
+
+QString TDMTabelleScad::takeBatchCode() const
+{
+    const QString day = platform::clock().today().toString(QStringLiteral("yyyy-MM-dd"));
+    for (int i = 1; i <= 8; ++i) {
+        const QString candidate = day + QLatin1Char('/') + QString::number(i);
+        if (!m_ribat.first(QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), candidate)))
+            return candidate;
+    }
+    return {};
+}
+
+int TDMTabelleScad::LastPaymentRow(const QString &dueDateKey) const
+{
+    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(NRIGA) FROM %1 WHERE RIFSCADENZ = ?")
+                                         .arg(m_pagrisc.sqlName()),
+                                     m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), dueDateKey));
+    return max.isNull() ? 0 : int(std::lround(max.toDouble()));
+}
+
+// --- Reading ------------------------------------------------------------------------
+
+std::optional<Row> TDMTabelleScad::DueDate(const QString &key) const
+{
+    return m_scadenze.first(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
+}
+
+std::optional<Row> TDMTabelleScad::Payment(const QString &key) const
+{
+    return m_pagrisc.first(QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key));
+}
+
+std::optional<Row> TDMTabelleScad::Batch(const QString &code) const
+{
+    return m_ribat.first(QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
+}
+
+QList<Row> TDMTabelleScad::Payments(const QString &dueDateKey) const
+{
+    return m_pagrisc.select(QStringLiteral("RIFSCADENZ = ?"),
+                            m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), dueDateKey), QStringLiteral("NRIGA"));
+}
+
+QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
+{
+    if (code.trimmed().isEmpty())
+        return {};
+    return m_scadenze.select(QStringLiteral("PAGCONRIBA = ?"),
+                             m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code),
+                             QStringLiteral("DATA, rowid"));
+}
+
+double TDMTabelleScad::PaidAmount(const QString &dueDateKey) const
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT SUM(IMPORTO) FROM %1 WHERE RIFSCADENZ = ?").arg(m_pagrisc.sqlName()),
+                m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), dueDateKey))
+        .toDouble();
+}
+
+PaymentState TDMTabelleScad::ComputePaymentState(const QString &dueDateKey, double amount) const
+{
+    PaymentState result;
+    const std::optional<Row> due = DueDate(dueDateKey);
+    if (!due)
+        return result;
+    result.tipoDoc = text(*due, "TIPODOC");
+    const double importo = number(*due, "IMPORTO");
+    const double impRit = number(*due, "IMP_RIT");
+    const QVariantList key = m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), dueDateKey);
+    const double paid = m_db
+                            .scalar(QStringLiteral("SELECT SUM(IMPORTO) FROM %1 WHERE RIFSCADENZ = ?")
+                                        .arg(m_pagrisc.sqlName()),
+                                    key)
+                            .toDouble();
+    const double withheld = m_db
+                                .scalar(QStringLiteral("SELECT SUM(IMP_RIT) FROM %1 WHERE RIFSCADENZ = ?")
+                                            .arg(m_pagrisc.sqlName()),
+                                        key)
+                                .toDouble();
+    double w = 0;
+    if (compareAmounts(paid, 0) == 0) {
+        result.state = QStringLiteral("N");
+    } else if (compareAmounts(paid, importo) < 0) {
+        result.state = QStringLiteral("P");
+        w = importo != 0 ? amount / importo * impRit : 0;
+    } else {
+        result.state = QStringLiteral("T");
+        w = impRit - withheld;
+    }
+    result.withholding = core::RoundPrice(2, QStringLiteral("V"), 0, w);
+    if (text(*due, "TIPOSCAD") == QLatin1String("A"))
+        result.withholding = 0;
+    return result;
+}
+
+QDate TDMTabelleScad::WithholdingDate(const QDate &paid)
+{
+    const QDate next = paid.addMonths(1);
+    return QDate(next.year(), next.month(), 16);
+}
+
+// --- Due dates ----------------------------------------------------------------------
+
+QString TDMTabelleScad::insertDueDateRow(Row &row)
+{
+    if (text(row, "CHIAVE").trimmed().isEmpty()) {
+        const QString year = workingYear();
+        const int progr = LastDueDateProgr(year) + 1;
+        row.insert(QStringLiteral("DATACREAZI"), platform::clock().today());
+        row.insert(QStringLiteral("PROGR"), progr);
+        row.insert(QStringLiteral("CHIAVE"), QString(QString::number(progr) + QLatin1Char('-') + year));
+    }
+    m_scadenze.insert(row);
+    return text(row, "CHIAVE");
+}
+
+QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
+{
+    engine::Transaction tx(m_db);
+    const QString key = insertDueDateRow(row);
+    if (text(row, "STATOPAG") == QLatin1String("T")) {
+        // Entered as totally paid: one payment of the whole amount.
+        const bool active = text(row, "TIPOSCAD") == QLatin1String("A");
+        Row payment;
+        payment.insert(QStringLiteral("PRP"), active ? QStringLiteral("R") : QStringLiteral("P"));
+        payment.insert(QStringLiteral("DESCROP"), active ? QStringLiteral("RISCOSSIONE") : QStringLiteral("PAGAMENTO"));
+        payment.insert(QStringLiteral("DATAPAGRIS"), row.value(QStringLiteral("DATA")));
+        payment.insert(QStringLiteral("IMPORTO"), row.value(QStringLiteral("IMPORTO")));
+        payment.insert(QStringLiteral("NRIGA"), 1);
+        payment.insert(QStringLiteral("RIFSCADENZ"), key);
+        payment.insert(QStringLiteral("VALUTA"), row.value(QStringLiteral("VALUTA")));
+        payment.insert(QStringLiteral("CHIAVE"), QString(key + QStringLiteral("/1")));
+        m_pagrisc.insert(payment);
+        const PaymentResult result = followUp(payment);
+        if (paid)
+            *paid = result;
+    }
+    tx.commit();
+    return key;
+}
+
+void TDMTabelleScad::UpdateDueDate(const QString &key, Row row)
+{
+    row.remove(QStringLiteral("CHIAVE"));
+    row.remove(QStringLiteral("PROGR"));
+    row.remove(QStringLiteral("DATACREAZI"));
+    engine::Transaction tx(m_db);
+    if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
+        throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
+    tx.commit();
+}
+
+bool TDMTabelleScad::DeleteDueDate(const QString &key)
+{
+    engine::Transaction tx(m_db);
+    if (!Payments(key).isEmpty())
+        return false;
+    m_scadenze.remove(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
+    Row unmerge;
+    unmerge.insert(QStringLiteral("CHIAVEACC"), QVariant());
+    m_scadenze.update(unmerge, QStringLiteral("CHIAVEACC = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVEACC"), key));
+    tx.commit();
+    return true;
+}
+
+QString TDMTabelleScad::MergeRefusal(const QStringList &keys) const
+{
+    QList<Row> rows;
+    for (const QString &k : keys)
+        if (std::optional<Row> r = DueDate(k))
+            rows << *r;
+    if (rows.isEmpty())
+        return QStringLiteral("Nessuna scadenza selezionata.");
+    for (const Row &r : rows)
+        if (!text(r, "CHIAVEACC").isEmpty())
+            return QStringLiteral("Tra i selezionati sono presenti scadenze già accorpate.");
+    for (const Row &r : rows)
+        if (text(r, "RIFSOGG") != text(rows.first(), "RIFSOGG"))
+            return QStringLiteral("Tra i selezionati sono presenti scadenze con soggetti diversi.");
+    for (const Row &r : rows)
+        if (!Payments(text(r, "CHIAVE")).isEmpty())
+            return QStringLiteral("Tra i selezionati sono presenti scadenze con pagamenti.");
+    // Lire and euro are not summed together.
+    for (const Row &r : rows)
+        if (IsLireLetter(text(r, "VALUTA")) != IsLireLetter(text(rows.first(), "VALUTA")))
+            return QStringLiteral("Tra i selezionati sono presenti scadenze in valute diverse.");
+    return {};
+}
+
+Row TDMTabelleScad::MergePresets(const QStringList &keys) const
+{
+    QList<Row> rows;
+    for (const QString &k : keys)
+        if (std::optional<Row> r = DueDate(k))
+            rows << *r;
+    std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
+        return a.value(QStringLiteral("DATA")).toDate() < b.value(QStringLiteral("DATA")).toDate();
+    });
+    Row presets;
+    if (rows.isEmpty())
+        return presets;
+    const Row &earliest = rows.first();
+    presets.insert(QStringLiteral("DATA"), platform::clock().today());
+    for (const char *f : {"RIFSOGG", "CLIENTE", "BANCACLI", "DESC2", "RATA", "VALUTA", "MODOPAG", "PAGCONRIBA"})
+        presets.insert(QString::fromLatin1(f), earliest.value(QString::fromLatin1(f)));
+    presets.insert(QStringLiteral("STATOPAG"), QStringLiteral("N"));
+    QStringList docs;
+    double sum = 0;
+    for (const Row &r : rows) {
+        docs << text(r, "CODDOC").trimmed();
+        sum += text(r, "TIPOSCAD") == QLatin1String("A") ? number(r, "IMPORTO") : -number(r, "IMPORTO");
+    }
+    presets.insert(QStringLiteral("DESC1"), QString(QStringLiteral("Doc. ") + docs.join(QLatin1Char(','))));
+    presets.insert(QStringLiteral("TIPOSCAD"), sum < 0 ? QStringLiteral("P") : QStringLiteral("A"));
+    presets.insert(QStringLiteral("IMPORTO"), std::fabs(sum));
+    return presets;
+}
+
+QString TDMTabelleScad::MergeDueDates(Row merged, const QStringList &keys)
+{
+    engine::Transaction tx(m_db);
+    const QString refusal = MergeRefusal(keys);
+    if (!refusal.isEmpty())
+        throw EngineError(refusal);
+    merged.remove(QStringLiteral("CHIAVE"));
+    const QString key = insertDueDateRow(merged);
+    Row link;
+    link.insert(QStringLiteral("CHIAVEACC"), key);
+    for (const QString &k : keys)
+        m_scadenze.update(link, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), k));
+    tx.commit();
+    return key;
+}
+
+// --- Payments -----------------------------------------------------------------------
+
+void TDMTabelleScad::writeState(const QString &dueDateKey)
+{
+    Row state;
+    state.insert(QStringLiteral("STATOPAG"), ComputePaymentState(dueDateKey, 0).state);
+    m_scadenze.update(state, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), dueDateKey));
+}
+
+PaymentResult TDMTabelleScad::followUp(const Row &payment)
+{
+    PaymentResult result;
+    result.key = text(payment, "CHIAVE");
+    const QString dueKey = text(payment, "RIFSCADENZ");
+    const PaymentState state = ComputePaymentState(dueKey, number(payment, "IMPORTO"));
+    result.state = state.state;
+    result.withholding = state.withholding;
+    Row s;
+    s.insert(QStringLiteral("STATOPAG"), state.state);
+    m_scadenze.update(s, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), dueKey));
+    if (state.withholding != 0) {
+        Row w;
+        w.insert(QStringLiteral("IMP_RIT"), state.withholding);
+        m_pagrisc.update(w, QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), result.key));
+        Row tax;
+        tax.insert(QStringLiteral("DATA"), WithholdingDate(payment.value(QStringLiteral("DATAPAGRIS")).toDate()));
+        tax.insert(QStringLiteral("DESC1"), QStringLiteral("Ritenuta di acconto"));
+        tax.insert(QStringLiteral("RATA"), QStringLiteral("1"));
+        tax.insert(QStringLiteral("VALUTA"), QStringLiteral("E"));
+        tax.insert(QStringLiteral("STATOPAG"), QStringLiteral("N"));
+        tax.insert(QStringLiteral("PAGCONRIBA"), QStringLiteral("N"));
+        tax.insert(QStringLiteral("IMPORTO"), state.withholding);
+        tax.insert(QStringLiteral("TIPOSCAD"), QStringLiteral("P"));
+        tax.insert(QStringLiteral("IFRIT"), true);
+        tax.insert(QStringLiteral("CHIAVEPAG"), result.key);
+        tax.insert(QStringLiteral("TIPODOC"), state.tipoDoc);
+        result.withholdingDueDate = tax;
+    }
+    return result;
+}
+
+PaymentResult TDMTabelleScad::InsertPayment(Row payment)
+{
+    engine::Transaction tx(m_db);
+    const QString dueKey = text(payment, "RIFSCADENZ");
+    if (!DueDate(dueKey))
+        throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(dueKey), EngineError::Kind::NotFound);
+    const int row = LastPaymentRow(dueKey) + 1;
+    payment.insert(QStringLiteral("NRIGA"), row);
+    payment.insert(QStringLiteral("CHIAVE"), QString(dueKey + QLatin1Char('/') + QString::number(row)));
+    m_pagrisc.insert(payment);
+    PaymentResult result = followUp(payment);
+    tx.commit();
+    return result;
+}
+
+PaymentResult TDMTabelleScad::UpdatePayment(const QString &key, Row payment)
+{
+    for (const char *f : {"CHIAVE", "RIFSCADENZ", "NRIGA", "PRP", "VALUTA"})
+        payment.remove(QString::fromLatin1(f));
+    engine::Transaction tx(m_db);
+    if (m_pagrisc.update(payment, QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key)) == 0
+        && !Payment(key))
+        throw EngineError(QStringLiteral("Il pagamento %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
+    PaymentResult result = followUp(*Payment(key));
+    tx.commit();
+    return result;
+}
+
+std::optional<QString> TDMTabelleScad::DeletePayment(const QString &key)
+{
+    engine::Transaction tx(m_db);
+    if (std::optional<Row> linked = m_scadenze.first(QStringLiteral("CHIAVEPAG = ?"),
+                                                     m_scadenze.keyParams(QStringLiteral("CHIAVEPAG"), key)))
+        return text(*linked, "CHIAVE");
+    const std::optional<Row> payment = Payment(key);
+    if (!payment)
+        return std::nullopt;
+    m_pagrisc.remove(QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key));
+    writeState(text(*payment, "RIFSCADENZ"));
+    tx.commit();
+    return std::nullopt;
+}
+
+std::optional<Row> TDMTabelleScad::RemainderPayment(const QString &dueDateKey) const
+{
+    const std::optional<Row> due = DueDate(dueDateKey);
+    if (!due)
+        return std::nullopt;
+    const double rest = number(*due, "IMPORTO") - PaidAmount(dueDateKey);
+    if (compareAmounts(rest, 0) == 0)
+        return std::nullopt;
+    const bool active = text(*due, "TIPOSCAD") == QLatin1String("A");
+    Row payment;
+    payment.insert(QStringLiteral("PRP"), active ? QStringLiteral("R") : QStringLiteral("P"));
+    payment.insert(QStringLiteral("DESCROP"), active ? QStringLiteral("RISCOSSIONE") : QStringLiteral("PAGAMENTO"));
+    payment.insert(QStringLiteral("DATAPAGRIS"), due->value(QStringLiteral("DATA")));
+    payment.insert(QStringLiteral("CCINTERESS"), due->value(QStringLiteral("CCINTERESS")));
+    payment.insert(QStringLiteral("IMPORTO"), rest);
+    payment.insert(QStringLiteral("RIFSCADENZ"), dueDateKey);
+    payment.insert(QStringLiteral("VALUTA"), due->value(QStringLiteral("VALUTA")));
+    return payment;
+}
+
+QList<PaymentResult> TDMTabelleScad::SetPaid(const QStringList &dueDateKeys)
+{
+    QList<PaymentResult> results;
+    engine::Transaction tx(m_db);
+    for (const QString &key : dueDateKeys) {
+        std::optional<Row> payment = RemainderPayment(key);
+        if (!payment)
+            continue;
+        const int row = LastPaymentRow(key) + 1;
+        payment->insert(QStringLiteral("NRIGA"), row);
+        payment->insert(QStringLiteral("CHIAVE"), QString(key + QLatin1Char('/') + QString::number(row)));
+        m_pagrisc.insert(*payment);
+        results << followUp(*payment);
+    }
+    tx.commit();
+    return results;
+}
+
+// --- Batches ------------------------------------------------------------------------
+
+QString TDMTabelleScad::InsertBatch(Row batch)
+{
+    engine::Transaction tx(m_db);
+    QString code = text(batch, "CODICEUNIC").trimmed();
+    if (code.isEmpty()) {
+        code = takeBatchCode();
+        if (code.isEmpty())
+            throw EngineError(QStringLiteral("Sono già state create otto distinte oggi: non è possibile crearne altre."));
+        batch.insert(QStringLiteral("CODICEUNIC"), code);
+    } else if (Batch(code)) {
+        throw EngineError(QStringLiteral("La distinta %1 esiste già.").arg(code), EngineError::Kind::Constraint);
+    }
+    const QDate today = platform::clock().today();
+    if (!batch.value(QStringLiteral("DATACREAZ")).toDate().isValid())
+        batch.insert(QStringLiteral("DATACREAZ"), today);
+    if (!batch.value(QStringLiteral("DATAPRES")).toDate().isValid())
+        batch.insert(QStringLiteral("DATAPRES"), today);
+    if (text(batch, "VALUTAEI").trimmed().isEmpty())
+        batch.insert(QStringLiteral("VALUTAEI"), QStringLiteral("E"));
+    m_ribat.insert(batch);
+    tx.commit();
+    return code;
+}
+
+void TDMTabelleScad::UpdateBatch(const QString &code, Row batch)
+{
+    batch.remove(QStringLiteral("CODICEUNIC"));
+    engine::Transaction tx(m_db);
+    if (!Batch(code))
+        throw EngineError(QStringLiteral("La distinta %1 non esiste più.").arg(code), EngineError::Kind::NotFound);
+    m_ribat.update(batch, QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
+    // The batch's due dates follow its account.
+    if (batch.contains(QStringLiteral("CCINTERESS"))) {
+        Row account;
+        account.insert(QStringLiteral("CCINTERESS"), batch.value(QStringLiteral("CCINTERESS")));
+        m_scadenze.update(account, QStringLiteral("PAGCONRIBA = ?"),
+                          m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code));
+    }
+    tx.commit();
+}
+
+int TDMTabelleScad::DeleteBatch(const QString &code)
+{
+    engine::Transaction tx(m_db);
+    const std::optional<Row> batch = Batch(code);
+    if (!batch)
+        return 0;
+    if (batch->value(QStringLiteral("NREG")).toLongLong() > 0)
+        throw EngineError(QStringLiteral("La distinta %1 è già registrata in contabilità: non può essere cancellata.")
+                              .arg(code));
+    const int freed = ExcludeAll(code);
+    m_ribat.remove(QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
+    tx.commit();
+    return freed;
+}
+
+QString TDMTabelleScad::IncludeRefusal(const Row &dueDate) const
+{
+    if (text(dueDate, "TIPOSCAD") != QLatin1String("A"))
+        return QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!");
+    if (!text(dueDate, "CHIAVEACC").isEmpty())
+        return QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(text(dueDate, "CHIAVEACC"));
+    if (text(dueDate, "STATOPAG") == QLatin1String("T"))
+        return QStringLiteral("La scadenza risulta già pagata: non viene inclusa nella distinta.");
+    return {};
+}
+
+bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, const QString &account)
+{
+    Row values;
+    values.insert(QStringLiteral("PAGCONRIBA"), code);
+    values.insert(QStringLiteral("CCINTERESS"), account);
+    engine::Transaction tx(m_db);
+    const bool done = m_scadenze.update(values, QStringLiteral("CHIAVE = ?"),
+                                        m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+    tx.commit();
+    return done;
+}
+
+int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, const QString &account)
+{
+    int included = 0;
+    engine::Transaction tx(m_db);
+    for (const QString &key : keys) {
+        const std::optional<Row> due = DueDate(key);
+        if (!due || !IncludeRefusal(*due).isEmpty())
+            continue;
+        const QString channel = text(*due, "PAGCONRIBA");
+        if (channel != RibaWaiting && channel != QLatin1String("S"))
+            continue;
+        Row values;
+        values.insert(QStringLiteral("PAGCONRIBA"), code);
+        values.insert(QStringLiteral("CCINTERESS"), account);
+        included += m_scadenze.update(values, QStringLiteral("CHIAVE = ?"),
+                                      m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
+    }
+    tx.commit();
+    return included;
+}
+
+bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
+{
+    const std::optional<Row> due = DueDate(key);
+    if (!due || text(*due, "PAGCONRIBA") == RibaWaiting)
+        return false;
+    Row values;
+    values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
+    values.insert(QStringLiteral("CCINTERESS"), QVariant());
+    return m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+}
+
+int TDMTabelleScad::ExcludeAll(const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return 0;
+    Row values;
+    values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
+    values.insert(QStringLiteral("CCINTERESS"), QVariant());
+    return m_scadenze.update(values, QStringLiteral("PAGCONRIBA = ?"),
+                             m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code));
+}
+
+bool TDMTabelleScad::MarkNotRiba(const QString &key)
+{
+    Row values;
+    values.insert(QStringLiteral("PAGCONRIBA"), QVariant());
+    return m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+}
+
+// --- Creditor data ------------------------------------------------------------------
+
+Row TDMTabelleScad::Parametri() const
+{
+    const QList<Row> rows = m_parametri.select();
+    return rows.isEmpty() ? Row() : rows.first();
+}
+
+void TDMTabelleScad::SaveParametri(const QString &sia, const QString &name, const QString &vat)
+{
+    Row values;
+    values.insert(QStringLiteral("CODSIA"), sia);
+    values.insert(QStringLiteral("RAGSOC"), name);
+    values.insert(QStringLiteral("PIVA"), vat);
+    engine::Transaction tx(m_db);
+    const QVariant first = m_db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + m_parametri.sqlName());
+    if (first.isNull())
+        m_parametri.insert(values);
+    else
+        m_parametri.update(values, QStringLiteral("rowid = ?"), {first});
+    tx.commit();
+}
+
+// --- Batch print --------------------------------------------------------------------
+
+BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
+{
+    BatchPrint print;
+    const std::optional<Row> batch = Batch(code);
+    TableRows banks(m_db, QStringLiteral("Banca.DBF"));
+    TableRows customers(m_db, QStringLiteral("CLI00.DBF"));
+    const auto bank = [&](const QString &bankCode) {
+        return banks.first(QStringLiteral("CODBANCA = ?"), banks.keyParams(QStringLiteral("CODBANCA"), bankCode))
+            .value_or(Row());
+    };
+    const Row batchBank = batch ? bank(text(*batch, "CCINTERESS")) : Row();
+    print.header = QStringList(11);
+    print.header[0] = QStringLiteral("Spett.le");
+    print.header[1] = text(batchBank, "DESCRIZION");
+    print.header[2] = text(batchBank, "INDIRIZZO");
+    print.header[3] = text(batchBank, "LOCALITA");
+    print.header[4] = text(batchBank, "CAP") + QLatin1Char(' ') + text(batchBank, "PROVINCIA");
+    print.header[7] = code;
+    print.header[6] = batch ? dateText(batch->value(QStringLiteral("DATAPRES"))) : QString();
+
+    const QList<Row> dues = m_scadenze.select(QStringLiteral("PAGCONRIBA = ?"),
+                                              m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code),
+                                              QStringLiteral("DATA, RIFSOGG, rowid"));
+    double total = 0;
+    QString lastCurrency;
+    for (const Row &d : dues) {
+        const Row customer = customers.first(QStringLiteral("CODICE = ?"),
+                                             customers.keyParams(QStringLiteral("CODICE"), text(d, "RIFSOGG")))
+                                 .value_or(Row());
+        const Row debtorBank = bank(text(d, "BANCACLI"));
+        const QString currency = text(d, "VALUTA");
+        const int decimals = currency == QLatin1String("L") ? 0 : 2;
+        QStringList r(9);
+        r[0] = currency + QLatin1Char(' ') + FormatAmount(number(d, "IMPORTO"), decimals);
+        r[1] = dateText(d.value(QStringLiteral("DATA")));
+        r[2] = text(customer, "PIVA") + QLatin1Char(' ') + text(customer, "CF");
+        r[3] = text(d, "CLIENTE");
+        r[7] = text(customer, "INDIRIZZO");
+        r[5] = text(customer, "TEL1");
+        r[4] = text(customer, "CAP") + QLatin1Char(' ') + text(customer, "CITTA") + QStringLiteral(" (")
+               + text(customer, "PROVINCIA") + QLatin1Char(')');
+        r[6] = text(debtorBank, "ABI") + QLatin1Char('-') + text(debtorBank, "CAB") + QLatin1Char(' ')
+               + text(debtorBank, "DESCRIZION");
+        r[8] = text(d, "DESC1");
+        print.rows << r;
+        total += number(d, "IMPORTO");
+        lastCurrency = currency;
+    }
+    while (print.rows.size() % 9 != 0)
+        print.rows << QStringList(9);
+    print.pages = int(print.rows.size() / 9);
+    print.header[10] = QStringLiteral("di ") + QString::number(print.pages);
+    print.header[5] = lastCurrency + QLatin1Char(' ')
+                      + FormatAmount(total, lastCurrency == QLatin1String("L") ? 0 : 2);
+    return print;
+}
+
+} // namespace duedates

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "duedates/TableRows.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace engine {
+class Database;
+}
+
+namespace duedates {
+
+// Payment channel of a due date still waiting for a bank-receipt batch.
+inline const QString RibaWaiting = QStringLiteral("RI. BA.");
+
+// The payment state of a due date after its payments, the type of its
+// originating document and the withholding tax that the last payment carries.
+struct PaymentState {
+    QString state = QStringLiteral("N");
+    QString tipoDoc;
+    double withholding = 0;
+};
+
+// What a posted payment leaves behind: its key, the due date's new state and,
+// when the payment carries withholding tax, the passive due date to propose
+// for paying that tax (the entry form's presets).
+struct PaymentResult {
+    QString key;
+    QString state;
+    double withholding = 0;
+    std::optional<Row> withholdingDueDate;
+};
+
+// The data of the batch print: one header and the rows, padded to whole
+// pages of nine.
+struct BatchPrint {
+    QStringList header;           // C1..C11
+    QList<QStringList> rows;      // C1..C9 each
+    int pages = 0;
+};
+
+// The due-date register's tables (SCADENZE, PAGRISC, RIBAT, Parametri) and
+// every rule about them. Each change is one write transaction: the keys
+// (PROGR and CHIAVE per working year, a payment's NRIGA, a batch's code) are
+// computed and inserted inside it, so two workstations never take the same
+// key, and a change of several rows never half-happens.
+//
+// Write methods throw engine::EngineError when the change could not be made
+// (the stored data is then as it was).
+class TDMTabelleScad {
+public:
+    TDMTabelleScad(engine::Database &db, std::function<QString()> workingYear);
+
+    engine::Database &database() const { return m_db; }
+    QString workingYear() const { return m_workingYear ? m_workingYear() : QString(); }
+
+    // --- Keys -----------------------------------------------------------------
+    // The highest PROGR among due dates whose key ends with "-" and the year; 0 when none.
+    int LastDueDateProgr(const QString &year) const;
+    // The first free batch code of today ("YYYY-MM-DD/1" to "/8"); empty when
+    // all eight are taken.
+    QString NewRibaBatchCode() const;
+    // The highest payment row of a due date; 0 when it has none.
+    int LastPaymentRow(const QString &dueDateKey) const;
+
+    // --- Reading ----------------------------------------------------------------
+    std::optional<Row> DueDate(const QString &key) const;
+    std::optional<Row> Payment(const QString &key) const;
+    std::optional<Row> Batch(const QString &code) const;
+    QList<Row> Payments(const QString &dueDateKey) const;
+    // The due dates of a batch in DATA order.
+    QList<Row> BatchDueDates(const QString &code) const;
+    // What has been paid on a due date (0 when nothing).
+    double PaidAmount(const QString &dueDateKey) const;
+    // The state, the document type and the withholding of a payment of `amount`.
+    PaymentState ComputePaymentState(const QString &dueDateKey, double amount) const;
+
+    // --- Due dates ----------------------------------------------------------------
+    // Inserts a due date: DATACREAZI, PROGR and CHIAVE are given when CHIAVE
+    // is empty. Returns the key. A row entered as totally paid ("T") gets a
+    // payment of its whole amount in the same transaction; its follow-up is
+    // in `paid`.
+    QString InsertDueDate(Row row, PaymentResult *paid = nullptr);
+    // Writes the row's fields over the due date.
+    void UpdateDueDate(const QString &key, Row row);
+    // Deletes a due date without payments and brings back the due dates
+    // merged into it. False (nothing changed) when it has payments.
+    bool DeleteDueDate(const QString &key);
+    // Inserts the merged due date and points the merged ones to it.
+    QString MergeDueDates(Row merged, const QStringList &keys);
+    // The checks before a merge; empty when the due dates may be merged.
+    QString MergeRefusal(const QStringList &keys) const;
+    // The merged due date's presets: built from the due dates in DATA order.
+    Row MergePresets(const QStringList &keys) const;
+
+    // --- Payments ---------------------------------------------------------------
+    // Inserts a payment of the due date RIFSCADENZ with the next row number,
+    // then writes the due date's state and the payment's withholding.
+    PaymentResult InsertPayment(Row payment);
+    // Writes a payment's fields and runs the same follow-up.
+    PaymentResult UpdatePayment(const QString &key, Row payment);
+    // Deletes a payment and writes the due date's state again. When a
+    // withholding due date was made from the payment, nothing is deleted and
+    // its key is returned.
+    std::optional<QString> DeletePayment(const QString &key);
+    // The payment that sets a due date as paid: what is still to pay, dated on
+    // the due date. Nothing when nothing is left to pay.
+    std::optional<Row> RemainderPayment(const QString &dueDateKey) const;
+    // Pays what is left of each due date, in one transaction; the follow-ups.
+    QList<PaymentResult> SetPaid(const QStringList &dueDateKeys);
+
+    // --- Batches ----------------------------------------------------------------
+    // Inserts a batch; an empty code takes today's first free one inside the
+    // transaction. Returns the code; throws when none of today's is free.
+    QString InsertBatch(Row batch);
+    void UpdateBatch(const QString &code, Row batch);
+    // Deletes a batch and turns its due dates back into receipts waiting for
+    // a batch; the number of due dates freed.
+    int DeleteBatch(const QString &code);
+    // Puts a due date into a batch (its account becomes the batch's).
+    bool IncludeInBatch(const QString &key, const QString &code, const QString &account);
+    // Whether a due date may join a batch at all: active, not fully paid,
+    // not merged into another. Empty when it may, else the reason.
+    QString IncludeRefusal(const Row &dueDate) const;
+    // Includes those of the due dates that wait for a batch; the number included.
+    int IncludeAll(const QStringList &keys, const QString &code, const QString &account);
+    // A due date goes back to waiting for a batch, with no account.
+    bool ExcludeFromBatch(const QString &key);
+    // Every due date of the batch goes back to waiting; the number freed.
+    int ExcludeAll(const QString &code);
+    // The due date is no longer collected by bank receipt.
+    bool MarkNotRiba(const QString &key);
+
+    // --- Creditor data ------------------------------------------------------------
+    Row Parametri() const;
+    void SaveParametri(const QString &sia, const QString &name, const QString &vat);
+
+    // --- Batch print ----------------------------------------------------------------
+    BatchPrint FillRibaBatchPrint(const QString &code) const;
+
+    // The date of the withholding due date of a payment made on `paid`: the
+    // 16th of the following month.
+    static QDate WithholdingDate(const QDate &paid);
+
+    TableRows &scadenze() { return m_scadenze; }
+    TableRows &pagrisc() { return m_pagrisc; }
+    TableRows &ribat() { return m_ribat; }
+
+private:
+    QString insertDueDateRow(Row &row);
+    PaymentResult followUp(const Row &payment);
+    void writeState(const QString &dueDateKey);
+    QString takeBatchCode() const;
+
+    engine::Database &m_db;
+    std::function<QString()> m_workingYear;
+    TableRows m_scadenze;
+    TableRows m_pagrisc;
+    TableRows m_ribat;
+    TableRows m_parametri;
+};
+
+// Amount texts of the register: thousands separators and the decimals of the
+// currency (none for lire).
+QString FormatAmount(double amount, int decimals = 2);
+bool IsLireLetter(const QString &currency);
+
+} // namespace duedates
