@@ -45,6 +45,19 @@ public:
                 std::printf("  %-40s %-10s %.2fx\n", base.c_str(), variant.c_str(), time / raw->second);
             }
         }
+        // Where a case also ran against raw SQLite with its default settings.
+        bool header = false;
+        for (const auto &[base, variants] : m_times) {
+            const auto raw = variants.find("rawdefault");
+            if (raw == variants.end() || raw->second <= 0)
+                continue;
+            if (!header)
+                std::printf("\nRatios against raw with SQLite's default settings (lower is better):\n");
+            header = true;
+            for (const auto &[variant, time] : variants)
+                if (variant != "rawdefault")
+                    std::printf("  %-40s %-10s %.2fx\n", base.c_str(), variant.c_str(), time / raw->second);
+        }
     }
 
 private:

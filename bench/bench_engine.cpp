@@ -1,5 +1,8 @@
 // The storage engine against raw SQLite prepared statements doing the same
 // work: bulk insert of supplier articles, exact key seeks, counter assignment.
+// "raw" is a plain connection with the engine's cache settings (a large page
+// cache, temporary b-trees in memory); "rawdefault" one with SQLite's
+// defaults. The ratios are printed against both.
 
 #include "RatioReporter.h"
 
@@ -10,6 +13,7 @@
 #include "schema/Schema.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -46,15 +50,40 @@ const std::vector<Article> &articles()
     return data;
 }
 
+// A plain connection to a data folder's database, with SQLite's defaults or
+// with the page cache and temporary store that the engine sets.
+struct RawConnection {
+    sqlite3 *h = nullptr;
+    RawConnection(const QString &folder, bool tuned)
+    {
+        sqlite3_open_v2(QFile::encodeName(QDir(folder).filePath(Database::DataFileName)).constData(), &h,
+                        SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_busy_timeout(h, 5000);
+        if (tuned) {
+            const QByteArray cache = QByteArray("PRAGMA cache_size=-") + QByteArray::number(Database::PageCacheKib);
+            sqlite3_exec(h, cache.constData(), nullptr, nullptr, nullptr);
+            sqlite3_exec(h, "PRAGMA temp_store=MEMORY", nullptr, nullptr, nullptr);
+        }
+    }
+    ~RawConnection() { sqlite3_close_v2(h); }
+};
+
+enum class Who { Engine, Raw, RawDefault };
+
 // A fresh data folder with an empty supplier-article table.
 struct Folder {
     QTemporaryDir dir;
     Database db{schema::catalogue()};
-    Folder()
+    std::unique_ptr<RawConnection> raw;
+    Folder(Who who = Who::Engine)
     {
         Database::createDataFolder(schema::catalogue(), dir.path());
-        db.openDataFolder(dir.path(), {});
+        if (who == Who::Engine)
+            db.openDataFolder(dir.path(), {});
+        else
+            raw = std::make_unique<RawConnection>(dir.path(), who == Who::Raw);
     }
+    sqlite3 *handle() const { return raw ? raw->h : db.handle(); }
 };
 
 void insertEngine(Database &db)
@@ -82,9 +111,8 @@ void bindText(sqlite3_stmt *st, int i, const QString &s)
     sqlite3_bind_text16(st, i, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
 }
 
-void insertRaw(Database &db)
+void insertRaw(sqlite3 *h)
 {
-    sqlite3 *h = db.handle();
     sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(h,
@@ -107,14 +135,14 @@ void insertRaw(Database &db)
     sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
 }
 
-void BM_InsertMag00(benchmark::State &state, bool engine)
+void BM_InsertMag00(benchmark::State &state, Who who)
 {
     articles();
     for (auto _ : state) {
         state.PauseTiming();
-        auto f = std::make_unique<Folder>();
+        auto f = std::make_unique<Folder>(who);
         state.ResumeTiming();
-        engine ? insertEngine(f->db) : insertRaw(f->db);
+        who == Who::Engine ? insertEngine(f->db) : insertRaw(f->handle());
         state.PauseTiming();
         f.reset();
         state.ResumeTiming();
@@ -122,12 +150,12 @@ void BM_InsertMag00(benchmark::State &state, bool engine)
     state.SetItemsProcessed(state.iterations() * Articles);
 }
 
-// One shared filled folder for the seeks.
+// One shared filled folder for the seeks, with its connections.
 Folder &filled()
 {
     static Folder *f = [] {
         auto *folder = new Folder;
-        insertRaw(folder->db);
+        insertRaw(folder->db.handle());
         return folder;
     }();
     return *f;
@@ -135,16 +163,18 @@ Folder &filled()
 
 constexpr int Seeks = 10'000;
 
-void BM_SeekMag00(benchmark::State &state, bool engine)
+void BM_SeekMag00(benchmark::State &state, Who who)
 {
     Folder &f = filled();
+    const bool engine = who == Who::Engine;
+    RawConnection raw(f.dir.path(), who == Who::Raw);
     QRandomGenerator rng(42);
     std::vector<int> keys(Seeks);
     for (int &k : keys)
         k = int(rng.bounded(Articles));
     IndexSeek seek(f.db, f.db.table("mag00.dbf"), "CODICE");
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(f.db.handle(),
+    sqlite3_prepare_v2(raw.h,
                        "SELECT rowid FROM mag00 WHERE LISTINO IS ?1 AND CODICE IS ?2 "
                        "ORDER BY LISTINO, CODICE, rowid LIMIT 1",
                        -1, &st, nullptr);
@@ -170,12 +200,14 @@ void BM_SeekMag00(benchmark::State &state, bool engine)
 
 constexpr int CounterTakes = 200;
 
-void BM_Counter(benchmark::State &state, bool engine)
+void BM_Counter(benchmark::State &state, Who who)
 {
+    const bool engine = who == Who::Engine;
     Folder f;
     Counters counters(f.db, nullptr);
     counters.next("doct00.DBF", "NUMERO");
-    sqlite3 *h = f.db.handle();
+    RawConnection raw(f.dir.path(), who == Who::Raw);
+    sqlite3 *h = raw.h;
     sqlite3_stmt *sel = nullptr, *upd = nullptr;
     sqlite3_prepare_v2(h,
                        "SELECT rowid, NUM FROM Tarvello WHERE UPPER(\"TABLE\")=UPPER(?1) AND "
@@ -213,12 +245,15 @@ void BM_Counter(benchmark::State &state, bool engine)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_InsertMag00, raw, false)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_InsertMag00, engine, true)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_SeekMag00, raw, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SeekMag00, engine, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Counter, raw, false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Counter, engine, true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_InsertMag00, rawdefault, Who::RawDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InsertMag00, raw, Who::Raw)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_InsertMag00, engine, Who::Engine)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_SeekMag00, rawdefault, Who::RawDefault)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SeekMag00, raw, Who::Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SeekMag00, engine, Who::Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Counter, rawdefault, Who::RawDefault)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Counter, raw, Who::Raw)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Counter, engine, Who::Engine)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -101,6 +101,10 @@ void Database::configure()
     // LIKE compares with regard to case, as the old engine did.
     exec(QStringLiteral("PRAGMA case_sensitive_like=ON"));
     exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // A page cache fit for a price list of a million articles, and the
+    // temporary b-trees of sorts and DISTINCT in memory.
+    exec(QStringLiteral("PRAGMA cache_size=-%1").arg(PageCacheKib));
+    exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
 void Database::openDataFolder(const QString &dataFolder, const QString &tempFolder)
@@ -136,6 +140,24 @@ void Database::openProgramFolder(const QString &programFolder)
     }
 }
 
+bool Database::attachScratch(const QString &path)
+{
+    const QString alias = QString::fromLatin1(TempAlias);
+    try {
+        exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + alias, {path});
+    } catch (const EngineError &) {
+        return false;
+    }
+    try {
+        Statement check = prepare(QStringLiteral("PRAGMA %1.integrity_check").arg(alias));
+        if (check.next() && check.textValue(0) == QLatin1String("ok") && !check.next())
+            return true;
+    } catch (const EngineError &) {
+    }
+    exec(QStringLiteral("DETACH DATABASE ") + alias);
+    return false;
+}
+
 void Database::attachTemp(const QString &tempFolder)
 {
     QString path = QStringLiteral(":memory:");
@@ -145,9 +167,25 @@ void Database::attachTemp(const QString &tempFolder)
                               EngineError::Kind::Io);
         path = QDir(tempFolder).filePath(QString::fromLatin1(TempFileName));
     }
-    exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + QString::fromLatin1(TempAlias), {path});
+    const QString alias = QString::fromLatin1(TempAlias);
+    if (!attachScratch(path)) {
+        // The working copy is scratch that a crash may have left damaged: it
+        // is made again, empty (the open document's lines are read again
+        // from the stored document when it is opened).
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(path + QString::fromLatin1(suffix));
+        if (!attachScratch(path))
+            throw EngineError(QStringLiteral("Impossibile aprire l'archivio di lavoro %1.").arg(path),
+                              EngineError::Kind::Io);
+    }
     m_tempFolder = tempFolder.isEmpty() ? QString() : QDir::cleanPath(tempFolder);
-    exec(QStringLiteral("PRAGMA %1.journal_mode=DELETE").arg(QString::fromLatin1(TempAlias)));
+    // Written without syncs and with its journal in memory: a line added costs
+    // no sync, and a transaction on the data folder commits on the data
+    // folder's file alone (SQLite counts neither an unsynced database nor an
+    // in-memory journal for a multi-file commit, so no super-journal is ever
+    // made beside the data folder).
+    exec(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(alias));
+    exec(QStringLiteral("PRAGMA %1.journal_mode=MEMORY").arg(alias));
     createMissingTables(TableLocation::TempFolder);
 }
 
@@ -193,6 +231,18 @@ QString Database::aliasPath(const QString &alias) const
     if (alias.compare(QLatin1String(TempAlias), Qt::CaseInsensitive) == 0)
         return m_tempFolder;
     return {};
+}
+
+qint64 Database::changeStamp()
+{
+    if (!m_db)
+        return 0;
+    Statement &st = cached(QStringLiteral("PRAGMA main.data_version"));
+    const qint64 version = st.next() ? st.intValue(0) : 0;
+    st.reset();
+    // Two counters in one: other connections' commits in the high bits,
+    // this connection's own changes in the low ones.
+    return (version << 40) ^ qint64(sqlite3_total_changes64(m_db));
 }
 
 void Database::setBusyTimeout(int milliseconds)

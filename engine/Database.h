@@ -34,6 +34,10 @@ public:
     static constexpr const char *DataAlias = "TARVELLO";
     static constexpr const char *TempAlias = "QUIRATMP";
     static constexpr const char *MemoryAlias = "MEM";
+    // The page cache of a connection's data-folder database, in KiB: enough
+    // for the indexes of a price list of a million articles (measured in
+    // bench_engine); SQLite takes the memory only as pages are read.
+    static constexpr int PageCacheKib = 65536;
 
     enum class TransactionMode { Deferred, Immediate };
 
@@ -106,6 +110,11 @@ public:
 
     TableStore tables();
 
+    // A number that changes whenever the data folder's database may have
+    // changed since it was last read: a commit of another connection
+    // (SQLite's data_version) or a change made by this one.
+    qint64 changeStamp();
+
     // The busy time-out, in milliseconds, that a statement waits for another
     // workstation's write to end before it reports the database busy.
     void setBusyTimeout(int milliseconds);
@@ -118,6 +127,9 @@ private:
     void openConnection(const QString &path, bool create);
     void configure();
     void attachTemp(const QString &tempFolder);
+    // Attaches the temporary folder's database when it is sound; false (and
+    // nothing attached) when it cannot be read or fails its check.
+    bool attachScratch(const QString &path);
     void createMissingTables(TableLocation location);
 
     const Catalogue &m_catalogue;

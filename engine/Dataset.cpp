@@ -163,7 +163,7 @@ void Dataset::setActiveValue(int index, const QVariant &value)
         throw EngineError(QStringLiteral("Il campo %1 è di sola lettura.").arg(f.name()));
     m_edit.values[size_t(index)] = f.normalized(value);
     m_modified = true;
-    if (!f.isCalculated())
+    if (!f.isCalculated() && m_autoCalcFields)
         calculate(m_edit);
     emitRecordChanged(index);
 }
@@ -677,7 +677,8 @@ void Dataset::startNew(bool append)
     m_modified = false;
     setState(State::Insert);
     try {
-        calculate(m_edit);
+        if (m_autoCalcFields)
+            calculate(m_edit);
         if (onNewRecord)
             onNewRecord(*this);
     } catch (...) {

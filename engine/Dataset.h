@@ -112,6 +112,12 @@ public:
     void gotoBookmark(const Bookmark &bookmark);
     bool bookmarkValid(const Bookmark &bookmark);
 
+    // While off, the calculated fields are not computed when a new record
+    // starts or a field of the record being edited changes (they still are
+    // when rows are read). On by default.
+    void setAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    bool autoCalcFields() const { return m_autoCalcFields; }
+
     // A filter handler that keeps or hides each record while the dataset is filtered.
     FilterEvent onFilterRecord;
     void setFiltered(bool filtered);
@@ -244,6 +250,7 @@ private:
     bool m_modified = false;
     bool m_filtered = false;
     bool m_readOnly = false;
+    bool m_autoCalcFields = true;
     int m_disableCount = 0;
     bool m_pendingChange = false;
     bool m_updateRejected = false;

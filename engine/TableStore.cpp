@@ -8,6 +8,9 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace engine {
 
 namespace {
@@ -17,10 +20,14 @@ QString q(const QString &id)
     return Database::quoteId(id);
 }
 
-// Replaces a file atomically with a completed one.
+// Replaces a file atomically with a completed one, its contents on disk first.
 void replaceFile(const QString &partial, const QString &target)
 {
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
+    const int fd = ::open(QFile::encodeName(partial).constData(), O_RDONLY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced || std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData())
         != 0) {
         QFile::remove(partial);
         throw EngineError(QStringLiteral("Impossibile scrivere il file %1.").arg(target),
@@ -28,7 +35,10 @@ void replaceFile(const QString &partial, const QString &target)
     }
 }
 
-// Detaches an attached database when the scope ends.
+// Detaches an attached database when the scope ends. The attached file is
+// written without syncs (the caller syncs a file it makes before it counts),
+// so that a transaction over it and the data folder never makes a
+// super-journal beside the data folder.
 class Attachment {
 public:
     Attachment(Database &db, const QString &file, const QString &alias) : m_db(db), m_alias(alias)
@@ -36,6 +46,13 @@ public:
         if (db.inTransaction())
             throw EngineError(QStringLiteral("Operazione non ammessa durante una transazione."));
         db.exec(QStringLiteral("ATTACH DATABASE ?1 AS ") + alias, {file});
+        try {
+            db.exec(QStringLiteral("PRAGMA %1.synchronous=OFF").arg(alias));
+            db.exec(QStringLiteral("PRAGMA %1.journal_mode=MEMORY").arg(alias));
+        } catch (...) {
+            db.exec(QStringLiteral("DETACH DATABASE ") + alias);
+            throw;
+        }
     }
     ~Attachment()
     {
@@ -276,6 +293,14 @@ void TableStore::dropIndexes(const QString &name)
 void TableStore::createIndex(const TableDef &table, const IndexDef &index)
 {
     m_db.exec(createIndexSql(Database::schemaOf(table), table, index));
+}
+
+void TableStore::dropIndex(const TableDef &table, const QString &indexName)
+{
+    IndexDef ix;
+    ix.name = indexName;
+    m_db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
+                  .arg(Database::schemaOf(table), q(table.sqliteIndexName(ix))));
 }
 
 void TableStore::rebuildIndexes(const QString &name)

@@ -43,6 +43,8 @@ public:
     void rebuildIndexes(const QString &name);
     void dropIndexes(const QString &name);
     void createIndex(const TableDef &table, const IndexDef &index);
+    // Drops one index of the table by its name, when it exists.
+    void dropIndex(const TableDef &table, const QString &indexName);
     // Runs SQLite's integrity check; the report lists the problems found.
     bool checkIntegrity(QString *report = nullptr) const;
 
