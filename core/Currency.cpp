@@ -53,15 +53,24 @@ const Currency::Pair *Currency::findPair(const QString &from, const QString &to)
     return nullptr;
 }
 
+namespace {
+
+double convertAt(const Currency::Rate &rate, double value, RoundMode mode, double step, int extraDecimals)
+{
+    const int decimals = rate.precision + extraDecimals;
+    return RoundPrice(decimals, roundModeCode(mode), step * std::pow(10.0, -decimals),
+                      value * rate.multiplier / rate.divisor);
+}
+
+} // namespace
+
 std::optional<double> Currency::convert(const QString &from, const QString &to, double value,
                                         RoundMode mode, double step, int extraDecimals)
 {
     const Pair *pair = findPair(from, to);
     if (!pair)
         return std::nullopt;
-    const int decimals = pair->precision + extraDecimals;
-    return RoundPrice(decimals, roundModeCode(mode), step * std::pow(10.0, -decimals),
-                      value * pair->multiplier / pair->divisor);
+    return convertAt({pair->multiplier, pair->divisor, pair->precision}, value, mode, step, extraDecimals);
 }
 
 Currency::Currency(platform::IUserInteraction *ui, PriceSettings *settings)
@@ -77,8 +86,12 @@ bool Currency::dueDecimali() const
 double Currency::report(const QString &from, const QString &to, double value, RoundMode mode,
                         double step, int extraDecimals) const
 {
-    if (const std::optional<double> result = convert(from, to, value, mode, step, extraDecimals))
+    if (m_reader) {
+        if (const std::optional<Rate> rate = m_reader(from, to))
+            return convertAt(*rate, value, mode, step, extraDecimals);
+    } else if (const std::optional<double> result = convert(from, to, value, mode, step, extraDecimals)) {
         return *result;
+    }
     if (m_ui)
         m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
     return 0.0;

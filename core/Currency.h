@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -38,6 +39,16 @@ public:
         double divisor;
         int precision;
     };
+    // The rate of a pair as a table row gives it.
+    struct Rate {
+        double multiplier = 1;
+        double divisor = 1;
+        int precision = 0;
+    };
+    // Reads the rate of a pair from the currency table in use; none when the
+    // table has no such pair.
+    using RateReader = std::function<std::optional<Rate>(const QString &from, const QString &to)>;
+
     static constexpr double LireToEuro = 1936.27;
     static const std::array<Pair, 4> &table();
     // The pair (exact, case-sensitive codes); none when the table has no such pair.
@@ -66,6 +77,10 @@ public:
     double ConvertPrice(const QString &from, const QString &to, double value, const QString &mode,
                         double step) const;
 
+    // The conversions of this object read their pairs through the reader (the
+    // working copy's Valute table); without one, from the fixed table.
+    void setRateReader(RateReader reader) { m_reader = std::move(reader); }
+
     bool dueDecimali() const;
     platform::IUserInteraction *ui() const { return m_ui; }
     void setUi(platform::IUserInteraction *ui) { m_ui = ui; }
@@ -76,6 +91,7 @@ private:
 
     platform::IUserInteraction *m_ui;
     PriceSettings *m_settings;
+    RateReader m_reader;
 };
 
 } // namespace core

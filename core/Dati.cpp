@@ -78,6 +78,17 @@ TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *pare
     ScadenzeDB = makeTable("ScadenzeDB", "Scadenze.db", "");
     defineMemTables();
     SourceQueryLis = m_components.makeDataSource("SourceQueryLis", QueryLis);
+    // The work-site materials: every line of every work voucher of every site,
+    // without duplicates, with the article's category when the article exists.
+    Query1 = new engine::Query(m_db, this);
+    Query1->setName(QStringLiteral("Query1"));
+    Query1->setSql(QStringLiteral(
+        "SELECT DISTINCT C.NUMERO, C.CCOMMESSA, C.RAGSOC1, C.DATAAPE, T.NUMERO AS NUMERO1, T.DATA, "
+        "T.CCOMMESSA AS COMMESSA1, D.CODART, D.DESCRIZION, D.QTA, D.UM, D.PREZZO2, D.IVA, L.CATEGORIA, "
+        "O.COMMESSE\n"
+        "FROM Cantieri.DB C, DocT00 T, Doc00 O, DocD00 D LEFT JOIN LISTINO L ON D.CODART=L.CODICE\n"
+        "WHERE (C.CCOMMESSA=T.CCOMMESSA) AND (T.NUMERO=D.NUMERO) AND (T.TIPODOC=O.DOC) AND "
+        "(O.COMMESSE LIKE \"Buono%\")"));
     wireHandlers();
 
     // DataModuleCreate, in its order.
@@ -216,6 +227,9 @@ void TDati::wireHandlers()
                && links.fieldByName(QStringLiteral("CODICE")).asString().toUpper() == code.toUpper())
             links.remove();
         links.close();
+        // An open Connessioni (the links grid) shows the links that are left.
+        if (Connessioni->isActive() && !Connessioni->isEditing())
+            Connessioni->refresh();
     };
     Listini->onCalcFields = [this](Dataset &d) { ListiniCalcFields(d); };
     QueryLis->onCalcFields = [this](Dataset &d) { ListiniCalcFields(d); };
@@ -458,7 +472,8 @@ MonthRange monthRange(int zeroBasedMonth, int year)
 
 engine::SqlStatement voucherStatement(const QString &siteCode)
 {
-    engine::SqlStatement st(QStringLiteral("Select * from DOCT00 T, DOC00 D where T.TIPODOC=D.DOC AND D.COMMESSE like \"Buono%\" AND T.CCOMMESSA="));
+    // The headers' columns only: the document type's columns would shadow some of them.
+    engine::SqlStatement st(QStringLiteral("Select T.* from DOCT00 T, DOC00 D where T.TIPODOC=D.DOC AND D.COMMESSE like \"Buono%\" AND T.CCOMMESSA="));
     st.value(siteCode);
     return st;
 }
@@ -523,6 +538,7 @@ void TDati::OpenTables()
 
 void TDati::CloseTables()
 {
+    Query1->close();
     m_components.closeAll();
 }
 

@@ -15,6 +15,7 @@
 namespace engine {
 class Database;
 class Dataset;
+class Query;
 } // namespace engine
 
 namespace platform {
@@ -119,6 +120,8 @@ public:
         *Pagamenti, *Cli00, *Doc00, *Promo00, *ScoRic, *Sco00, *Causali, *Banca, *Agenti, *Num00,
         *T_IVA, *Login, *TPDC, *Commesse, *TipoListini, *TCantieri, *PagRisc, *RibaT, *ScadenzeDB;
     engine::DataSource *DataSource1, *DataSource2, *SourceQueryLis;
+    // The work-site materials statement (a local query, not registered by name).
+    engine::Query *Query1;
     // Memory tables that statements' results are loaded into.
     engine::MemTable *QProvv, *QSottoScorta, *QCalcInv, *QInventario, *QStorico, *QueryMag,
         *QueryLis, *QMovMag, *QImportazione, *QImportazione2, *QImpSel, *QTotCli;

@@ -91,6 +91,13 @@ public:
     QDate EuroStartDate() override;
     void SetEuroStartDate(const QDate &v) override;
     void ShowEffectiveTotal() override;
+    void LinesPosted() override
+    {
+        if (linesPosted)
+            linesPosted();
+    }
+    // Set by the working copy: its running total is stale once lines were posted.
+    std::function<void()> linesPosted;
 
     // Shows TotIpo on the main window.
     void ShowHypotheticalTotal() const;

@@ -405,6 +405,8 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
                 const QString desc = m_db.scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1 LIMIT 1")
                                                      .arg(m_db.qualifiedName(m_db.table(TypeTable))),
                                                  {type}).toString();
+                // The data folder is free again before the user reads the warning.
+                tx->rollback();
                 if (m_ui)
                     m_ui->showWarning(QStringLiteral("Documento ") + desc + QStringLiteral(" già inserito."));
                 return std::nullopt;
@@ -660,6 +662,12 @@ bool DocumentStore::SaveDocument()
 
     DeferredWarnings deferred(m_ui);
     bool underStock = false;
+    struct WorkingUpdate {
+        qint64 rowid;
+        bool remove;
+        qint64 autoinc;
+    };
+    std::vector<WorkingUpdate> workingUpdates;
     try {
         auto tx = beginWrite(m_db, m_ui);
         UiRedirect redirect(m_tmp, &deferred);
@@ -730,7 +738,6 @@ bool DocumentStore::SaveDocument()
 
         RowWriter insertLine(m_db, linesDef, QStringList(fields) << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO"));
         RowWriter updateLine(m_db, linesDef, fields);
-        RowWriter workingWriter(m_db, workingDef, {QStringLiteral("AUTOINC"), QStringLiteral("STATO")});
         engine::Statement &findLine = m_db.cached(
             QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2 FROM %1 WHERE AUTOINC = ?1 AND NUMERO = ?2 "
                            "ORDER BY rowid LIMIT 1")
@@ -779,16 +786,12 @@ bool DocumentStore::SaveDocument()
                          value(l, codeAt, "CODART"));
                 }
             }
-            // The working line takes its new state in the same transaction.
-            if (l.state == QLatin1String("C")) {
-                workingWriter.remove(l.rowid);
-            } else if (!l.state.isEmpty() || newAutoinc >= 0) {
-                workingWriter.set(0, newAutoinc >= 0 ? newAutoinc : l.autoinc);
-                workingWriter.set(1, QVariant());
-                workingWriter.update(l.rowid);
-            }
+            // The working line's new state, written once the data folder has committed.
+            if (l.state == QLatin1String("C"))
+                workingUpdates.push_back({l.rowid, true, 0});
+            else if (!l.state.isEmpty() || newAutoinc >= 0)
+                workingUpdates.push_back({l.rowid, false, newAutoinc >= 0 ? newAutoinc : l.autoinc});
         }
-        step(QStringLiteral("working copy"));
         step(QStringLiteral("commit"));
         tx->commit();
     } catch (const std::exception &e) {
@@ -798,6 +801,33 @@ bool DocumentStore::SaveDocument()
                               + QString::fromUtf8(e.what())
                               + QStringLiteral("\rIl documento e il magazzino non sono stati modificati."));
         return false;
+    }
+    // The working copy is scratch in the workstation's own folder: it takes
+    // the stored lines' states in a transaction of its own, after the data
+    // folder's, so that no data-folder transaction spans two files. Should
+    // that fail, or the program end in between, the working copy is read
+    // again from the stored document.
+    try {
+        engine::Transaction wtx(m_db, engine::Database::TransactionMode::Deferred);
+        RowWriter workingWriter(m_db, m_db.table(WorkingTable), {QStringLiteral("AUTOINC"), QStringLiteral("STATO")});
+        for (const WorkingUpdate &u : workingUpdates) {
+            if (u.remove) {
+                workingWriter.remove(u.rowid);
+            } else {
+                workingWriter.set(0, u.autoinc);
+                workingWriter.set(1, QVariant());
+                workingWriter.update(u.rowid);
+            }
+        }
+        step(QStringLiteral("working copy"));
+        wtx.commit();
+    } catch (const std::exception &) {
+        try {
+            loadWorkingCopy(nrInt);
+        } catch (const std::exception &e) {
+            deferred.showWarning(QStringLiteral("Impossibile rileggere le righe del documento.\r")
+                                 + QString::fromUtf8(e.what()));
+        }
     }
     refreshBrowsing();
     m_session.SetModificato(false);
@@ -955,17 +985,29 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
         }
     }
 
-    // The source is marked in one transaction: its lines and its header flags.
+    // The source's lines are marked where they were read: on the data server
+    // in server mode (before the header, which then records it), else in the
+    // same transaction as the header flags.
+    engine::SqlStatement mark(QStringLiteral("Update DocD00 "));
+    mark.add(QStringLiteral("SET IMP=TRUE ")).add(QStringLiteral("WHERE NUMERO=")).value(double(source));
+    const bool markLines = markImported && !selective;
+    const bool onServer = m_dati.ServerMode();
+    bool linesMarked = false;
+    if (markLines && onServer)
+        linesMarked = m_dati.ExecSql(mark.serverText());
     try {
         auto tx = beginWrite(m_db, m_ui);
         QStringList names;
         QVariantList values;
-        if (markImported && !selective) {
-            engine::SqlStatement mark(QStringLiteral("Update DocD00 "));
-            mark.add(QStringLiteral("SET IMP=TRUE ")).add(QStringLiteral("WHERE NUMERO=")).value(double(source));
-            m_db.execDialect(mark);
-            names << QStringLiteral("IMPORTATO");
-            values << true;
+        if (markLines) {
+            if (!onServer) {
+                m_db.execDialect(mark);
+                linesMarked = true;
+            }
+            if (linesMarked) {
+                names << QStringLiteral("IMPORTATO");
+                values << true;
+            }
         } else if (markImported) {
             names << QStringLiteral("IMPORTATO");
             values << allImported;

@@ -4,6 +4,7 @@
 #include "engine/Counters.h"
 #include "engine/Database.h"
 #include "engine/Dataset.h"
+#include "engine/IndexExpression.h"
 #include "engine/RecordLocks.h"
 #include "engine/SqlStatement.h"
 #include "engine/Table.h"
@@ -166,9 +167,32 @@ void UnlockRecord(engine::RecordLocks &locks, engine::Table &table, bool all)
 
 bool IsRecordLocked(engine::RecordLocks &locks, engine::Table &table)
 {
-    if (!table.currentRecord())
+    if (!table.isActive() || !table.currentRecord())
         return true; // nothing to edit
-    return locks.isLockedByOther(table.tableDef().fileName, RecordLockKey(table));
+    if (locks.isLockedByOther(table.tableDef().fileName, RecordLockKey(table)))
+        return true;
+    if (table.isEditing())
+        return false; // this process is editing it already: the pending changes stay
+    engine::Database &db = table.database();
+    const QVariant stored = db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ?1")
+                                          .arg(db.qualifiedName(table.tableDef())),
+                                      {table.currentRecord()->rowid});
+    if (!stored.isValid())
+        return true; // the row has gone meanwhile
+    // The record can be edited when the table goes into edit mode: its own
+    // rules (read-only, a refusing handler) are asked as an edit would ask them.
+    try {
+        table.edit();
+        table.cancel();
+    } catch (...) {
+        try {
+            if (table.isEditing())
+                table.cancel();
+        } catch (...) {
+        }
+        return true;
+    }
+    return false;
 }
 
 qint64 NextMaxValue(engine::Table &dataset, const QString &field, const QString &condition,
@@ -209,29 +233,37 @@ void RebuildIndex(engine::Database &db, const QString &alias, const QString &tab
                   const QString &indexName, bool dropFirst, bool isExpression,
                   const QString &fieldsOrExpression)
 {
-    if (dropFirst)
-        DropProductionIndex(db, alias, table);
+    Q_UNUSED(alias)
     const engine::TableDef &def = db.table(table);
-    engine::TableStore store = db.tables();
-    if (const engine::IndexDef *known = def.index(indexName)) {
-        store.createIndex(def, *known);
-        return;
-    }
+    // The new index is known to be good before any index is dropped.
     engine::IndexDef ix;
-    ix.name = indexName;
-    for (const QString &f : fieldsOrExpression.split(QRegularExpression(QStringLiteral("[+;,]")), Qt::SkipEmptyParts)) {
-        const QString name = f.trimmed();
-        if (!def.field(name))
+    if (const engine::IndexDef *known = def.index(indexName)) {
+        ix = *known;
+    } else if (isExpression) {
+        ix = engine::IndexExpression::parse(def, indexName, fieldsOrExpression);
+    } else {
+        ix.name = indexName;
+        for (const QString &f :
+             fieldsOrExpression.split(QRegularExpression(QStringLiteral("[+;,]")), Qt::SkipEmptyParts)) {
+            const engine::FieldDef *field = def.field(f.trimmed());
+            if (!field)
+                throw engine::EngineError(QStringLiteral("Indice %1 della tabella %2: campo %3 sconosciuto.")
+                                              .arg(indexName, table, f.trimmed()),
+                                          engine::EngineError::Kind::NotFound);
+            ix.fields << field->name;
+        }
+        if (ix.fields.isEmpty())
             throw engine::EngineError(
-                QStringLiteral("Indice %1 della tabella %2: campo %3 sconosciuto.").arg(indexName, table, name),
-                engine::EngineError::Kind::NotFound);
-        ix.fields << name;
+                QStringLiteral("Indice %1 della tabella %2 non valido: %3").arg(indexName, table, fieldsOrExpression));
     }
-    Q_UNUSED(isExpression) // an expression joining fields names them in order
-    if (ix.fields.isEmpty())
-        throw engine::EngineError(
-            QStringLiteral("Indice %1 della tabella %2 non valido: %3").arg(indexName, table, fieldsOrExpression));
+    engine::TableStore store = db.tables();
+    engine::Transaction tx(db);
+    if (dropFirst)
+        store.dropIndexes(table);
+    else
+        store.dropIndex(def, ix.name); // an index of the same name is replaced
     store.createIndex(def, ix);
+    tx.commit();
 }
 
 } // namespace core

@@ -50,7 +50,11 @@ void RestoreLocalShare();
 // Record locks on a table's current record, across processes and workstations.
 void LockRecord(engine::RecordLocks &locks, engine::Table &table);   // throws when held by another
 void UnlockRecord(engine::RecordLocks &locks, engine::Table &table, bool all);
-bool IsRecordLocked(engine::RecordLocks &locks, engine::Table &table); // by another owner
+// True when the current record cannot be edited by this process: another
+// owner holds its lock, the row has gone, or the table refuses the edit
+// (read-only, a handler that aborts). A record this process is editing
+// already is editable and keeps its pending changes.
+bool IsRecordLocked(engine::RecordLocks &locks, engine::Table &table);
 QString RecordLockKey(engine::Table &table);
 
 // "select max(field) from table [where condition]" plus step; an empty maximum
@@ -70,7 +74,10 @@ void AssignFieldVariant(engine::Field &field, const QVariant &value);
 // Drops a table's indexes (the old production index file).
 void DropProductionIndex(engine::Database &db, const QString &alias, const QString &table);
 // Adds an index to a table, dropping the others first when asked. The index is
-// the catalogue's when it knows the name; otherwise the fields ("A+B", "A;B").
+// the catalogue's when it knows the name; otherwise the fields ("A+B", "A;B"),
+// or with isExpression an index expression ("UPPER(DESCRIZION)"). A definition
+// that cannot be read is refused before any index is dropped; the drop and the
+// new index are one transaction.
 void RebuildIndex(engine::Database &db, const QString &alias, const QString &table,
                   const QString &indexName, bool dropFirst, bool isExpression,
                   const QString &fieldsOrExpression);

@@ -56,6 +56,10 @@ public:
     // Shows the running total as the document's effective total (after a
     // full recalculation); the main window puts it in its status bar.
     virtual void ShowEffectiveTotal() {}
+    // The open document's lines were posted by a command as a whole (a full
+    // recalculation): the running total is counted again from the lines when
+    // the program is next idle, whether or not a line's values changed.
+    virtual void LinesPosted() {}
 
 private:
     bool m_scontiBase = true;

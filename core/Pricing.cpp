@@ -156,6 +156,7 @@ Pricing::~Pricing()
 void Pricing::loadPriceLists()
 {
     m_lists.clear();
+    m_listsStamp = m_dati.database().changeStamp();
     for (const QVariantList &row : m_priceLists.findAll({})) {
         PriceListType t;
         t.code = row[0].toString();
@@ -176,7 +177,7 @@ void Pricing::loadPriceLists()
 
 std::optional<PriceListType> Pricing::PriceList(const QString &code)
 {
-    if (!m_listsLoaded)
+    if (!m_listsLoaded || m_dati.database().changeStamp() != m_listsStamp)
         loadPriceLists();
     // The code as the table stores it, so that the cache finds what a seek finds.
     const engine::TableDef &def = m_dati.database().table(QStringLiteral("Listini.DBF"));

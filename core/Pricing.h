@@ -154,8 +154,10 @@ public:
     Promotion PromotionFor(const PromotionRow &row, double quantity, int articlePieces,
                            const QString &vatCode, const QString &documentCurrency);
 
-    // A price-list type by code, from a cache of Listini.DBF (refreshed when the
-    // list in force changes and when the types are edited).
+    // A price-list type by code, from a cache of Listini.DBF, read again when
+    // the list in force changes, when the types are edited, and whenever the
+    // data folder changed since the cache was filled (also by another
+    // workstation).
     std::optional<PriceListType> PriceList(const QString &code);
     void InvalidatePriceLists() { m_listsLoaded = false; }
 
@@ -184,6 +186,7 @@ private:
     std::function<void(engine::Dataset &)> m_typesAfterPost, m_typesAfterDelete;
     QHash<QString, PriceListType> m_lists;
     bool m_listsLoaded = false;
+    qint64 m_listsStamp = 0;
 };
 
 } // namespace core

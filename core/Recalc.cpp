@@ -12,6 +12,7 @@
 #include "core/FieldReading.h"
 #include "platform/UserInteraction.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace core {
@@ -723,6 +724,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     m_settings.ShowEffectiveTotal();
     m_settings.SetModificato(true);
     m_settings.SetCalcolato(true);
+    // Every line in the range counts as posted, changed or not: the idle
+    // recomputation then shows the lines' running total.
+    if (std::find(r.repriced.begin(), r.repriced.end(), true) != r.repriced.end())
+        m_settings.LinesPosted();
     return true;
 }
 

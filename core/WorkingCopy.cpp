@@ -104,10 +104,20 @@ TDatiTmp::TDatiTmp(engine::Database &db, DocumentSession &session, platform::IUs
     m_properties.setBool(QStringLiteral("AggiornaStato"), false);
     m_properties.setBool(QStringLiteral("IpoOk"), true);
     m_events.SetEvent(QStringLiteral("DocumentoAfterInsert"), [this](Dataset &d) { DocumentoAfterInsert(d); });
+    m_session.linesPosted = [this] { setIpoOk(false); };
+
+    // The conversions read the currency table Valute, filled now when the
+    // connection is open, else when the tables open.
+    for (auto signal : {&Dataset::dataSetChanged, &Dataset::stateChanged})
+        connect(Valute, signal, this, [this] { m_ratesRead = false; });
+    connect(Valute, &Dataset::recordChanged, this, [this] { m_ratesRead = false; });
+    m_currency.setRateReader([this](const QString &from, const QString &to) { return rate(from, to); });
+    fillCurrencies();
 }
 
 TDatiTmp::~TDatiTmp()
 {
+    m_session.linesPosted = nullptr;
     CloseTables();
     Documento->setFiltered(false);
 }
@@ -146,16 +156,48 @@ void TDatiTmp::defineMemTables()
     QD = makeMemTable("QD");
 }
 
-void TDatiTmp::OpenTables()
+void TDatiTmp::fillCurrencies()
+{
+    if (!m_db.isOpen() || Valute->isActive())
+        return;
+    Valute->open();
+    Valute->emptyTable();
+    for (const Currency::Pair &p : Currency::table())
+        Valute->appendRecord({QString::fromLatin1(p.from), QString::fromLatin1(p.to), p.multiplier, p.divisor,
+                              p.precision});
+    Valute->first();
+    m_ratesRead = false;
+}
+
+std::optional<Currency::Rate> TDatiTmp::rate(const QString &from, const QString &to)
 {
     if (!Valute->isActive()) {
-        Valute->open();
-        Valute->emptyTable();
-        for (const Currency::Pair &p : Currency::table())
-            Valute->appendRecord({QString::fromLatin1(p.from), QString::fromLatin1(p.to), p.multiplier, p.divisor,
-                                  p.precision});
-        Valute->first();
+        // No connection yet: the fixed rows the table is filled with.
+        const Currency::Pair *p = Currency::findPair(from, to);
+        return p ? std::optional<Currency::Rate>({p->multiplier, p->divisor, p->precision}) : std::nullopt;
     }
+    if (!m_ratesRead) {
+        // The stored rows, read without moving the table's cursor.
+        m_rates.clear();
+        engine::Statement st = m_db.prepare(
+            QStringLiteral("SELECT DAVALUTA, AVALUTA, CAMBIOM, CAMBIOD, PRECISIONE FROM MEM.%1 ORDER BY rowid")
+                .arg(engine::Database::quoteId(Valute->sqlName())));
+        while (st.next()) {
+            const QString key = st.textValue(0) + QLatin1Char('\x1f') + st.textValue(1);
+            if (!m_rates.contains(key))
+                m_rates.insert(key, {st.doubleValue(2), st.doubleValue(3), int(st.intValue(4))});
+        }
+        m_ratesRead = true;
+    }
+    const auto it = m_rates.constFind(from + QLatin1Char('\x1f') + to);
+    if (it == m_rates.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void TDatiTmp::OpenTables()
+{
+    fillCurrencies();
     if (!Documento->isActive())
         Documento->open();
 }
@@ -339,7 +381,7 @@ void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
     if (textOf(d, "STATO") == QLatin1String("C"))
         return; // a cancelled line goes for real (the save removes them so)
     if (CheckDelRiga() && m_ui
-        && !m_ui->askYesNo(QStringLiteral("Vuoi veramente cancellare la riga del documento?")))
+        && !m_ui->askOkCancel(QStringLiteral("Vuoi veramente cancellare la riga del documento?")))
         engine::Abort();
     if (d.isEditing()) {
         setIfPresent(d, "STATO", QStringLiteral("C"));

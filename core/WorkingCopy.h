@@ -135,6 +135,8 @@ private:
     void wireHandlers();
     void addToTotal(double amount);
     QString openHeaderJob();
+    void fillCurrencies();
+    std::optional<Currency::Rate> rate(const QString &from, const QString &to);
 
     engine::Database &m_db;
     DocumentSession &m_session;
@@ -143,6 +145,9 @@ private:
     TDataSetNotifyEventList m_events;
     ComponentRegistry m_components;
     Currency m_currency;
+    // The pairs of Valute as last read ("from\x1fto"), read again after a change.
+    QHash<QString, Currency::Rate> m_rates;
+    bool m_ratesRead = false;
     bool m_cancellingEdit = false;
 };
 

@@ -14,12 +14,35 @@ void ScriptedUserInteraction::showMessage(const QString &text)
 
 bool ScriptedUserInteraction::askYesNo(const QString &text)
 {
-    shown.append({Shown::Question, text});
+    return answer(text, Shown::YesNo);
+}
+
+bool ScriptedUserInteraction::askOkCancel(const QString &text)
+{
+    return answer(text, Shown::OkCancel);
+}
+
+bool ScriptedUserInteraction::askWarningYesNo(const QString &text)
+{
+    return answer(text, Shown::WarningYesNo);
+}
+
+bool ScriptedUserInteraction::answer(const QString &text, Shown::Buttons buttons)
+{
+    shown.append({Shown::Question, text, buttons});
     if (yesNoAnswers.empty())
         return defaultYesNo;
-    const bool answer = yesNoAnswers.front();
+    const bool reply = yesNoAnswers.front();
     yesNoAnswers.pop_front();
-    return answer;
+    return reply;
+}
+
+ScriptedUserInteraction::Shown::Buttons ScriptedUserInteraction::lastButtons() const
+{
+    for (auto it = shown.crbegin(); it != shown.crend(); ++it)
+        if (it->kind == Shown::Question)
+            return it->buttons;
+    return Shown::YesNo;
 }
 
 bool ScriptedUserInteraction::askRetry(const QString &text)

@@ -15,11 +15,16 @@ public:
     struct Shown {
         enum Kind { Warning, Message, Question, Retry, Input } kind;
         QString text;
+        // How a question was asked: Yes/No, OK/Cancel, or a warning with Yes/No.
+        enum Buttons { YesNo, OkCancel, WarningYesNo } buttons = YesNo;
     };
 
     void showWarning(const QString &text) override;
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    // Both answer from yesNoAnswers (true: OK, Yes) and record a Question.
+    bool askOkCancel(const QString &text) override;
+    bool askWarningYesNo(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;
@@ -31,9 +36,14 @@ public:
     std::deque<std::optional<QString>> inputAnswers;
 
     QList<Shown> shown;
+    // The buttons of the last question asked.
+    Shown::Buttons lastButtons() const;
     QStringList texts() const;
     QStringList texts(Shown::Kind kind) const;
     void clear() { shown.clear(); }
+
+private:
+    bool answer(const QString &text, Shown::Buttons buttons);
 };
 
 } // namespace platform

@@ -18,6 +18,10 @@ public:
     virtual void showMessage(const QString &text) = 0;
     // A question answered Yes or No; true means Yes.
     virtual bool askYesNo(const QString &text) = 0;
+    // A confirmation with the buttons OK and Cancel; true means OK.
+    virtual bool askOkCancel(const QString &text) { return askYesNo(text); }
+    // A warning that asks Yes or No (a plain message dialog, warning type); true means Yes.
+    virtual bool askWarningYesNo(const QString &text) { return askYesNo(text); }
     // A message offering to try again; true means retry, false means give up.
     virtual bool askRetry(const QString &text) = 0;
     // An input prompt; no value when the user cancels.

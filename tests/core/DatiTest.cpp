@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/MemTable.h"
+#include "engine/Query.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
@@ -122,8 +123,13 @@ TEST(Dati, DeletingAnArticleDeletesItsLinks)
     f.db.exec("INSERT INTO Conness (CODICE, CODICEINT) VALUES ('A1','X'), ('a1','Y'), ('A2','Z')");
     Table &art = *f.dati->Listini;
     art.refresh();
+    Table &links = *f.dati->Connessioni; // open, as the links grid keeps it
+    links.refresh();
+    ASSERT_EQ(links.recordCount(), 3);
     ASSERT_TRUE(art.locate("CODICE", {"A1"}));
     art.remove();
+    EXPECT_TRUE(links.isActive());
+    EXPECT_EQ(links.recordCount(), 2); // it shows what is left
     // Deleting stops at the first link of another code in index order: "a1"
     // sorts after "A2", so its link stays.
     EXPECT_EQ(f.db.scalar("SELECT GROUP_CONCAT(CODICEINT) FROM (SELECT CODICEINT FROM Conness ORDER BY CODICEINT)").toString(), "Y,Z");
@@ -193,6 +199,34 @@ TEST(Dati, MemoryTableCalculationsAndSiteFilter)
     EXPECT_EQ(sites.recordCount(), 0);
 }
 
+// Query1 lists each line of each work voucher of each site once, with the
+// article's category when the article exists.
+TEST(Dati, WorkSiteMaterialsQuery)
+{
+    Fixture f;
+    f.db.exec("INSERT INTO DOC00 (DOC, COMMESSE) VALUES ('BL', 'Buono lavoro'), ('FA', 'Fattura')");
+    f.db.exec("INSERT INTO Cantieri (NUMERO, CCOMMESSA, RAGSOC1, DATAAPE) VALUES (1, 'S1', 'Rossi', '2005-01-10'), "
+              "(2, 'S2', 'Bianchi', '2005-02-01')");
+    f.db.exec("INSERT INTO doct00 (NUMERO, TIPODOC, CCOMMESSA, DATA) VALUES (10, 'BL', 'S1', '2005-03-10'), "
+              "(11, 'FA', 'S1', '2005-03-11'), (12, 'BL', 'S2', '2005-04-01')");
+    f.db.exec("INSERT INTO docd00 (NUMERO, RIGA, CODART, DESCRIZION, QTA, PREZZO2) VALUES "
+              "(10, 100, 'A1', 'Cavo', 2, 10), (10, 200, 'A1', 'Cavo', 2, 10), (10, 300, 'ZZ', 'Altro', 1, 5), "
+              "(11, 100, 'A1', 'Cavo', 9, 90), (12, 100, 'A1', 'Cavo', 1, 5)");
+    f.db.exec("INSERT INTO Listino (CODICE, CATEGORIA) VALUES ('A1', 'Cavi')");
+    engine::Query &q = *f.dati->Query1;
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << QStringList{q.fieldByName("CCOMMESSA").asString(), q.fieldByName("NUMERO1").asString(),
+                            q.fieldByName("CODART").asString(), q.fieldByName("CATEGORIA").asString(),
+                            q.fieldByName("COMMESSE").asString()}
+                    .join('|');
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{"S1|10|A1|Cavi|Buono lavoro", "S1|10|ZZ||Buono lavoro", "S2|12|A1|Cavi|Buono lavoro"}));
+    EXPECT_FALSE(f.dati->GetTable("Query1")); // queries are not registered
+    EXPECT_TRUE(f.warnings().isEmpty());
+}
+
 TEST(Dati, LocalSqlFailureIsShownAndReportedAndKeepsTheRows)
 {
     Fixture f;
@@ -242,6 +276,29 @@ TEST(DatiServer, ResultsLoadWithAndWithoutCompression)
     EXPECT_TRUE(f.dati->ExecSql("update cli set RAGIONE = 'Bianchi' where CODICE = 'C2'"));
     EXPECT_TRUE(f.warnings().isEmpty());
     EXPECT_EQ(f.dati->ServerDataPath(f.dir.path(), f.dir.path()), "/srv/dati");
+}
+
+// The work-site filter's voucher statement asks for the headers' columns only.
+TEST(DatiServer, TheVoucherStatementSelectsTheHeadersColumns)
+{
+    ServerFixture f;
+    QString error;
+    ASSERT_TRUE(TestDataServer::execSql(f.serverDb,
+                                        "CREATE TABLE DOCT00 (NUMERO, TIPODOC, CCOMMESSA, DATA, IVA);"
+                                        "CREATE TABLE DOC00 (DOC, COMMESSE, IVA);"
+                                        "INSERT INTO DOCT00 VALUES (1, 'BL', 'S1', '2005-05-02', '22');"
+                                        "INSERT INTO DOC00 VALUES ('BL', 'Buono lavoro', 'X')",
+                                        &error))
+        << error.toStdString();
+    f.dati->GetPropertyList()->setInt("_RxSpinAnnoCantiere", 2005);
+    f.dati->GetPropertyList()->setInt("_CBMeseCantiere", 4);
+    EXPECT_TRUE(f.dati->LastVoucherInMonth("S1"));
+    ASSERT_FALSE(f.server->requests().isEmpty());
+    const QByteArray body = f.server->requests().last().body;
+    const int start = body.indexOf("<base64>") + 8;
+    const QByteArray sql = QByteArray::fromBase64(body.mid(start, body.indexOf("</base64>") - start));
+    EXPECT_TRUE(sql.startsWith("Select T.* from DOCT00 T, DOC00 D")) << sql.toStdString();
+    EXPECT_TRUE(f.warnings().isEmpty()) << f.warnings().join('|').toStdString();
 }
 
 TEST(DatiServer, FaultsAndFailuresAreShownAndLeaveTheTableAsItWas)

@@ -1,14 +1,21 @@
 #include "tests/core/DocumentFixture.h"
 
 #include "engine/Statement.h"
+#include "engine/TableStore.h"
+#include "platform/XmlRpcClient.h"
+#include "tests/platform/TestDataServer.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
 #include <QThread>
 
 #include <cmath>
+#include <random>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -52,7 +59,92 @@ TARVELLO_CHILD(holdDocument)
     return 0;
 }
 
+// A workstation that writes to the data folder once, waiting at most a short
+// while for another's write to end. Exit code 0: written; 3: the data folder
+// stayed busy.
+TARVELLO_CHILD(writeOnce)
+{
+    Database db(schema::catalogue());
+    db.openDataFolder(args.at(0), QString());
+    db.setBusyTimeout(300);
+    try {
+        Transaction tx(db);
+        db.exec("INSERT INTO CAUSMAG (CODICE, DESCRIZION) VALUES ('ZZ', 'Scritta da un altro')");
+        tx.commit();
+    } catch (const EngineError &e) {
+        return e.kind() == EngineError::Kind::Busy ? 3 : 4;
+    }
+    return 0;
+}
+
+// A workstation that saves one document again and again, changing its lines,
+// until it is killed. Arguments: data folder, temporary folder, document.
+TARVELLO_CHILD(keepSaving)
+{
+    Workstation ws(args.at(0), args.at(1));
+    ws.ui.defaultRetry = true;
+    ws.tmp->setCheckDelRiga(false);
+    const qint64 numero = args.at(2).toLongLong();
+    if (!ws.store->OpenDocument(-1, numero, "FA", "Fattura", false))
+        return 2;
+    QTextStream out(stdout);
+    out << "saving" << Qt::endl;
+    Table &d = *ws.tmp->Documento;
+    for (int round = 0;; ++round) {
+        ws.addLine("Magazzino", round % 2 ? "A1" : "A2", 1 + round % 3, 5);
+        if (d.recordCount() > 3) {
+            d.first();
+            d.edit();
+            d.fieldByName("QTA").setValue(double(1 + round % 5));
+            d.post();
+            d.last();
+            d.prior();
+            try {
+                d.remove();
+            } catch (const AbortException &) {
+            }
+        }
+        if (!ws.store->SaveDocument())
+            return 3;
+    }
+}
+
 namespace {
+
+// Records the super-journals that SQLite makes: a file it opens for a commit
+// that spans several database files.
+struct SuperJournalWatch {
+    static inline sqlite3_vfs *original = nullptr;
+    static inline QStringList seen;
+    sqlite3_vfs vfs{};
+
+    static int open(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *file, int flags, int *outFlags)
+    {
+        if (flags & SQLITE_OPEN_SUPER_JOURNAL)
+            seen << QString::fromUtf8(name ? name : "");
+        return original->xOpen(original, name, file, flags, outFlags);
+    }
+    SuperJournalWatch()
+    {
+        original = sqlite3_vfs_find(nullptr);
+        seen.clear();
+        vfs = *original;
+        vfs.zName = "superjournalwatch";
+        vfs.pNext = nullptr;
+        vfs.xOpen = &SuperJournalWatch::open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+    ~SuperJournalWatch()
+    {
+        sqlite3_vfs_unregister(&vfs);
+        sqlite3_vfs_register(original, 1);
+    }
+};
+
+QStringList superJournalsIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*-mj*")}, QDir::Files);
+}
 
 // Every row of the tables a save or a delete touches, as text.
 QString snapshot(Database &db)
@@ -152,6 +244,36 @@ TEST(DocumentStore, NewHeadersTakeTheirNumberWhenStored)
     EXPECT_EQ(ws.db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '202401'").toInt(), 51);
     EXPECT_TRUE(store.FindDocument("2023", "FA", DocumentStore::StoredNumber("9")));
     EXPECT_FALSE(store.FindDocument("2024", "FA", DocumentStore::StoredNumber("9")));
+}
+
+// While the user reads "Documento … già inserito." another workstation can write.
+TEST(DocumentStore, TheDuplicateNumberWarningWaitsForNoTransaction)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    ASSERT_GT(ws.newDocument("FA"), 0);
+    const QString taken = ws.session.NrDoc();
+
+    struct OtherWorkstationWrites : platform::ScriptedUserInteraction {
+        QString dataFolder;
+        int childExit = -1;
+        void showWarning(const QString &text) override
+        {
+            ScriptedUserInteraction::showWarning(text);
+            QProcess child;
+            child.start(testsupport::selfPath(), {"--child", "writeOnce", dataFolder});
+            if (child.waitForFinished(30000))
+                childExit = child.exitCode();
+        }
+    } ui;
+    ui.dataFolder = f.dataFolder();
+    DocumentStore store(*ws.dati, *ws.tmp, *ws.locks, ws.session, &ui);
+    ws.dati->DocT00->append();
+    EXPECT_FALSE(store.PostNewHeader("2024", "FA", taken, DocumentStore::Numbering::AsTyped));
+    EXPECT_EQ(ui.texts(), QStringList{"Documento Fattura già inserito."});
+    EXPECT_EQ(ui.childExit, 0);
+    EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM CAUSMAG WHERE CODICE = 'ZZ'"), 1);
+    ws.dati->DocT00->cancel();
 }
 
 TEST(DocumentStore, AFailureWhileStoringANewHeaderLeavesNoHeaderNumberOrLock)
@@ -309,7 +431,7 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
 
 TEST(DocumentStore, AFailureAnywhereInASaveChangesNothingStored)
 {
-    for (const char *failAt : {"header", "counters", "line", "stock", "working copy", "commit"}) {
+    for (const char *failAt : {"header", "counters", "line", "stock", "commit"}) {
         DocumentFixture f;
         Workstation &ws = *f.ws;
         DocumentStore &store = *ws.store;
@@ -346,6 +468,33 @@ TEST(DocumentStore, AFailureAnywhereInASaveChangesNothingStored)
         EXPECT_DOUBLE_EQ(ws.stock("A1"), 6);
         EXPECT_DOUBLE_EQ(ws.stock("A2"), 3);
     }
+}
+
+// The working copy takes the stored states after the data folder committed;
+// when that fails the working copy is read again from the stored document.
+TEST(DocumentStore, AWorkingCopyThatCannotTakeTheNewStatesIsReadAgain)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    const qint64 numero = ws.newDocument("FA");
+    ws.addLine("Magazzino", "A1", 3, 15);
+    ws.addLine("Fuori listino", "", 1, 50);
+    ws.store->faultInjection = [](const QString &step) {
+        if (step == QLatin1String("working copy"))
+            throw EngineError("Disco pieno.");
+    };
+    EXPECT_TRUE(ws.store->SaveDocument());
+    EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1", {numero}), 2);
+    EXPECT_EQ(states(ws), "--");
+    EXPECT_EQ(ws.db.scalar("SELECT GROUP_CONCAT(A) FROM (SELECT CAST(AUTOINC AS INTEGER) AS A FROM QUIRATMP.dett00 "
+                           "ORDER BY RIGA)")
+                  .toString(),
+              ws.db.scalar("SELECT GROUP_CONCAT(AUTOINC) FROM (SELECT AUTOINC FROM docd00 WHERE NUMERO = ?1 "
+                           "ORDER BY RIGA)", {numero})
+                  .toString());
+    EXPECT_EQ(ws.tmp->Documento->recordCount(), 2);
+    EXPECT_DOUBLE_EQ(ws.stock("A1"), 7);
+    EXPECT_TRUE(ws.warnings().isEmpty());
 }
 
 TEST(DocumentStore, AFailureAnywhereInADeleteChangesNothingStored)
@@ -558,6 +707,143 @@ TEST(DocumentStore, ImportedLinesAreConvertedNumberedAndMarkTheirSource)
 
     ws.store->ImportDocLines(12345, target, counter, false, false, false, false, *ws.tmp->Documento, "", "EUR", "");
     EXPECT_EQ(ws.warnings().last(), "Documento non trovato.");
+}
+
+// In server mode the source's lines are read on the data server, so they are
+// marked there too; the workstation's own tables are not touched.
+TEST(DocumentStore, ImportedLinesAreMarkedWhereTheyWereRead)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    const QString serverFolder = f.dir.file("Server");
+    Database::createDataFolder(schema::catalogue(), serverFolder);
+    const QString serverDb = QDir(serverFolder).filePath(Database::DataFileName);
+    QString error;
+    ASSERT_TRUE(testsupport::TestDataServer::execSql(
+        serverDb,
+        "INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA, PREZZO, PREZZO1, PREZZO2, IVA) VALUES "
+        "(901, 900, 100, 'Magazzino', 'A1', 2, 5, 5, 10, '22'), (902, 900, 200, 'Magazzino', 'A2', 1, 3, 3, 3, '22')",
+        &error))
+        << error.toStdString();
+    const char *header = "INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, VALUTA) VALUES "
+                         "(900, '2024', 'BO', '              7', '2024-02-20', 'EUR')";
+    ASSERT_TRUE(testsupport::TestDataServer::execSql(serverDb, header, &error));
+    ws.db.exec(header);
+    ws.db.exec("INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA) VALUES (901, 900, 100, 'Magazzino', 'A1', 2)");
+    const qint64 target = ws.newDocument("FA");
+
+    testsupport::TestDataServer server(serverDb);
+    ws.dati->ConfigureServer(true, "127.0.0.1", QString::number(server.port()), false);
+    ws.dati->Client().setTimeout(5000);
+    int counter = 0;
+    ws.store->ImportDocLines(900, target, counter, false, false, true, false, *ws.tmp->Documento, "", "EUR", "Bolla");
+    ws.dati->ConfigureServer(false, QString(), QString(), false);
+    EXPECT_TRUE(ws.warnings().isEmpty()) << ws.warnings().join("|").toStdString();
+    EXPECT_EQ(counter, 200); // the server's two lines came in
+    Database onServer(schema::catalogue());
+    onServer.openDataFolder(serverFolder, QString());
+    EXPECT_EQ(count(onServer, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 2);
+    EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 0);
+    EXPECT_EQ(ws.db.scalar("SELECT IMPORTATO FROM doct00 WHERE NUMERO = 900").toInt(), 1);
+}
+
+// After a recalculation the running total is counted from the lines at the
+// next idle moment, also when no line's values changed.
+TEST(DocumentStore, TheTotalAfterARecalculationFollowsTheLinesChangedOrNot)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    ws.newDocument("FA");
+    ws.addLine("Fuori listino", "", 1, 50, "Manodopera", false, "22");
+    ws.addLine("Fuori listino", "", 2, 30, "Materiale", false, "22");
+    core::RecalcOptions all;
+    all.precisione = true;
+    all.toRiga = 999999;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round); // the second time no line changes
+        ws.tmp->RecomputeRunningTotal(); // idle
+        ASSERT_TRUE(ws.recalc->RecalcDocument(all, *ws.tmp->Documento));
+        EXPECT_NEAR(ws.session.TotIpo(), 80, 1e-9); // the header's total, VAT excluded
+        EXPECT_FALSE(ws.tmp->IpoOk()); // the idle handler counts the lines again
+    }
+}
+
+// The data folder's transactions commit on the data folder's file alone:
+// the workstation's working copy never takes part, so no super-journal is
+// made beside the data folder.
+TEST(DocumentStore, NoSuperJournalEverAppearsBesideTheDataFolder)
+{
+    SuperJournalWatch watch;
+    {
+        DocumentFixture f;
+        Workstation &ws = *f.ws;
+        const qint64 numero = ws.newDocument("FA");
+        ws.addLine("Magazzino", "A1", 3, 15);
+        ws.addLine("Fuori listino", "", 1, 50);
+        ASSERT_TRUE(ws.store->SaveDocument());
+        core::RecalcOptions all;
+        all.toRiga = 999999;
+        ASSERT_TRUE(ws.recalc->RecalcDocument(all, *ws.tmp->Documento));
+        ws.tmp->Documento->first();
+        ws.tmp->Documento->edit();
+        ws.tmp->Documento->fieldByName("QTA").setValue(4);
+        ws.tmp->Documento->post();
+        ASSERT_TRUE(ws.store->SaveDocument());
+        ASSERT_GT(ws.newDocument("PR"), 0);
+        ASSERT_TRUE(ws.store->DeleteDocument(numero));
+        const QString archive = f.dir.file("archivio.sqlite");
+        ws.db.tables().exportTables(archive, {"doct00.DBF", "docd00.DBF"});
+        ws.db.tables().importTables(archive, {"doct00.DBF", "docd00.DBF"});
+        EXPECT_TRUE(ws.warnings().isEmpty()) << ws.warnings().join('|').toStdString();
+        EXPECT_TRUE(superJournalsIn(f.dataFolder()).isEmpty());
+    }
+    EXPECT_TRUE(SuperJournalWatch::seen.isEmpty()) << SuperJournalWatch::seen.join('\n').toStdString();
+}
+
+// A save killed at any moment leaves the stored document whole and the
+// working copy, opened again, agreeing with it; the working copy's own file
+// is mended when the kill left it damaged.
+TEST(DocumentStore, AKilledSaveLeavesTheStoredDocumentAndTheWorkingCopyAgreeing)
+{
+    DocumentFixture f;
+    const qint64 numero = f.ws->newDocument("FA");
+    f.ws->addLine("Magazzino", "A1", 1, 5);
+    ASSERT_TRUE(f.ws->store->SaveDocument());
+    ASSERT_GT(f.ws->newDocument("PR"), 0); // the invoice is free for the other workstation
+    const QString tmp = f.dir.file("TmpK");
+    std::mt19937 rng(20241213);
+    for (int kill = 0; kill < 6; ++kill) {
+        SCOPED_TRACE(kill);
+        QProcess child;
+        child.start(testsupport::selfPath(), {"--child", "keepSaving", f.dataFolder(), tmp, QString::number(numero)});
+        ASSERT_TRUE(child.waitForReadyRead(30000)) << child.readAllStandardError().toStdString();
+        ASSERT_EQ(child.readLine().trimmed(), "saving");
+        QThread::msleep(20 + rng() % 150);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+
+        EXPECT_TRUE(superJournalsIn(f.dataFolder()).isEmpty());
+        Workstation again(f.dataFolder(), tmp);
+        EXPECT_TRUE(again.db.tables().checkIntegrity());
+        // Stock moved by exactly the stored lines (sale: out of stock).
+        for (const char *code : {"A1", "A2"}) {
+            const double sold = again.db.scalar("SELECT COALESCE(SUM(QTA), 0) FROM docd00 WHERE CODART = ?1",
+                                                {QString(code)}).toDouble();
+            EXPECT_DOUBLE_EQ(again.stock(code), (QString(code) == "A1" ? 10 : 5) - sold) << code;
+        }
+        ASSERT_TRUE(again.store->OpenDocument(-1, numero, "FA", "Fattura", false));
+        const auto rows = [&](const QString &state, const QString &from) {
+            return again.db.scalar(QString("SELECT GROUP_CONCAT(R, ';') FROM (SELECT CAST(AUTOINC AS INTEGER) || ':' "
+                                           "|| CODART || ':' || printf('%.3f', QTA) || ':' || %1 AS R FROM %2 "
+                                           "ORDER BY RIGA, AUTOINC)")
+                                       .arg(state, from))
+                .toString();
+        };
+        const QString stored = rows("''", QString("docd00 WHERE NUMERO = %1").arg(numero));
+        EXPECT_FALSE(stored.isEmpty());
+        EXPECT_EQ(rows("COALESCE(STATO, '')", "QUIRATMP.dett00"), stored);
+    }
 }
 
 TEST(DocumentStore, TypeFamiliesAndHeaderAddress)

@@ -107,6 +107,53 @@ TEST(EngineRoutines, RecordLocksFollowTheCurrentRecord)
     EXPECT_FALSE(core::IsRecordLocked(mine, t));
 }
 
+// A record that this process cannot put in edit mode counts as locked, not
+// only one whose lock another owner holds.
+TEST(EngineRoutines, IsRecordLockedAsksWhetherTheRecordCanBeEdited)
+{
+    Folder f;
+    addCustomers(f.db);
+    RecordLocks mine(f.dir.file("Doc"));
+    Table t(f.db);
+    t.setTableName("CLI00.DBF");
+    t.setIndexName("CODICE");
+    t.open();
+    int edits = 0, cancels = 0;
+    t.afterEdit = [&](Dataset &) { ++edits; };
+    t.afterCancel = [&](Dataset &) { ++cancels; };
+    EXPECT_FALSE(core::IsRecordLocked(mine, t));
+    EXPECT_EQ(t.state(), Dataset::State::Browse);
+    EXPECT_EQ(edits, 1); // tried, and cancelled at once
+    EXPECT_EQ(cancels, 1);
+
+    t.setReadOnly(true);
+    EXPECT_TRUE(core::IsRecordLocked(mine, t));
+    t.setReadOnly(false);
+
+    t.beforeEdit = [](Dataset &) { engine::Abort(); };
+    EXPECT_TRUE(core::IsRecordLocked(mine, t));
+    EXPECT_EQ(t.state(), Dataset::State::Browse);
+    t.beforeEdit = nullptr;
+
+    // Deleted by another workstation while this one still shows it.
+    Database other(schema::catalogue());
+    other.openDataFolder(f.dir.file("Doc"), QString());
+    other.exec("DELETE FROM CLI00 WHERE CODICE = 'C1'");
+    EXPECT_TRUE(core::IsRecordLocked(mine, t));
+    t.refresh();
+
+    // A record being edited here stays in edit with what was typed.
+    t.edit();
+    t.fieldByName("CITTA").setValue("PISA");
+    EXPECT_FALSE(core::IsRecordLocked(mine, t));
+    EXPECT_EQ(t.state(), Dataset::State::Edit);
+    EXPECT_EQ(t.fieldByName("CITTA").asString(), "PISA");
+    t.cancel();
+
+    t.close();
+    EXPECT_TRUE(core::IsRecordLocked(mine, t));
+}
+
 TEST(EngineRoutines, PrivateFolderAliasesAndIndexes)
 {
     Folder f;
@@ -124,7 +171,55 @@ TEST(EngineRoutines, PrivateFolderAliasesAndIndexes)
     core::RebuildIndex(f.db, "TARVELLO", "mag00", "CODICE", true, false, "LISTINO+CODICE");
     core::RebuildIndex(f.db, "TARVELLO", "mag00", "EXTRA", false, true, "LISTINO+DESCRIZION");
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='mag00'").toInt(), 2);
-    EXPECT_THROW(core::RebuildIndex(f.db, "TARVELLO", "mag00", "BAD", false, true, "UPPER(DESCRIZION)"), EngineError);
+}
+
+// Index lines of the price-list settings: plain fields, and expressions that
+// become SQLite expression indexes.
+TEST(EngineRoutines, RebuildIndexBuildsExpressionIndexes)
+{
+    Folder f;
+    auto sqlOf = [&](const char *index) {
+        return f.db.scalar("SELECT sql FROM sqlite_master WHERE type='index' AND name=?1",
+                           QVariantList{QVariant(QString("mag00_") + QString::fromLatin1(index))}).toString();
+    };
+    const struct {
+        const char *index;
+        const char *text;
+        const char *key; // the key as SQLite stores it
+    } cases[] = {
+        {"DESCR", "UPPER(DESCRIZION)", "(UPPER(\"DESCRIZION\"))"},
+        {"LISDESC", "LISTINO+UPPER(descrizion)", "(\"LISTINO\", UPPER(\"DESCRIZION\"))"},
+        {"PLAIN", "LISTINO+CODICE", "(\"LISTINO\", \"CODICE\")"},
+        {"PART", "SUBSTR(CODICE,1,4)", "(SUBSTR(\"CODICE\",1,4))"},
+        {"JOINED", "UPPER(SIGF+CODF)", "(UPPER(COALESCE(\"SIGF\",'') || COALESCE(\"CODF\",'')))"},
+        {"LEFTTRIM", "LEFT(TRIM(CODICE),3)", "(SUBSTR(RTRIM(\"CODICE\"),1,3))"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        core::RebuildIndex(f.db, "TARVELLO", "mag00", c.index, false, true, c.text);
+        EXPECT_TRUE(sqlOf(c.index).endsWith(c.key)) << sqlOf(c.index).toStdString();
+    }
+    // The expression index serves a statement that sorts by the same expression.
+    f.db.exec("INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION) VALUES ('L', 'b', 'beta'), ('L', 'a', 'Alfa')");
+    EXPECT_EQ(f.db.scalar("SELECT CODICE FROM mag00 ORDER BY UPPER(DESCRIZION) LIMIT 1").toString(), "a");
+    {
+        Statement plan = f.db.prepare("EXPLAIN QUERY PLAN SELECT CODICE FROM mag00 ORDER BY UPPER(DESCRIZION)");
+        QString details;
+        while (plan.next())
+            details += plan.textValue(3);
+        EXPECT_TRUE(details.contains("mag00_DESCR")) << details.toStdString();
+    }
+
+    // The same name again replaces the index; a bad line drops nothing, even asked to.
+    core::RebuildIndex(f.db, "TARVELLO", "mag00", "DESCR", false, true, "LOWER(DESCRIZION)");
+    EXPECT_TRUE(sqlOf("DESCR").endsWith("(LOWER(\"DESCRIZION\"))"));
+    const int before = f.db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='mag00'").toInt();
+    for (const char *bad : {"UPPER(NOSUCHFIELD)", "FOO(CODICE)", "UPPER(CODICE", "CODICE CODICE", "SUBSTR(CODICE,x)", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(core::RebuildIndex(f.db, "TARVELLO", "mag00", "BAD", true, true, bad), EngineError);
+    }
+    EXPECT_THROW(core::RebuildIndex(f.db, "TARVELLO", "mag00", "BAD", true, false, "CODICE+NOSUCH"), EngineError);
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND tbl_name='mag00'").toInt(), before);
 }
 
 } // namespace

@@ -243,6 +243,21 @@ TEST(Pricing, EditedBuyingListChangesTheCostAtOnce)
     EXPECT_DOUBLE_EQ(f.supplier("COSTO"), 80);
 }
 
+// A change of the buying list made by another workstation (another
+// connection) is seen at the next price.
+TEST(Pricing, TheBuyingListChangedElsewhereChangesTheCostAtTheNextPrice)
+{
+    PricingFixture f;
+    EXPECT_DOUBLE_EQ(f.supplier("COSTO"), 68.4);
+    Database other(schema::catalogue());
+    other.openDataFolder(f.dir.file("Doc"), QString());
+    other.exec("UPDATE Listini SET SCEXTRA = 0 WHERE LISTINO = 'AC'");
+    EXPECT_DOUBLE_EQ(f.supplier("COSTO"), 80);
+    // And a change this workstation writes by statement.
+    f.db.exec("UPDATE Listini SET SCEXTRA = 1 WHERE LISTINO = 'AC'");
+    EXPECT_DOUBLE_EQ(f.supplier("COSTO"), 68.4);
+}
+
 TEST(Pricing, SpecificPromotionHidesTheGenericOneOnlyWhileInDate)
 {
     PricingFixture f;

@@ -62,6 +62,7 @@ TEST(WorkingCopy, LineStatesFollowTheEditsAndTheRunningTotalLeavesOutHiddenAndNo
     EXPECT_EQ(d.recordCount(), 2);
     EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
               "Vuoi veramente cancellare la riga del documento?");
+    EXPECT_EQ(ws.ui.lastButtons(), platform::ScriptedUserInteraction::Shown::OkCancel);
     ws.ui.yesNoAnswers = {true};
     d.first();
     EXPECT_THROW(d.remove(), AbortException); // the line stays, hidden
@@ -170,6 +171,24 @@ TEST(WorkingCopy, CurrencyConversionsRoundToTheTargetCurrency)
     EXPECT_EQ(f.ws->warnings(), QStringList(2, "Tasso di conversione non trovato."));
     // The currency table holds its four pairs.
     EXPECT_EQ(tmp.Valute->recordCount(), 4);
+}
+
+// Valute is filled when the module is made on an open connection, and the
+// conversions read it.
+TEST(WorkingCopy, TheConversionsReadTheCurrencyTable)
+{
+    DocumentFixture f;
+    core::TDatiTmp made(f.ws->db, f.ws->session, &f.ws->ui);
+    ASSERT_TRUE(made.Valute->isActive());
+    EXPECT_EQ(made.Valute->recordCount(), 4);
+    EXPECT_NEAR(made.ConvertAmount("LIT", "EUR", 1000, "V", 1), 0.52, 1e-9);
+    // A row the table gains is a pair the conversions know; a row it loses is not.
+    made.Valute->appendRecord({"USD", "EUR", 1, 2, 2});
+    EXPECT_NEAR(made.ConvertAmount("USD", "EUR", 10, "V", 1), 5, 1e-9);
+    ASSERT_TRUE(made.Valute->locate("DAVALUTA;AVALUTA", {"LIT", "EUR"}));
+    made.Valute->remove();
+    EXPECT_EQ(made.ConvertAmount("LIT", "EUR", 1000, "V", 1), 0);
+    EXPECT_EQ(f.ws->warnings(), QStringList{"Tasso di conversione non trovato."});
 }
 
 TEST(WorkingCopy, StockCheckWarnsOnlyForCausalsThatTakeStockOut)
