@@ -84,8 +84,12 @@ bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, 
 
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons)
 {
-    if (buttons & mbYes)
-        return ui.askYesNo(text) ? mrYes : mrNo;
+    if (buttons & mbYes) {
+        const bool yes = type == mtWarning ? ui.askWarningYesNo(text) : ui.askYesNo(text);
+        return yes ? mrYes : mrNo;
+    }
+    if ((buttons & mbOK) && (buttons & mbCancel))
+        return ui.askOkCancel(text) ? mrOk : mrCancel;
     if (buttons & mbRetry)
         return ui.askRetry(text) ? mrRetry : mrCancel;
     if (type == mtWarning || type == mtError)
@@ -108,6 +112,16 @@ void PlainDialogs::showMessage(const QString &text)
 bool PlainDialogs::askYesNo(const QString &text)
 {
     return MessageDlg(m_parent, text, mtConfirmation, mbYesNo) == mrYes;
+}
+
+bool PlainDialogs::askOkCancel(const QString &text)
+{
+    return MessageDlg(m_parent, text, mtConfirmation, mbOK | mbCancel) == mrOk;
+}
+
+bool PlainDialogs::askWarningYesNo(const QString &text)
+{
+    return MessageDlg(m_parent, text, mtWarning, mbYesNo) == mrYes;
 }
 
 bool PlainDialogs::askRetry(const QString &text)

@@ -41,8 +41,8 @@ int MessageDlg(QWidget *parent, const QString &text, int type, int buttons);
 bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value);
 
 // The answer of a user-interaction service to a message of a kind with a set
-// of buttons: OK for a message, Yes/No for a question, Retry/Cancel for a
-// retry offer.
+// of buttons: OK for a message, Yes/No for a question (a warning's Yes/No as
+// such), OK/Cancel for a confirmation, Retry/Cancel for a retry offer.
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons);
 
 // The user interaction of plain dialogs, for code that has no main window
@@ -54,6 +54,8 @@ public:
     void showWarning(const QString &text) override;
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askOkCancel(const QString &text) override;
+    bool askWarningYesNo(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;

@@ -299,9 +299,16 @@ void TFListaTab::Inseriscinuovorecord1Click()
             cancelPending();
             return;
         }
-    } else if (!ui::runUserAction(m_ui, [this] { Table->append(); })) {
-        cancelPending();
-        return;
+    } else {
+        // The new, empty record gets no calculated values while it is appended.
+        const bool autoCalc = Table->autoCalcFields();
+        Table->setAutoCalcFields(false);
+        const bool appended = ui::runUserAction(m_ui, [this] { Table->append(); });
+        Table->setAutoCalcFields(autoCalc);
+        if (!appended) {
+            cancelPending();
+            return;
+        }
     }
     showDetail();
 }
@@ -340,7 +347,7 @@ void TFListaTab::Cancellarecord1Click()
 {
     if (!hasRecord() || !m_ui)
         return;
-    if (!m_ui->askYesNo(QStringLiteral("Vuoi cancellare la scheda selezionata?")))
+    if (!m_ui->askWarningYesNo(QStringLiteral("Vuoi cancellare la scheda selezionata?")))
         return;
     ui::runUserAction(m_ui, [this] { Table->remove(); });
 }

@@ -18,6 +18,7 @@
 #include "shell/MessageDialog.h"
 #include "core/ProgramFolders.h"
 #include "shell/Startup.h"
+#include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
 #include "shell/WelcomeActions.h"
@@ -153,9 +154,11 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
     m_documents.showHypotheticalTotal = [this] { m_docSession->ShowHypotheticalTotal(); };
     m_documents.saveDocument = [this] { return saveOpenDocument(); };
     step();
-    // The backup windows and the index-wait window belong to the data-folder tools.
-    for (int i = 5; i < kModuleCount; ++i)
+    // The backup windows belong to the data-folder tools.
+    for (int i = 5; i < kModuleCount - 1; ++i)
         step();
+    m_pausa = std::make_unique<TFPausa>();
+    step();
 }
 
 TFTarvello::~TFTarvello()
@@ -172,6 +175,7 @@ TFTarvello::~TFTarvello()
         m_db->close();
     m_db.reset();
     m_prgDb.reset();
+    m_pausa.reset();
 }
 
 void TFTarvello::setProgress(platform::IProgress *progress)
@@ -688,7 +692,16 @@ void TFTarvello::openTables()
 
 void TFTarvello::RebuildListinoIndexes()
 {
-    shell::RebuildListinoIndexes(*m_db, m_session.ReadListinoIndexDefinitions());
+    if (!m_pausa)
+        m_pausa = std::make_unique<TFPausa>();
+    m_pausa->ShowNow();
+    try {
+        shell::RebuildListinoIndexes(*m_db, m_session.ReadListinoIndexDefinitions());
+    } catch (...) {
+        m_pausa->hide();
+        throw;
+    }
+    m_pausa->hide();
 }
 
 void TFTarvello::firstDocument()
@@ -987,6 +1000,19 @@ void TFTarvello::showMessage(const QString &text)
 bool TFTarvello::askYesNo(const QString &text)
 {
     return AskQuestion(text, mtConfirmation, mbYesNo, 0) == mrYes;
+}
+
+bool TFTarvello::askOkCancel(const QString &text)
+{
+    return AskQuestion(text, mtConfirmation, mbOK | mbCancel, 0) == mrOk;
+}
+
+bool TFTarvello::askWarningYesNo(const QString &text)
+{
+    // The plain message dialog of the warning type, not the assistant's balloon.
+    if (m_options.interaction)
+        return AskThrough(*m_options.interaction, text, mtWarning, mbYesNo) == mrYes;
+    return MessageDlg(this, text, mtWarning, mbYesNo) == mrYes;
 }
 
 bool TFTarvello::askRetry(const QString &text)

@@ -40,6 +40,7 @@ class DBGrid;
 namespace shell {
 
 class TAssistant;
+class TFPausa;
 class TFStatus;
 
 // What the program body gives the main window.
@@ -90,6 +91,8 @@ public:
     core::DocumentStore *Store() const { return m_store.get(); }
     core::DocumentSession *DocumentSession() const { return m_docSession.get(); }
     TFStatus *Status() const { return m_status.get(); }
+    // The index-wait window, shown while the price-list indexes are rebuilt.
+    TFPausa *Pausa() const { return m_pausa.get(); }
     engine::Database &database() const { return *m_db; }
     engine::Database *programDatabase() const { return m_prgDb.get(); }
     platform::IniFile &AssArt() { return m_assArt; }
@@ -119,6 +122,8 @@ public:
     void showWarning(const QString &text) override;
     void showMessage(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askOkCancel(const QString &text) override;
+    bool askWarningYesNo(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;
@@ -241,6 +246,7 @@ private:
     std::unique_ptr<engine::Database> m_db;
     std::unique_ptr<engine::Database> m_prgDb;
     std::unique_ptr<TFStatus> m_status;
+    std::unique_ptr<TFPausa> m_pausa;
     std::unique_ptr<core::TDati> m_dati;
     std::unique_ptr<core::DocumentSession> m_docSession;
     std::unique_ptr<core::TDatiTmp> m_tmp;

@@ -153,6 +153,7 @@ TEST(TFListaTab, AddFindChangeAndDeleteACustomer)
     click(l.BitBtn5);
     EXPECT_EQ(f.ui.texts(Kind::Question),
               QStringList({"Vuoi cancellare la scheda selezionata?", "Vuoi cancellare la scheda selezionata?"}));
+    EXPECT_EQ(f.ui.lastButtons(), platform::ScriptedUserInteraction::Shown::WarningYesNo); // the warning box
     EXPECT_EQ(f.count(), 4);
     EXPECT_TRUE(f.stored("ROS01", "CODICE").isNull());
     EXPECT_EQ(f.rows(), 4);
@@ -205,6 +206,7 @@ TEST(TFListaTab, SearchBoxCompletesAndCancelLeavesTheListWhereItWas)
 TEST(TFListaTab, WithoutKeyFieldNoHintNoSearchAndNewRecordsWithoutCode)
 {
     ListFixture f;
+    f.customers().addCalculatedField(QStringLiteral("NOMECITTA"), engine::FieldType::Char, 60);
     f.list->KeyFieldName.clear();
     f.list->SecondFieldName.clear();
     f.list->AskCodeOnInsert = false;
@@ -213,8 +215,21 @@ TEST(TFListaTab, WithoutKeyFieldNoHintNoSearchAndNewRecordsWithoutCode)
     f.typeOnGrid(QStringLiteral("V"));
     EXPECT_TRUE(f.dialogs.seen.isEmpty());
 
-    f.dialogs.scripts.push_back(fillCard(QStringLiteral("SENZA CODICE")));
+    // The record is appended with the calculated fields switched off.
+    int insertCalcs = 0, calcsAtCard = -1;
+    f.customers().onCalcFields = [&](engine::Dataset &d) {
+        if (d.state() == engine::Dataset::State::Insert)
+            ++insertCalcs;
+    };
+    auto fill = fillCard(QStringLiteral("SENZA CODICE"));
+    f.dialogs.scripts.push_back([&](QDialog &d) {
+        calcsAtCard = insertCalcs;
+        fill(d);
+    });
     click(f.list->BitBtn3);
+    EXPECT_EQ(calcsAtCard, 0);
+    EXPECT_GT(insertCalcs, 0); // and on again while the card is filled in
+    EXPECT_TRUE(f.customers().autoCalcFields());
     EXPECT_TRUE(f.ui.texts(Kind::Input).isEmpty());
     EXPECT_EQ(f.count(), 5);
     EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CLI00 WHERE CODICE IS NULL AND RAGIONE = 'SENZA CODICE'").toInt(), 1);

@@ -5,6 +5,7 @@
 #include "engine/Table.h"
 #include "shell/Assistant.h"
 #include "shell/MessageDialog.h"
+#include "shell/TFPausa.h"
 
 #include <QAction>
 #include <QDialog>
@@ -583,4 +584,40 @@ TEST_F(MainWindowFixture, TheUpdateCommandStartsTheUpdaterAndCloses)
         QThread::msleep(20);
     EXPECT_EQ(readFile(out), "Tarvello\n");
     EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N"); // closed the usual way
+}
+
+// The price-list indexes are rebuilt under the index-wait window, which goes
+// away also when a line fails.
+TEST_F(MainWindowFixture, ThePriceListIndexesAreRebuiltUnderTheWaitWindow)
+{
+    shell::TFTarvello &w = start();
+    ASSERT_TRUE(w.StartupDone()) << answers.texts().join(" | ").toStdString();
+    shell::TFPausa *pausa = w.Pausa();
+    ASSERT_TRUE(pausa);
+    EXPECT_FALSE(pausa->isVisible());
+    EXPECT_EQ(pausa->windowTitle(), "Indicizzazione");
+    EXPECT_EQ(pausa->Label1->text(), "Indicizzazione in corso ....\nAttendere prego.");
+    EXPECT_TRUE(pausa->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    struct ShowsAndHides : QObject {
+        QStringList seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Show)
+                seen << "show";
+            else if (e->type() == QEvent::Hide)
+                seen << "hide";
+            return false;
+        }
+    } watcher;
+    pausa->installEventFilter(&watcher);
+    writeFile(programIni(), "[Listino]\n1=TARVELLO,mag00,DESCR,UPPER(DESCRIZION),T,F\n");
+    w.RebuildListinoIndexes();
+    EXPECT_EQ(watcher.seen, (QStringList{"show", "hide"}));
+    EXPECT_EQ(w.database().scalar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'mag00_DESCR'").toInt(), 1);
+
+    writeFile(programIni(), "[Listino]\n1=TARVELLO,mag00,BAD,NOSUCHFIELD,F,F\n");
+    EXPECT_THROW(w.RebuildListinoIndexes(), engine::EngineError);
+    EXPECT_FALSE(pausa->isVisible());
+    pausa->removeEventFilter(&watcher);
 }
