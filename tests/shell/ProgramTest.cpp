@@ -84,6 +84,45 @@ TEST_F(ProgramTest, AFreshWorkstationStartsShowsTheMainWindowAndClosesCleanly)
     EXPECT_GE(picture.height(), 400);
 }
 
+// An installed copy in a folder it may not write to, without TARVELLO_PRG:
+// it starts, keeps its settings and its data folder in the user's data
+// folder, and writes nothing beside its executable.
+TEST_F(ProgramTest, AnInstalledCopyKeepsEverythingInTheUsersDataFolder)
+{
+    const QString installed = dir.file("opt/tarvello");
+    ASSERT_TRUE(QDir().mkpath(installed));
+    const QString exe = installed + "/Tarvello";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_BINARY), exe));
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                        | QFile::ReadOther | QFile::ExeOther;
+    QFile::setPermissions(exe, readOnly);
+    QFile::setPermissions(installed, readOnly);
+    const auto listing = [&] {
+        return QDir(installed).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
+
+    QProcessEnvironment env = environment({"TARVELLO_SCREENSHOT=" + dir.file("installed.png")});
+    env.remove("TARVELLO_PRG");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(dir.path());
+    p.start(exe, {ws});
+    const bool finished = p.waitForFinished(60000);
+    QFile::setPermissions(installed, readOnly | QFile::WriteOwner); // the temporary folder can go again
+    ASSERT_TRUE(finished) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+    const QString userData = dir.file("data") + "/Tarvello";
+    EXPECT_EQ(value(localIni(), "Tarvello", "Installato"), "S");
+    EXPECT_EQ(value(localIni(), "Tarvello", "DirDBase"), userData + "/Doc");
+    EXPECT_EQ(value(userData + "/Tarvello.ini", "Cassolva", "Installato"), "S");
+    EXPECT_TRUE(engine::Database::hasDatabase(userData + "/Doc"));
+    EXPECT_TRUE(QFileInfo::exists(userData + "/" + engine::Database::ProgramFileName));
+    EXPECT_EQ(listing(), before);
+    EXPECT_FALSE(QFileInfo::exists(prg + "/Tarvello.ini")); // the test's own program folder stays unused
+}
+
 TEST_F(ProgramTest, ASecondCopyBringsTheFirstToTheFrontAndEnds)
 {
     const QString raised = dir.file("raised.log");
