@@ -1,8 +1,11 @@
 #include "core/BlockFile.h"
 
+#include "core/ExchangeText.h"
 #include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "platform/Windows1252.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 namespace core {
@@ -96,6 +99,76 @@ bool BlockFile::Write(engine::Dataset &dataset, const QString &fileName, QString
             *error = QString::fromUtf8(e.what());
         return false;
     }
+}
+
+BlockFile::LoadResult BlockFile::Load(engine::Dataset &target, const QString &fileName,
+                                      const std::function<void(engine::Dataset &)> &finish)
+{
+    LoadResult result;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.warnings << QStringLiteral("Non posso caricare il file blocco.");
+        return result;
+    }
+    QList<ExchangeText::Record> records;
+    QString error;
+    if (!ExchangeText::Parse(file.readAll(), &records, &error)) {
+        result.warnings << QStringLiteral("Non posso caricare il file blocco: %1").arg(error);
+        return result;
+    }
+    result.read = true;
+    if (records.isEmpty())
+        return result;
+
+    // Column i of a value line goes to fields[i]; nullptr: not read.
+    const QStringList names = records.first().items;
+    QList<engine::Field *> fields;
+    QStringList unknown;
+    for (const QString &name : names) {
+        const QString upper = name.trimmed().toUpper();
+        engine::Field *field = target.findField(name.trimmed());
+        if (upper == QLatin1String("AUTOINC") || upper == QLatin1String("STATO")
+            || (field && field->isCalculated())) {
+            fields << nullptr;
+            continue;
+        }
+        if (!field)
+            unknown << name.trimmed();
+        fields << field;
+    }
+    if (!unknown.isEmpty())
+        result.warnings << QStringLiteral("Colonne del blocco ignorate: %1.").arg(unknown.join(QStringLiteral(", ")));
+
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const ExchangeText::Record &record = records.at(r);
+        if (record.items.size() < names.size()) {
+            result.warnings << QStringLiteral("Riga %1 del blocco scartata: mancano dei valori.").arg(record.line);
+            continue;
+        }
+        try {
+            target.append();
+            QString bad;
+            for (qsizetype i = 0; i < fields.size() && bad.isEmpty(); ++i)
+                if (fields[i] && !ExchangeText::Assign(*fields[i], record.items.at(i)))
+                    bad = names.at(i);
+            if (!bad.isEmpty()) {
+                target.cancel();
+                result.warnings << QStringLiteral("Riga %1 del blocco scartata: valore non valido per %2.")
+                                       .arg(record.line)
+                                       .arg(bad);
+                continue;
+            }
+            if (finish)
+                finish(target);
+            target.post();
+            ++result.added;
+        } catch (const std::exception &e) {
+            if (target.isEditing())
+                target.cancel();
+            result.warnings << QStringLiteral("Riga %1 del blocco scartata: %2").arg(record.line).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    return result;
 }
 
 QByteArray BlockFile::ToWindows1252(const QString &text)

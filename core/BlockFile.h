@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace engine {
 class Dataset;
 }
@@ -31,6 +33,21 @@ public:
     // Writes the file, replacing it only once it is complete; false on failure
     // (an existing file then stays as it was).
     static bool Write(engine::Dataset &dataset, const QString &fileName, QString *error = nullptr);
+
+    // What reading a block into a dataset did.
+    struct LoadResult {
+        bool read = false;     // the file could be opened and parsed
+        int added = 0;         // rows stored
+        QStringList warnings;  // lines dropped (with their numbers), columns ignored
+    };
+    // Appends a row to the target for every value line of the block file:
+    // the named fields are assigned (AUTOINC, STATO and calculated fields are
+    // never read as data; names the target lacks are ignored with a warning),
+    // `finish` sets what the caller owns (numbering, job), then the row is
+    // posted. A line that cannot be stored is dropped and reported with its
+    // line number, and reading goes on.
+    static LoadResult Load(engine::Dataset &target, const QString &fileName,
+                           const std::function<void(engine::Dataset &)> &finish = {});
 
     // Windows-1252 bytes of a text; characters outside the code page become "?".
     static QByteArray ToWindows1252(const QString &text);

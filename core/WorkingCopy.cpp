@@ -464,6 +464,39 @@ bool TDatiTmp::SaveBlockFile(Dataset &dataset, const QString &fileName)
     return false;
 }
 
+int TDatiTmp::InsertBlockFile(const QString &fileName)
+{
+    const int nrInt = m_session.NrInt();
+    const QString job = openHeaderJob().trimmed();
+    double riga = MaxRiga();
+    const BlockFile::LoadResult result = BlockFile::Load(*Documento, fileName, [&](Dataset &d) {
+        riga += 100;
+        d.fieldByName(QStringLiteral("NUMERO")).setValue(nrInt);
+        d.fieldByName(QStringLiteral("RIGA")).setValue(riga);
+        if (!job.isEmpty())
+            d.fieldByName(QStringLiteral("CCOMMESSA")).setValue(job);
+    });
+    if (m_ui && !result.warnings.isEmpty())
+        m_ui->showWarning(result.warnings.join(QLatin1Char('\n')));
+    if (!result.read)
+        return -1;
+    if (result.added > 0)
+        m_session.SetModificato(true);
+    return result.added;
+}
+
+bool TDatiTmp::LoadBlockPreview(const QString &fileName)
+{
+    if (!Blocco->isActive())
+        Blocco->open();
+    Blocco->emptyTable();
+    const BlockFile::LoadResult result = BlockFile::Load(*Blocco, fileName);
+    if (m_ui && !result.warnings.isEmpty())
+        m_ui->showWarning(result.warnings.join(QLatin1Char('\n')));
+    Blocco->first();
+    return result.read;
+}
+
 void TDatiTmp::MergeIntoClip(Dataset &source, bool withComments)
 {
     if (!Clip->isActive())

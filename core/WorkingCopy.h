@@ -94,6 +94,14 @@ public:
     void CheckLineStock(const QString &articleCode, double quantity);
     // Writes the dataset as a work-block file; "Non posso salvare il file blocco." on failure.
     bool SaveBlockFile(engine::Dataset &dataset, const QString &fileName);
+    // Appends the lines of a block file to the open document, numbered 100
+    // apart after its last line, with the document's job code when it has
+    // one; the lines are new lines of the document. Dropped lines and
+    // ignored columns are shown as one warning. The number of lines added;
+    // -1 when the file could not be read.
+    int InsertBlockFile(const QString &fileName);
+    // Loads a block file into Blocco for its preview.
+    bool LoadBlockPreview(const QString &fileName);
     // Adds the source's lines to Clip, merging equal lines at the same unit amount.
     void MergeIntoClip(engine::Dataset &source, bool withComments);
 

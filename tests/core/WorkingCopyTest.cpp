@@ -305,3 +305,70 @@ TEST(WorkingCopy, DataAccessInterfaceFindsTheModulesComponents)
 }
 
 } // namespace
+
+TEST(WorkingCopy, ABlockIsInsertedAfterTheLastLineWithTheDocumentsJob)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    ws.newDocument("PR");
+    ws.addLine("Magazzino", "A1", 2, 20, QString::fromUtf8("Cavo \"rosso\" però"));
+    ws.addLine("Fuori listino", "", 1, 7.5, "Manodopera");
+    ws.tmp->Documento->first();
+    ws.tmp->Documento->edit();
+    ws.tmp->Documento->fieldByName("CCOMMESSA").setValue("J1");
+    ws.tmp->Documento->post();
+    const QString file = f.dir.file("kit.bl1");
+    ASSERT_TRUE(ws.tmp->SaveBlockFile(*ws.tmp->Documento, file));
+
+    // Into a document whose last line is 300 and that has no job code.
+    ws.newDocument("PR");
+    ws.addLine("Fuori listino", "", 1, 1, "a");
+    ws.addLine("Fuori listino", "", 1, 1, "b");
+    ws.addLine("Fuori listino", "", 1, 1, "c");
+    ws.session.SetModificato(false);
+    EXPECT_EQ(ws.tmp->InsertBlockFile(file), 2);
+    EXPECT_TRUE(ws.session.Modificato());
+    EXPECT_TRUE(ws.warnings().isEmpty()) << ws.warnings().join("|").toStdString();
+    engine::Table &d = *ws.tmp->Documento;
+    QStringList got;
+    for (d.first(); !d.eof(); d.next())
+        got << QString("%1 %2 %3 %4 %5 %6")
+                   .arg(d.fieldByName("RIGA").asInteger())
+                   .arg(d.fieldByName("DESCRIZION").asString(), d.fieldByName("CCOMMESSA").asString(),
+                        d.fieldByName("QTA").asString(), d.fieldByName("PREZZO2").asString(),
+                        d.fieldByName("STATO").asString());
+    EXPECT_EQ(got, (QStringList{"100 a  1 1 I", "200 b  1 1 I", "300 c  1 1 I",
+                                "400 Cavo ''rosso'' però J1 2 20 I", "500 Manodopera  1 7.5 I"}));
+}
+
+TEST(WorkingCopy, ABadBlockLineIsReportedWithItsNumberAndTheRestGoesIn)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    ws.newDocument("PR");
+    const QString file = f.dir.file("vecchio.blk");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    // An older file: decimal commas, an unknown column, a computed one, a bad quantity.
+    out.write("\"DESCRIZION\",\"QTA\",\"PREZZO2\",\"PREZZO3\",\"COLORE\"\r\n"
+              "\"Vite\",\"3,5\",\"7\",\"999\",\"blu\"\r\n"
+              "\"Dado\",\"tre\",\"1\",\"\",\"\"\r\n"
+              "\"Rondella\",\"2\",\"0.5\",\"\",\"\"\r\n");
+    out.close();
+    EXPECT_EQ(ws.tmp->InsertBlockFile(file), 2);
+    ASSERT_EQ(ws.warnings().size(), 1);
+    EXPECT_TRUE(ws.warnings().first().contains("COLORE"));
+    EXPECT_TRUE(ws.warnings().first().contains("Riga 3 del blocco scartata"));
+    engine::Table &d = *ws.tmp->Documento;
+    d.first();
+    EXPECT_EQ(d.fieldByName("DESCRIZION").asString(), "Vite");
+    EXPECT_DOUBLE_EQ(d.fieldByName("QTA").asFloat(), 3.5);
+    d.next();
+    EXPECT_EQ(d.fieldByName("DESCRIZION").asString(), "Rondella");
+
+    ws.ui.clear();
+    EXPECT_EQ(ws.tmp->InsertBlockFile(f.dir.file("manca.bl1")), -1);
+    EXPECT_EQ(ws.warnings(), QStringList{"Non posso caricare il file blocco."});
+    ASSERT_TRUE(ws.tmp->LoadBlockPreview(file));
+    EXPECT_EQ(ws.tmp->Blocco->recordCount(), 2);
+}
