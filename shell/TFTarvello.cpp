@@ -163,6 +163,7 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
 
 TFTarvello::~TFTarvello()
 {
+    Q_EMIT ModulesClosing();
     // The data modules go before the main window's own objects, in the
     // reverse order of their making.
     detachGrids();

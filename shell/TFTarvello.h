@@ -207,6 +207,8 @@ Q_SIGNALS:
     void StartupFinished();
     // The window was asked to come to the front.
     void BroughtToFront();
+    // The data modules are about to go: windows that read them close first.
+    void ModulesClosing();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,4 +1,5 @@
 #include "core/EngineRoutines.h"
+#include "duedates/DueDateCommand.h"
 #include "shell/MessageDialog.h"
 #include "core/ProgramFolders.h"
 #include "shell/SingleInstance.h"
@@ -71,6 +72,7 @@ int main(int argc, char **argv)
     shell::TFTarvelloOptions options;
     options.workstationFolder = workstation;
     shell::TFTarvello window(options);
+    duedates::InstallDueDateCommand(window);
     QObject::connect(&instance, &shell::SingleInstance::raiseRequested, &window, [&window] {
         noteRaise();
         window.BringToFront();

@@ -1,0 +1,99 @@
+#include "duedates/DueDateCommand.h"
+
+#include "duedates/TWPreStampeSca.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "core/ProgramFolders.h"
+#include "shell/TFTarvello.h"
+#include "ui/TFMail.h"
+
+#include <QAction>
+#include <QPointer>
+
+namespace duedates {
+
+namespace {
+
+// The register and the services' adjustment, kept on the main window.
+struct RegisterSlot : QObject {
+    QPointer<TWScadenze> window;
+    std::function<void(DueDateServices &)> adjust;
+};
+
+RegisterSlot *slotOf(shell::TFTarvello &window)
+{
+    return window.findChild<RegisterSlot *>(QStringLiteral("DueDateRegisterSlot"), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+void InstallDueDateCommand(shell::TFTarvello &window, std::function<void(DueDateServices &)> adjust)
+{
+    auto *slot = slotOf(window);
+    if (!slot) {
+        slot = new RegisterSlot;
+        slot->setObjectName(QStringLiteral("DueDateRegisterSlot"));
+        slot->setParent(&window);
+        // The register goes before the data modules it reads.
+        QObject::connect(&window, &shell::TFTarvello::ModulesClosing, slot, [slot] { delete slot->window; });
+    }
+    slot->adjust = std::move(adjust);
+    QAction *action = window.Action(QStringLiteral("GestioneSCADENZE1"));
+    if (!action)
+        return;
+    action->setEnabled(true);
+    QObject::connect(action, &QAction::triggered, &window, [&window] {
+        try {
+            OpenDueDateRegister(window);
+        } catch (const engine::EngineError &e) {
+            window.ShowWarning(e.message());
+        }
+    });
+}
+
+TWScadenze *DueDateRegister(shell::TFTarvello &window)
+{
+    RegisterSlot *slot = slotOf(window);
+    return slot ? slot->window.data() : nullptr;
+}
+
+TWScadenze *OpenDueDateRegister(shell::TFTarvello &window)
+{
+    RegisterSlot *slot = slotOf(window);
+    if (!slot || !window.Dati() || !window.database().isOpen())
+        return nullptr;
+    if (!slot->window) {
+        DueDateServices services;
+        services.db = &window.database();
+        services.dati = window.Dati();
+        services.ui = &window;
+        services.progress = window.progress();
+        services.workingYear = [&window] { return window.GetWorkingYear(); };
+        services.workstationFolder = window.session().DirPrgLoc();
+        services.templateFolder = core::ProgramFolders::executableFolder();
+        services.printTemplates = [](TWScadenze &reg, const QString &kind) { RunPrintTemplates(reg, kind); };
+        services.mail = [&window](const QString &attachment) {
+            shell::Session &session = window.session();
+            ui::MailSettings settings;
+            settings.smtp.host = session.ServerSMTP().trimmed();
+            settings.smtp.port = session.PortaSMTP().trimmed().isEmpty() ? 25 : session.PortaSMTP().toInt();
+            settings.smtp.user = session.UserMail();
+            settings.smtp.password = session.PassWordMail();
+            settings.sender = session.EMailMittente();
+            ui::TFMail mail(settings, &window);
+            mail.addAttachment(attachment);
+            mail.exec();
+        };
+        if (slot->adjust)
+            slot->adjust(services);
+        auto *reg = new TWScadenze(std::move(services));
+        reg->setAttribute(Qt::WA_DeleteOnClose);
+        slot->window = reg;
+    }
+    slot->window->show();
+    slot->window->raise();
+    slot->window->activateWindow();
+    return slot->window;
+}
+
+} // namespace duedates

@@ -1,0 +1,83 @@
+#include "duedates/TFDatiRiba.h"
+
+#include "duedates/TDMTabelleScad.h"
+#include "engine/EngineError.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace duedates {
+
+TFDatiRiba::TFDatiRiba(TDMTabelleScad &store, QWidget *parent) : QDialog(parent), m_store(store)
+{
+    setObjectName(QStringLiteral("TFDatiRiba"));
+    setWindowTitle(QStringLiteral("Dati per flusso RIBA"));
+    auto *layout = new QVBoxLayout(this);
+    auto *group = new QGroupBox(QStringLiteral(" Dati RIBA "), this);
+    auto *form = new QFormLayout(group);
+    const auto edit = [&](QLineEdit *&e, const char *name, const QString &label, int maxLength) {
+        e = new QLineEdit(group);
+        e->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        form->addRow(label, e);
+    };
+    edit(EditSIA, "EditSIA", QStringLiteral("Codice SIA"), 5);
+    edit(EditABI, "EditABI", QStringLiteral("ABI banca assuntrice"), 5);
+    edit(EditCAB, "EditCAB", QStringLiteral("CAB banca assuntrice"), 5);
+    edit(EditCC, "EditCC", QStringLiteral("C/C banca assuntrice"), 20);
+    edit(EditRagSoc, "EditRagSoc", QStringLiteral("Ragione sociale"), 60);
+    edit(EditPartitaIVA, "EditPartitaIVA", QStringLiteral("Partita IVA"), 16);
+    layout->addWidget(group);
+    auto *buttons = new QHBoxLayout;
+    BOK = new QPushButton(QStringLiteral("OK"), this);
+    BOK->setObjectName(QStringLiteral("BOK"));
+    BOK->setDefault(true);
+    BAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
+    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
+    buttons->addStretch();
+    buttons->addWidget(BOK);
+    buttons->addWidget(BAnnulla);
+    layout->addLayout(buttons);
+    connect(BOK, &QPushButton::clicked, this, &TFDatiRiba::BOKClick);
+    connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFDatiRiba::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFDatiRiba::FormShow()
+{
+    const Row p = m_store.Parametri();
+    EditSIA->setText(p.value(QStringLiteral("CODSIA")).toString());
+    EditRagSoc->setText(p.value(QStringLiteral("RAGSOC")).toString());
+    EditPartitaIVA->setText(p.value(QStringLiteral("PIVA")).toString());
+    TableRows banks(m_store.database(), QStringLiteral("Banca.DBF"));
+    if (const std::optional<Row> b = banks.first(QStringLiteral("CODBANCA = ?"),
+                                                 banks.keyParams(QStringLiteral("CODBANCA"), BatchAccount))) {
+        EditABI->setText(b->value(QStringLiteral("ABI")).toString());
+        EditCAB->setText(b->value(QStringLiteral("CAB")).toString());
+        EditCC->setText(b->value(QStringLiteral("CC")).toString());
+    }
+}
+
+void TFDatiRiba::BOKClick()
+{
+    try {
+        m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text());
+    } catch (const engine::EngineError &) {
+        // The data still serve this file; they are asked again next time.
+    }
+    accept();
+}
+
+} // namespace duedates

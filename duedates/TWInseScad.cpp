@@ -1,0 +1,323 @@
+#include "duedates/TWInseScad.h"
+
+#include "duedates/TDMTabelleScad.h"
+#include "engine/Database.h"
+#include "platform/Clock.h"
+#include "ui/FormUtil.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace duedates {
+
+namespace {
+
+QLineEdit *upperEdit(QWidget *parent, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setMaxLength(maxLength);
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+        const int pos = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(pos);
+    });
+    return e;
+}
+
+QLineEdit *greyEdit(QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setReadOnly(true);
+    e->setEnabled(false);
+    return e;
+}
+
+QButtonGroup *radioGroup(QWidget *parent, QGroupBox *box, const QStringList &captions)
+{
+    auto *group = new QButtonGroup(parent);
+    auto *layout = new QHBoxLayout(box);
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *b = new QRadioButton(captions[i], box);
+        group->addButton(b, i);
+        layout->addWidget(b);
+    }
+    return group;
+}
+
+} // namespace
+
+TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *parent)
+    : QDialog(parent), m_store(store), m_context(std::move(context))
+{
+    setObjectName(QStringLiteral("TWInseScad"));
+    setWindowTitle(QStringLiteral("Inserimento/Modifica scadenza"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto *grid = new QGridLayout(this);
+    int row = 0;
+
+    grid->addWidget(new QLabel(QStringLiteral("Data scadenza"), this), row, 0);
+    EditData = new QDateEdit(this);
+    EditData->setObjectName(QStringLiteral("EditData"));
+    EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    EditData->setCalendarPopup(true);
+    grid->addWidget(EditData, row, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Importo"), this), row, 2);
+    EditIMPORTO = new AmountEdit(this);
+    EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
+    grid->addWidget(EditIMPORTO, row, 3);
+    DBComboBox1 = new QComboBox(this);
+    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1->addItems({QStringLiteral("L"), QStringLiteral("E")});
+    grid->addWidget(DBComboBox1, row, 4);
+    ++row;
+
+    auto *tipo = new QGroupBox(QStringLiteral("Tipo scadenza"), this);
+    RGTipo = radioGroup(this, tipo, {QStringLiteral("&Attiva"), QStringLiteral("&Passiva")});
+    grid->addWidget(tipo, row, 0, 1, 2);
+    auto *stato = new QGroupBox(QStringLiteral("Stato di pagamento"), this);
+    RGStato = radioGroup(this, stato, {QStringLiteral("&NO"), QStringLiteral("&PARZIALM."), QStringLiteral("&TOTALM.")});
+    grid->addWidget(stato, row, 2, 1, 2);
+    auto *ribaBox = new QGroupBox(QStringLiteral("Pag. con Ri.Ba."), this);
+    auto *ribaLayout = new QHBoxLayout(ribaBox);
+    DBComboBox3 = new QComboBox(ribaBox);
+    DBComboBox3->setObjectName(QStringLiteral("DBComboBox3"));
+    DBComboBox3->setEditable(true);
+    ribaLayout->addWidget(DBComboBox3);
+    grid->addWidget(ribaBox, row, 4);
+    ++row;
+
+    grid->addWidget(new QLabel(QStringLiteral("Descrizione scadenza"), this), row, 0);
+    EditDESC1 = upperEdit(this, 50);
+    EditDESC1->setObjectName(QStringLiteral("EditDESC1"));
+    grid->addWidget(EditDESC1, row, 1, 1, 4);
+    ++row;
+    EditDESC2 = upperEdit(this, 50);
+    EditDESC2->setObjectName(QStringLiteral("EditDESC2"));
+    grid->addWidget(EditDESC2, row, 1, 1, 4);
+    ++row;
+
+    const auto withButton = [&](QLineEdit *&edit, QPushButton *&button, const char *name, int maxLength) {
+        auto *box = new QWidget(this);
+        auto *h = new QHBoxLayout(box);
+        h->setContentsMargins(0, 0, 0, 0);
+        edit = upperEdit(box, maxLength);
+        edit->setObjectName(QString::fromLatin1(name));
+        button = new QPushButton(QStringLiteral("..."), box);
+        button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+        button->setFixedWidth(28);
+        h->addWidget(edit);
+        h->addWidget(button);
+        return box;
+    };
+
+    grid->addWidget(new QLabel(QStringLiteral("Cliente/Fornitore"), this), row, 0);
+    grid->addWidget(withButton(RxDBComboEdit1, BCliente, "RxDBComboEdit1", 10), row, 1);
+    EditCLIENTE = greyEdit(this);
+    EditCLIENTE->setObjectName(QStringLiteral("EditCLIENTE"));
+    grid->addWidget(EditCLIENTE, row, 2, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(QStringLiteral("P. I.V.A. - C.F.:"), this), row, 0);
+    EditLookPIVA = greyEdit(this);
+    EditLookCFisc = greyEdit(this);
+    grid->addWidget(EditLookPIVA, row, 1);
+    grid->addWidget(EditLookCFisc, row, 2, 1, 2);
+    ++row;
+    grid->addWidget(new QLabel(QStringLiteral("Banca cliente/fornitore"), this), row, 0);
+    grid->addWidget(withButton(RxDBComboEdit2, BBancaCli, "RxDBComboEdit2", 11), row, 1);
+    LabelBancaCli = new QLabel(this);
+    LabelBancaCli->setObjectName(QStringLiteral("LabelBancaCli"));
+    grid->addWidget(LabelBancaCli, row, 2, 1, 3);
+    ++row;
+    grid->addWidget(new QLabel(QStringLiteral("Conto corrente interno"), this), row, 0);
+    grid->addWidget(withButton(RxDBComboEdit3, BBancaI, "RxDBComboEdit3", 5), row, 1);
+    LabelBancaI = new QLabel(this);
+    LabelBancaI->setObjectName(QStringLiteral("LabelBancaI"));
+    grid->addWidget(LabelBancaI, row, 2, 1, 3);
+    ++row;
+
+    auto *docBox = new QGroupBox(QStringLiteral("Riferimento al documento"), this);
+    auto *docLayout = new QHBoxLayout(docBox);
+    docLayout->addWidget(new QLabel(QStringLiteral("TIPO"), docBox));
+    LookTipoDoc = new QComboBox(docBox);
+    LookTipoDoc->setObjectName(QStringLiteral("LookTipoDoc"));
+    docLayout->addWidget(LookTipoDoc, 1);
+    docLayout->addWidget(new QLabel(QStringLiteral("NUMERO"), docBox));
+    EditCODDOC = new QLineEdit(docBox);
+    EditCODDOC->setObjectName(QStringLiteral("EditCODDOC"));
+    EditCODDOC->setMaxLength(15);
+    docLayout->addWidget(EditCODDOC);
+    grid->addWidget(docBox, row, 0, 1, 5);
+    ++row;
+
+    auto *buttons = new QHBoxLayout;
+    BRegistra = new QPushButton(QStringLiteral("&Registra e esci"), this);
+    BRegistra->setObjectName(QStringLiteral("BRegistra"));
+    BRegistra->setDefault(true);
+    BEsci = new QPushButton(QStringLiteral("&Esci senza registrare"), this);
+    BEsci->setObjectName(QStringLiteral("BEsci"));
+    buttons->addStretch();
+    buttons->addWidget(BRegistra);
+    buttons->addWidget(BEsci);
+    grid->addLayout(buttons, row, 0, 1, 5);
+
+    connect(BRegistra, &QPushButton::clicked, this, &TWInseScad::BRegistraClick);
+    connect(BEsci, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BCliente, &QPushButton::clicked, this, &TWInseScad::RxDBComboEdit1ButtonClick);
+    connect(BBancaCli, &QPushButton::clicked, this, &TWInseScad::RxDBComboEdit2ButtonClick);
+    connect(BBancaI, &QPushButton::clicked, this, &TWInseScad::RxDBComboEdit3ButtonClick);
+    connect(RxDBComboEdit1, &QLineEdit::textChanged, this, [this] { showCustomer(); });
+    connect(RxDBComboEdit2, &QLineEdit::textChanged, this, [this] { showBanks(); });
+    connect(RxDBComboEdit3, &QLineEdit::textChanged, this, [this] { showBanks(); });
+
+    // The payment channels: yes, no and every channel of the payment terms.
+    DBComboBox3->addItems({QStringLiteral("S"), QStringLiteral("N")});
+    try {
+        engine::Statement st = m_store.database().prepare(
+            QStringLiteral("SELECT DISTINCT TIPO FROM PAG00 WHERE TIPO IS NOT NULL ORDER BY TIPO"));
+        while (st.next())
+            DBComboBox3->addItem(st.textValue(0));
+        engine::Statement types = m_store.database().prepare(QStringLiteral("SELECT DOC, DESCRIZION FROM DOC00 ORDER BY DOC"));
+        LookTipoDoc->addItem(QString(), QString());
+        while (types.next())
+            LookTipoDoc->addItem(types.textValue(1), types.textValue(0));
+    } catch (const std::exception &) {
+    }
+}
+
+void TWInseScad::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TWInseScad::FormShow()
+{
+    Values.clear();
+    Row row;
+    if (EditKey.isEmpty()) {
+        row.insert(QStringLiteral("TIPOSCAD"), QStringLiteral("P"));
+        row.insert(QStringLiteral("STATOPAG"), QStringLiteral("N"));
+        row.insert(QStringLiteral("PAGCONRIBA"), QStringLiteral("N"));
+        row.insert(QStringLiteral("VALUTA"), QStringLiteral("E"));
+        row.insert(QStringLiteral("DATA"), platform::clock().today());
+        for (int i = 0; i < PresetFields.size() && i < PresetValues.size(); ++i)
+            row.insert(PresetFields[i].toUpper(), PresetValues[i]);
+    } else {
+        const std::optional<Row> stored = m_store.DueDate(EditKey);
+        if (!stored) {
+            reject();
+            return;
+        }
+        row = *stored;
+    }
+    setRow(row);
+    EditData->setFocus();
+}
+
+void TWInseScad::setRow(const Row &row)
+{
+    m_base = row;
+    const QDate date = row.value(QStringLiteral("DATA")).toDate();
+    EditData->setDate(date.isValid() ? date : platform::clock().today());
+    EditIMPORTO->setValue(row.value(QStringLiteral("IMPORTO")).toDouble());
+    DBComboBox1->setCurrentText(row.value(QStringLiteral("VALUTA")).toString());
+    const QString tipo = row.value(QStringLiteral("TIPOSCAD")).toString();
+    RGTipo->button(tipo == QLatin1String("A") ? 0 : 1)->setChecked(true);
+    const QString stato = row.value(QStringLiteral("STATOPAG")).toString();
+    RGStato->button(stato == QLatin1String("T") ? 2 : stato == QLatin1String("P") ? 1 : 0)->setChecked(true);
+    DBComboBox3->setCurrentText(row.value(QStringLiteral("PAGCONRIBA")).toString());
+    EditDESC1->setText(row.value(QStringLiteral("DESC1")).toString());
+    EditDESC2->setText(row.value(QStringLiteral("DESC2")).toString());
+    RxDBComboEdit1->setText(row.value(QStringLiteral("RIFSOGG")).toString());
+    EditCLIENTE->setText(row.value(QStringLiteral("CLIENTE")).toString());
+    RxDBComboEdit2->setText(row.value(QStringLiteral("BANCACLI")).toString());
+    RxDBComboEdit3->setText(row.value(QStringLiteral("CCINTERESS")).toString());
+    const int type = LookTipoDoc->findData(row.value(QStringLiteral("TIPODOC")).toString());
+    LookTipoDoc->setCurrentIndex(type < 0 ? 0 : type);
+    EditCODDOC->setText(row.value(QStringLiteral("CODDOC")).toString());
+    showCustomer();
+    showBanks();
+}
+
+void TWInseScad::showCustomer()
+{
+    TableRows cli(m_store.database(), QStringLiteral("CLI00.DBF"));
+    const Row c = cli.first(QStringLiteral("CODICE = ?"), cli.keyParams(QStringLiteral("CODICE"), RxDBComboEdit1->text()))
+                      .value_or(Row());
+    EditLookPIVA->setText(c.value(QStringLiteral("PIVA")).toString());
+    EditLookCFisc->setText(c.value(QStringLiteral("CF")).toString());
+}
+
+void TWInseScad::showBanks()
+{
+    TableRows banks(m_store.database(), QStringLiteral("Banca.DBF"));
+    const auto describe = [&](const QString &code) {
+        const Row b = banks.first(QStringLiteral("CODBANCA = ?"), banks.keyParams(QStringLiteral("CODBANCA"), code))
+                          .value_or(Row());
+        if (b.isEmpty())
+            return QString();
+        return QStringLiteral("ABI %1  CAB %2  %3  %4  C/C %5")
+            .arg(b.value(QStringLiteral("ABI")).toString(), b.value(QStringLiteral("CAB")).toString(),
+                 b.value(QStringLiteral("DESCRIZION")).toString(), b.value(QStringLiteral("AGENZIA")).toString(),
+                 b.value(QStringLiteral("CC")).toString());
+    };
+    LabelBancaCli->setText(describe(RxDBComboEdit2->text()));
+    LabelBancaI->setText(describe(RxDBComboEdit3->text()));
+}
+
+void TWInseScad::RxDBComboEdit1ButtonClick()
+{
+    if (const std::optional<QVariantList> r = PickCustomer(m_context, RxDBComboEdit1->text(), this)) {
+        RxDBComboEdit1->setText(r->value(0).toString());
+        EditCLIENTE->setText(r->value(1).toString());
+        RxDBComboEdit2->setText(r->value(8).toString());
+    }
+    RxDBComboEdit1->setFocus();
+}
+
+void TWInseScad::RxDBComboEdit2ButtonClick()
+{
+    if (const std::optional<QVariantList> r = PickBank(m_context, RxDBComboEdit2->text(), this))
+        RxDBComboEdit2->setText(r->value(0).toString());
+    RxDBComboEdit2->setFocus();
+}
+
+void TWInseScad::RxDBComboEdit3ButtonClick()
+{
+    if (const std::optional<QVariantList> r = PickBank(m_context, RxDBComboEdit3->text(), this))
+        RxDBComboEdit3->setText(r->value(0).toString());
+    RxDBComboEdit3->setFocus();
+}
+
+void TWInseScad::BRegistraClick()
+{
+    Values = m_base;
+    Values.insert(QStringLiteral("DATA"), EditData->date());
+    Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());
+    Values.insert(QStringLiteral("VALUTA"), DBComboBox1->currentText());
+    Values.insert(QStringLiteral("TIPOSCAD"), RGTipo->checkedId() == 0 ? QStringLiteral("A") : QStringLiteral("P"));
+    static const char *const states[] = {"N", "P", "T"};
+    Values.insert(QStringLiteral("STATOPAG"), QString::fromLatin1(states[qMax(0, RGStato->checkedId())]));
+    Values.insert(QStringLiteral("PAGCONRIBA"), DBComboBox3->currentText());
+    Values.insert(QStringLiteral("DESC1"), EditDESC1->text());
+    Values.insert(QStringLiteral("DESC2"), EditDESC2->text());
+    Values.insert(QStringLiteral("RIFSOGG"), RxDBComboEdit1->text());
+    Values.insert(QStringLiteral("CLIENTE"), EditCLIENTE->text());
+    Values.insert(QStringLiteral("BANCACLI"), RxDBComboEdit2->text());
+    Values.insert(QStringLiteral("CCINTERESS"), RxDBComboEdit3->text());
+    Values.insert(QStringLiteral("TIPODOC"), LookTipoDoc->currentData().toString());
+    Values.insert(QStringLiteral("CODDOC"), EditCODDOC->text());
+    accept();
+}
+
+} // namespace duedates

@@ -1,0 +1,150 @@
+#include "RegisterFixture.h"
+
+#include "duedates/TWPreStampeSca.h"
+#include "reports/ReportDialogs.h"
+#include "reports/ReportTemplate.h"
+#include "reports/TFDesigner.h"
+#include "reports/TFPreview.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace duedates;
+
+namespace {
+
+const QString Templates = QStringLiteral(DUEDATES_TEMPLATES);
+
+// The shipped templates are the layouts made in code; DUEDATES_WRITE_TEMPLATES=1 writes them again.
+TEST(PrintTemplatesTest, ShippedTemplatesLoad)
+{
+    for (const QString kind : {QStringLiteral("SCADENZE"), QStringLiteral("DISTINTARIBA")}) {
+        const QString path = Templates + "/" + TWPreStampeSca::TemplateName(kind);
+        const reports::ReportLayout layout = TWPreStampeSca::DefaultLayout(kind);
+        if (qEnvironmentVariableIntValue("DUEDATES_WRITE_TEMPLATES") == 1)
+            reports::ReportTemplate::save(layout, path);
+        EXPECT_EQ(reports::ReportTemplate::write(reports::ReportTemplate::load(path)),
+                  reports::ReportTemplate::write(layout))
+            << path.toStdString();
+    }
+    EXPECT_EQ(TWPreStampeSca::TemplateName("ANY"), "StModuloRiba.rtm");
+}
+
+class PrintTest : public RegisterFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterFixture::SetUp();
+        dialogs.onModal = [this](QDialog &d) { return runModal(d); };
+    }
+
+    int runModal(QDialog &d)
+    {
+        seen << d.objectName();
+        d.setResult(QDialog::Rejected);
+        regtest::showActive(d);
+        if (!scripts.empty()) {
+            auto script = std::move(scripts.front());
+            scripts.pop_front();
+            script(d);
+        }
+        if (d.isVisible())
+            d.reject();
+        return d.result();
+    }
+
+    TWScadenze &openWithPrints()
+    {
+        TWScadenze &w = open();
+        duedates::DueDateServices &s = const_cast<duedates::DueDateServices &>(w.services());
+        s.reportDialogs = &dialogs;
+        s.templateFolder = Templates;
+        s.printTemplates = [](TWScadenze &reg, const QString &kind) { RunPrintTemplates(reg, kind); };
+        s.mail = [this](const QString &pdf) { mailed << pdf; };
+        return w;
+    }
+
+    QString batchWithTenDueDates()
+    {
+        Row b;
+        b.insert("CCINTERESS", "B1");
+        const QString code = store->InsertBatch(b);
+        for (int i = 0; i < 10; ++i)
+            store->IncludeInBatch(store->InsertDueDate(due("A", 100 + i, QDate(2004, 4, 1 + i))), code, "B1");
+        return code;
+    }
+
+    reports::ScriptedReportDialogs dialogs;
+    std::deque<std::function<void(QDialog &)>> scripts;
+    QStringList seen;
+    QStringList mailed;
+};
+
+TEST_F(PrintTest, BatchPrintedToPdf)
+{
+    batchWithTenDueDates();
+    TWScadenze &w = openWithPrints();
+    w.PageControl1->setCurrentIndex(1);
+    w.SpeedButton1Click();
+    const QString pdf = dir.file("distinta.pdf");
+    int pages = 0;
+    scripts.push_back([](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        EXPECT_EQ(t.windowTitle(), "Selezione del template di stampa");
+        EXPECT_TRUE(t.FE->text().endsWith("StModuloRiba.rtm"));
+        regtest::click(t.BStampa);
+    });
+    scripts.push_back([&](QDialog &d) {
+        auto &preview = static_cast<reports::TFPreview &>(d);
+        pages = int(preview.model().pages.size());
+        dialogs.fileNames.push_back(pdf);
+        preview.SavePdfClick();
+    });
+    regtest::click(w.ToolbarButton971);
+    EXPECT_EQ(seen, (QStringList{"TWPreStampeSca", "TFPreview"}));
+    EXPECT_EQ(pages, 2);
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+TEST_F(PrintTest, ListMailedAsPdfAndBadTemplatesRefused)
+{
+    store->InsertDueDate(due("A", 100, QDate(2004, 4, 1)));
+    TWScadenze &w = openWithPrints();
+    scripts.push_back([](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        EXPECT_TRUE(t.FE->text().endsWith("StScadenze.rtm"));
+        EXPECT_TRUE(t.BEmail->isEnabled());
+        regtest::click(t.BEmail);
+    });
+    w.Stampascadenze1->trigger();
+    const QString pdf = dir.path() + "/Documento.pdf";
+    EXPECT_EQ(mailed, QStringList{pdf});
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+
+    // A template that is no template, and no template at all.
+    const QString bad = dir.file("bad.rtm");
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write("not a report");
+    b.close();
+    scripts.push_back([&](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        t.FE->setText(bad);
+        regtest::click(t.BStampa);
+        EXPECT_TRUE(t.isVisible());
+        t.FE->clear();
+        regtest::click(t.BModifica);
+    });
+    ui.clear();
+    w.Stampascadenze1->trigger();
+    EXPECT_EQ(ui.texts(), (QStringList{"Impossibile caricare dati compatibili con il modulo.",
+                                       "E' necessario selezionare un file .RTM valido"}));
+}
+
+} // namespace
