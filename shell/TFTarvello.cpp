@@ -18,6 +18,7 @@
 #include "shell/MessageDialog.h"
 #include "core/ProgramFolders.h"
 #include "shell/Startup.h"
+#include "shell/TFGestList.h"
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
@@ -276,7 +277,7 @@ void TFTarvello::createActions()
     // Servizi
     addAction("GestioneCANTIERI1", QStringLiteral("Gestione CANTIERI"));
     addAction("GestioneSCADENZE1", QStringLiteral("Gestione SCADENZE"));
-    addAction("ServiziGestioneListini", QStringLiteral("Gestione listini"));
+    addAction("ServiziGestioneListini", QStringLiteral("Gestione listini"), &T::ServiziGestioneListiniExecute);
     addAction("ServiziEliminaListini", QStringLiteral("Cancella tutti i listini"), &T::ServiziEliminaListiniExecute);
     addAction("ServiziVerificaConnessioni", QStringLiteral("Verifica connessioni"),
               &T::ServiziVerificaConnessioniExecute);
@@ -1149,6 +1150,27 @@ void TFTarvello::VisualizzaOrdineAlberoExecute()
     m_session.SetOrdineXDesc(!m_session.OrdineXDesc());
     Action(QStringLiteral("VisualizzaOrdineAlbero"))->setChecked(m_session.OrdineXDesc());
     BuildCatalogTree();
+}
+
+void TFTarvello::ServiziGestioneListiniExecute()
+{
+    TFGestList dlg(*m_db, *this, this);
+    dlg.DirPrg = m_session.DirPrg();
+    dlg.DirPrgLoc = m_session.DirPrgLoc();
+    dlg.ImportProgram = resolveProgram(ProgramFolders::executableName(QStringLiteral("Orvetta")));
+    // The import program writes the supplier tables: they are closed meanwhile.
+    dlg.BeforeUpdate = [this] {
+        m_dati->Magazzino->close();
+        m_dati->Promo00->close();
+    };
+    dlg.AfterUpdate = [this] {
+        m_dati->Promo00->open();
+        m_dati->Magazzino->open();
+        for (QTreeWidgetItem *root : {m_roots[0], m_roots[1]})
+            if (root)
+                qDeleteAll(root->takeChildren());
+    };
+    m_options.runModal ? m_options.runModal(dlg) : dlg.exec();
 }
 
 void TFTarvello::ServiziEliminaListiniExecute()

@@ -187,6 +187,7 @@ public Q_SLOTS:
     void VisualizzaPrecisioneExecute();
     void VisualizzaAggiungi2DecimaliExecute();
     void VisualizzaOrdineAlberoExecute();
+    void ServiziGestioneListiniExecute();
     void ServiziEliminaListiniExecute();
     void ServiziVerificaConnessioniExecute() {}
     void ServiziCancellaConnessiniNulleExecute() {}
