@@ -89,6 +89,8 @@ void TWSelListino::BitBtn1Click()
     m_importForm.SettingsFile = SettingsFile;
     m_importForm.setWindowModality(Qt::ApplicationModal);
     m_importForm.show();
+    if (m_importForm.isVisible())
+        Q_EMIT importFormShown();
 }
 
 } // namespace pricelistimport

@@ -35,6 +35,9 @@ public:
 
     QPushButton *BitBtn1 = nullptr;
 
+Q_SIGNALS:
+    void importFormShown();
+
 public Q_SLOTS:
     void FormShow();
     void BitBtn1Click();

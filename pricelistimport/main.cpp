@@ -2,6 +2,11 @@
 // Started by Tarvello's price-list manager with the name of the supplier's
 // settings file ("METEL.LIS" for a new supplier) and the workstation folder,
 // which is not needed here.
+//
+// Test and documentation hook: TARVELLO_SCREENSHOT=<png> saves the import
+// form, with its details shown, as a picture once it is on screen, and ends.
+#include "core/AliasList.h"
+#include "core/ProgramFolders.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "pricelistimport/Supplier.h"
@@ -9,11 +14,11 @@
 #include "pricelistimport/TWSelListino.h"
 #include "schema/Schema.h"
 #include "shell/MessageDialog.h"
-#include "shell/ProgramFolders.h"
 #include "shell/Session.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QTextStream>
+#include <QTimer>
 
 using namespace pricelistimport;
 
@@ -23,12 +28,13 @@ int main(int argc, char **argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Orvetta"));
     shell::PlainDialogs ui;
 
-    // The data folder is the one of the workstation that started the import:
-    // its settings are in the folder of the second argument.
-    const QString programFolder = shell::ProgramFolders::programFolder();
+    // The data folder is the one Tarvello last pointed its alias at; without
+    // the alias, the one named by the settings of the workstation folder that
+    // Tarvello passes as second argument.
+    const QString programFolder = core::ProgramFolders::programFolder();
+    QString dataFolder = core::AliasList().path(QString::fromLatin1(engine::Database::DataAlias));
     const QString workstation = app.arguments().value(2);
-    QString dataFolder;
-    if (!workstation.isEmpty()) {
+    if (dataFolder.isEmpty() && !workstation.isEmpty()) {
         shell::Session session;
         session.SetDirPrg(programFolder);
         session.SetDirPrgLoc(workstation);
@@ -49,10 +55,24 @@ int main(int argc, char **argv)
     }
 
     TFImpList importForm(db, ui);
-    importForm.ProgramSettingsFile = shell::ProgramFolders::programSettingsFile(programFolder);
+    importForm.ProgramSettingsFile = core::ProgramFolders::programSettingsFile(programFolder);
     TWSelListino start(app.arguments(), programFolder, db, ui, importForm);
-    start.ShippedTemplate = QDir(shell::ProgramFolders::executableFolder()).filePath(QLatin1String(TemplateFileName));
+    start.ShippedTemplate = core::ProgramFolders::shippedFile(QLatin1String(TemplateFileName));
     InstallTemplate(programFolder, start.ShippedTemplate);
+    const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        QObject::connect(&start, &TWSelListino::importFormShown, &importForm, [&importForm, screenshot] {
+            QTimer::singleShot(500, &importForm, [&importForm, screenshot] {
+                if (!importForm.detailsShown())
+                    importForm.Button1Click();
+                QApplication::processEvents();
+                const bool saved = importForm.grab().save(screenshot, "PNG");
+                QTextStream(stdout) << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ")
+                                    << screenshot << Qt::endl;
+                importForm.BitBtn2Click();
+            });
+        });
+    }
     start.show();
     return app.exec();
 }

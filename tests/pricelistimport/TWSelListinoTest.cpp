@@ -1,9 +1,12 @@
 #include "FormFixture.h"
+#include "core/AliasList.h"
 #include "pricelistimport/Supplier.h"
 #include "pricelistimport/TWSelListino.h"
 #include "shell/TFGestList.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -200,4 +203,25 @@ TEST(Supplier, FindsFilesWithoutRegardToCase)
     EXPECT_FALSE(IsUsableAbbreviation("A/B"));
     EXPECT_FALSE(IsUsableAbbreviation(".."));
     EXPECT_TRUE(IsUsableAbbreviation("B&B"));
+}
+
+// The built program: it finds the data folder through Tarvello's alias,
+// installs the template into the program folder and opens the supplier's
+// settings in the import form.
+TEST_F(FormFixture, TheProgramStartsOnTheAliasedDataFolder)
+{
+    QFile::remove(programFolder + "/METEL.LIS");
+    core::AliasList().setPath(QStringLiteral("TARVELLO"), folder.data);
+    const QString picture = folder.dir.file("orvetta.png");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVELLO_PRG", programFolder);
+    env.insert("TARVELLO_SCREENSHOT", picture);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ORVETTA_BINARY), {"ABCD.lis", folder.dir.file("ws")});
+    ASSERT_TRUE(p.waitForFinished(60000)) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_GT(QFileInfo(picture).size(), 0);
+    EXPECT_TRUE(QFile::exists(programFolder + "/METEL.LIS"));
 }
