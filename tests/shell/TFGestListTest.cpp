@@ -1,3 +1,5 @@
+#include "MainWindowFixture.h"
+#include "core/ProgramFolders.h"
 #include "engine/Database.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "schema/Schema.h"
@@ -6,6 +8,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -125,4 +129,23 @@ TEST(RunAndWait, GivesTheExitCode)
     EXPECT_TRUE(shell::RunAndWait("/bin/sh", {"-c", "exit 3"}, QString(), &code));
     EXPECT_EQ(code, 3);
     EXPECT_FALSE(shell::RunAndWait("/nessun/programma", {}, QString()));
+}
+
+// "Gestione listini" of the main window opens the manager on Orvetta, the
+// program beside Tarvello, with the workstation folder to pass on.
+TEST_F(MainWindowFixture, GestioneListiniOpensThePriceListManagerOnOrvetta)
+{
+    shell::TFTarvello &w = start();
+    QString program, workstation;
+    QTimer::singleShot(0, &w, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<shell::TFGestList *>(top)) {
+                program = dlg->ImportProgram;
+                workstation = dlg->DirPrgLoc;
+                dlg->BitBtn2->click();
+            }
+    });
+    w.Action("ServiziGestioneListini")->trigger();
+    EXPECT_EQ(QFileInfo(program).fileName(), core::ProgramFolders::executableName("Orvetta"));
+    EXPECT_EQ(workstation, ws);
 }

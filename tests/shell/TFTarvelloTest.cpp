@@ -126,14 +126,14 @@ TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAre
 
     const char *enabled[] = {"FileEsci", "VisualizzaScontiBase", "VisualizzaScontiExtra", "VisualizzaRicarichiExtra",
                              "VisualizzaPromozioni", "VisualizzaPrecisione", "VisualizzaAggiungi2Decimali",
-                             "VisualizzaOrdineAlbero", "ServiziEliminaListini", "ServiziVerificaConnessioni",
+                             "VisualizzaOrdineAlbero", "ServiziGestioneListini", "ServiziEliminaListini", "ServiziVerificaConnessioni",
                              "ServiziForzaVerificaTracciato", "ServiziRicreaAlbero", "Circa", "Aggiornamento",
                              "AssistenzaRemota"};
     const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "FileStampaDocumento", "TabellaClienti",
                               "TabellaMagazzino", "VisualizzaCodiceFornitore", "InserisciFilePR4",
                               "CalcoliDocumento", "ReportProvvigioni", "MagazzinoAzzeramenti",
                               "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1",
-                              "ServiziGestioneListini", "ServiziIndicizzazione", "ServiziGestioneArchivi",
+                              "ServiziIndicizzazione", "ServiziGestioneArchivi",
                               "ServiziBackupDocumenti", "ServiziRestoreDocumenti", "ServiziGestioneAnnoContabile",
                               "ServiziImpostazioneEuro", "ServiziPersonalizzaToolbar",
                               "ServiziConfigurazioneTarvello"};
