@@ -195,8 +195,8 @@ void BM_ImportPriceList(benchmark::State &state, bool engine)
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_ImportPriceList, engine, true)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
-BENCHMARK_CAPTURE(BM_ImportPriceList, raw, false)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ImportPriceList, engine, true)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ImportPriceList, raw, false)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv)
 {
