@@ -1,0 +1,72 @@
+#include "cashbook/CashUtil.h"
+
+#include "core/Util.h"
+
+#include <QStringList>
+
+namespace cashbook {
+
+QString TrimLeadingBlanks(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i) == QLatin1Char(' '))
+        ++i;
+    return text.mid(i);
+}
+
+QString GroupThousands(const QString &text, QChar thousands, QChar decimal)
+{
+    QString t = text.trimmed();
+    const qsizetype start = t.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = t.indexOf(decimal, start);
+    if (end < 0)
+        end = t.size();
+    for (qsizetype pos = end - 3; pos > start; pos -= 3)
+        t.insert(pos, thousands);
+    return t;
+}
+
+QString GroupThousands(const QString &text)
+{
+    const QLocale &locale = core::italianLocale();
+    return GroupThousands(text, locale.groupSeparator().at(0), locale.decimalPoint().at(0));
+}
+
+QString MonthName(int month)
+{
+    static const QStringList names = {
+        QStringLiteral("Gennaio"), QStringLiteral("Febbraio"), QStringLiteral("Marzo"),
+        QStringLiteral("Aprile"),  QStringLiteral("Maggio"),   QStringLiteral("Giugno"),
+        QStringLiteral("Luglio"),  QStringLiteral("Agosto"),   QStringLiteral("Settembre"),
+        QStringLiteral("Ottobre"), QStringLiteral("Novembre"), QStringLiteral("Dicembre")};
+    return month >= 1 && month <= 12 ? names.at(month - 1) : QString();
+}
+
+QString ShortDate(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate ParseShortDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(format));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+QString FormatAmount(double amount)
+{
+    if (amount == 0)
+        amount = 0; // no "-0,00"
+    QString text = QString::number(amount, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    text.replace(QLatin1Char('.'), QLatin1Char(','));
+    return GroupThousands(text, QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace cashbook

@@ -1,0 +1,134 @@
+#include "cashbook/TFGrafico.h"
+
+#include "core/Util.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace cashbook {
+
+std::vector<double> RowPercentages(const std::vector<StampeRow> &rows)
+{
+    double sum = 0;
+    for (const StampeRow &r : rows)
+        sum += std::fabs(r.cifr.value_or(0));
+    std::vector<double> pct;
+    for (const StampeRow &r : rows)
+        pct.push_back(sum == 0 ? 0 : std::fabs(r.cifr.value_or(0)) * 100 / sum);
+    return pct;
+}
+
+namespace {
+
+QChart *newChart(const QString &title1, const QString &title2)
+{
+    auto *chart = new QChart;
+    chart->setTitle(title1 + QStringLiteral("<br>") + title2);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+} // namespace
+
+TFGrafico::TFGrafico(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FGrafico"));
+    setWindowTitle(QStringLiteral("FGrafico"));
+    setModal(true);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    BarView = new QChartView(this);
+    LineView = new QChartView(this);
+    BarView->setRenderHint(QPainter::Antialiasing);
+    LineView->setRenderHint(QPainter::Antialiasing);
+    PageControl1->addTab(BarView, QStringLiteral("Bar"));
+    PageControl1->addTab(LineView, QStringLiteral("Line"));
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    resize(820, 560);
+}
+
+void TFGrafico::setRows(Page page, const QString &title1, const QString &title2,
+                        const std::vector<StampeRow> &rows)
+{
+    QChart *chart = newChart(title1, title2);
+    if (page == Bar) {
+        auto *series = new QBarSeries;
+        const std::vector<double> pct = RowPercentages(rows);
+        m_legendLabels.clear();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QString label = rows[i].descrizion + QStringLiteral("  ")
+                                  + core::italianLocale().toString(pct[i], 'f', 1) + QLatin1Char('%');
+            auto *set = new QBarSet(label);
+            set->append(rows[i].cifr.value_or(0));
+            series->append(set); // each set takes the next colour of the theme
+            m_legendLabels << label;
+        }
+        series->setLabelsVisible(false);
+        chart->addSeries(series);
+        auto *categories = new QBarCategoryAxis;
+        categories->append(QStringLiteral(" "));
+        chart->addAxis(categories, Qt::AlignBottom);
+        series->attachAxis(categories);
+        auto *values = new QValueAxis;
+        values->setLabelFormat(QStringLiteral("%.2f"));
+        chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(values);
+        chart->legend()->setVisible(true);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        QChart *old = BarView->chart();
+        BarView->setChart(chart);
+        delete old;
+    } else {
+        auto *series = new QLineSeries;
+        QPen pen(Qt::red);
+        pen.setWidth(2);
+        series->setPen(pen);
+        series->setPointsVisible(false);
+        auto *labels = new QCategoryAxis;
+        labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        m_linePoints = rows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            series->append(double(i), rows[i].cifr.value_or(0));
+            labels->append(rows[i].descrizion, double(i)); // one row per date: labels differ
+        }
+        labels->setRange(0, std::max<double>(1, double(rows.size()) - 1));
+        chart->addSeries(series);
+        chart->addAxis(labels, Qt::AlignBottom);
+        series->attachAxis(labels);
+        auto *values = new QValueAxis;
+        values->setLabelFormat(QStringLiteral("%.2f"));
+        chart->addAxis(values, Qt::AlignLeft);
+        series->attachAxis(values);
+        chart->legend()->setVisible(false);
+        QChart *old = LineView->chart();
+        LineView->setChart(chart);
+        delete old;
+    }
+    PageControl1->setCurrentIndex(page);
+}
+
+QStringList TFGrafico::legendLabels() const
+{
+    return m_legendLabels;
+}
+
+void TFGrafico::done(int result)
+{
+    // The window opens on the bar page next time.
+    PageControl1->setCurrentIndex(Bar);
+    QDialog::done(result);
+}
+
+} // namespace cashbook

@@ -1,0 +1,62 @@
+// Cassolva, the cash book: the movements of the suite's data folder, found
+// through the alias TARVELLO that the main program keeps current.
+
+#include "cashbook/TFContab.h"
+#include "core/AliasList.h"
+#include "core/ProgramFolders.h"
+#include "engine/Database.h"
+#include "schema/Schema.h"
+#include "shell/MessageDialog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The data folder: the alias TARVELLO of the user's alias list. A last
+// argument that is itself a data folder is taken instead (the main program
+// passes its own path and its per-workstation folder, which hold none).
+QString findDataFolder(const QStringList &arguments)
+{
+    if (arguments.size() > 1) {
+        const QString last = arguments.last();
+        if (QFileInfo(last).isDir() && engine::Database::hasDatabase(last))
+            return QDir(last).absolutePath();
+    }
+    return core::AliasList().path(QStringLiteral("TARVELLO"));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Cassolva"));
+    QApplication::setOrganizationName(QStringLiteral("vardo"));
+    shell::PlainDialogs dialogs;
+
+    const QString dataFolder = findDataFolder(QCoreApplication::arguments());
+    if (dataFolder.trimmed().isEmpty() || !engine::Database::hasDatabase(dataFolder)) {
+        dialogs.showWarning(QStringLiteral("Archivio dati non trovato. Avviare Tarvello almeno una volta, "
+                                           "poi avviare Cassolva dal menu Moduli esterni."));
+        return 1;
+    }
+    engine::Database db(schema::catalogue());
+    try {
+        // The cash book keeps no working tables: its temporary tables live in memory.
+        db.openDataFolder(dataFolder, QString());
+    } catch (const std::exception &e) {
+        dialogs.showWarning(QStringLiteral("Impossibile aprire l'archivio dati %1.\n%2")
+                                .arg(dataFolder, QString::fromUtf8(e.what())));
+        return 1;
+    }
+
+    const QString programFolder = core::ProgramFolders::programFolder();
+    cashbook::CassolvaFolders folders{programFolder,
+                                      core::ProgramFolders::executableName(QStringLiteral("Cassolva")),
+                                      {programFolder, core::ProgramFolders::executableFolder()}};
+    cashbook::TFContab window(db, folders, dialogs);
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,354 @@
+#include "cashbook/Dati.h"
+#include "cashbook/TFContab.h"
+#include "cashbook/TFDettMov.h"
+#include "cashbook/TFGrafico.h"
+#include "cashbook/TFScad.h"
+#include "cashbook/TFormTipi.h"
+#include "tests/cashbook/CashFixture.h"
+
+#include "engine/Table.h"
+#include "platform/IniFile.h"
+#include "platform/ScriptedUserInteraction.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBEdit.h"
+#include "ui/DBNavigator.h"
+#include "ui/DatasetGrid.h"
+
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace cashbook;
+using namespace cashtest;
+
+namespace {
+
+struct Window {
+    CashData d;
+    testsupport::TempDir prg;
+    platform::ScriptedUserInteraction ui;
+    std::unique_ptr<TFContab> w;
+    // What each modal window does when it opens; by default it is cancelled.
+    std::function<int(QDialog &)> onModal;
+    QStringList opened;
+    std::vector<std::pair<QString, std::vector<StampeRow>>> reports;
+
+    void start()
+    {
+        w = std::make_unique<TFContab>(d.db, CassolvaFolders{prg.path(), "Cassolva", {}}, ui);
+        w->runModal = [this](QDialog &dialog) {
+            opened << dialog.objectName();
+            dialog.show();
+            dialog.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            const int result = onModal ? onModal(dialog) : (dialog.reject(), int(QDialog::Rejected));
+            dialog.hide();
+            return result;
+        };
+        w->showReport = [this](const QString &title, const std::vector<StampeRow> &rows) {
+            reports.emplace_back(title, rows);
+        };
+        w->show();
+    }
+
+    engine::Table &movements() { return *w->Dati->TContab; }
+    QString ini(const char *section, const char *key)
+    {
+        platform::IniFile f(prg.file("Tarvello.ini"));
+        f.load();
+        return f.readString(section, key);
+    }
+    void key(const char *text)
+    {
+        QTest::keyClicks(w->RxDBGrid1, text);
+    }
+};
+
+// Types into a data-aware line edit or combo box as a person would.
+void typeInto(QWidget *widget, const QString &text)
+{
+    widget->setFocus();
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit()) {
+        combo->lineEdit()->selectAll();
+        QTest::keyClicks(combo->lineEdit(), text);
+        return;
+    }
+    if (auto *line = qobject_cast<QLineEdit *>(widget)) {
+        line->selectAll();
+        QTest::keyClick(line, Qt::Key_Backspace);
+    }
+    QTest::keyClicks(widget, text);
+}
+
+} // namespace
+
+TEST(TFContab, StartsOnAllMovementsAtTheLatestAndRegistersItself)
+{
+    Window t;
+    t.d.addMovement({2024, 1, 5}, 10, "primo");
+    t.d.addMovement({2024, 2, 5}, 20, "ultimo");
+    t.start();
+    EXPECT_EQ(t.w->windowTitle(), "Tutti i movimenti");
+    EXPECT_EQ(t.movements().fieldByName("SPEC").asString(), "ultimo");
+    EXPECT_EQ(t.ini("Moduli", "Cassolva"), "Cassolva");
+    EXPECT_EQ(t.ini("Cassolva", "Installato"), "S");
+    EXPECT_EQ(t.ini("Cassolva", "Attivo"), "S");
+    EXPECT_EQ(t.ini("iCassolva", "MOVIMENT_DTEM"), "TARVELLO,MOVIMENT,DTEM,DTEM,F,T");
+    EXPECT_TRUE(t.w->Dati->ShowDetail);
+    EXPECT_EQ(t.w->RxDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), "Giorno");
+    t.w->close();
+    EXPECT_EQ(t.ini("Cassolva", "Attivo"), "N");
+    EXPECT_FALSE(t.movements().isActive());
+}
+
+TEST(TFContab, KeysZoomThroughYearMonthWeekAndDay)
+{
+    Window t;
+    t.d.addMovement({2006, 3, 12}, 1, "domenica prima");
+    t.d.addMovement({2006, 3, 15}, 2, "mercoledì");
+    t.d.addMovement({2006, 3, 19}, 3, "domenica");
+    t.d.addMovement({2006, 3, 20}, 4, "lunedì dopo");
+    t.d.addMovement({2007, 1, 1}, 5, "anno dopo");
+    t.start();
+    t.movements().first();
+    t.movements().next(); // Wednesday 15 March 2006
+    struct Step {
+        const char *key;
+        const char *caption;
+        int rows;
+    } steps[] = {
+        {"+", "Movimenti dell'anno 2006", 4},
+        {"+", "Movimenti del mese di Marzo 2006", 4},
+        {"+", "Movimenti della settimana dal 13/03/2006 al 19/03/2006", 2},
+        {"+", "Movimenti del giorno 15 Marzo 2006", 1},
+        {"+", "Movimenti del giorno 15 Marzo 2006", 1},
+        {"-", "Movimenti della settimana dal 13/03/2006 al 19/03/2006", 2},
+    };
+    for (const Step &s : steps) {
+        t.key(s.key);
+        EXPECT_EQ(t.w->windowTitle(), QString::fromUtf8(s.caption));
+        EXPECT_EQ(t.w->RxDBGrid1->model()->rowCount(), s.rows) << s.caption;
+        EXPECT_EQ(t.movements().fieldByName("SPEC").asString(), QString::fromUtf8("mercoledì"));
+    }
+    // The toolbar buttons do the same.
+    t.w->ToolButton3->click();
+    t.w->ToolButton3->click();
+    t.w->ToolButton3->click();
+    t.w->ToolButton3->click();
+    EXPECT_EQ(t.w->windowTitle(), "Tutti i movimenti");
+    EXPECT_EQ(t.w->RxDBGrid1->model()->rowCount(), 5);
+}
+
+TEST(TFContab, DoubleClickEditsAMovementInTheDetailForm)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 2}, 10, "Benzina", "Auto", "Carburante");
+    t.start();
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        EXPECT_TRUE(f.EditMode);
+        EXPECT_EQ(f.DBComboBox1->text(), "Auto");
+        typeInto(f.RxDBCalcEdit1, "-45,5");
+        typeInto(f.DBEdit1, "Gasolio");
+        typeInto(f.DBComboBox4, "Bancomat");
+        f.BitBtn1->click();
+        return dialog.result();
+    };
+    const QRect cell = t.w->RxDBGrid1->visualRect(t.w->RxDBGrid1->model()->index(0, 1));
+    QTest::mouseDClick(t.w->RxDBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(t.opened, QStringList({"FDettMov"}));
+    EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), -45.5);
+    EXPECT_EQ(t.d.db.scalar("SELECT SPEC FROM " + t.d.table("MOVIMENT.DBF")).toString(), "Gasolio");
+    EXPECT_EQ(t.w->Dati->means(), QStringList({"Bancomat"}));
+    EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
+    EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
+}
+
+TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
+{
+    Window t;
+    t.start();
+    auto enter = [&](const char *date, const char *area, const char *object) {
+        t.onModal = [&, date, area, object](QDialog &dialog) {
+            auto &f = static_cast<TFDettMov &>(dialog);
+            EXPECT_FALSE(f.EditMode);
+            typeInto(f.DBDateEdit1, date);
+            typeInto(f.RxDBCalcEdit1, "12");
+            typeInto(f.DBComboBox1, area);
+            typeInto(f.DBComboBox2, object);
+            f.BitBtn1->click();
+            return dialog.result();
+        };
+        t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    };
+    enter("01/03/2024", " Auto ", "Carburante");
+    enter("02/03/2024", "Auto", "Carburante");
+    EXPECT_EQ(t.opened, QStringList({"FDettMov", "FDettMov"}));
+    EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
+    EXPECT_EQ(t.d.count("AREE.DBF"), 1);
+    EXPECT_EQ(t.d.count("OGGETTI.DBF"), 1);
+    EXPECT_EQ(t.w->Dati->areas(), QStringList({"Auto"}));
+    // The movement keeps the area as typed; the currency follows its date.
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "AREA = ' Auto' AND VALUTA = 'EUR'"), 1);
+    EXPECT_EQ(t.d.count("MEZZI.DBF"), 0);
+
+    // Leaving the area box lists that area's objects.
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        typeInto(f.DBComboBox1, "Auto");
+        f.DBEdit1->setFocus();
+        EXPECT_EQ(f.DBComboBox2->count(), 1);
+        EXPECT_EQ(f.DBComboBox2->itemText(0), "Carburante");
+        typeInto(f.DBComboBox1, "Casa");
+        f.DBEdit1->setFocus();
+        EXPECT_EQ(f.DBComboBox2->count(), 0);
+        f.BitBtn2->click();
+        return dialog.result();
+    };
+    t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2); // cancelled
+    EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
+}
+
+TEST(TFContab, InstalmentsFormMarksPaidInstalments)
+{
+    Window t;
+    t.d.db.exec("INSERT INTO " + t.d.table("MOVIMENT.DBF")
+                + " (DTEM, CIFR, SPEC, TIPODOC, ANNO, NMRO, RATA) VALUES ('2024-03-15', 1000, 'Fattura', 'FA', '2024', '         5', ' 0')");
+    for (auto [rata, paid] : {std::pair{" 1", 100}, std::pair{" 2", 50}})
+        t.d.db.exec("INSERT INTO " + t.d.table("scadenze.DBF")
+                        + " (TIPODOC, ANNO, NMRO, RATA, IMPORTO, IMPPAG) VALUES ('FA', '2024', '         5', ?, 100, ?)",
+                    {rata, paid});
+    t.start();
+    int shownRows = -1;
+    t.onModal = [&](QDialog &dialog) {
+        if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
+            detail->BitBtn3->click(); // "&Scadenze"
+            detail->BitBtn2->click();
+            return dialog.result();
+        }
+        auto &scad = static_cast<TFScad &>(dialog);
+        shownRows = scad.DBGrid1->model()->rowCount();
+        scad.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(t.opened, QStringList({"FDettMov", "FScad"}));
+    EXPECT_EQ(shownRows, 2);
+    EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1"), 1);
+    EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1 AND RATA = ' 1'"), 1);
+    EXPECT_FALSE(t.w->Dati->Scadenze->isActive());
+}
+
+TEST(TFContab, ChartsAndReportsFromTheMenus)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 1}, 100, "a", "Auto");
+    t.d.addMovement({2024, 5, 1}, -40, "b", "Casa");
+    t.d.addMovement({2024, 5, 2}, 25, "c", "Auto");
+    t.start();
+    int page = -1;
+    QStringList legend;
+    std::vector<StampeRow> points;
+    t.onModal = [&](QDialog &dialog) {
+        auto &g = static_cast<TFGrafico &>(dialog);
+        page = g.PageControl1->currentIndex();
+        legend = g.legendLabels();
+        points = g.linePoints();
+        g.accept();
+        return dialog.result();
+    };
+    t.w->PopupMenu2->findChild<QAction *>("Grafico1")->trigger();
+    EXPECT_EQ(page, TFGrafico::Bar);
+    EXPECT_EQ(legend, QStringList({"Casa  24,2%", "Auto  75,8%"}));
+    t.w->ToolButton5->click(); // the button itself: the running balance
+    EXPECT_EQ(page, TFGrafico::Line);
+    const std::vector<StampeRow> expected{{"02/05/2024", 85.0}, {"01/05/2024", 60.0}};
+    EXPECT_EQ(points, expected);
+    EXPECT_EQ(t.w->FGrafico->PageControl1->currentIndex(), TFGrafico::Bar);
+
+    t.w->PopupMenu1->findChild<QAction *>("Report1")->trigger();
+    ASSERT_EQ(t.reports.size(), 1u);
+    EXPECT_EQ(t.reports[0].first, "Totale importi");
+    EXPECT_EQ(t.reports[0].second[0], (StampeRow{"Totale importi", 85.0}));
+
+    // A period report on the day view: the view stays, back on its first row.
+    t.key("++++");
+    const QString caption = t.w->windowTitle();
+    t.w->PopupMenu1->findChild<QAction *>("Report6")->trigger();
+    ASSERT_EQ(t.reports.size(), 2u);
+    EXPECT_EQ(t.reports[1].second.size(), 4u); // the month's three movements and the period line
+    EXPECT_EQ(t.w->windowTitle(), caption);
+    EXPECT_EQ(t.movements().recNo(), 1);
+}
+
+TEST(TFContab, ImportThroughTheChooser)
+{
+    Window t;
+    t.d.db.exec("INSERT INTO " + t.d.table("DOC00.DBF") + " (DOC, DESCRIZION, SCADENZE) VALUES "
+                "('FA', 'Fattura', '1'), ('BO', 'Bolla', '0'), ('FF', 'Fattura fornitore', '-1'), ('XX', 'Strano', 'S')");
+    addDocument(t.d, DocHeader{.numero = 1, .instalments = {{1220, {2024, 4, 30}}}});
+    t.start();
+    QStringList offered;
+    QString pick = "Fattura";
+    t.onModal = [&](QDialog &dialog) {
+        auto &c = static_cast<TFormTipi &>(dialog);
+        EXPECT_EQ(c.windowTitle(), "Importa documento");
+        offered.clear();
+        for (int i = 0; i < c.ListView1->count(); ++i)
+            offered << c.ListView1->item(i)->text();
+        EXPECT_FALSE(c.BitBtn1->isEnabled());
+        for (int i = 0; i < c.ListView1->count(); ++i) {
+            if (c.ListView1->item(i)->text() == pick)
+                c.ListView1->item(i)->setSelected(true);
+        }
+        EXPECT_TRUE(c.BitBtn1->isEnabled());
+        c.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->ToolButton10->click();
+    EXPECT_EQ(offered, QStringList({"Fattura", "Fattura fornitore", "Strano"}));
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
+    EXPECT_EQ(t.w->RxDBGrid1->model()->rowCount(), 2);
+    EXPECT_EQ(t.d.count("scadenze.DBF"), 1);
+    EXPECT_TRUE(t.w->Dati->ShowDetail);
+    ASSERT_EQ(t.ui.texts().size(), 1);
+    EXPECT_TRUE(t.ui.texts().first().startsWith("Importazione completata: documenti importati 1"));
+
+    // A type whose sign is no whole number is refused with a clear message.
+    t.ui.clear();
+    pick = "Strano";
+    t.w->ToolButton10->click();
+    ASSERT_EQ(t.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).size(), 1);
+    EXPECT_TRUE(t.ui.texts().first().contains("non è un numero intero"));
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
+}
+
+TEST(TFContab, SuspendedMovementsAreLimeGreen)
+{
+    Window t;
+    t.d.addMovement({2024, 1, 1}, 10, "sospeso", {}, {}, true);
+    t.d.addMovement({2024, 1, 2}, 10, "pagato");
+    t.start();
+    t.w->resize(900, 500);
+    t.movements().first();
+    t.w->RxDBGrid1->clearSelection();
+    t.w->RxDBGrid1->setCurrentIndex({});
+    const QImage image = t.w->RxDBGrid1->viewport()->grab().toImage();
+    auto colourOfRow = [&](int row) {
+        const QRect r = t.w->RxDBGrid1->visualRect(t.w->RxDBGrid1->model()->index(row, 5));
+        return image.pixelColor(r.right() - 3, r.center().y());
+    };
+    // The second row is not selected: white; the first is lime unless selected.
+    EXPECT_EQ(colourOfRow(1), QColor(Qt::white));
+    const QColor first = colourOfRow(0);
+    EXPECT_TRUE(first == QColor(0, 255, 0) || first == t.w->RxDBGrid1->palette().color(QPalette::Highlight))
+        << first.name().toStdString();
+}
