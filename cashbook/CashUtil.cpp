@@ -70,3 +70,106 @@ QString FormatAmount(double amount)
 }
 
 } // namespace cashbook
+
+namespace cashbook {
+
+namespace {
+
+// A recursive-descent reader of calculator expressions.
+class ExpressionReader {
+public:
+    explicit ExpressionReader(const QString &text) : m_text(text) {}
+
+    std::optional<double> read()
+    {
+        const std::optional<double> v = sum();
+        skipBlanks();
+        if (!v || m_pos != m_text.size())
+            return std::nullopt;
+        return v;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos).isSpace())
+            ++m_pos;
+    }
+    bool take(QChar c)
+    {
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    std::optional<double> sum()
+    {
+        std::optional<double> v = product();
+        while (v) {
+            if (take(QLatin1Char('+'))) {
+                const auto r = product();
+                v = r ? std::optional<double>(*v + *r) : std::nullopt;
+            } else if (take(QLatin1Char('-'))) {
+                const auto r = product();
+                v = r ? std::optional<double>(*v - *r) : std::nullopt;
+            } else {
+                break;
+            }
+        }
+        return v;
+    }
+    std::optional<double> product()
+    {
+        std::optional<double> v = factor();
+        while (v) {
+            if (take(QLatin1Char('*'))) {
+                const auto r = factor();
+                v = r ? std::optional<double>(*v * *r) : std::nullopt;
+            } else if (take(QLatin1Char('/'))) {
+                const auto r = factor();
+                v = r && *r != 0 ? std::optional<double>(*v / *r) : std::nullopt;
+            } else {
+                break;
+            }
+        }
+        return v;
+    }
+    std::optional<double> factor()
+    {
+        if (take(QLatin1Char('-'))) {
+            const auto v = factor();
+            return v ? std::optional<double>(-*v) : std::nullopt;
+        }
+        if (take(QLatin1Char('+')))
+            return factor();
+        if (take(QLatin1Char('('))) {
+            const auto v = sum();
+            return v && take(QLatin1Char(')')) ? v : std::nullopt;
+        }
+        skipBlanks();
+        const qsizetype start = m_pos;
+        while (m_pos < m_text.size()
+               && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char(',')
+                   || m_text.at(m_pos) == QLatin1Char('.')))
+            ++m_pos;
+        QString number = m_text.mid(start, m_pos - start);
+        number.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = number.toDouble(&ok);
+        return ok ? std::optional<double>(v) : std::nullopt;
+    }
+
+    QString m_text;
+    qsizetype m_pos = 0;
+};
+
+} // namespace
+
+std::optional<double> EvaluateExpression(const QString &text)
+{
+    return ExpressionReader(text).read();
+}
+
+} // namespace cashbook

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 namespace cashbook {
 
 // Small routines of the cash book. Path joining, right alignment, leap years
@@ -31,5 +33,14 @@ QDate ParseShortDate(const QString &text);
 // An amount as the reports print it: two decimals, decimal comma, thousands
 // grouped.
 QString FormatAmount(double amount);
+
+} // namespace cashbook
+
+namespace cashbook {
+
+// The value of a calculator expression: numbers with a decimal comma or
+// point, + - * / with the usual precedence, parentheses and a leading sign.
+// None when the text is no expression or divides by zero.
+std::optional<double> EvaluateExpression(const QString &text);
 
 } // namespace cashbook

@@ -1,6 +1,7 @@
 #include "cashbook/TFDettMov.h"
 
 #include "cashbook/Dati.h"
+#include "cashbook/TFCalcolatrice.h"
 #include "engine/Dataset.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
@@ -16,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace cashbook {
@@ -105,6 +107,12 @@ TFDettMov::TFDettMov(TDati &dati, platform::IUserInteraction *ui, QWidget *paren
     dateRow->addWidget(DBComboBoxValuta);
     dateRow->addWidget(new QLabel(QStringLiteral("Importo"), this));
     dateRow->addWidget(RxDBCalcEdit1, 1);
+    auto *calculator = new QToolButton(this);
+    calculator->setObjectName(QStringLiteral("Calcolatrice"));
+    calculator->setText(QStringLiteral("…"));
+    calculator->setToolTip(QStringLiteral("Calcolatrice"));
+    connect(calculator, &QToolButton::clicked, this, &TFDettMov::openCalculator);
+    dateRow->addWidget(calculator);
     form->addRow(QStringLiteral("Data movimento"), dateRow);
     form->addRow(QStringLiteral("Area di attività"), DBComboBox1);
     form->addRow(QStringLiteral("Oggetto"), DBComboBox2);
@@ -216,6 +224,19 @@ bool TFDettMov::eventFilter(QObject *watched, QEvent *event)
     if (watched == DBComboBox1 && event->type() == QEvent::FocusOut)
         DBComboBox1Exit();
     return QDialog::eventFilter(watched, event);
+}
+
+void TFDettMov::openCalculator()
+{
+    engine::Field *f = RxDBCalcEdit1->field();
+    if (!f)
+        return;
+    TFCalcolatrice calc(f->asFloat(), this);
+    const int result = runCalculator ? runCalculator(calc) : calc.exec();
+    if (result == QDialog::Accepted) {
+        if (const std::optional<double> v = calc.value())
+            RxDBCalcEdit1->link().writeValue(*v);
+    }
 }
 
 void TFDettMov::openCalendar(ui::DBDateEdit *edit)

@@ -36,6 +36,8 @@ public:
     bool EditMode = false;
     // Shows the instalments of the movement's document (set by the main window).
     std::function<void()> showInstalments;
+    // Shows the amount's calculator modally (tests drive it here).
+    std::function<int(QDialog &)> runCalculator;
 
     ui::DBDateEdit *DBDateEdit1 = nullptr;      // DTEM "Data movimento"
     ui::DBComboBox *DBComboBoxValuta = nullptr; // VALUTA "Val."
@@ -66,6 +68,7 @@ protected:
 
 private:
     void openCalendar(ui::DBDateEdit *edit);
+    void openCalculator();
 
     TDati &m_dati;
     platform::IUserInteraction *m_ui;

@@ -50,3 +50,17 @@ TEST(CashUtil, MonthNamesAndDates)
     EXPECT_EQ(ParseShortDate("1/1/2002"), QDate(2002, 1, 1));
     EXPECT_FALSE(ParseShortDate("2002-01-01").isValid());
 }
+
+TEST(CashUtil, CalculatorExpressions)
+{
+    struct Case {
+        const char *text;
+        std::optional<double> value;
+    } cases[] = {
+        {"12", 12},          {"12,5 + 7.5", 20},   {"2+3*4", 14},     {"(2+3)*4", 20},
+        {"-10/4", -2.5},     {"100 - -5", 105},    {"1/0", std::nullopt}, {"", std::nullopt},
+        {"3 +", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"(1+2", std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EvaluateExpression(QString::fromLatin1(c.text)), c.value) << c.text;
+}

@@ -1,4 +1,5 @@
 #include "cashbook/Dati.h"
+#include "cashbook/TFCalcolatrice.h"
 #include "cashbook/TFContab.h"
 #include "cashbook/TFDettMov.h"
 #include "cashbook/TFGrafico.h"
@@ -351,4 +352,30 @@ TEST(TFContab, SuspendedMovementsAreLimeGreen)
     const QColor first = colourOfRow(0);
     EXPECT_TRUE(first == QColor(0, 255, 0) || first == t.w->RxDBGrid1->palette().color(QPalette::Highlight))
         << first.name().toStdString();
+}
+
+TEST(TFContab, AmountCalculatorWritesItsResult)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 2}, 10, "Spesa");
+    t.start();
+    QString shown;
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        f.runCalculator = [&](QDialog &c) {
+            auto &calc = static_cast<TFCalcolatrice &>(c);
+            shown = calc.Display->text();
+            for (const char *key : {"*", "3", "+", "1", ",", "5", "="})
+                calc.findChild<QPushButton *>(QStringLiteral("Key") + key)->click();
+            EXPECT_EQ(calc.Display->text(), "31,50");
+            calc.press("OK");
+            return calc.result();
+        };
+        f.findChild<QToolButton *>("Calcolatrice")->click();
+        f.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(shown, "10,00");
+    EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 31.5);
 }
