@@ -58,6 +58,7 @@ void TDati::openContab()
     TContab->close();
     applyView();
     TContab->open();
+    TContab->fieldByName(QStringLiteral("CIFR")).setDisplayFormat(QLatin1String(core::DisplayFormat2));
 }
 
 void TDati::applyView()

@@ -22,6 +22,7 @@
 #include "ui/DatasetGrid.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
@@ -228,6 +229,7 @@ void TFContab::FormShow()
         Dati->TMezzi->open();
     });
     RxDBGrid1->resizeColumnsToContents();
+    RxDBGrid1->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     // 7. Inserting and editing open the detail form from now on.
     Dati->ShowDetail = true;
 }

@@ -98,10 +98,12 @@ void TFGrafico::setRows(Page page, const QString &title1, const QString &title2,
         series->setPointsVisible(false);
         auto *labels = new QCategoryAxis;
         labels->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-        m_linePoints = rows;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            series->append(double(i), rows[i].cifr.value_or(0));
-            labels->append(rows[i].descrizion, double(i)); // one row per date: labels differ
+        // The rows hold the latest date first; the line runs from the
+        // earliest date on the left to the latest on the right.
+        m_linePoints.assign(rows.rbegin(), rows.rend());
+        for (size_t i = 0; i < m_linePoints.size(); ++i) {
+            series->append(double(i), m_linePoints[i].cifr.value_or(0));
+            labels->append(m_linePoints[i].descrizion, double(i)); // one row per date: labels differ
         }
         labels->setRange(0, std::max<double>(1, double(rows.size()) - 1));
         chart->addSeries(series);

@@ -30,7 +30,7 @@ public:
 
     // The legend labels of the bar chart ("label  12,5%"), for the tests.
     QStringList legendLabels() const;
-    // The points of the line chart (label, value), for the tests.
+    // The points of the line chart (label, value) from left to right, for the tests.
     std::vector<StampeRow> linePoints() const { return m_linePoints; }
 
     void done(int result) override;

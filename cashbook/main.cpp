@@ -1,5 +1,11 @@
 // Cassolva, the cash book: the movements of the suite's data folder, found
 // through the alias TARVELLO that the main program keeps current.
+//
+// Test and documentation hooks, named by environment variables:
+// CASSOLVA_SCREENSHOT=<png>        once started, the main window is saved as a
+//                                  picture and the program closes;
+// CASSOLVA_CHART_SCREENSHOT=<png>  before that, the chart of the activity is
+//                                  drawn and saved as a picture too.
 
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
@@ -9,8 +15,12 @@
 #include "shell/MessageDialog.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 
@@ -57,6 +67,32 @@ int main(int argc, char *argv[])
                                       core::ProgramFolders::executableName(QStringLiteral("Cassolva")),
                                       {programFolder, core::ProgramFolders::executableFolder()}};
     cashbook::TFContab window(db, folders, dialogs);
+    const QString screenshot = qEnvironmentVariable("CASSOLVA_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        // A moment for the window to be painted, then the pictures and the close.
+        QTimer::singleShot(800, &window, [&window, screenshot] {
+            auto save = [](QWidget &w, const QString &file) {
+                const bool saved = w.grab().save(file, "PNG");
+                QTextStream(stdout) << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ")
+                                    << file << Qt::endl;
+            };
+            const QString chart = qEnvironmentVariable("CASSOLVA_CHART_SCREENSHOT");
+            if (!chart.isEmpty()) {
+                window.runModal = [save, chart](QDialog &d) {
+                    d.show();
+                    QApplication::processEvents();
+                    QThread::msleep(300);
+                    QApplication::processEvents();
+                    save(d, chart);
+                    d.hide();
+                    return int(QDialog::Accepted);
+                };
+                window.BuildChart(5, window.currentDate());
+            }
+            save(window, screenshot);
+            window.close();
+        });
+    }
     window.show();
     return app.exec();
 }

@@ -271,7 +271,8 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
     EXPECT_EQ(legend, QStringList({"Casa  24,2%", "Auto  75,8%"}));
     t.w->ToolButton5->click(); // the button itself: the running balance
     EXPECT_EQ(page, TFGrafico::Line);
-    const std::vector<StampeRow> expected{{"02/05/2024", 85.0}, {"01/05/2024", 60.0}};
+    // Drawn from the earliest day on the left.
+    const std::vector<StampeRow> expected{{"01/05/2024", 60.0}, {"02/05/2024", 85.0}};
     EXPECT_EQ(points, expected);
     EXPECT_EQ(t.w->FGrafico->PageControl1->currentIndex(), TFGrafico::Bar);
 
