@@ -105,8 +105,9 @@ QString ArchivePath::shortenPath(const QString &path, int limit)
     const QString dots = QStringLiteral("...") + sep;
     const QStringList candidates = {drive + first + dots + last + name, drive + dots + last + name,
                                     drive + first + dots + name};
+    // A candidate fits when it leaves four characters of the line free.
     for (const QString &c : candidates)
-        if (c.size() < limit)
+        if (c.size() + 4 < limit)
             return c;
     return drive + dots + name;
 }

@@ -19,6 +19,7 @@ protected:
     bool uncompressBlock(char *dest, int &destSize, int srcSize, const char *src) override;
     void decryptBlock(char *buffer, int length, int &destSize) override;
     int getCompressionLevel() const override;
+    bool compressesConcurrently() const override { return !onCompressBlock; }
     bool askDirectory(const QString &prompt, QString &folder) override;
     bool askFileName(const QString &prompt, QString &fileName) override;
     std::unique_ptr<TCustomArchiver> createSibling() const override;

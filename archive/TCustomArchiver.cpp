@@ -8,7 +8,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <QThread>
+
 #include <chrono>
+#include <deque>
+#include <future>
 #include <cstring>
 #include <limits>
 
@@ -26,7 +30,8 @@ quint32 tickCount()
 
 } // namespace
 
-TCustomArchiver::TCustomArchiver(IArchiveDialogs *dialogs) : TCustomExtractor(dialogs)
+TCustomArchiver::TCustomArchiver(IArchiveDialogs *dialogs)
+    : TCustomExtractor(dialogs), m_threadCount(qMax(1, QThread::idealThreadCount()))
 {
     m_messages = std::make_unique<TArchMessages>();
     m_messages->updateDialogTexts();
@@ -47,6 +52,7 @@ void TCustomArchiver::assignTo(TArchiverRoot &other) const
         archiver->m_maxSegmentSize = m_maxSegmentSize;
         archiver->m_minFreeSpace = m_minFreeSpace;
         archiver->m_pathStorage = m_pathStorage;
+        archiver->m_threadCount = m_threadCount;
     }
 }
 
@@ -336,6 +342,54 @@ void TCustomArchiver::writeEntryAndData(QFile &source)
         onFileAdded(m_entry);
 }
 
+void TCustomArchiver::prepareBlock(PreparedBlock &block, bool compress)
+{
+    const int n = block.sourceSize;
+    int size = int(block.payload.size());
+    block.compressed = false;
+    block.ok = true;
+    if (compress) {
+        if (!compressBlock(block.payload.data(), size, n, block.source.constData())) {
+            block.ok = false;
+            return;
+        }
+        block.compressed = size < n;
+    }
+    if (!block.compressed) {
+        std::memcpy(block.payload.data(), block.source.constData(), size_t(n));
+        size = n;
+    }
+    block.payloadSize = size;
+    block.check = BlockChecksum::compute(block.payload.constData(), size);
+}
+
+void TCustomArchiver::writePreparedBlock(PreparedBlock &block)
+{
+    if (!block.ok)
+        throw EArchiverCompress(messages().CouldNotCompressBlock);
+    int size = block.payloadSize;
+    if (m_entry.isEncrypted()) {
+        ensureCryptKey();
+        cryptBlock(block.payload.data(), size);
+    }
+    if (checkSegmentSpace(size + kBlockHeaderSize))
+        m_entry.partStart = qint32(block.sourcePos);
+    if (stream().pos() + size + kBlockHeaderSize > kMaxOffset)
+        throw EArchiver(fmt(messages().FileTooLarge, {m_fileName}));
+    stream().writeInt32(block.compressed ? size : -size);
+    stream().writeInt32(qint32(~block.check));
+    stream().writeRaw(block.payload.constData(), size);
+    const int n = block.sourceSize;
+    const int stored = size + kBlockHeaderSize;
+    m_entry.partSize += n;
+    m_entry.partStored += stored;
+    m_entry.storedTotal += stored;
+    m_header.segmentSize += n;
+    m_header.segmentStored += stored;
+    m_bytesDone += n;
+    updateProgress();
+}
+
 void TCustomArchiver::writeFileData(QFile &source)
 {
     ActivityScope writing(*this, acWritingData);
@@ -344,44 +398,77 @@ void TCustomArchiver::writeFileData(QFile &source)
     m_entry.storedTotal = 0;
     ensureBuffers();
     const bool compress = m_header.flags & hfCompressed;
+    const qint64 blockSize = m_header.blockSize;
+    const qint64 blocks = (qint64(m_entry.size) + blockSize - 1) / blockSize;
+    // Blocks are read and written in order by this thread; in between, up to
+    // a window of them is compressed and checked by the pool. Encryption,
+    // segment changes and progress stay on this thread, in block order.
+    const bool parallel = compress && m_threadCount > 1 && blocks > 1 && compressesConcurrently();
+    const int window = parallel ? 2 * m_threadCount : 1;
+    if (parallel && !m_pool)
+        m_pool = std::make_unique<QThreadPool>();
+    struct Slot {
+        PreparedBlock block;
+        std::future<void> done;
+    };
+    std::deque<Slot> slots;
+    std::vector<PreparedBlock> spare;
+    // Whatever ends the loop, no task may outlive the blocks it works on.
+    struct Drain {
+        std::deque<Slot> &slots;
+        ~Drain()
+        {
+            for (Slot &s : slots)
+                if (s.done.valid())
+                    s.done.wait();
+        }
+    } drain{slots};
+
     qint64 done = 0;
+    qint64 read = 0;
     while (done < m_entry.size) {
-        const int n = int(qMin<qint64>(m_header.blockSize, m_entry.size - done));
-        const qint64 sourcePos = done;
-        if (source.read(m_buffer1.data(), n) != n)
-            throw EArchiver(fmt(m_messages->CannotOpenFile, {source.fileName()}));
-        int size = bufferSize();
-        bool compressed = false;
-        if (compress) {
-            if (!compressBlock(m_buffer2.data(), size, n, m_buffer1.constData()))
-                throw EArchiverCompress(messages().CouldNotCompressBlock);
-            compressed = size < n;
+        while (read < m_entry.size && int(slots.size()) < window) {
+            Slot slot;
+            if (!spare.empty()) {
+                slot.block = std::move(spare.back());
+                spare.pop_back();
+            }
+            PreparedBlock &b = slot.block;
+            const int n = int(qMin<qint64>(blockSize, m_entry.size - read));
+            b.sourcePos = read;
+            b.sourceSize = n;
+            if (b.source.size() < n)
+                b.source.resize(n);
+            b.payload.resize(bufferSize());
+            if (source.read(b.source.data(), n) != n)
+                throw EArchiver(fmt(m_messages->CannotOpenFile, {source.fileName()}));
+            read += n;
+            if (parallel) {
+                auto promise = std::make_shared<std::promise<void>>();
+                slot.done = promise->get_future();
+                slots.push_back(std::move(slot));
+                PreparedBlock *target = &slots.back().block;
+                m_pool->setMaxThreadCount(m_threadCount);
+                m_pool->start([this, target, promise] {
+                    try {
+                        prepareBlock(*target, true);
+                        promise->set_value();
+                    } catch (...) {
+                        promise->set_exception(std::current_exception());
+                    }
+                });
+            } else {
+                prepareBlock(b, compress);
+                slots.push_back(std::move(slot));
+            }
         }
-        if (!compressed) {
-            std::memcpy(m_buffer2.data(), m_buffer1.constData(), size_t(n));
-            size = n;
-        }
-        const quint32 check = BlockChecksum::compute(m_buffer2.constData(), size);
-        if (m_entry.isEncrypted()) {
-            ensureCryptKey();
-            cryptBlock(m_buffer2.data(), size);
-        }
-        if (checkSegmentSpace(size + kBlockHeaderSize))
-            m_entry.partStart = qint32(sourcePos);
-        if (stream().pos() + size + kBlockHeaderSize > kMaxOffset)
-            throw EArchiver(fmt(messages().FileTooLarge, {m_fileName}));
-        stream().writeInt32(compressed ? size : -size);
-        stream().writeInt32(qint32(~check));
-        stream().writeRaw(m_buffer2.constData(), size);
-        const int stored = size + kBlockHeaderSize;
-        m_entry.partSize += n;
-        m_entry.partStored += stored;
-        m_entry.storedTotal += stored;
-        m_header.segmentSize += n;
-        m_header.segmentStored += stored;
-        m_bytesDone += n;
-        done += n;
-        updateProgress();
+        Slot &head = slots.front();
+        if (head.done.valid())
+            head.done.get();
+        writePreparedBlock(head.block);
+        done += head.block.sourceSize;
+        spare.push_back(std::move(head.block));
+        slots.pop_front();
     }
 }
 

@@ -3,6 +3,8 @@
 #include "archive/TArchMessages.h"
 #include "archive/TCustomExtractor.h"
 
+#include <QThreadPool>
+
 namespace archive {
 
 // Writes archives: creates them, adds folders and files cut into checked,
@@ -28,6 +30,11 @@ public:
     void setMaxSegmentSize(int size);
     int minFreeSpace() const { return m_minFreeSpace; }
     void setMinFreeSpace(int bytes) { m_minFreeSpace = bytes; }
+    // Threads that compress blocks at once (blocks are compressed each on its
+    // own, so the archive is byte for byte the one a single thread writes).
+    // 1 compresses on the calling thread; the default is one per core.
+    int threadCount() const { return m_threadCount; }
+    void setThreadCount(int threads) { m_threadCount = qMax(1, threads); }
     TPathStorage pathStorage() const { return m_pathStorage; }
     void setPathStorage(TPathStorage storage) { m_pathStorage = storage; }
     TArchMessages &messages() { return static_cast<TArchMessages &>(*m_messages); }
@@ -62,6 +69,8 @@ protected:
     // Frames and enciphers a payload in place; size grows to the framed length.
     virtual void cryptBlock(char *buffer, int &size);
     virtual int getCompressionLevel() const { return int(m_compressionLevel); }
+    // Whether compressBlock may run on several threads at once.
+    virtual bool compressesConcurrently() const { return false; }
     // A new component of the same class, for the rebuilt copy of DeleteFiles.
     virtual std::unique_ptr<TCustomArchiver> createSibling() const = 0;
 
@@ -77,6 +86,20 @@ protected:
     QString storedName(const QString &fullName) const;
     void writeEntryAndData(QFile &source);
     void writeFileData(QFile &source);
+    // One block ready to be written: its payload (compressed or not), the
+    // check of that payload, and where its bytes begin in the file.
+    struct PreparedBlock {
+        QByteArray source;
+        QByteArray payload;
+        int sourceSize = 0;
+        int payloadSize = 0;
+        bool compressed = false;
+        bool ok = true;
+        quint32 check = 0;
+        qint64 sourcePos = 0;
+    };
+    void prepareBlock(PreparedBlock &block, bool compress);
+    void writePreparedBlock(PreparedBlock &block);
     void newSegment();
     void createNextSegment();
     void askNewPlace();
@@ -92,6 +115,8 @@ protected:
     int m_minFreeSpace = 1048576;
     TPathStorage m_pathStorage = TPathStorage::psRelative;
     QString m_baseFolder; // of the AddDirectory in progress
+    int m_threadCount;
+    std::unique_ptr<QThreadPool> m_pool;
 };
 
 } // namespace archive

@@ -160,9 +160,27 @@ QString TCustomExtractor::getDestinationPath(const TFileEntry &entry)
     return base + u'/' + components->join(u'/');
 }
 
+QString TCustomExtractor::writeRoot() const
+{
+    return QDir::cleanPath(QDir(m_stagingPath.isEmpty() ? m_extractPath : m_stagingPath).absolutePath());
+}
+
+QString TCustomExtractor::stagedName(const QString &destination) const
+{
+    if (m_stagingPath.isEmpty())
+        return destination;
+    const QString base = QDir::cleanPath(QDir(m_extractPath).absolutePath());
+    const QString clean = QDir::cleanPath(destination);
+    if (clean == base)
+        return writeRoot();
+    if (!clean.startsWith(base + u'/'))
+        return destination;
+    return writeRoot() + clean.mid(base.size());
+}
+
 void TCustomExtractor::prepareFolder(const QString &folder, const QString &storedName)
 {
-    const QString base = QDir::cleanPath(QDir(m_extractPath).absolutePath());
+    const QString base = writeRoot();
     const QString target = QDir::cleanPath(folder);
     if (target.startsWith(base + u'/')) {
         // Nothing below the extraction folder may be a link that leads elsewhere.
@@ -199,10 +217,12 @@ bool TCustomExtractor::askOverwrite(const QString &destination)
 
 // ---------------------------------------------------------------- extraction
 
-void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &destination)
+void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &target)
 {
+    // The decision looks at the target; the bytes go to the staged place.
+    const QString destination = stagedName(target);
     const QString folder = ArchivePath::folderPart(destination);
-    const QFileInfo destInfo(destination);
+    const QFileInfo destInfo(target);
     const bool exists = !entry.isFolder() && (destInfo.exists() || destInfo.isSymLink());
     bool go = true;
     if (exists) {
@@ -212,10 +232,10 @@ void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &desti
             break;
         case TRestoreAction::raUpdate:
         case TRestoreAction::raUpdateExisting:
-            go = FileSystem::fileDate(destination) < entry.date;
+            go = FileSystem::fileDate(target) < entry.date;
             break;
         case TRestoreAction::raAsk:
-            go = askOverwrite(destination);
+            go = askOverwrite(target);
             break;
         case TRestoreAction::raOverwrite:
         case TRestoreAction::raExistingOnly:
@@ -235,7 +255,7 @@ void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &desti
         addToLog(messages().UncompressingSolidArchive);
     } else {
         displayMessage(fmt(messages().ExtractingFile, {bare, entry.size}));
-        addToLog(destination);
+        addToLog(target);
     }
     const double noted = m_bytesDone;
     QString temp;
@@ -256,7 +276,9 @@ void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &desti
         }
         if (temp.isEmpty())
             throw EArchiver(fmt(m_messages->CannotCreateFile, {destination}));
-        const bool continuing = exists && (entry.partStart != 0 || m_options.has(oOpenSingleSegment));
+        const bool staged = destination != target;
+        const bool continuing = (staged ? QFileInfo::exists(destination) : exists) &&
+                                (entry.partStart != 0 || m_options.has(oOpenSingleSegment));
         if (continuing) {
             QFile old(destination);
             if (!old.open(QIODevice::ReadOnly))
@@ -281,7 +303,7 @@ void TCustomExtractor::extractFile(const TFileEntry &entry, const QString &desti
         temp.clear();
         ++m_filesDone;
         if (onFileExtracted)
-            onFileExtracted(m_entry, folder);
+            onFileExtracted(m_entry, ArchivePath::folderPart(target));
         checkEndOfSegment();
     } catch (const EAbort &) {
         if (!temp.isEmpty())

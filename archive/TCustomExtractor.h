@@ -23,6 +23,12 @@ public:
 
     QString extractPath() const { return m_extractPath; }
     void setExtractPath(const QString &path) { m_extractPath = path; }
+    // With a staging folder the files are written below it, at the places
+    // they would take below ExtractPath, while RestoreAction still decides by
+    // the files of ExtractPath: the caller moves the staged files into place
+    // once the whole archive has been read and checked.
+    QString stagingPath() const { return m_stagingPath; }
+    void setStagingPath(const QString &path) { m_stagingPath = path; }
     TRestoreAction restoreAction() const { return m_restoreAction; }
     void setRestoreAction(TRestoreAction action) { m_restoreAction = action; }
     TExtrMessages &messages() { return static_cast<TExtrMessages &>(*m_messages); }
@@ -74,7 +80,13 @@ protected:
     void prepareFolder(const QString &folder, const QString &storedName);
     [[noreturn]] void unsafeName(const QString &storedName) const;
 
+    // The folder files are written below: the staging folder when one is set.
+    QString writeRoot() const;
+    // A destination below ExtractPath moved below the staging folder.
+    QString stagedName(const QString &destination) const;
+
     QString m_extractPath;
+    QString m_stagingPath;
     TRestoreAction m_restoreAction = TRestoreAction::raAsk;
     bool m_overwriteYesToAll = false;
     std::array<QByteArray, 4> m_readBuffers;

@@ -53,11 +53,28 @@ TEST(TMessagesTest, LanguagesAndDialogTexts)
 TEST(TMessagesTest, ShortenPathKeepsDriveFirstAndLastFolder)
 {
     const QString path = QStringLiteral("C:\\ALFA\\BETA\\GAMMA\\DELTA\\EPSILON\\ZETA\\FILE.TXT");
-    ASSERT_GE(path.size(), 45);
-    EXPECT_EQ(ArchivePath::shortenPath(path, 50), path);
-    EXPECT_EQ(ArchivePath::shortenPath(path, 40), QStringLiteral("C:\\ALFA\\...\\ZETA\\FILE.TXT"));
-    EXPECT_EQ(ArchivePath::shortenPath(path, 22), QStringLiteral("C:\\...\\ZETA\\FILE.TXT"));
-    EXPECT_EQ(ArchivePath::shortenPath(path, 14), QStringLiteral("C:\\...\\FILE.TXT"));
+    ASSERT_EQ(path.size(), 46);
+    EXPECT_EQ(ArchivePath::shortenPath(path, 50), path); // shorter than the limit
+    // A candidate fits when its length + 4 stays below the limit.
+    struct Case {
+        int limit;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {40, "C:\\ALFA\\...\\ZETA\\FILE.TXT"}, // 25 + 4 < 40
+        {30, "C:\\ALFA\\...\\ZETA\\FILE.TXT"}, // 29 < 30
+        {29, "C:\\...\\ZETA\\FILE.TXT"},         // 25 + 4 is not below 29; 20 + 4 is
+        {25, "C:\\...\\ZETA\\FILE.TXT"},
+        {24, "C:\\...\\FILE.TXT"},                 // nothing fits: drive, dots and name
+        {14, "C:\\...\\FILE.TXT"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ArchivePath::shortenPath(path, c.limit), QString::fromLatin1(c.expected)) << c.limit;
+    // Sixty characters in a line of fifty: drive, first and last folder and name.
+    const QString sixty =
+        QStringLiteral("C:\\ALFA\\BETA\\GAMMA\\DELTA\\EPSILON\\ZETA\\ETA\\THETA\\FILE0000.TXT");
+    ASSERT_EQ(sixty.size(), 60);
+    EXPECT_EQ(ArchivePath::shortenPath(sixty, 50), QStringLiteral("C:\\ALFA\\...\\THETA\\FILE0000.TXT"));
     EXPECT_EQ(ArchivePath::shortenPath(QStringLiteral("/dati/un/nome/molto_lungo_davvero.sqlite"), 20),
               QStringLiteral("molto_lungo_davve..."));
 }
