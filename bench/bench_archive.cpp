@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <zlib.h>
 
@@ -94,18 +95,30 @@ void timed(benchmark::State &state, const char *name, F &&body)
     state.SetBytesProcessed(state.iterations() * kTotal);
 }
 
-void BM_EngineBackup(benchmark::State &state)
+void backupWith(benchmark::State &state, const char *name, int threads)
 {
     Data &d = data();
-    timed(state, "engine-backup", [&] {
+    timed(state, name, [&] {
         QFile::remove(d.archive());
         archive::TArchiver a;
+        a.setThreadCount(threads);
         a.setCompressionLevel(archive::TCompressionLevel::clMaximum);
         a.setFileName(d.archive());
         a.open();
         a.addDirectory(d.source());
         a.close();
     });
+}
+
+// Every core compresses blocks (the default).
+void BM_EngineBackup(benchmark::State &state)
+{
+    backupWith(state, "engine-backup", QThread::idealThreadCount());
+}
+
+void BM_EngineBackupOneThread(benchmark::State &state)
+{
+    backupWith(state, "engine-backup-1", 1);
 }
 
 void BM_ZlibDeflate(benchmark::State &state)
@@ -176,6 +189,7 @@ void BM_ZlibInflate(benchmark::State &state)
     });
 }
 
+BENCHMARK(BM_EngineBackupOneThread)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineBackup)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ZlibDeflate)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRestore)->Iterations(kIterations)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -197,7 +211,12 @@ int main(int argc, char **argv)
     };
     const double archiveSize = double(QFileInfo(d.archive()).size());
     const double zlibSize = double(QFileInfo(d.zlibFile()).size());
-    std::printf("\nengine / zlib time, backup (deflate 9): %.3f\n", ratio("engine-backup", "zlib-deflate"));
+    std::printf("\nengine / zlib time, backup (deflate 9), one thread: %.3f\n",
+                ratio("engine-backup-1", "zlib-deflate"));
+    std::printf("engine / zlib time, backup (deflate 9), %d threads: %.3f\n", QThread::idealThreadCount(),
+                ratio("engine-backup", "zlib-deflate"));
+    const double speedUp = ratio("zlib-deflate", "engine-backup");
+    std::printf("backup speed-up against single-stream zlib level 9: %.2fx\n", speedUp);
     std::printf("engine / zlib time, restore (inflate):  %.3f\n", ratio("engine-restore", "zlib-inflate"));
     if (archiveSize > 0 && zlibSize > 0)
         std::printf("compression ratio: engine %.3f, zlib %.3f (original / packed)\n",
