@@ -1,0 +1,185 @@
+#include "datafolders/TFRestoreDoc.h"
+
+#include "archive/FileSystem.h"
+#include "core/Util.h"
+#include "datafolders/TFBackupDoc.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/TableStore.h"
+#include "platform/UserInteraction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace datafolders {
+
+using namespace archive;
+
+TFRestoreDoc::TFRestoreDoc(DataFolderHost &host, IArchiveDialogs *dialogs, QWidget *parent)
+    : QDialog(parent), Archiver1(dialogs), m_host(host)
+{
+    setObjectName(QStringLiteral("FRestoreDoc"));
+    setWindowTitle(QStringLiteral("Restore DOCUMENTI"));
+    auto *layout = new QVBoxLayout(this);
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Backup disponibili")});
+    ListView1->setColumnWidth(0, 100);
+    ListView1->setColumnWidth(1, 200);
+    ListView1->setMinimumWidth(330);
+    layout->addWidget(ListView1);
+    auto *row = new QHBoxLayout;
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Annulla"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3 = new QPushButton(style()->standardIcon(QStyle::SP_TrashIcon), QStringLiteral("Cancella"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    row->addStretch();
+    row->addWidget(BitBtn3);
+    layout->addLayout(row);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFRestoreDoc::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(BitBtn3, &QPushButton::clicked, this, &TFRestoreDoc::BitBtn3Click);
+
+    Archiver1.setBlockSize(65536);
+    Archiver1.setErrorAction(TErrorAction::eaAsk);
+    Archiver1.setLanguage(TLanguage::lgAutomatic);
+    Archiver1.setOptions(TOptions{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion,
+                                  oEnumerateAfterOpen, oRecurseFolders, oRestorePath, oSecureAccess,
+                                  oMaintainFileDirectory});
+    // The archive is unpacked into a folder of its own, where a later copy of
+    // the day replaces an earlier one: the last backup made counts.
+    Archiver1.setRestoreAction(TRestoreAction::raOverwrite);
+    Archiver1.setCompressionLevel(TCompressionLevel::clMaximum);
+    Archiver1.onAcceptArchive = [](const TArchiveHeader &, bool &accept) { accept = true; };
+    Archiver1.onWriteUserData = [](TUserData &data) { data = TFBackupDoc::userData(QDateTime::currentDateTime()); };
+}
+
+QString TFRestoreDoc::describe(const QString &fileName)
+{
+    const QString base = QFileInfo(fileName).completeBaseName();
+    return QStringLiteral("Backup in data ") + base.mid(6, 2) + u'-' + base.mid(4, 2) + u'-' + base.left(4);
+}
+
+void TFRestoreDoc::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFRestoreDoc::FormShow()
+{
+    ListView1->clear();
+    const QString dataFolder = m_host.dataFolder ? m_host.dataFolder() : QString();
+    if (dataFolder.isEmpty())
+        return;
+    QDir folder(TFBackupDoc::folder(dataFolder));
+    const QStringList names = folder.entryList({QStringLiteral("*.mmm")}, QDir::Files | QDir::Hidden | QDir::System,
+                                               QDir::Name);
+    for (const QString &name : names) {
+        auto *item = new QTreeWidgetItem(ListView1, {name, describe(name)});
+        Q_UNUSED(item)
+    }
+    ListView1->sortItems(0, Qt::AscendingOrder);
+}
+
+QString TFRestoreDoc::selectedFile() const
+{
+    QTreeWidgetItem *item = ListView1->currentItem();
+    return item ? item->text(0) : QString();
+}
+
+bool TFRestoreDoc::restoreSelected()
+{
+    const QString dataFolder = m_host.dataFolder ? m_host.dataFolder() : QString();
+    engine::Database *db = m_host.database ? m_host.database() : nullptr;
+    const QString name = selectedFile();
+    if (name.isEmpty() || !db || !db->isOpen())
+        return false;
+    const QString archiveName = core::JoinPath(TFBackupDoc::folder(dataFolder), name);
+    QTemporaryDir staging(FileSystem::tempFolder() + QStringLiteral("RestoreDoc-XXXXXX"));
+    if (!staging.isValid())
+        throw EArchiver(Archiver1.messages().CanNotBuildTempFileName);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+        ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    try {
+        Archiver1.setFileName(archiveName);
+        Archiver1.setExtractPath(staging.path());
+        Archiver1.open();
+        Archiver1.extractFiles();
+    } catch (...) {
+        Archiver1.close();
+        throw;
+    }
+    Archiver1.close();
+    const QString copy = staging.filePath(TFBackupDoc::fileName());
+    if (!QFileInfo::exists(copy))
+        throw EArchiver(QStringLiteral("L'archivio %1 non contiene documenti di questo programma.").arg(name));
+    // Headers, lines and counters change together or not at all.
+    try {
+        if (m_host.closeTables)
+            m_host.closeTables();
+        db->tables().importTables(copy, TFBackupDoc::tables());
+    } catch (...) {
+        if (m_host.openTables)
+            m_host.openTables();
+        throw;
+    }
+    if (m_host.openTables)
+        m_host.openTables();
+    return true;
+}
+
+void TFRestoreDoc::BitBtn1Click()
+{
+    if (selectedFile().isEmpty())
+        return;
+    if (!m_host.ui || !m_host.ui->askYesNo(QStringLiteral("Vuoi veramente ripristinare il BACKUP selezionato?")))
+        return;
+    bool restored = false;
+    try {
+        restored = restoreSelected();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        m_host.ui->showWarning(e.message());
+    } catch (const engine::EngineError &e) {
+        m_host.ui->showWarning(QString::fromUtf8(e.what()));
+    }
+    if (!restored)
+        return;
+    accept();
+    // Work goes on from a document of the restored state.
+    if (m_host.showWelcome)
+        m_host.showWelcome();
+}
+
+void TFRestoreDoc::BitBtn3Click()
+{
+    const QString name = selectedFile();
+    if (name.isEmpty() || !m_host.ui)
+        return;
+    if (!m_host.ui->askYesNo(QStringLiteral("Vuoi veramente cancellare il BACKUP selezionato?")))
+        return;
+    const QString dataFolder = m_host.dataFolder ? m_host.dataFolder() : QString();
+    if (!QFile::remove(core::JoinPath(TFBackupDoc::folder(dataFolder), name))) {
+        m_host.ui->showWarning(QStringLiteral("Impossibile cancellare il BACKUP selezionato."));
+        return;
+    }
+    delete ListView1->currentItem();
+}
+
+} // namespace datafolders

@@ -1,0 +1,166 @@
+#include "datafolders/TFDataBase.h"
+
+#include "archive/TExtractor.h"
+#include "datafolders/TFBackup.h"
+#include "datafolders/TFConfig.h"
+#include "datafolders/TLDSDirTree.h"
+#include "tests/datafolders/DataFoldersFixture.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace datafolders;
+using namespace datafolderstest;
+
+namespace {
+
+QTreeWidgetItem *itemOf(TFDataBase &form, const QString &description)
+{
+    for (int i = 0; i < form.ListView1->topLevelItemCount(); ++i)
+        if (form.ListView1->topLevelItem(i)->text(0) == description)
+            return form.ListView1->topLevelItem(i);
+    return nullptr;
+}
+
+void select(TFDataBase &form, const QString &description)
+{
+    QTreeWidgetItem *item = itemOf(form, description);
+    ASSERT_TRUE(item) << description.toStdString();
+    form.ListView1->setCurrentItem(item);
+}
+
+QString marker(engine::Database &db)
+{
+    return db.scalar(QStringLiteral("SELECT testo FROM prova")).toString();
+}
+
+} // namespace
+
+TEST(TFDataBaseTest, CreateSwitchBackUpRestoreAndDeleteADataFolder)
+{
+    Workstation ws;
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    // A missing list shows the default entry, which is the current one.
+    ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(form.ListView1->topLevelItem(0)->text(0), QStringLiteral("Default"));
+    EXPECT_EQ(form.ListView1->topLevelItem(0)->data(0, Qt::UserRole + 1).toInt(), 1);
+    EXPECT_FALSE(form.BitBtn1->isEnabled());
+
+    // Add: the entry dialog, typed into as a person would.
+    const QString second = ws.dir.file("seconda");
+    form.runConfig = [&](TFConfig &config) {
+        config.show();
+        QTest::keyClicks(config.Edit1, "Ditta seconda");
+        QTest::keyClicks(config.DirectoryEdit1, second);
+        QTest::mouseClick(config.OK, Qt::LeftButton);
+        return config.result();
+    };
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    ASSERT_TRUE(itemOf(form, "Ditta seconda"));
+    EXPECT_EQ(form.list().entry("DataBase2").dirDBase, second);
+
+    // Empty tables into the new folder.
+    select(form, "Ditta seconda");
+    ws.ui.yesNoAnswers = {true};
+    QTest::mouseClick(form.BitBtn6, Qt::LeftButton);
+    EXPECT_TRUE(engine::Database::hasDatabase(second));
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList({"Vuoi veramente trasferire gli archivi vuoti nel database selezionato?"}));
+
+    // Back up the current folder into a folder chosen with the picker.
+    ws.exec("CREATE TABLE prova(testo TEXT)");
+    ws.exec("INSERT INTO prova VALUES ('prima')");
+    const QString bak = ws.dir.file("bak");
+    QDir().mkpath(bak);
+    form.DT1->chooser = [&](const TLDSDirTree &picker, QWidget *) {
+        EXPECT_EQ(picker.startFolder(), ws.loc());
+        return bak;
+    };
+    select(form, "Default");
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(form.DT1->Title, QStringLiteral("Directory destinazione BACKUP"));
+    ASSERT_TRUE(QFileInfo::exists(bak + "/Backup.mmm"));
+    EXPECT_EQ(ws.calls, QStringList({"close", "open"}));
+    EXPECT_FALSE(backup.isVisible());
+
+    // Restore it after a change: the connection is let go and taken again.
+    ws.exec("UPDATE prova SET testo = 'dopo'");
+    ws.calls.clear();
+    ws.dialogs.overwriteAnswers = {archive::idYesToAll};
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(form.DT1->Title, QStringLiteral("File di BACKUP"));
+    EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open"}));
+    EXPECT_EQ(marker(*ws.db), QStringLiteral("prima"));
+
+    // A restore from a folder without an archive.
+    form.DT1->chooser = [&](const TLDSDirTree &, QWidget *) { return ws.dir.path(); };
+    ws.dialogs.asked.clear();
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.texts(archive::ScriptedArchiveDialogs::Kind::Message),
+              QStringList({QStringLiteral("Archivio %1 non esiste !").arg(ws.dir.file("Backup.mmm"))}));
+
+    // Switch to the second folder; a changed document is saved first.
+    ws.modified = true;
+    ws.ui.yesNoAnswers = {true};
+    ws.calls.clear();
+    select(form, "Ditta seconda");
+    EXPECT_TRUE(form.BitBtn1->isEnabled());
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(ws.calls, QStringList({"save", "switch DataBase2"}));
+    EXPECT_EQ(ws.current, second);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+
+    // Delete: the folder in use cannot be; another one leaves the list only.
+    TFDataBase again(ws.host, backup);
+    again.show();
+    select(again, "Ditta seconda");
+    QTest::mouseClick(again.BitBtn9, Qt::LeftButton);
+    EXPECT_TRUE(itemOf(again, "Ditta seconda"));
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).last(),
+              QStringLiteral("Impossibile eliminare l'archivio in uso."));
+    select(again, "Default");
+    ws.ui.yesNoAnswers = {true};
+    QTest::mouseClick(again.BitBtn9, Qt::LeftButton);
+    EXPECT_FALSE(itemOf(again, "Default"));
+    EXPECT_TRUE(again.list().entry("Database1").key.isEmpty());
+    EXPECT_TRUE(engine::Database::hasDatabase(ws.dir.file("dati")));
+}
+
+TEST(TFDataBaseTest, BackupDataStartsMarbenoBackupWithTheMasks)
+{
+    Workstation ws;
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    QString program, folder;
+    QStringList args;
+    form.runProgram = [&](const QString &p, const QStringList &a, const QString &f) {
+        program = p;
+        args = a;
+        folder = f;
+        return 0;
+    };
+    select(form, "Default");
+    ws.ui.yesNoAnswers = {false};
+    QTest::mouseClick(form.BitBtn8, Qt::LeftButton);
+    EXPECT_TRUE(program.endsWith("MarbenoBackup"));
+    EXPECT_EQ(folder, ws.prgFolder());
+    EXPECT_EQ(args, QStringList({"BACKUP", ws.current, "DESKTOP", "Backup.mmm", "mag00.*", "*.dbf_", "*.db_",
+                                 "*.mdx_", "*.px_", "*.txt", "*.inf", "*.ini", "Listino.*", "Categ.*",
+                                 "Conness.*", "*.net", "*.lck", "backupdoc\\*.*"}));
+    EXPECT_EQ(ws.calls, QStringList({"close", "open"}));
+    EXPECT_EQ(TFDataBase::backupProgramArguments("/d", true).mid(4),
+              QStringList({"mag00.*", "*.dbf_", "*.db_", "*.mdx_", "*.px_", "*.txt", "*.inf", "*.ini", "*.net",
+                           "*.lck", "backupdoc\\*.*"}));
+    // A program that cannot be started.
+    EXPECT_EQ(form.RunAndWait(ws.dir.file("nessuno"), {}, QString()), -1);
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).last(),
+              QStringLiteral("Errore avviando il programma!!!"));
+    EXPECT_EQ(form.RunAndWait(QStringLiteral("/bin/sh"), {"-c", "exit 3"}, ws.dir.path()), 3);
+}
