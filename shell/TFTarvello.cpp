@@ -23,6 +23,10 @@
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
 #include "shell/WelcomeActions.h"
+#include "archive/IArchiveDialogs.h"
+#include "datafolders/DataFolderHost.h"
+#include "datafolders/TFBackup.h"
+#include "datafolders/TFBackupDoc.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractEventDispatcher>
@@ -168,6 +172,8 @@ TFTarvello::~TFTarvello()
     // The data modules go before the main window's own objects, in the
     // reverse order of their making.
     detachGrids();
+    m_backupDocForm.reset();
+    m_backupForm.reset();
     m_store.reset();
     m_locks.reset();
     m_tmp.reset();
@@ -287,12 +293,12 @@ void TFTarvello::createActions()
               &T::ServiziCancellaConnessiniOrfaneExecute);
     addAction("ServiziAggiornaProdottiGestiti", QStringLiteral("Aggiorna prodotti gestiti"),
               &T::ServiziAggiornaProdottiGestitiExecute);
-    addAction("ServiziIndicizzazione", QStringLiteral("Indicizzazione"));
-    addAction("ServiziGestioneArchivi", QStringLiteral("Gestione archivi"));
+    addAction("ServiziIndicizzazione", QStringLiteral("Indicizzazione"), &T::ServiziIndicizzazioneExecute);
+    addAction("ServiziGestioneArchivi", QStringLiteral("Gestione archivi"), &T::ServiziGestioneArchiviExecute);
     addAction("ServiziForzaVerificaTracciato", QStringLiteral("Forza verifica tracciato"),
               &T::ServiziForzaVerificaTracciatoExecute);
-    addAction("ServiziBackupDocumenti", QStringLiteral("Backup documenti"));
-    addAction("ServiziRestoreDocumenti", QStringLiteral("Restore documenti"));
+    addAction("ServiziBackupDocumenti", QStringLiteral("Backup documenti"), &T::ServiziBackupDocumentiExecute);
+    addAction("ServiziRestoreDocumenti", QStringLiteral("Restore documenti"), &T::ServiziRestoreDocumentiExecute);
     addAction("ServiziRicreaAlbero", QStringLiteral("Ricrea albero"), &T::ServiziRicreaAlberoExecute);
     addAction("ServiziGestioneAnnoContabile", QStringLiteral("Gestione anno contabile"));
     addAction("ServiziImpostazioneEuro", QStringLiteral("Impostazione EURO"));
@@ -754,7 +760,9 @@ void TFTarvello::openDocumentStore()
 
 bool TFTarvello::saveOpenDocument()
 {
-    // The save of the open document's lines, as the save command does it.
+    // The save of the open document's lines, as the save command does it,
+    // after the day's archive of the documents.
+    BackupDocumentsToday(false);
     if (!m_store || !m_store->SaveDocument()) {
         ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
         return false;
@@ -1207,9 +1215,8 @@ void TFTarvello::ServiziForzaVerificaTracciatoExecute()
 
 void TFTarvello::ServiziGestioneArchiviUpdate()
 {
-    // Enabled only outside server mode, once the data-folder manager is part
-    // of the program.
-    Action(QStringLiteral("ServiziGestioneArchivi"))->setEnabled(false);
+    // The data-folder manager works on local folders only.
+    Action(QStringLiteral("ServiziGestioneArchivi"))->setEnabled(!m_session.IfServer());
 }
 
 void TFTarvello::ModuloEsternoClick()

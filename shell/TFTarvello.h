@@ -28,6 +28,14 @@ class DocumentStore;
 class TDati;
 class TDatiTmp;
 } // namespace core
+namespace archive {
+class IArchiveDialogs;
+}
+namespace datafolders {
+struct DataFolderHost;
+class TFBackup;
+class TFBackupDoc;
+} // namespace datafolders
 namespace engine {
 class Database;
 class DataSource;
@@ -60,6 +68,8 @@ struct TFTarvelloOptions {
     // How the start-up's modal dialogs are run (exec() when empty); tests
     // drive them without a modal loop.
     std::function<int(QDialog &)> runModal;
+    // Replaces the archive engine's Qt dialogs (tests install a scripted one).
+    archive::IArchiveDialogs *archiveDialogs = nullptr;
 };
 
 // The main window of Tarvello. It holds the session, the shared data module
@@ -171,6 +181,13 @@ public:
     // The window placement as the shutdown stores it.
     WindowPlacement Placement() const;
 
+    // --- Data folders ---------------------------------------------------------
+    // The day's archive of the documents (forced: a further copy of it).
+    void BackupDocumentsToday(bool force);
+    // Makes another data folder the current one and starts work there.
+    void SwitchDataFolder(const QString &key, const QString &folder);
+    datafolders::DataFolderHost &FolderHost();
+
     // --- Shutdown -----------------------------------------------------------
     // The close query: false only when the document could not be saved, and
     // then nothing has been closed.
@@ -195,6 +212,10 @@ public Q_SLOTS:
     void ServiziAggiornaProdottiGestitiExecute() {}
     void ServiziForzaVerificaTracciatoExecute();
     void ServiziGestioneArchiviUpdate();
+    void ServiziGestioneArchiviExecute();
+    void ServiziBackupDocumentiExecute();
+    void ServiziRestoreDocumentiExecute();
+    void ServiziIndicizzazioneExecute();
     void ServiziRicreaAlberoExecute() { BuildCatalogTree(); }
     void ModuloEsternoClick();
     void CircaExecute();
@@ -243,6 +264,10 @@ private:
     void reportFailure(const QString &text);
     void onAboutToBlock();
     void detachGrids();
+    void closeDataTables();
+    void openDataTables();
+    int runDialog(QDialog &dialog);
+    archive::IArchiveDialogs *archiveDialogs();
 
     TFTarvelloOptions m_options;
     Session m_session;
@@ -259,6 +284,10 @@ private:
     platform::IProgress *m_progress = nullptr;
     platform::IniFile m_assArt;
     DocumentServices m_documents;
+    std::unique_ptr<datafolders::DataFolderHost> m_folderHost;
+    std::unique_ptr<archive::IArchiveDialogs> m_archiveDialogs;
+    std::unique_ptr<datafolders::TFBackup> m_backupForm;
+    std::unique_ptr<datafolders::TFBackupDoc> m_backupDocForm;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;

@@ -1,0 +1,126 @@
+#include "MainWindowFixture.h"
+
+#include "archive/ScriptedArchiveDialogs.h"
+#include "core/Dati.h"
+#include "engine/Table.h"
+#include "datafolders/DataBaseIni.h"
+#include "datafolders/TFConfig.h"
+#include "datafolders/TFDataBase.h"
+#include "datafolders/TFRestoreDoc.h"
+#include "datafolders/TReindexForm.h"
+#include "engine/Database.h"
+#include "shell/TFWelcome.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using platform::ScriptedUserInteraction;
+
+namespace {
+
+class DataFolderCommandsTest : public MainWindowFixture {
+protected:
+    shell::TFTarvello &startWith(std::function<int(QDialog &)> modal)
+    {
+        shell::TFTarvelloOptions options;
+        options.workstationFolder = ws;
+        options.programFolder = prg;
+        options.executableFolder = prg;
+        options.interaction = &answers;
+        options.registryFile = registryFile();
+        options.archiveDialogs = &archiveDialogs;
+        options.runModal = std::move(modal);
+        window = std::make_unique<shell::TFTarvello>(options);
+        return start();
+    }
+    archive::ScriptedArchiveDialogs archiveDialogs;
+};
+
+} // namespace
+
+TEST_F(DataFolderCommandsTest, GestioneArchiviMakesAndSwitchesToAnotherDataFolder)
+{
+    const QString second = dir.file("seconda");
+    int welcomes = 0;
+    shell::TFTarvello &w = startWith([&](QDialog &dialog) {
+        if (auto *form = qobject_cast<datafolders::TFDataBase *>(&dialog)) {
+            form->show();
+            form->runConfig = [&](datafolders::TFConfig &config) {
+                config.show();
+                QTest::keyClicks(config.Edit1, "Seconda ditta");
+                QTest::keyClicks(config.DirectoryEdit1, second);
+                QTest::mouseClick(config.OK, Qt::LeftButton);
+                return config.result();
+            };
+            QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+            for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
+                if (form->ListView1->topLevelItem(i)->text(0) == "Seconda ditta")
+                    form->ListView1->setCurrentItem(form->ListView1->topLevelItem(i));
+            answers.yesNoAnswers = {true}; // make the empty tables
+            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+            return form->result();
+        }
+        if (auto *welcome = qobject_cast<shell::TFWelcome *>(&dialog)) {
+            ++welcomes;
+            welcome->show();
+            EXPECT_TRUE(welcome->RadioButton1->isChecked());
+            EXPECT_FALSE(welcome->RadioButton2->isEnabled());
+            QTest::mouseClick(welcome->BitBtn1, Qt::LeftButton);
+            return welcome->result();
+        }
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(w.StartupDone());
+    QAction *command = w.Action("ServiziGestioneArchivi");
+    ASSERT_TRUE(command->isEnabled());
+    welcomes = 0;
+    command->trigger();
+    EXPECT_EQ(welcomes, 1);
+    EXPECT_EQ(w.database().dataFolder(), QDir::cleanPath(second));
+    EXPECT_TRUE(engine::Database::hasDatabase(second));
+    EXPECT_TRUE(w.StatusPanelText(1).contains(second)) << w.StatusPanelText(1).toStdString();
+    EXPECT_TRUE(w.StatusPanelText(1).contains("Seconda ditta"));
+    const platform::IniFile local(localIni());
+    EXPECT_EQ(local.readString("Tarvello", "DirDBase"), second);
+    EXPECT_EQ(local.readString("Tarvello", "CurrentDB"), QStringLiteral("DataBase2"));
+    EXPECT_EQ(datafolders::DataBaseIni(dataBaseIni()).entry("DataBase2").description, QStringLiteral("Seconda ditta"));
+}
+
+TEST_F(DataFolderCommandsTest, DocumentBackupRestoreAndIndexRebuildFromTheMenu)
+{
+    QStringList shown;
+    shell::TFTarvello &w = startWith([&](QDialog &dialog) {
+        shown << dialog.objectName();
+        if (auto *restore = qobject_cast<datafolders::TFRestoreDoc *>(&dialog)) {
+            restore->show();
+            EXPECT_EQ(restore->ListView1->topLevelItemCount(), 1);
+            if (restore->ListView1->topLevelItemCount() == 1)
+                EXPECT_EQ(restore->ListView1->topLevelItem(0)->text(1), QStringLiteral("Backup in data 15-03-2024"));
+            return int(QDialog::Rejected);
+        }
+        if (auto *reindex = qobject_cast<datafolders::TReindexForm *>(&dialog)) {
+            reindex->show();
+            QTest::mouseClick(reindex->BitBtn1, Qt::LeftButton);
+            QTest::mouseClick(reindex->BitBtn3, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(w.StartupDone());
+    const QString data = w.database().dataFolder();
+    w.Action("ServiziBackupDocumenti")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(data + "/BackupDoc/20240315.mmm"));
+    w.Action("ServiziRestoreDocumenti")->trigger();
+    answers.clear();
+    w.Action("ServiziIndicizzazione")->trigger();
+    EXPECT_EQ(shown, QStringList({"FRestoreDoc", "ReindexForm"}));
+    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning).last(),
+              QStringLiteral("Ricostruzione indici completata !"));
+    // The tables are open again after the rebuild.
+    EXPECT_TRUE(w.Dati()->DocT00->isActive());
+}
