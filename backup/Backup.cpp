@@ -25,16 +25,6 @@ QString JoinPath(const QString &folder, const QString &name)
     return left + u'/' + right;
 }
 
-std::optional<QString> AliasToPath(const QString &text)
-{
-    if (text.contains(u'/') || text.contains(u'\\'))
-        return text;
-    const QFileInfo folder(QDir::current().filePath(text));
-    if (!text.isEmpty() && folder.isDir())
-        return folder.absoluteFilePath();
-    return std::nullopt;
-}
-
 bool MatchesFileMask(const QString &name, const QString &mask)
 {
     return archive::FileMask::matches(name, mask);

@@ -1,236 +1,132 @@
 #include "backup/TfrmMain.h"
 
-#include "archive/ArchivePath.h"
-#include "backup/Backup.h"
-
+#include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
-#include <unistd.h>
+#include <QGridLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
 
 namespace backup {
 
-using namespace archive;
-
-namespace {
-
-const QString kUsage = QStringLiteral(
-    "Sintassi MARBENOBACKUP <BACKUP|RESTORE> <cartella dati> <cartella file backup> <nome file> "
-    "[<dati da escludere>]");
-
-void configure(TCustomExtractor &component)
+TfrmMain::TfrmMain(const QStringList &arguments, archive::IArchiveDialogs &dialogs,
+                   BackupRun::AliasResolver aliases, QWidget *parent)
+    : QWidget(parent), m_run(arguments, dialogs, std::move(aliases))
 {
-    component.setBlockSize(65536);
-    component.setErrorAction(TErrorAction::eaAsk);
-    component.setFilter(QStringLiteral("*.*"));
-    component.setLanguage(TLanguage::lgItalian);
-    component.setOptions(TOptions{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion,
-                                  oRecurseFolders, oRestorePath, oSecureAccess, oShowBusyMessage});
-    component.setRestoreAction(TRestoreAction::raAsk);
-}
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("MarbenoBackup"));
+    auto *layout = new QVBoxLayout(this);
+    auto *grid = new QGridLayout;
+    const auto label = [this](const char *name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    Label1 = label("Label1", QStringLiteral("Cartella dati da salvare"));
+    lDirData = label("lDirData", QString());
+    Label2 = label("Label2", QStringLiteral("Cartella salvataggio"));
+    lDirDesktop = label("lDirDesktop", QString());
+    Label4 = label("Label4", QStringLiteral("File BACKUP"));
+    lFileBackup = label("lFileBackup", QString());
+    Label3 = label("Label3", QStringLiteral("Messaggi"));
+    lFile = label("lFile", QString());
+    lFile->setMinimumWidth(420);
+    int row = 0;
+    for (auto [caption, value] : {std::pair{Label1, lDirData}, std::pair{Label2, lDirDesktop},
+                                  std::pair{Label4, lFileBackup}, std::pair{Label3, lFile}}) {
+        QFont bold = caption->font();
+        bold.setBold(true);
+        caption->setFont(bold);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid->addWidget(caption, row, 0);
+        grid->addWidget(value, row, 1);
+        ++row;
+    }
+    grid->setColumnStretch(1, 1);
+    layout->addLayout(grid);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    layout->addWidget(ProgressBar1);
+    Button1 = new QPushButton(QStringLiteral("Backup"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setDefault(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    connect(Button1, &QPushButton::clicked, this, &TfrmMain::Button1Click);
 
-} // namespace
-
-TfrmMain::TfrmMain(const QStringList &arguments, IArchiveDialogs &dialogs, std::FILE *out)
-    : Backup(&dialogs), Restore(&dialogs), m_args(arguments), m_dialogs(dialogs), m_out(out)
-{
-    configure(Backup);
-    configure(Restore);
-    Backup.setFileName(QStringLiteral("Backup.mmm"));
-    Backup.setAddMode(TAddMode::amAdd);
-    Backup.setCompressionLevel(TCompressionLevel::clMaximum);
-    Backup.setMaxSegmentSize(0);
-    Backup.setMinFreeSpace(1048576);
-    Backup.setPathStorage(TPathStorage::psRelative);
-
-    Backup.onFileProgress = [this](int p) { BackupFileProgress(p); };
-    Backup.onFinishOperation = [this] { BackupFinishOperation(); };
-    Backup.onDisplayMessage = [this](const QString &m) { BackupDisplayMessage(m); };
-    Backup.onDeleteFile = [this](const TFileEntry &e, bool &a) { BackupDeleteFile(e, a); };
-    Restore.onFileProgress = [this](int p) { BackupFileProgress(p); };
-    Restore.onFinishOperation = [this] { BackupFinishOperation(); };
-    // Files that failed and were skipped make the run incomplete; the error
-    // policy itself stays the dialog's.
-    auto count = [this](const Exception &, const TFileEntry &, TErrorAction &) { ++m_errors; };
-    Backup.onError = count;
-    Restore.onError = count;
-}
-
-void TfrmMain::print(const QString &line)
-{
-    if (!m_out)
-        return;
-    std::fputs((line + u'\n').toLocal8Bit().constData(), m_out);
-    std::fflush(m_out);
-}
-
-int TfrmMain::run()
-{
-    const int shown = FormShow();
-    if (shown >= 0)
-        return shown;
-    return Button1Click();
+    m_run.progress = [this](int p) { BackupFileProgress(p); };
+    m_run.message = [this](const QString &m) { BackupDisplayMessage(m); };
+    m_run.finished = [this] { BackupFinishOperation(); };
+    resize(560, sizeHint().height());
 }
 
 int TfrmMain::FormShow()
 {
-    m_mode = m_args.value(0).toUpper();
-    if (m_args.size() < 4 || (m_mode != u"BACKUP" && m_mode != u"RESTORE")) {
-        m_dialogs.messageDlg(kUsage, TMsgDlgType::mtInformation, mbOK);
-        return Usage;
-    }
-    const auto data = AliasToPath(m_args.at(1));
-    if (!data)
-        return UnknownDataFolder;
-    lDirData = *data;
-    if (m_args.at(2).toUpper() == u"DESKTOP")
-        lDirDesktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    else
-        lDirDesktop = m_args.at(2);
-    lFileBackup = m_args.at(3);
-    m_masks = m_args.mid(4);
-    print(QStringLiteral("MarbenoBackup"));
-    print(QStringLiteral("Cartella dati da salvare: %1").arg(lDirData));
-    print(QStringLiteral("Cartella salvataggio: %1").arg(lDirDesktop));
-    print(QStringLiteral("File BACKUP: %1").arg(lFileBackup));
+    const int code = m_run.prepare();
+    if (code >= 0)
+        return code;
+    lDirData->setText(QDir::toNativeSeparators(m_run.dataFolder()));
+    lDirDesktop->setText(QDir::toNativeSeparators(m_run.archiveFolder()));
+    lFileBackup->setText(m_run.archiveFileName());
+    if (m_run.isRestore())
+        Button1->setText(QStringLiteral("Restore"));
+    // Centred on the desktop.
+    if (QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     return -1;
 }
 
-int TfrmMain::Button1Click()
+void TfrmMain::Button1Click()
 {
-    const QString archiveName = JoinPath(lDirDesktop, lFileBackup);
-    int code = Failed;
-    try {
-        code = m_mode == u"RESTORE" ? runRestore(archiveName) : runBackup(archiveName);
-    } catch (const EAbort &) {
-        code = Failed;
-    } catch (const Exception &e) {
-        m_dialogs.messageDlg(e.message(), TMsgDlgType::mtError, mbOK);
-        code = Failed;
+    if (m_running)
+        return;
+    Button1->setEnabled(false);
+    m_running = true;
+    ProgressBar1->setValue(0);
+    const int code = m_run.execute();
+    m_running = false;
+    m_exitCode = code;
+    if (code == BackupRun::Done || code == BackupRun::DoneWithSkips) {
+        ProgressBar1->setValue(100);
+        Button1->setEnabled(true);
+        close();
+        return;
     }
-    if (code == Done && m_errors > 0)
-        code = DoneWithSkips;
-    return code;
-}
-
-void TfrmMain::removeArchiveFiles(const QString &name)
-{
-    const ArchiveNameParts parts = ArchivePath::parse(name);
-    QFile::remove(name);
-    for (int k = 2; QFileInfo::exists(ArchivePath::segmentFileName(parts, k)); ++k)
-        QFile::remove(ArchivePath::segmentFileName(parts, k));
-}
-
-int TfrmMain::runBackup(const QString &archiveName)
-{
-    if (QFileInfo::exists(archiveName)) {
-        if (m_dialogs.messageDlg(QStringLiteral("Vuoi sovrascrivere il file di backup?"),
-                                 TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
-            m_dialogs.messageDlg(QStringLiteral("Impossibile continuare."),
-                                 TMsgDlgType::mtInformation, mbOK);
-            return Failed;
-        }
-    }
-    // The new backup is written beside the old one and replaces it only when
-    // it is complete: a failed run leaves the old backup as it was.
-    m_finalArchive = archiveName;
-    m_tempArchive = ArchivePath::folderPart(archiveName) + u'~' + ArchivePath::bareName(archiveName);
-    removeArchiveFiles(m_tempArchive);
-    // The archive never stores itself, nor the backup it is about to replace,
-    // when it lies in the data folder.
-    QStringList own;
-    const QDir data(lDirData);
-    for (const QString &name : {m_finalArchive, m_tempArchive}) {
-        const QString relative = data.relativeFilePath(QFileInfo(name).absoluteFilePath());
-        if (!relative.startsWith(QStringLiteral("..")))
-            own << QString(relative).replace(u'/', u'\\');
-    }
-    Backup.onAddFile = [own](TFileEntry &entry, bool &accept) {
-        accept = !own.contains(entry.fileName());
-    };
-    Backup.setFileName(m_tempArchive);
-    bool complete = false;
-    try {
-        Backup.open();
-        Backup.addDirectory(lDirData);
-        Backup.deleteFiles();
-        complete = true;
-    } catch (...) {
-        Backup.close();
-        removeArchiveFiles(Backup.fileName());
-        removeArchiveFiles(m_tempArchive);
-        throw;
-    }
-    Backup.close();
-    if (!complete || !TCustomArchiver::commitArchive(m_tempArchive, m_finalArchive)) {
-        removeArchiveFiles(m_tempArchive);
-        throw EArchiver(Backup.messages().format(Backup.messages().CouldNotRenameArchive,
-                                                 {m_tempArchive, m_finalArchive}));
-    }
-    print(QStringLiteral("Backup completato: %1").arg(m_finalArchive));
-    return Done;
-}
-
-int TfrmMain::runRestore(const QString &archiveName)
-{
-    if (!QFileInfo::exists(archiveName)) {
-        m_dialogs.messageDlg(QStringLiteral("Impossibile continuare. File di backup mancante."),
-                             TMsgDlgType::mtInformation, mbOK);
-        return Failed;
-    }
-    Restore.setFileName(archiveName);
-    Restore.setExtractPath(lDirData);
-    try {
-        Restore.open();
-        Restore.extractFiles();
-    } catch (...) {
-        Restore.close();
-        throw;
-    }
-    Restore.close();
-    print(QStringLiteral("Restore completato: %1").arg(lDirData));
-    return Done;
+    // Refused or failed: the window stays, its button disabled.
 }
 
 void TfrmMain::BackupFileProgress(int percent)
 {
-    if (abortRequested && abortRequested()) {
-        Backup.requestAbort();
-        Restore.requestAbort();
-    }
-    if (percent == ProgressBar1)
-        return;
-    ProgressBar1 = percent;
-    if (m_out && isatty(fileno(m_out))) {
-        std::fprintf(m_out, "\r%3d%%", percent);
-        std::fflush(m_out);
-    }
+    ProgressBar1->setValue(percent);
+    QApplication::processEvents();
 }
 
 void TfrmMain::BackupDisplayMessage(const QString &msg)
 {
-    lFile = msg;
-    if (m_out && isatty(fileno(m_out)))
-        std::fputs("\r", m_out);
-    print(msg);
+    lFile->setText(msg);
 }
 
 void TfrmMain::BackupFinishOperation()
 {
-    if (m_out && isatty(fileno(m_out))) {
-        std::fputs("\r", m_out);
-        std::fflush(m_out);
-    }
+    QApplication::processEvents();
 }
 
-void TfrmMain::BackupDeleteFile(const TFileEntry &entry, bool &accept)
+void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    for (const QString &mask : m_masks) {
-        accept = MatchesFileMask(entry.fileName(), mask);
-        if (accept)
-            break;
+    // A running backup or restore ends before the window does.
+    if (m_running) {
+        event->ignore();
+        return;
     }
+    QWidget::closeEvent(event);
 }
 
 } // namespace backup

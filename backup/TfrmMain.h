@@ -1,66 +1,60 @@
 #pragma once
 
-#include "archive/IArchiveDialogs.h"
-#include "archive/TArchiver.h"
-#include "archive/TExtractor.h"
+#include "backup/BackupRun.h"
 
-#include <QStringList>
+#include <QWidget>
 
-#include <cstdio>
-#include <functional>
+class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace backup {
 
-// MarbenoBackup: packs a data folder into one archive or restores it, as its
-// command line says. The program's window is the console: the labels and
-// the engine's messages are printed, questions go through the dialogs, and
-// the run starts at once instead of waiting for a button.
-class TfrmMain {
+// MarbenoBackup's window: the resolved command line in its labels, a status
+// line, a progress bar and one button that starts the backup or restore.
+// A run that completes closes the window; a refusal or a failure leaves it
+// open with the button disabled until the user closes it.
+class TfrmMain : public QWidget {
+    Q_OBJECT
 public:
-    enum ExitCode {
-        Done = 0,             // the backup or restore is complete
-        UnknownDataFolder = 1,
-        Usage = 2,            // wrong command line
-        Failed = 3,           // refused, stopped or failed: nothing replaced
-        DoneWithSkips = 4,    // complete, but files that failed were left out
-    };
-
     TfrmMain(const QStringList &arguments, archive::IArchiveDialogs &dialogs,
-             std::FILE *out = stdout);
+             BackupRun::AliasResolver aliases, QWidget *parent = nullptr);
 
-    // FormShow, then Button1Click; the exit code.
-    int run();
+    // Reads the command line into the labels. -1 when the window is to be
+    // used; otherwise the program ends at once with the returned exit code.
+    int FormShow();
+    // The exit code of the program when the window closes now: 0 before a
+    // run and after a complete one, 3 after a refused or failed run, 4 after
+    // a run that left failing files out.
+    int exitCode() const { return m_exitCode; }
+    bool running() const { return m_running; }
 
-    // Polled at each progress step: true asks the engine to abort.
-    std::function<bool()> abortRequested;
+    BackupRun &run() { return m_run; }
 
-    archive::TArchiver Backup;
-    archive::TExtractor Restore;
+    QLabel *Label1 = nullptr;
+    QLabel *lDirData = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *lDirDesktop = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *lFileBackup = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *lFile = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *Button1 = nullptr;
 
-    QString lDirData, lDirDesktop, lFileBackup, lFile;
-    int ProgressBar1 = 0;
-
+public Q_SLOTS:
+    void Button1Click();
     void BackupFileProgress(int percent);
     void BackupDisplayMessage(const QString &msg);
     void BackupFinishOperation();
-    void BackupDeleteFile(const archive::TFileEntry &entry, bool &accept);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    int FormShow();
-    int Button1Click();
-    int runBackup(const QString &archiveName);
-    int runRestore(const QString &archiveName);
-    void print(const QString &line);
-    void removeArchiveFiles(const QString &name);
-
-    QStringList m_args;
-    QString m_mode;
-    QStringList m_masks;
-    archive::IArchiveDialogs &m_dialogs;
-    std::FILE *m_out;
-    int m_errors = 0;
-    QString m_finalArchive;
-    QString m_tempArchive;
+    BackupRun m_run;
+    int m_exitCode = BackupRun::Done;
+    bool m_running = false;
 };
 
 } // namespace backup

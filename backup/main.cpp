@@ -1,29 +1,78 @@
 #include "archive/ConsoleArchiveDialogs.h"
+#include "backup/BackupRun.h"
 #include "backup/TfrmMain.h"
+#include "core/AliasList.h"
+#include "ui/ArchiveDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 
 namespace {
+
 std::atomic<bool> interrupted{false};
 void onInterrupt(int)
 {
     interrupted = true;
 }
-} // namespace
 
-// MarbenoBackup BACKUP|RESTORE <data folder> <backup folder|DESKTOP> <archive> [masks...]
-int main(int argc, char **argv)
+QString resolveAlias(const QString &name)
+{
+    return core::AliasList().path(name);
+}
+
+void print(const QString &line)
+{
+    std::fputs((line + u'\n').toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
+
+// For scripts: the run starts at once, its messages are printed and the
+// questions are asked on the terminal.
+int runInTerminal(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
     archive::ConsoleArchiveDialogs dialogs(stdin, stderr);
-    backup::TfrmMain form(QCoreApplication::arguments().mid(1), dialogs, stdout);
+    backup::BackupRun run(QCoreApplication::arguments().mid(2), dialogs, resolveAlias);
+    const int prepared = run.prepare();
+    if (prepared >= 0)
+        return prepared;
+    print(QStringLiteral("Cartella dati da salvare: %1").arg(run.dataFolder()));
+    print(QStringLiteral("Cartella salvataggio: %1").arg(run.archiveFolder()));
+    print(QStringLiteral("File BACKUP: %1").arg(run.archiveFileName()));
+    run.message = print;
     // Ctrl+C stops the run at its next step; the old backup stays.
     std::signal(SIGINT, onInterrupt);
     std::signal(SIGTERM, onInterrupt);
-    form.abortRequested = [] { return interrupted.load(); };
-    return form.run();
+    run.abortRequested = [] { return interrupted.load(); };
+    const int code = run.execute();
+    if (code == backup::BackupRun::Done || code == backup::BackupRun::DoneWithSkips)
+        print(run.isRestore() ? QStringLiteral("Restore completato: %1").arg(run.dataFolder())
+                              : QStringLiteral("Backup completato: %1").arg(run.archiveName()));
+    return code;
+}
+
+} // namespace
+
+// MarbenoBackup BACKUP|RESTORE <data folder|alias> <backup folder|DESKTOP> <archive> [masks...]
+// MarbenoBackup --terminale ... runs without a window, for scripts.
+int main(int argc, char **argv)
+{
+    if (argc > 1 && QByteArray(argv[1]) == "--terminale")
+        return runInTerminal(argc, argv);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
+    ui::ArchiveDialogs dialogs;
+    backup::TfrmMain form(QCoreApplication::arguments().mid(1), dialogs, resolveAlias);
+    const int prepared = form.FormShow();
+    if (prepared >= 0)
+        return prepared;
+    dialogs.setParent(&form);
+    form.show();
+    app.exec();
+    return form.exitCode();
 }

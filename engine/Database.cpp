@@ -1,5 +1,6 @@
 #include "engine/Database.h"
 
+#include "engine/DataFolderUse.h"
 #include "engine/SqlTranslator.h"
 #include "engine/TableStore.h"
 
@@ -112,7 +113,9 @@ void Database::openDataFolder(const QString &dataFolder, const QString &tempFold
     if (!hasDatabase(dataFolder))
         throw EngineError(QStringLiteral("Archivio non trovato nella cartella %1.").arg(dataFolder),
                           EngineError::Kind::NotFound);
+    std::unique_ptr<DataFolderUse> use = DataFolderUse::shared(dataFolder);
     openConnection(QDir(dataFolder).filePath(QString::fromLatin1(DataFileName)), false);
+    m_use = std::move(use);
     try {
         configure();
         m_dataFolder = QDir::cleanPath(dataFolder);
@@ -209,6 +212,41 @@ void Database::createMissingTables(TableLocation location)
     tx.commit();
 }
 
+void Database::copyConsistent(const QString &databaseFile, const QString &target)
+{
+    if (!QFileInfo(databaseFile).isFile())
+        throw EngineError(QStringLiteral("File %1 non trovato.").arg(databaseFile), EngineError::Kind::NotFound);
+    const QString partial = target + QStringLiteral(".new");
+    QFile::remove(partial);
+    sqlite3 *db = nullptr;
+    const auto fail = [&](const QString &text) {
+        const QString detail = QString::fromUtf8(db ? sqlite3_errmsg(db) : "");
+        sqlite3_close_v2(db);
+        QFile::remove(partial);
+        throw EngineError(text, EngineError::Kind::Io, detail);
+    };
+    if (sqlite3_open_v2(QFile::encodeName(databaseFile).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Impossibile aprire l'archivio %1.").arg(databaseFile));
+    // Writers of other connections keep their transactions whole: the copy
+    // waits for a running one to end and sees none of the later ones.
+    sqlite3_busy_timeout(db, 60000);
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "VACUUM main INTO ?1", -1, &st, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Impossibile copiare l'archivio %1.").arg(databaseFile));
+    const QByteArray out = partial.toUtf8();
+    sqlite3_bind_text(st, 1, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Impossibile copiare l'archivio %1.").arg(databaseFile));
+    sqlite3_close_v2(db);
+    QFile::remove(target);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        throw EngineError(QStringLiteral("Impossibile scrivere il file %1.").arg(target), EngineError::Kind::Io);
+    }
+}
+
 void Database::close()
 {
     m_cache.clear();
@@ -219,6 +257,7 @@ void Database::close()
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+    m_use.reset();
     m_depth = 0;
     m_dataFolder.clear();
     m_tempFolder.clear();

@@ -16,6 +16,7 @@ struct sqlite3;
 
 namespace engine {
 
+class DataFolderUse;
 class SqlStatement;
 class SqlTranslator;
 class TableStore;
@@ -56,7 +57,14 @@ public:
     // Opens a data folder (which must hold a database) and attaches the
     // temporary folder's database, created with its working tables when missing.
     // An empty temporary folder keeps the working tables in memory.
+    // While open, the folder is marked in use (DataFolderUse); a folder that a
+    // restore holds is refused.
     void openDataFolder(const QString &dataFolder, const QString &tempFolder);
+    // Writes a consistent copy of a database file (one read transaction, so
+    // only whole transactions of other connections) to a new file, through a
+    // connection of its own; the target is written under a temporary name and
+    // renamed when complete.
+    static void copyConsistent(const QString &databaseFile, const QString &target);
     // Opens (creating when missing) the program folder's database with its tables.
     void openProgramFolder(const QString &programFolder);
     void close();
@@ -139,6 +147,8 @@ private:
     int m_depth = 0;
     int m_busyTimeout = 5000;
     std::unique_ptr<SqlTranslator> m_translator;
+    // The data folder's in-use mark, held while it is open.
+    std::unique_ptr<DataFolderUse> m_use;
     // Prepared statements kept for reuse, least recently used last.
     std::list<std::pair<QString, Statement>> m_cache;
     QHash<QString, std::list<std::pair<QString, Statement>>::iterator> m_cacheIndex;

@@ -1,236 +1,220 @@
 #include "backup/TfrmMain.h"
 
 #include "archive/ScriptedArchiveDialogs.h"
-#include "archive/TExtractor.h"
+#include "core/AliasList.h"
+#include "tests/backup/BackupFixture.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
-#include <QDirIterator>
-#include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace archive;
+using namespace backuptest;
+using backup::BackupRun;
 using backup::TfrmMain;
 using Kind = ScriptedArchiveDialogs::Kind;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
+BackupRun::AliasResolver noAliases()
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    f.write(content);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-QMap<QString, QByteArray> snapshot(const QString &root)
-{
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        out.insert(QDir(root).relativeFilePath(it.filePath()),
-                   it.fileInfo().isDir() ? QByteArray("<dir>") : readFile(it.filePath()));
-    }
-    return out;
-}
-
-void makeDataFolder(const QString &root)
-{
-    writeFile(root + "/tarvello.sqlite", QByteArray(20000, 'x') + "fine");
-    writeFile(root + "/NOTE.TXT", "note");
-    writeFile(root + "/MAG00.DBF", "magazzino");
-    writeFile(root + "/SUB/A.TXT", "sub a");
-    writeFile(root + "/SUB/MAG00.DBF", "magazzino sub");
-    writeFile(root + "/BACKUPDOC/20240101.mmm", "archivio del giorno");
-    writeFile(root + "/BACKUPDOC/SENZAPUNTO", "resta");
-    QDir().mkpath(root + "/BACKUPDOC/VUOTA");
-    writeFile(root + QStringLiteral("/Perché.db"), "accento");
-}
-
-QStringList storedNames(const QString &archiveName)
-{
-    TExtractor x;
-    QStringList names;
-    x.setOptions(TOptions(kDefaultOptions) + oShowEmptyFolders);
-    x.onEnumeration = [&](const TFileEntry &e) { names << e.fileName(); };
-    x.setFileName(archiveName);
-    x.open();
-    x.enumerateFiles();
-    x.close();
-    return names;
+    return [](const QString &) { return QString(); };
 }
 
 } // namespace
 
-TEST(TfrmMainTest, WrongCommandLinesShowTheSyntax)
-{
-    for (const QStringList &args : {QStringList{"BACKUP", "/a", "/b"}, QStringList{"COPIA", "/a", "/b", "c"}}) {
-        ScriptedArchiveDialogs dialogs;
-        TfrmMain form(args, dialogs, nullptr);
-        EXPECT_EQ(form.run(), TfrmMain::Usage);
-        EXPECT_EQ(dialogs.texts(Kind::Message),
-                  QStringList({"Sintassi MARBENOBACKUP <BACKUP|RESTORE> <cartella dati> "
-                               "<cartella file backup> <nome file> [<dati da escludere>]"}));
-    }
-    ScriptedArchiveDialogs dialogs;
-    TfrmMain form({"backup", "ALIASSCONOSCIUTO", "/b", "c.mmm"}, dialogs, nullptr);
-    EXPECT_EQ(form.run(), TfrmMain::UnknownDataFolder);
-    EXPECT_TRUE(dialogs.asked.isEmpty());
-}
-
-TEST(TfrmMainTest, BackupLeavesOutTheMaskedEntriesAndRestoreBringsTheRestBack)
+TEST(TfrmMainTest, TheWindowShowsTheCommandLineAndBacksUpOnItsButton)
 {
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
+    for (int i = 0; i < 4; ++i)
+        writeFile(dir.file(QStringLiteral("dati/GRANDE%1.DAT").arg(i)), QByteArray(300000, char('a' + i)));
     ScriptedArchiveDialogs dialogs;
-    TfrmMain form({"backup", dir.file("dati"), dir.file("bak"), "Backup.mmm", "*.TXT", "BACKUPDOC\\*.*",
-                   "MAG00.*"},
-                  dialogs, nullptr);
-    ASSERT_EQ(form.run(), TfrmMain::Done);
-    EXPECT_TRUE(dialogs.asked.isEmpty());
-    EXPECT_EQ(storedNames(dir.file("bak/Backup.mmm")),
-              QStringList({QStringLiteral("Perché.db"), "tarvello.sqlite", "BACKUPDOC\\SENZAPUNTO",
-                           "BACKUPDOC\\VUOTA\\.", "SUB\\MAG00.DBF"}));
-    EXPECT_FALSE(QFileInfo::exists(dir.file("bak/~Backup.mmm")));
-
-    ScriptedArchiveDialogs restoreDialogs;
-    TfrmMain restore({"RESTORE", dir.file("copia"), dir.file("bak"), "Backup.mmm"}, restoreDialogs, nullptr);
-    ASSERT_EQ(restore.run(), TfrmMain::Done);
-    const auto copy = snapshot(dir.file("copia"));
-    EXPECT_EQ(copy.value("tarvello.sqlite"), readFile(dir.file("dati/tarvello.sqlite")));
-    EXPECT_EQ(copy.value(QStringLiteral("Perché.db")), QByteArray("accento"));
-    EXPECT_EQ(copy.value("SUB/MAG00.DBF"), QByteArray("magazzino sub"));
-    EXPECT_EQ(copy.value("BACKUPDOC/VUOTA"), QByteArray("<dir>"));
-    EXPECT_FALSE(copy.contains("NOTE.TXT"));
-    EXPECT_FALSE(copy.contains("MAG00.DBF"));
-}
-
-TEST(TfrmMainTest, ASecondBackupAsksAndReplacesOnlyWhenComplete)
-{
-    testsupport::TempDir dir;
-    makeDataFolder(dir.file("dati"));
-    const QStringList args{"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"};
+    const QStringList args{"backup", dir.file("dati"), dir.file("bak"), "Backup.mmm"};
     {
-        ScriptedArchiveDialogs dialogs;
-        TfrmMain form(args, dialogs, nullptr);
-        ASSERT_EQ(form.run(), TfrmMain::Done);
+        TfrmMain form(args, dialogs, noAliases());
+        ASSERT_EQ(form.FormShow(), -1);
+        form.show();
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("MarbenoBackup"));
+        EXPECT_EQ(form.lDirData->text(), QDir::toNativeSeparators(dir.file("dati")));
+        EXPECT_EQ(form.lDirDesktop->text(), QDir::toNativeSeparators(dir.file("bak")));
+        EXPECT_EQ(form.lFileBackup->text(), QStringLiteral("Backup.mmm"));
+        EXPECT_EQ(form.Button1->text(), QStringLiteral("Backup"));
+        EXPECT_EQ(form.Label1->text(), QStringLiteral("Cartella dati da salvare"));
+        QList<int> seen;
+        QObject::connect(form.ProgressBar1, &QProgressBar::valueChanged, [&](int v) { seen << v; });
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_EQ(form.exitCode(), BackupRun::Done);
+        EXPECT_FALSE(form.isVisible()); // a complete run closes the window
+        EXPECT_GT(seen.size(), 2);
+        EXPECT_EQ(form.ProgressBar1->value(), 100);
+        EXPECT_TRUE(form.lFile->text().startsWith(QStringLiteral("Inserimento di")) ||
+                    form.lFile->text().startsWith(QStringLiteral("Cancellazione")));
     }
-    const QByteArray first = readFile(dir.file("bak/Backup.mmm"));
-    {   // No: nothing happens.
-        ScriptedArchiveDialogs dialogs;
-        dialogs.messageAnswers = {mrNo};
-        TfrmMain form(args, dialogs, nullptr);
-        EXPECT_EQ(form.run(), TfrmMain::Failed);
-        EXPECT_EQ(dialogs.texts(Kind::Message),
-                  QStringList({"Vuoi sovrascrivere il file di backup?", "Impossibile continuare."}));
-        EXPECT_EQ(readFile(dir.file("bak/Backup.mmm")), first);
-    }
-    writeFile(dir.file("dati/NUOVO.DB"), "nuovo");
-    // A name the archive cannot store fails that one file.
-    writeFile(dir.file(QStringLiteral("dati/日本.DB")), "segreto");
-    {
-        // Yes, then a file fails and the user stops: the old backup stays.
-        ScriptedArchiveDialogs dialogs;
-        dialogs.messageAnswers = {mrYes};
-        dialogs.errorAnswers = {idCancel};
-        TfrmMain form(args, dialogs, nullptr);
-        EXPECT_EQ(form.run(), TfrmMain::Failed);
-        EXPECT_EQ(dialogs.count(Kind::Error), 1);
-        EXPECT_EQ(readFile(dir.file("bak/Backup.mmm")), first);
-        EXPECT_EQ(QDir(dir.file("bak")).entryList(QDir::Files | QDir::Hidden), QStringList({"Backup.mmm"}));
+    EXPECT_TRUE(storedNames(dir.file("bak/Backup.mmm")).contains("tarvello.sqlite"));
 
-        // Yes to the error: the backup is complete without that file.
-        dialogs.messageAnswers = {mrYes};
-        dialogs.errorAnswers = {idYes};
-        TfrmMain again(args, dialogs, nullptr);
-        EXPECT_EQ(again.run(), TfrmMain::DoneWithSkips);
-        EXPECT_TRUE(storedNames(dir.file("bak/Backup.mmm")).contains("NUOVO.DB"));
-        EXPECT_EQ(storedNames(dir.file("bak/Backup.mmm")).filter("DB").size(), 3);
-        EXPECT_EQ(dialogs.texts(Kind::Error).value(1),
-                  QStringLiteral("Il nome %1 contiene caratteri che l'archivio non può registrare")
-                      .arg(dir.file(QStringLiteral("dati/日本.DB"))));
-    }
+    // Once more: the question, answered No; the window stays with its button off.
+    dialogs.messageAnswers = {mrNo};
+    TfrmMain again(args, dialogs, noAliases());
+    ASSERT_EQ(again.FormShow(), -1);
+    again.show();
+    QTest::mouseClick(again.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(Kind::Message),
+              QStringList({"Vuoi sovrascrivere il file di backup?", "Impossibile continuare."}));
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_FALSE(again.Button1->isEnabled());
+    EXPECT_EQ(again.exitCode(), BackupRun::Failed);
+    again.close();
 }
 
-TEST(TfrmMainTest, TheArchiveInsideTheDataFolderIsNotStored)
+TEST(TfrmMainTest, RestoreModeAsksPerFileUnlessYesToAll)
 {
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
-    const QStringList args{"BACKUP", dir.file("dati"), dir.file("dati"), "Backup.mmm"};
     ScriptedArchiveDialogs dialogs;
-    dialogs.messageAnswers = {mrYes};
-    TfrmMain first(args, dialogs, nullptr);
-    ASSERT_EQ(first.run(), TfrmMain::Done);
-    TfrmMain second(args, dialogs, nullptr);
-    ASSERT_EQ(second.run(), TfrmMain::Done);
-    const QStringList names = storedNames(dir.file("dati/Backup.mmm"));
-    EXPECT_FALSE(names.contains("Backup.mmm"));
-    EXPECT_FALSE(names.contains("~Backup.mmm"));
-    EXPECT_TRUE(names.contains("tarvello.sqlite"));
-}
-
-TEST(TfrmMainTest, RestoreAsksPerFileAndNeedsTheArchive)
-{
-    testsupport::TempDir dir;
-    makeDataFolder(dir.file("dati"));
     {
-        ScriptedArchiveDialogs dialogs;
-        TfrmMain form({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, nullptr);
-        EXPECT_EQ(form.run(), TfrmMain::Failed);
-        EXPECT_EQ(dialogs.texts(Kind::Message),
-                  QStringList({"Impossibile continuare. File di backup mancante."}));
+        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+        ASSERT_EQ(run.prepare(), -1);
+        ASSERT_EQ(run.execute(), BackupRun::Done);
     }
-    ScriptedArchiveDialogs dialogs;
-    TfrmMain backup({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, nullptr);
-    ASSERT_EQ(backup.run(), TfrmMain::Done);
-    writeFile(dir.file("dati/tarvello.sqlite"), "cambiato");
-    dialogs.overwriteAnswers = {idNo, idYesToAll};
-    TfrmMain restore({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, nullptr);
-    EXPECT_EQ(restore.run(), TfrmMain::Done);
-    EXPECT_EQ(dialogs.count(Kind::Overwrite), 2);
+    writeFile(dir.file("dati/NOTE.TXT"), "cambiata");
+    dialogs.overwriteAnswers = {idYes, idYes, idYesToAll};
+    TfrmMain form({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
+    ASSERT_EQ(form.FormShow(), -1);
+    EXPECT_EQ(form.Button1->text(), QStringLiteral("Restore"));
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(form.exitCode(), BackupRun::Done);
+    EXPECT_EQ(dialogs.count(Kind::Overwrite), 3);
     EXPECT_EQ(readFile(dir.file("dati/NOTE.TXT")), QByteArray("note"));
 }
 
-TEST(TfrmMainTest, TheProgramRoundTripsADataFolderFromTheCommandLine)
+TEST(TfrmMainTest, AnUnknownAliasEndsBeforeTheWindowIsUsed)
+{
+    ScriptedArchiveDialogs dialogs;
+    TfrmMain form({"BACKUP", "NONCE", "DESKTOP", "Backup.mmm"}, dialogs, noAliases());
+    EXPECT_EQ(form.FormShow(), BackupRun::UnknownDataFolder);
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+    TfrmMain usage({"BACKUP", "/a"}, dialogs, noAliases());
+    EXPECT_EQ(usage.FormShow(), 0);
+    EXPECT_EQ(dialogs.texts(Kind::Message), QStringList({BackupRun::usage()}));
+}
+
+// Saves documents, each a header row and its lines in one transaction, until
+// it is stopped; prints "pronto" once the first is stored.
+TARVELLO_CHILD(documentWriter)
+{
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(args.value(0), QString());
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS testate(numero INTEGER PRIMARY KEY, righe INTEGER)"));
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS righe(numero INTEGER, riga INTEGER, testo TEXT)"));
+    bool announced = false;
+    for (int n = 1; n < 200000; ++n) {
+        const int lines = 20 + n % 30;
+        engine::Transaction tx(db);
+        db.exec(QStringLiteral("INSERT INTO testate VALUES (?1, ?2)"), {n, lines});
+        for (int r = 0; r < lines; ++r)
+            db.exec(QStringLiteral("INSERT INTO righe VALUES (?1, ?2, ?3)"),
+                    {n, r, QString(200, QChar(u'a' + r % 26))});
+        tx.commit();
+        if (!announced) {
+            std::puts("pronto");
+            std::fflush(stdout);
+            announced = true;
+        }
+    }
+    return 0;
+}
+
+TEST(TfrmMainTest, ABackupTakenWhileDocumentsAreSavedRestoresWholeDocuments)
 {
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
+    QProcess writer;
+    writer.start(testsupport::selfPath(), {"--child", "documentWriter", dir.file("dati")});
+    ASSERT_TRUE(writer.waitForReadyRead(20000));
+    QThread::msleep(150);
+    ScriptedArchiveDialogs dialogs;
+    for (int round = 0; round < 2; ++round) {
+        dialogs.messageAnswers = {mrYes};
+        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+        ASSERT_EQ(run.prepare(), -1);
+        ASSERT_EQ(run.execute(), BackupRun::Done) << dialogs.texts(Kind::Message).join(" | ").toStdString();
+    }
+    writer.kill();
+    writer.waitForFinished();
+
+    BackupRun restore({"RESTORE", dir.file("copia"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+    ASSERT_EQ(restore.prepare(), -1);
+    ASSERT_EQ(restore.execute(), BackupRun::Done);
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(dir.file("copia"), QString());
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_GT(db.scalar(QStringLiteral("SELECT COUNT(*) FROM testate")).toInt(), 0);
+    // Every header has all of its lines and no line lacks its header.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM testate t WHERE righe <> "
+                                       "(SELECT COUNT(*) FROM righe r WHERE r.numero = t.numero)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM righe WHERE numero NOT IN "
+                                       "(SELECT numero FROM testate)"))
+                  .toInt(),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(dir.file("copia/tarvello.sqlite-journal")));
+}
+
+TEST(TfrmMainTest, TheProgramResolvesAliasesAndRunsInATerminal)
+{
+    testsupport::TempDir dir;
+    makeDataFolder(dir.file("dati"));
+    core::AliasList().setPath(QStringLiteral("PROVADATI"), dir.file("dati"));
     QProcess p;
+    p.start(QStringLiteral(MARBENOBACKUP_PATH), {"BACKUP", "ALIASCHENONCE", dir.file("bak"), "Backup.mmm"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+
     p.start(QStringLiteral(MARBENOBACKUP_PATH),
-            {"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm", "*.TXT"});
+            {"--terminale", "BACKUP", "provadati", dir.file("bak"), "Backup.mmm", "*.TXT"});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     EXPECT_TRUE(p.readAllStandardOutput().contains("Backup completato"));
 
-    p.start(QStringLiteral(MARBENOBACKUP_PATH), {"RESTORE", dir.file("copia"), dir.file("bak"), "Backup.mmm"});
+    p.start(QStringLiteral(MARBENOBACKUP_PATH),
+            {"--terminale", "RESTORE", dir.file("copia"), dir.file("bak"), "Backup.mmm"});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);
     auto expected = snapshot(dir.file("dati"));
     expected.remove("NOTE.TXT");
     expected.remove("SUB/A.TXT");
-    EXPECT_EQ(snapshot(dir.file("copia")), expected);
+    expected.remove("tarvello.sqlite");
+    expected.remove("tarvello.locks");
+    auto copy = snapshot(dir.file("copia"));
+    copy.remove("tarvello.sqlite");
+    copy.remove("tarvello.locks");
+    EXPECT_EQ(copy, expected);
+    EXPECT_EQ(databaseMarker(dir.file("copia")), QStringLiteral("originale"));
 
     // Restoring again without a person to answer: the run stops, exit code 3.
-    writeFile(dir.file("copia/tarvello.sqlite"), "cambiato");
-    p.start(QStringLiteral(MARBENOBACKUP_PATH), {"restore", dir.file("copia"), dir.file("bak"), "Backup.mmm"});
+    writeFile(dir.file("copia/MAG00.DBF"), "cambiato");
+    p.start(QStringLiteral(MARBENOBACKUP_PATH),
+            {"--terminale", "restore", dir.file("copia"), dir.file("bak"), "Backup.mmm"});
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 3);
-    EXPECT_EQ(readFile(dir.file("copia/tarvello.sqlite")), QByteArray("cambiato"));
+    EXPECT_EQ(readFile(dir.file("copia/MAG00.DBF")), QByteArray("cambiato"));
 
-    p.start(QStringLiteral(MARBENOBACKUP_PATH), {"BACKUP"});
+    p.start(QStringLiteral(MARBENOBACKUP_PATH), {"--terminale", "BACKUP"});
     ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 2);
+    EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("Sintassi MARBENOBACKUP"));
 }

@@ -1,0 +1,199 @@
+#include "backup/BackupRun.h"
+
+#include "archive/ArchivePath.h"
+#include "backup/Backup.h"
+#include "backup/DataFolderArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace backup {
+
+using namespace archive;
+
+namespace {
+
+void configure(TCustomExtractor &component)
+{
+    component.setBlockSize(65536);
+    component.setErrorAction(TErrorAction::eaAsk);
+    component.setFilter(QStringLiteral("*.*"));
+    component.setLanguage(TLanguage::lgItalian);
+    component.setOptions(TOptions{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion,
+                                  oRecurseFolders, oRestorePath, oSecureAccess, oShowBusyMessage});
+    component.setRestoreAction(TRestoreAction::raAsk);
+}
+
+} // namespace
+
+QString BackupRun::usage()
+{
+    return QStringLiteral("Sintassi MARBENOBACKUP <BACKUP|RESTORE> <cartella dati> <cartella file backup> "
+                          "<nome file> [<dati da escludere>]");
+}
+
+BackupRun::BackupRun(const QStringList &arguments, IArchiveDialogs &dialogs, AliasResolver aliases)
+    : Backup(&dialogs), Restore(&dialogs), m_args(arguments), m_dialogs(dialogs), m_aliases(std::move(aliases))
+{
+    configure(Backup);
+    configure(Restore);
+    Backup.setFileName(QStringLiteral("Backup.mmm"));
+    Backup.setAddMode(TAddMode::amAdd);
+    Backup.setCompressionLevel(TCompressionLevel::clMaximum);
+    Backup.setMaxSegmentSize(0);
+    Backup.setMinFreeSpace(1048576);
+    Backup.setPathStorage(TPathStorage::psRelative);
+
+    Backup.onFileProgress = [this](int p) { onProgress(p); };
+    Backup.onFinishOperation = [this] {
+        if (finished)
+            finished();
+    };
+    Backup.onDisplayMessage = [this](const QString &m) {
+        if (message)
+            message(m);
+    };
+    Backup.onDeleteFile = [this](const TFileEntry &e, bool &a) { BackupDeleteFile(e, a); };
+    Restore.onFileProgress = [this](int p) { onProgress(p); };
+    Restore.onFinishOperation = [this] {
+        if (finished)
+            finished();
+    };
+    // Files that failed and were skipped make the run incomplete; the error
+    // policy itself stays the dialog's.
+    auto count = [this](const Exception &, const TFileEntry &, TErrorAction &) { ++m_errors; };
+    Backup.onError = count;
+    Restore.onError = count;
+}
+
+QString BackupRun::archiveName() const
+{
+    return JoinPath(m_archiveFolder, m_archiveFile);
+}
+
+int BackupRun::prepare()
+{
+    m_mode = m_args.value(0).toUpper();
+    if (m_args.size() < 4 || (m_mode != u"BACKUP" && m_mode != u"RESTORE")) {
+        m_dialogs.messageDlg(usage(), TMsgDlgType::mtInformation, mbOK);
+        return Done;
+    }
+    const QString data = m_args.at(1);
+    if (data.contains(u'/') || data.contains(u'\\'))
+        m_dataFolder = data;
+    else
+        m_dataFolder = m_aliases ? m_aliases(data) : QString();
+    if (m_dataFolder.isEmpty())
+        return UnknownDataFolder;
+    if (m_args.at(2).toUpper() == u"DESKTOP")
+        m_archiveFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    else
+        m_archiveFolder = m_args.at(2);
+    m_archiveFile = m_args.at(3);
+    m_masks = m_args.mid(4);
+    return -1;
+}
+
+int BackupRun::execute()
+{
+    m_errors = 0;
+    int code = Failed;
+    try {
+        code = isRestore() ? runRestore() : runBackup();
+    } catch (const EAbort &) {
+        code = Failed;
+    } catch (const Exception &e) {
+        m_dialogs.messageDlg(e.message(), TMsgDlgType::mtError, mbOK);
+        code = Failed;
+    }
+    if (code == Done && m_errors > 0)
+        code = DoneWithSkips;
+    return code;
+}
+
+void BackupRun::removeArchiveFiles(const QString &name)
+{
+    const ArchiveNameParts parts = ArchivePath::parse(name);
+    QFile::remove(name);
+    for (int k = 2; QFileInfo::exists(ArchivePath::segmentFileName(parts, k)); ++k)
+        QFile::remove(ArchivePath::segmentFileName(parts, k));
+}
+
+int BackupRun::runBackup()
+{
+    const QString finalArchive = archiveName();
+    if (QFileInfo::exists(finalArchive)) {
+        if (m_dialogs.messageDlg(QStringLiteral("Vuoi sovrascrivere il file di backup?"),
+                                 TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) {
+            m_dialogs.messageDlg(QStringLiteral("Impossibile continuare."), TMsgDlgType::mtInformation, mbOK);
+            return Failed;
+        }
+    }
+    if (!QFileInfo(m_dataFolder).isDir())
+        throw EArchiver(QStringLiteral("La cartella dati %1 non esiste.").arg(m_dataFolder));
+    // The new backup is written beside the old one and replaces it only when
+    // it is complete: a failed run leaves the old backup as it was.
+    const QString tempArchive = ArchivePath::folderPart(finalArchive) + u'~' + ArchivePath::bareName(finalArchive);
+    removeArchiveFiles(tempArchive);
+    // The archive never stores itself, nor the backup it is about to replace,
+    // when it lies in the data folder.
+    QStringList own;
+    const QDir data(m_dataFolder);
+    for (const QString &name : {finalArchive, tempArchive}) {
+        const QString relative = data.relativeFilePath(QFileInfo(name).absoluteFilePath());
+        if (!relative.startsWith(QStringLiteral("..")))
+            own << QString(relative).replace(u'/', u'\\');
+    }
+    Backup.setFileName(tempArchive);
+    try {
+        Backup.open();
+        DataFolderArchive::addDataFolder(Backup, m_dataFolder, own);
+        Backup.deleteFiles();
+    } catch (...) {
+        Backup.close();
+        removeArchiveFiles(Backup.fileName());
+        removeArchiveFiles(tempArchive);
+        throw;
+    }
+    Backup.close();
+    if (!TCustomArchiver::commitArchive(tempArchive, finalArchive)) {
+        removeArchiveFiles(tempArchive);
+        throw EArchiver(Backup.messages().format(Backup.messages().CouldNotRenameArchive,
+                                                 {tempArchive, finalArchive}));
+    }
+    return Done;
+}
+
+int BackupRun::runRestore()
+{
+    const QString name = archiveName();
+    if (!QFileInfo::exists(name)) {
+        m_dialogs.messageDlg(QStringLiteral("Impossibile continuare. File di backup mancante."),
+                             TMsgDlgType::mtInformation, mbOK);
+        return Failed;
+    }
+    const auto result = DataFolderArchive::restoreDataFolder(Restore, name, m_dataFolder);
+    return result == DataFolderArchive::RestoreResult::Done ? Done : Failed;
+}
+
+void BackupRun::onProgress(int percent)
+{
+    if (abortRequested && abortRequested()) {
+        Backup.requestAbort();
+        Restore.requestAbort();
+    }
+    if (progress)
+        progress(percent);
+}
+
+void BackupRun::BackupDeleteFile(const TFileEntry &entry, bool &accept)
+{
+    for (const QString &mask : m_masks) {
+        accept = MatchesFileMask(entry.fileName(), mask);
+        if (accept)
+            break;
+    }
+}
+
+} // namespace backup
