@@ -169,13 +169,15 @@ QString TCustomExtractor::stagedName(const QString &destination) const
 {
     if (m_stagingPath.isEmpty())
         return destination;
+    // The folder part moves; the bare name (also the "." of a folder entry) stays.
     const QString base = QDir::cleanPath(QDir(m_extractPath).absolutePath());
-    const QString clean = QDir::cleanPath(destination);
-    if (clean == base)
-        return writeRoot();
-    if (!clean.startsWith(base + u'/'))
+    const QString folder = QDir::cleanPath(ArchivePath::folderPart(destination));
+    const QString name = ArchivePath::bareName(destination);
+    if (folder == base)
+        return writeRoot() + u'/' + name;
+    if (!folder.startsWith(base + u'/'))
         return destination;
-    return writeRoot() + clean.mid(base.size());
+    return writeRoot() + folder.mid(base.size()) + u'/' + name;
 }
 
 void TCustomExtractor::prepareFolder(const QString &folder, const QString &storedName)
