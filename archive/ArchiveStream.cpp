@@ -7,25 +7,26 @@
 
 namespace archive {
 
-ArchiveStream::ArchiveStream(QFileDevice &device, QString readErrorText, QString writeErrorText)
-    : m_device(device), m_readError(std::move(readErrorText)),
+ArchiveStream::ArchiveStream(QFileDevice &device, QString readErrorText, QString writeErrorText,
+                             qint64 origin)
+    : m_device(device), m_origin(origin), m_readError(std::move(readErrorText)),
       m_writeError(std::move(writeErrorText))
 {
 }
 
 qint64 ArchiveStream::pos() const
 {
-    return m_device.pos();
+    return m_device.pos() - m_origin;
 }
 
 qint64 ArchiveStream::size() const
 {
-    return m_device.size();
+    return qMax<qint64>(0, m_device.size() - m_origin);
 }
 
 void ArchiveStream::seek(qint64 position)
 {
-    if (position < 0 || !m_device.seek(position))
+    if (position < 0 || !m_device.seek(m_origin + position))
         failRead();
 }
 

@@ -12,7 +12,11 @@ namespace archive {
 // EArchiver with the write-error text.
 class ArchiveStream {
 public:
-    ArchiveStream(QFileDevice &device, QString readErrorText, QString writeErrorText);
+    // Positions count from `origin`: the archive may start behind a
+    // self-extractor stub of that many bytes.
+    ArchiveStream(QFileDevice &device, QString readErrorText, QString writeErrorText, qint64 origin = 0);
+
+    qint64 origin() const { return m_origin; }
 
     qint64 pos() const;
     qint64 size() const;
@@ -35,6 +39,7 @@ public:
 
 private:
     QFileDevice &m_device;
+    qint64 m_origin = 0;
     QString m_readError;
     QString m_writeError;
 };

@@ -1,5 +1,7 @@
 #include "archive/TArchiverRoot.h"
 
+#include "archive/SfxStub.h"
+
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
@@ -118,6 +120,7 @@ void TArchiverRoot::assignTo(TArchiverRoot &other) const
     other.m_filter = m_filter;
     other.m_messages->assign(*m_messages);
     other.m_options = m_options;
+    other.m_sfxGenerator = m_sfxGenerator;
 }
 
 QString TArchiverRoot::sizeAndDate(double size, double date) const
@@ -347,9 +350,11 @@ void TArchiverRoot::openArchiveFile()
     }
     if (!ok)
         throw EArchiver(fmt(m_messages->CannotOpenFile, {m_fileName}));
+    // An archive behind a self-extractor stub starts where the program ends.
+    m_startOffset = SfxStub::programSize(*file);
     m_file = std::move(file);
     m_stream = std::make_unique<ArchiveStream>(*m_file, fmt(m_messages->ArchiveDamaged, {m_fileName}),
-                                               fmt(m_messages->CannotWriteFile, {m_fileName}));
+                                               fmt(m_messages->CannotWriteFile, {m_fileName}), m_startOffset);
     try {
         checkHeader();
     } catch (...) {
@@ -368,9 +373,18 @@ void TArchiverRoot::createArchiveFile()
     auto file = std::make_unique<QFile>(m_fileName);
     if (!file->open(QIODevice::ReadWrite | QIODevice::Truncate))
         throw EArchiver(fmt(m_messages->CannotCreateFile, {m_fileName}));
+    // The first segment of a self-extracting archive begins with the stub.
+    m_startOffset = 0;
+    if (m_header.segmentNumber <= 1 && m_sfxGenerator &&
+        (m_options.has(oWriteSFXCode) || m_fileName.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))) {
+        m_sfxGenerator->writeCode(*file);
+        m_startOffset = file->pos();
+        file->setPermissions(file->permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
+                             QFileDevice::ExeOther);
+    }
     m_file = std::move(file);
     m_stream = std::make_unique<ArchiveStream>(*m_file, fmt(m_messages->ArchiveDamaged, {m_fileName}),
-                                               fmt(m_messages->CannotWriteFile, {m_fileName}));
+                                               fmt(m_messages->CannotWriteFile, {m_fileName}), m_startOffset);
     writeHeader();
     m_filesDone = 0;
     m_readOnly = false;

@@ -54,6 +54,12 @@ public:
     TOptions options() const { return m_options; }
     void setOptions(TOptions options) { m_options = options; }
     IArchiveDialogs &dialogs() const { return *m_dialogs; }
+    // The self-extractor generator: a new archive with oWriteSFXCode (or a
+    // name ending in ".exe") starts with its stub. Not owned.
+    class TCustomSFXGenerator *sfxGenerator() const { return m_sfxGenerator; }
+    void setSFXGenerator(class TCustomSFXGenerator *generator) { m_sfxGenerator = generator; }
+    // The bytes in front of the archive in the open file (a stub), 0 without one.
+    qint64 startOffset() const { return m_startOffset; }
     void setDialogs(IArchiveDialogs *dialogs);
 
     // Events.
@@ -250,6 +256,8 @@ protected:
     int m_maxSegmentSize = 0;
 
     std::unique_ptr<QFile> m_file;
+    qint64 m_startOffset = 0;
+    class TCustomSFXGenerator *m_sfxGenerator = nullptr;
     std::unique_ptr<ArchiveStream> m_stream;
     TArchiveHeader m_header;
     TFileEntry m_entry;

@@ -687,6 +687,7 @@ void TCustomArchiver::doDeleteFiles()
     copy->m_options -= oCreateSolidArchives;
     copy->m_options += oNoSpanning;
     copy->onGetSignature = onGetSignature;
+    copy->m_sfxGenerator = m_sfxGenerator; // the rebuilt archive keeps its stub
     copy->m_messages->assign(*m_messages);
     const qint64 archiveSize = stream().size();
     const qint64 free = FileSystem::freeSpace(m_fileName);

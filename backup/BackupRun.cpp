@@ -4,6 +4,7 @@
 #include "backup/Backup.h"
 #include "backup/DataFolderArchive.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -44,6 +45,11 @@ BackupRun::BackupRun(const QStringList &arguments, IArchiveDialogs &dialogs, Ali
     Backup.setMaxSegmentSize(0);
     Backup.setMinFreeSpace(1048576);
     Backup.setPathStorage(TPathStorage::psRelative);
+    const QString stub = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("MarbenoSfx"));
+    if (QFileInfo(stub).isExecutable()) {
+        sfxGenerator = std::make_unique<TSfxStubGenerator>(stub);
+        Backup.setSFXGenerator(sfxGenerator.get());
+    }
 
     Backup.onFileProgress = [this](int p) { onProgress(p); };
     Backup.onFinishOperation = [this] {

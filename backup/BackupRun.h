@@ -1,12 +1,14 @@
 #pragma once
 
 #include "archive/IArchiveDialogs.h"
+#include "archive/SfxStub.h"
 #include "archive/TArchiver.h"
 #include "archive/TExtractor.h"
 
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace backup {
 
@@ -53,6 +55,8 @@ public:
 
     archive::TArchiver Backup;
     archive::TExtractor Restore;
+    // The stub of an archive named ".exe": MarbenoSfx beside this program.
+    std::unique_ptr<archive::TSfxStubGenerator> sfxGenerator;
 
     static QString usage();
 

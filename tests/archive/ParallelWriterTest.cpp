@@ -1,5 +1,6 @@
 #include "archive/ScriptedArchiveDialogs.h"
 #include "archive/TArchiver.h"
+#include "archive/SfxStub.h"
 #include "archive/TExtractor.h"
 #include "tests/archive/ArchiveTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -122,4 +123,44 @@ TEST(ParallelWriterTest, StagedExtractionAsksAboutTheTargetAndWritesTheStagingFo
     EXPECT_EQ(snapshot(dir.file("destinazione")), (QMap<QString, QByteArray>{{"A.DB", "vecchio a"}}));
     EXPECT_EQ(snapshot(dir.file("appoggio")),
               (QMap<QString, QByteArray>{{"SUB", "<dir>"}, {"SUB/B.DB", "nuovo b"}}));
+}
+
+TEST(ParallelWriterTest, ASelfExtractingArchiveStartsBehindItsStub)
+{
+    testsupport::TempDir dir;
+    const QString stub = QStringLiteral("/bin/true");
+    QFile program(stub);
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    ASSERT_EQ(SfxStub::programSize(program), program.size());
+    writeFile(dir.file("dati/A.DB"), text(90000));
+    writeFile(dir.file("dati/B.TXT"), "bi");
+    TSfxStubGenerator generator(stub);
+    TArchiver a;
+    a.setSFXGenerator(&generator);
+    a.setFileName(dir.file("Backup.exe"));
+    a.open();
+    a.addDirectory(dir.file("dati"));
+    EXPECT_EQ(a.startOffset(), program.size());
+    // Removing an entry rebuilds the archive behind the same stub.
+    a.onDeleteFile = [](const TFileEntry &e, bool &accept) { accept = e.fileName() == "B.TXT"; };
+    a.deleteFiles();
+    a.close();
+    const QByteArray bytes = readFile(dir.file("Backup.exe"));
+    EXPECT_EQ(bytes.left(int(program.size())), readFile(stub));
+    EXPECT_EQ(bytes.mid(int(program.size()), 4), QByteArray("\x38\x12\x00\x00", 4));
+    EXPECT_TRUE(QFileInfo(dir.file("Backup.exe")).isExecutable());
+
+    TExtractor x;
+    x.setFileName(dir.file("Backup.exe"));
+    x.setExtractPath(dir.file("copia"));
+    x.open();
+    EXPECT_EQ(x.startOffset(), program.size());
+    x.extractFiles();
+    x.close();
+    EXPECT_EQ(snapshot(dir.file("copia")), (QMap<QString, QByteArray>{{"A.DB", text(90000)}}));
+    // A plain archive has no stub; a program with no archive behind it is none.
+    EXPECT_EQ(SfxStub::programSize(*std::make_unique<QFile>(dir.file("copia/A.DB")).get()), 0);
+    TExtractor notAnArchive;
+    notAnArchive.setFileName(stub);
+    EXPECT_THROW(notAnArchive.open(), EArchiver);
 }
