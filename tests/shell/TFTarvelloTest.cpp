@@ -128,13 +128,13 @@ TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAre
                              "VisualizzaPromozioni", "VisualizzaPrecisione", "VisualizzaAggiungi2Decimali",
                              "VisualizzaOrdineAlbero", "ServiziGestioneListini", "ServiziEliminaListini", "ServiziVerificaConnessioni",
                              "ServiziForzaVerificaTracciato", "ServiziRicreaAlbero", "Circa", "Aggiornamento",
-                             "AssistenzaRemota"};
+                             "AssistenzaRemota", "ServiziIndicizzazione", "ServiziGestioneArchivi",
+                             "ServiziBackupDocumenti", "ServiziRestoreDocumenti"};
     const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "FileStampaDocumento", "TabellaClienti",
                               "TabellaMagazzino", "VisualizzaCodiceFornitore", "InserisciFilePR4",
                               "CalcoliDocumento", "ReportProvvigioni", "MagazzinoAzzeramenti",
                               "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1",
-                              "ServiziIndicizzazione", "ServiziGestioneArchivi",
-                              "ServiziBackupDocumenti", "ServiziRestoreDocumenti", "ServiziGestioneAnnoContabile",
+                              "ServiziGestioneAnnoContabile",
                               "ServiziImpostazioneEuro", "ServiziPersonalizzaToolbar",
                               "ServiziConfigurazioneTarvello"};
     for (const char *name : enabled)
