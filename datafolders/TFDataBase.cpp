@@ -230,22 +230,17 @@ void TFDataBase::BitBtn9Click()
 
 void TFDataBase::BitBtn5Click()
 {
-    const DataFolderEntry e = selected();
-    if (e.key.isEmpty())
-        return;
-    if (e.dirDBase.isEmpty()) {
-        warn(QStringLiteral("L'archivio selezionato non ha una cartella."));
-        return;
-    }
-    DT1->Title = QStringLiteral("Directory destinazione BACKUP");
-    DT1->SetCurrentDir(m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString());
-    if (!DT1->Execute(this))
-        return;
-    m_backup.BackupOrRestore(e.dirDBase, core::JoinPath(DT1->GetSelectedDir(), QStringLiteral("Backup.mmm")),
-                             QStringLiteral("BACKUP"));
+    backupOrRestoreSelected(QStringLiteral("Directory destinazione BACKUP"), QStringLiteral("BACKUP"));
 }
 
 void TFDataBase::BitBtn7Click()
+{
+    backupOrRestoreSelected(QStringLiteral("File di BACKUP"), QStringLiteral("RESTORE"));
+}
+
+// The selected entry's folder backed up to, or restored from, Backup.mmm in
+// the folder the user picks.
+void TFDataBase::backupOrRestoreSelected(const QString &pickerTitle, const QString &operation)
 {
     const DataFolderEntry e = selected();
     if (e.key.isEmpty())
@@ -254,12 +249,12 @@ void TFDataBase::BitBtn7Click()
         warn(QStringLiteral("L'archivio selezionato non ha una cartella."));
         return;
     }
-    DT1->Title = QStringLiteral("File di BACKUP");
+    DT1->Title = pickerTitle;
     DT1->SetCurrentDir(m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString());
     if (!DT1->Execute(this))
         return;
     m_backup.BackupOrRestore(e.dirDBase, core::JoinPath(DT1->GetSelectedDir(), QStringLiteral("Backup.mmm")),
-                             QStringLiteral("RESTORE"));
+                             operation);
 }
 
 void TFDataBase::fillEmptyTables(const QString &target)

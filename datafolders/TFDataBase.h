@@ -77,6 +77,7 @@ private:
     void warn(const QString &text);
     bool ask(const QString &text);
     void fillEmptyTables(const QString &target);
+    void backupOrRestoreSelected(const QString &pickerTitle, const QString &operation);
 
     DataFolderHost &m_host;
     TFBackup &m_backup;
