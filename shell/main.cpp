@@ -6,6 +6,7 @@
 #include "shell/Splash.h"
 #include "shell/TFTarvello.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,7 +22,9 @@ namespace {
 // TARVELLO_RAISE_LOG=<file>  a line is added to the file each time another
 //                            copy asks this one to come to the front;
 // TARVELLO_SCREENSHOT=<png>  once started, the main window is saved as a
-//                            picture and the program closes.
+//                            picture and the program closes;
+// TARVELLO_SCREENSHOT_ACTION=<action>  the main window's action is run first
+//                            and the window it opens is the picture.
 void noteRaise()
 {
     const QString log = qEnvironmentVariable("TARVELLO_RAISE_LOG");
@@ -84,8 +87,17 @@ int main(int argc, char **argv)
     if (!screenshot.isEmpty()) {
         QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
             // A moment for the window to be painted, then the picture and the close.
-            QTimer::singleShot(500, &window, [&window, screenshot] {
-                const bool saved = window.grab().save(screenshot, "PNG");
+            const QString actionName = qEnvironmentVariable("TARVELLO_SCREENSHOT_ACTION");
+            QAction *action = actionName.isEmpty() ? nullptr : window.Action(actionName);
+            if (action)
+                QTimer::singleShot(300, &window, [action] { action->trigger(); });
+            QTimer::singleShot(action ? 1500 : 500, &window, [&window, screenshot, action] {
+                QWidget *target = &window;
+                if (action)
+                    for (QWidget *w : QApplication::topLevelWidgets())
+                        if (w != &window && w->isVisible() && w->isWindow() && w->width() > 200)
+                            target = w;
+                const bool saved = target->grab().save(screenshot, "PNG");
                 QTextStream(stdout) << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ")
                                     << screenshot << Qt::endl;
                 window.close();
