@@ -18,6 +18,9 @@ struct DocumentServices {
     std::function<bool()> newDocumentDialog;
     // The save command; true when the document was saved.
     std::function<bool()> saveDocument;
+    // The user chose not to save: what a recalculation wrote into the stored
+    // header goes back to what is stored with the lines.
+    std::function<void()> discardChanges;
     // The working copy's lines: opened with the tables, closed before them.
     std::function<void()> openWorkingLines;
     std::function<void()> closeWorkingLines;

@@ -117,6 +117,11 @@ TFListaTab::TFListaTab(platform::IUserInteraction *ui, QWidget *parent)
     connect(Modificarecord1, &QAction::triggered, this, &TFListaTab::Modificarecord1Click);
     connect(Cancellarecord1, &QAction::triggered, this, &TFListaTab::Cancellarecord1Click);
     connect(DBGrid1, &QAbstractItemView::clicked, this, &TFListaTab::DBGrid1CellClick);
+    // In select mode a double click chooses the row, as OK does.
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        if (SelectMode && m_shown)
+            BitBtn1Click();
+    });
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
     connect(this, &QWidget::customContextMenuRequested, this,

@@ -4,6 +4,8 @@
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
+#include "core/Pricing.h"
+#include "core/Recalc.h"
 #include "core/WorkingCopy.h"
 #include "core/EngineRoutines.h"
 #include "core/Util.h"
@@ -148,6 +150,8 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
     m_docSession->window.setCaption = [this](const QString &caption) { setWindowTitle(caption); };
     m_tmp = std::make_unique<core::TDatiTmp>(*m_db, *m_docSession, this);
     core::TDatiTmp *tmp = m_tmp.get();
+    m_pricing = std::make_unique<core::Pricing>(*m_dati, m_tmp->currency(), *m_docSession);
+    m_recalc = std::make_unique<core::Recalc>(*m_dati, *m_pricing, *m_docSession, m_tmp->currency());
     m_documents.openWorkingLines = [tmp] { tmp->OpenTables(); };
     m_documents.closeWorkingLines = [tmp] { tmp->CloseTables(); };
     m_documents.runningTotalStale = [tmp] { return tmp->Documento->isActive() && !tmp->IpoOk(); };
@@ -170,12 +174,15 @@ TFTarvello::~TFTarvello()
 {
     Q_EMIT ModulesClosing();
     // The data modules go before the main window's own objects, in the
-    // reverse order of their making.
+    // reverse order of their making; the document commands first.
+    m_documentCommands.reset();
     detachGrids();
     m_backupDocForm.reset();
     m_backupForm.reset();
     m_store.reset();
     m_locks.reset();
+    m_recalc.reset();
+    m_pricing.reset();
     m_tmp.reset();
     m_docSession.reset();
     m_dati.reset();
@@ -402,6 +409,16 @@ void TFTarvello::createMenus()
     ToolBar1->addSeparator();
     ToolBar1->addAction(Action(QStringLiteral("Circa")));
     ToolBar1->addAction(Action(QStringLiteral("FileEsci")));
+}
+
+void TFTarvello::AdoptDocumentCommands(QObject *commands)
+{
+    m_documentCommands.reset(commands);
+}
+
+void TFTarvello::RegisterAction(QAction *action)
+{
+    m_actions.insert(action->objectName(), action);
 }
 
 QMenu *TFTarvello::Menu(const QString &name) const
@@ -1279,8 +1296,11 @@ void TFTarvello::AggiornamentoExecute()
             if (!m_documents.saveDocument || !m_documents.saveDocument())
                 return;
         } else {
-            ShowWarning(QStringLiteral(
-                "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));
+            if (m_documents.discardChanges)
+                m_documents.discardChanges();
+            else
+                ShowWarning(QStringLiteral(
+                    "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));
             m_session.SetModificato(false);
         }
     }
@@ -1343,6 +1363,8 @@ bool TFTarvello::FormCloseQuery()
             }
             if (!saved || s.Modificato())
                 return false;
+        } else if (m_documents.discardChanges) {
+            m_documents.discardChanges();
         } else {
             ShowWarning(QStringLiteral(
                 "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));

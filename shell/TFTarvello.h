@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 namespace core {
 class DocumentSession;
 class DocumentStore;
+class Pricing;
+class Recalc;
 class TDati;
 class TDatiTmp;
 } // namespace core
@@ -100,6 +102,9 @@ public:
     core::TDatiTmp *DatiTmp() const { return m_tmp.get(); }
     core::DocumentStore *Store() const { return m_store.get(); }
     core::DocumentSession *DocumentSession() const { return m_docSession.get(); }
+    // Article pricing and the document recalculation over the data module.
+    core::Pricing *Pricing() const { return m_pricing.get(); }
+    core::Recalc *Recalc() const { return m_recalc.get(); }
     TFStatus *Status() const { return m_status.get(); }
     // The index-wait window, shown while the price-list indexes are rebuilt.
     TFPausa *Pausa() const { return m_pausa.get(); }
@@ -156,6 +161,10 @@ public:
     // --- Components ---------------------------------------------------------
     QAction *Action(const QString &name) const { return m_actions.value(name); }
     QList<QAction *> Actions() const { return m_actions.values(); }
+    // Adds an action made elsewhere (the document commands) to the named ones.
+    void RegisterAction(QAction *action);
+    // Takes the open document's commands, which go before the data modules.
+    void AdoptDocumentCommands(QObject *commands);
     QMenu *Menu(const QString &name) const;
     QMenu *Moduliesterni1 = nullptr;
     QTreeWidget *TreeView1 = nullptr;
@@ -272,12 +281,15 @@ private:
     TFTarvelloOptions m_options;
     Session m_session;
     std::unique_ptr<engine::Database> m_db;
+    std::unique_ptr<QObject> m_documentCommands;
     std::unique_ptr<engine::Database> m_prgDb;
     std::unique_ptr<TFStatus> m_status;
     std::unique_ptr<TFPausa> m_pausa;
     std::unique_ptr<core::TDati> m_dati;
     std::unique_ptr<core::DocumentSession> m_docSession;
     std::unique_ptr<core::TDatiTmp> m_tmp;
+    std::unique_ptr<core::Pricing> m_pricing;
+    std::unique_ptr<core::Recalc> m_recalc;
     std::unique_ptr<engine::RecordLocks> m_locks;
     std::unique_ptr<core::DocumentStore> m_store;
     std::unique_ptr<platform::NullProgress> m_nullProgress;

@@ -1,4 +1,5 @@
 #include "core/EngineRoutines.h"
+#include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
 #include "shell/MessageDialog.h"
 #include "core/ProgramFolders.h"
@@ -81,6 +82,8 @@ int main(int argc, char **argv)
         window.BringToFront();
     });
     window.CreateModules([&splash] { splash->Step(); });
+    // The open document's commands, lines grid and forms.
+    new documents::DocumentCommands(window);
     splash.reset();
 
     const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");

@@ -1,5 +1,12 @@
 #include "ui/DBEdit.h"
 
+#include "ui/TextInput.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
+#include <QStyle>
+
 #include "engine/Dataset.h"
 #include "engine/Field.h"
 #include "ui/DBSupport.h"
@@ -84,7 +91,57 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
 DBDateEdit::DBDateEdit(QWidget *parent) : DBEdit(parent)
 {
     setInputMask(QStringLiteral("99/99/9999;_"));
+    QAction *calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("Calendario"));
+    calendar->setToolTip(QStringLiteral("Calendario"));
+    connect(calendar, &QAction::triggered, this, &DBDateEdit::showCalendar);
     showValue();
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        showCalendar();
+        return;
+    }
+    DBEdit::keyPressEvent(event);
+}
+
+bool DBDateEdit::pickDate(const QDate &date)
+{
+    if (!link().canModify() || !link().userStartsEditing())
+        return false;
+    setText(date.toString(QStringLiteral("dd/MM/yyyy")));
+    return link().writePending();
+}
+
+void DBDateEdit::showCalendar()
+{
+    if (!link().canModify())
+        return;
+    if (!m_popup) {
+        auto *popup = new QCalendarWidget(this);
+        popup->setObjectName(QStringLiteral("CalendarioPopup"));
+        popup->setWindowFlags(Qt::Popup);
+        popup->setGridVisible(true);
+        popup->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        connect(popup, &QCalendarWidget::clicked, this, [this, popup](const QDate &date) {
+            popup->hide();
+            pickDate(date);
+        });
+        connect(popup, &QCalendarWidget::activated, this, [this, popup](const QDate &date) {
+            popup->hide();
+            pickDate(date);
+        });
+        m_popup = popup;
+    }
+    auto *popup = static_cast<QCalendarWidget *>(m_popup);
+    const QDate shown = QDate::fromString(text(), QStringLiteral("dd/MM/yyyy"));
+    popup->setSelectedDate(shown.isValid() ? shown : QDate::currentDate());
+    popup->adjustSize();
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    popup->setFocus();
 }
 
 QString DBDateEdit::textFor(const Field &field, bool focused) const
@@ -109,6 +166,16 @@ DBCurrencyEdit::DBCurrencyEdit(QWidget *parent) : DBEdit(parent)
     setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^[+-]?[0-9.,]*$")), this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+DBDecimalEdit::DBDecimalEdit(QWidget *parent) : DBEdit(parent)
+{
+    makeDecimalKey(this);
+}
+
+DBUpperEdit::DBUpperEdit(QWidget *parent) : DBEdit(parent)
+{
+    makeUpperCase(this);
 }
 
 } // namespace ui

@@ -46,15 +46,27 @@ private:
     DBFieldLink m_link;
 };
 
-// A date field edited as dd/MM/yyyy; an empty date is allowed.
+// A date field edited as dd/MM/yyyy; an empty date is allowed. The button at
+// its end (or Alt+Down) opens a calendar; a day picked there is written at once.
 class DBDateEdit : public DBEdit {
     Q_OBJECT
 public:
     explicit DBDateEdit(QWidget *parent = nullptr);
 
+    // Opens the calendar on the shown date (today when empty).
+    void showCalendar();
+    // The calendar while it is open (tests pick a day on it).
+    QWidget *calendarPopup() const { return m_popup; }
+    // Writes a date as though the user had picked it.
+    bool pickDate(const QDate &date);
+
 protected:
     QString textFor(const engine::Field &field, bool focused) const override;
     QVariant inputValue(const engine::Field &field) const override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QWidget *m_popup = nullptr;
 };
 
 // An amount: typed in the Italian way (a comma or a point as the decimal
@@ -63,6 +75,20 @@ class DBCurrencyEdit : public DBEdit {
     Q_OBJECT
 public:
     explicit DBCurrencyEdit(QWidget *parent = nullptr);
+};
+
+// A decimal number whose typed comma or point becomes the decimal separator.
+class DBDecimalEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBDecimalEdit(QWidget *parent = nullptr);
+};
+
+// A text field whose typed letters a to z turn upper case.
+class DBUpperEdit : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBUpperEdit(QWidget *parent = nullptr);
 };
 
 } // namespace ui

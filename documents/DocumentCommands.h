@@ -1,0 +1,163 @@
+#pragma once
+
+#include "documents/Host.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+
+namespace core {
+class Stock;
+}
+namespace engine {
+class DataSource;
+class Dataset;
+} // namespace engine
+
+namespace documents {
+
+class LinesGrid;
+struct DocumentType;
+
+// The open document's commands of the main window: creating, opening,
+// saving, deleting, re-heading, protecting and transforming the document;
+// its lines (the lines grid, the line editor, insertion of articles and
+// comments, copy and paste, folding); the calculation commands and the
+// running total. Made once for the main window after its modules: it wires
+// the window's document actions, its lines grid and the start-up's
+// first-document services.
+class DocumentCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit DocumentCommands(shell::TFTarvello &window);
+    ~DocumentCommands() override;
+
+    Host &host() { return m_host; }
+    shell::TFTarvello &main() { return m_host.main; }
+    LinesGrid &linesGrid() { return *m_grid; }
+
+    // --- The document as a whole --------------------------------------------
+    bool NewDocumentDialog(const QString &kindFilter = {}, const QString &customer = {},
+                           const QString &destinationCustomer = {}, const QString &job = {},
+                           const QString &jobDescription = {});
+    bool CreateDocument(const DocumentType &type, const QString &year, const QString &customer,
+                        const QString &destinationCustomer, const QString &job, const QString &jobDescription,
+                        int previous);
+    bool OpenDocumentDialog();
+    void InsertNoteLines(const QString &type, const QString &customer);
+    bool IsDocumentReadOnly();
+    bool HasDueDateRows();
+    // Moves the stored lines of the open header by a causal (+1 applies, -1 takes back).
+    void ApplyStoredLinesStock(const QString &causal, int sign);
+    // Runs the save question when the document changed; false only when the
+    // user asked to save and the save failed.
+    bool SavePrompt();
+    // The save; true when saved.
+    bool SaveDocument();
+    // Puts the headers table on the open document's header; false when it is gone.
+    bool PositionHeader();
+
+    // --- Lines ---------------------------------------------------------------
+    bool InsertWarehouseLine(const QString &code, double &line, double quantity);
+    bool InsertPriceListLine(const QString &priceList, const QString &code, double &line);
+    bool InsertCommentLine(const QString &text, double &line);
+    int LineGridColumnIndex(const QString &field) const;
+    void TotalizeSelection(bool withBillOfMaterials);
+    // Opens the line editor on the current working line (in insert or edit
+    // state); true on OK.
+    bool EditLine(int maxDescription = 0);
+    // The price of an article as a new line gets it (converted and VAT form).
+    double ArticleLinePrice(double prz, const QString &articleCurrency, const QString &vatCode);
+
+    // --- Totals --------------------------------------------------------------
+    double ConvertVatInclusion(const QString &vatCode, bool fromInclusive, bool toInclusive, double amount);
+    bool IsEuroDate(const QDate &date);
+    void ShowHypotheticalTotal();
+    void ShowEffectiveTotal();
+    QString TotalText() const;
+    QString TotalLabel() const;
+
+    // The lines panel's status bar: panel 0 the total, panel 1 its label.
+    QStatusBar *StatusBar1 = nullptr;
+
+public Q_SLOTS:
+    void FileNuovoExecute();
+    void FileApriExecute();
+    void FileSalvaExecute();
+    void FileCancellaExecute();
+    void FileTestataExecute();
+    void FileSolaLetturaExecute();
+    void DocumentoTrasformaExecute();
+    void DocumentoNuovaRigaExecute();
+    void DocumentoModificaRigaExecute();
+    void DBGrid1DblClick();
+    void DocumentoCancellaRigaExecute();
+    void DocumentoCancellaDistintaExecute();
+    void DocumentoBloccaSbloccaExecute();
+    void DocumentoCopiaRigheExecute();
+    void DocumentoIncollaRigheExecute();
+    void DocumentoEliminaRigheExecute();
+    void TotalizzaSelezioneConDistintaExecute();
+    void TotalizzaSelezioneSenzaDistintaExecute();
+    void Ripristinagriglia1Click();
+    void PopupMenu1Popup();
+    void PopupMenu3Popup();
+    void CalcoliDocumentoExecute();
+    void CalcoliTotalizzaRigheExecute();
+    void CalcoliAccorpaDocumentoExecute();
+    void VisualizzaCodiceFornitoreExecute();
+    // An article dragged from an article grid (DBGrid2: supplier articles,
+    // DBGrid3: warehouse articles) dropped on the lines: its current row
+    // becomes a line, then edited in the line editor (cancel removes it).
+    void DBGrid1DragDrop(QObject *source);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QAction *action(const char *name) const;
+    QAction *makeAction(const char *name, const QString &caption, void (DocumentCommands::*slot)());
+    void wire(const char *name, void (DocumentCommands::*slot)());
+    void guarded(const std::function<void()> &work);
+    void buildLinesPanel();
+    void buildPopupMenus();
+    void wireSession();
+    void restoreIdentity(int kind, const QString &type, const QString &description, bool vatInclusive);
+    std::optional<DocumentType> chooseType(const QString &caption, const QString &kindFilter,
+                                           const QString &excluded, bool showVatInclusive);
+    bool runDocumentList(const DocumentType &type, int mode);
+    double nextLineNumber();
+    void markChanged();
+    void appendLine(const std::function<void(engine::Dataset &)> &fill);
+    void copyLine(engine::Dataset &from, engine::Dataset &to, const QStringList &skip);
+    QList<qint64> selectedRowIds() const;
+    void moveStoredLinesStock(const QString &causal, int sign, core::Stock *stock = nullptr);
+    void clearDocumentsNode();
+    void discardRecalculation();
+    static bool locateRowid(engine::Dataset &d, qint64 rowid);
+    void replaceLinesWithClip(const QStringList &skip, bool keepNumbers);
+
+    Host m_host;
+    std::unique_ptr<LinesGrid> m_grid;
+    std::unique_ptr<engine::DataSource> m_linesSource;
+    QPoint m_dragStart;
+    QLabel *m_totalPanel = nullptr;
+    QLabel *m_labelPanel = nullptr;
+    bool m_selectionMode = false;
+    // The stored header totals from before the first recalculation since the
+    // document was opened or saved.
+    QVariantMap m_recalcSnapshot;
+};
+
+} // namespace documents

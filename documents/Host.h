@@ -1,0 +1,44 @@
+#pragma once
+
+#include "shell/TFListaTab.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace core {
+class DocumentSession;
+class DocumentStore;
+class Recalc;
+class TDati;
+class TDatiTmp;
+} // namespace core
+namespace shell {
+class TFTarvello;
+}
+
+namespace documents {
+
+// What the document forms work with: the main window (its data modules,
+// session and message routines) and how modal windows are run, so that a
+// test can drive every form without a modal loop.
+struct Host {
+    explicit Host(shell::TFTarvello &window);
+
+    shell::TFTarvello &main;
+    // Runs a dialog modally; exec() unless a test replaces it.
+    shell::ModalRunner runModal;
+    // Chooses a file to open (title, filter); none when cancelled.
+    std::function<std::optional<QString>(const QString &, const QString &)> chooseFile;
+
+    core::TDati &dati() const;
+    core::TDatiTmp &tmp() const;
+    core::DocumentStore &store() const;
+    core::DocumentSession &session() const;
+    core::Recalc &recalc() const;
+    platform::IUserInteraction *ui() const;
+    int run(QDialog &dialog) const { return runModal(dialog); }
+};
+
+} // namespace documents

@@ -1,0 +1,161 @@
+#include "documents/SampleData.h"
+
+#include "engine/Database.h"
+#include "engine/RowWriter.h"
+#include "schema/Schema.h"
+
+#include <QDate>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+namespace documents {
+
+namespace {
+
+void insert(engine::Database &db, const QString &table, const QStringList &fields, const QList<QVariantList> &rows)
+{
+    engine::RowWriter w(db, db.table(table), fields);
+    for (const QVariantList &row : rows) {
+        w.clear();
+        for (int i = 0; i < fields.size() && i < row.size(); ++i)
+            w.set(i, row[i]);
+        w.insert();
+    }
+}
+
+} // namespace
+
+void FillSampleData(engine::Database &db, const QString &workingYear)
+{
+    const QString year = workingYear.trimmed().rightJustified(4, QLatin1Char('0')).right(4);
+    engine::Transaction tx(db, engine::Database::TransactionMode::Immediate);
+
+    insert(db, QStringLiteral("IVA.dbf"), {"CODICEIVA", "DESCRIZION", "DESCBREVE", "IVA"},
+           {{"22", "IVA ordinaria 22%", "22%", 22},
+            {"10", "IVA ridotta 10%", "10%", 10},
+            {"5", "IVA ridotta 5%", "5%", 5},
+            {"4", "IVA minima 4%", "4%", 4},
+            {"E10", "Esente art. 10 DPR 633/72", "Es.art.10", 0},
+            {"N8", "Non imponibile art. 8 DPR 633/72", "N.I.art.8", 0},
+            {"E15", "Escluso art. 15 DPR 633/72", "Es.art.15", 0},
+            {"FC", "Fuori campo IVA", "F.C.I.", 0}});
+
+    insert(db, QStringLiteral("PAG00.DBF"),
+           {"CODICE", "DESCRIZION", "TIPO", "INIZIO", "PERIODO", "TIPOSCAD", "NRATE", "SCONTO", "SPESEINC", "CODIVA",
+            "TEST1RATA"},
+           {{"CON", "Contanti", "CONTANTI", 0, 0, "NORMALE", 1, 0, 0, "E15", "NORMALE"},
+            {"RD", "Rimessa diretta", "RIMESSA DIRETTA", 0, 0, "NORMALE", 1, 0, 0, "E15", "NORMALE"},
+            {"B30", "Bonifico 30 gg data fattura", "BONIFICO", 30, 30, "NORMALE", 1, 0, 0, "E15", "NORMALE"},
+            {"R30", "RiBa 30 gg fine mese", "RI. BA.", 30, 30, "FINE MESE", 1, 0, 3, "E15", "NORMALE"},
+            {"R36", "RiBa 30/60 gg fine mese", "RI. BA.", 30, 30, "FINE MESE", 2, 0, 3, "E15", "NORMALE"},
+            {"R39", "RiBa 30/60/90 gg fine mese", "RI. BA.", 30, 30, "FINE MESE", 3, 0, 3, "E15", "NORMALE"}});
+
+    insert(db, QStringLiteral("CAUSMAG.DBF"),
+           {"CODICE", "DESCRIZION", "ES", "CF", "VC", "SV", "VS", "QO", "QI", "DUS", "DUC", "UCA"},
+           {{"VE", "Vendita", -1, 0, 0, 1, 1, 0, 0, 1, 0, 0},
+            {"AC", "Acquisto", 1, 1, 1, 0, 0, 0, 0, 0, 1, 1},
+            {"RC", "Reso da cliente", 1, 0, 0, -1, -1, 0, 0, 0, 0, 0},
+            {"OC", "Ordine da cliente (impegnato)", 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+            {"OF", "Ordine a fornitore (ordinato)", 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}});
+
+    // Types: code, description, kind (-1 sale, 1 purchase), causal, transport
+    // reason, accounting causal, kind of document, progressive, header pages.
+    const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
+                                    "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE"};
+    const auto type = [&](const char *code, const char *description, int kind, const char *causal,
+                          const char *reason, const char *accounting, const char *docKind, bool progressive,
+                          int pages, const char *cash) {
+        return QVariantList{code, description, QString(year + QLatin1String(code)), kind, causal, reason, accounting, docKind,
+                            progressive, pages, false, true, cash};
+    };
+    insert(db, QStringLiteral("DOC00.DBF"), typeFields,
+           {type("PR", "Preventivo", -1, "", "", "", "", false, 1 | 2 | 4 | 16, "0"),
+            type("OC", "Ordine cliente", -1, "OC", "", "", "", false, 1 | 2 | 4 | 16, "0"),
+            type("BO", "Documento di trasporto", -1, "VE", "VENDITA", "", "DDT", true, 1 | 4 | 8, "0"),
+            type("FA", "Fattura", -1, "VE", "VENDITA", "01", "Fattura", true, 31, "1"),
+            type("NC", "Nota di credito", -1, "RC", "RESO", "04", "Fattura", true, 1 | 2 | 4 | 16, "-1"),
+            type("OF", "Ordine fornitore", 1, "OF", "", "", "", false, 1 | 2 | 4 | 16, "0"),
+            type("FF", "Fattura fornitore", 1, "AC", "", "03", "", false, 1 | 2 | 16, "-1")});
+    // The number series of the working year start at 0.
+    QList<QVariantList> series;
+    for (const char *code : {"PR", "OC", "BO", "FA", "NC", "OF", "FF"})
+        series << QVariantList{QString(year + QLatin1String(code)), 0};
+    insert(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"}, series);
+
+    insert(db, QStringLiteral("Banca.DBF"),
+           {"CODBANCA", "DESCRIZION", "AGENZIA", "LOCALITA", "PROVINCIA", "ABI", "CAB", "IBAN"},
+           {{"B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "Lecco", "LC", "05034", "22900",
+             "IT60X0503422900000000012345"},
+            {"B02", "CASSA RURALE DELLE VALLI", "Sede", "Sondrio", "SO", "08510", "11000",
+             "IT28W0851011000000000067890"}});
+    insert(db, QStringLiteral("Agenti.DBF"), {"CODAGENTE", "NOME", "LOCALITA", "PROVINCIA", "PROVV"},
+           {{"A1", "Marco Bellini", "Bergamo", "BG", 5}});
+
+    const QStringList customerFields = {"CODICE", "TIPO", "RAGIONE", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA",
+                                        "CF", "TEL1", "COD_PAG", "CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "IBAN",
+                                        "CODAGE", "AGENTE", "PROVV", "EMAIL", "NOTE"};
+    insert(db, QStringLiteral("CLI00.DBF"), customerFields,
+           {{"C0001", "C", "ROSSI IMPIANTI SRL", "VIA DANTE 12", "20121", "MILANO", "MI", "01234567897", "01234567897",
+             "02 1234567", "R39", "B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "05034", "22900",
+             "IT60X0503422900000000012345", "A1", "Marco Bellini", 5, "amministrazione@rossi-impianti.example",
+             "*ADDRECORD* *,Commento,,\"Consegna in cantiere previo appuntamento\""},
+            {"C0002", "C", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45", "24121", "BERGAMO", "BG", "02345678904",
+             "02345678904", "035 765432", "R30", "B02", "CASSA RURALE DELLE VALLI", "Sede", "08510", "11000",
+             "IT28W0851011000000000067890", "", "", 0, "ufficio@bianchi-costruzioni.example", ""},
+            {"C0003", "C", "VERDI MARIA", "VIA ROMA 3", "23900", "LECCO", "LC", "", "VRDMRA70A41E507X", "0341 112233",
+             "CON", "", "", "", "", "", "", "", "", 0, "", ""},
+            {"F0001", "F", "ELETTROFORNITURE NORD SRL", "VIA DELL'INDUSTRIA 8", "20090", "SEGRATE", "MI",
+             "03456789019", "03456789019", "02 2223344", "B30", "", "", "", "", "", "", "", "", 0,
+             "ordini@elettroforniture.example", ""},
+            {"F0002", "F", "TERMOIDRAULICA LOMBARDA SNC", "VIA PO 21", "25121", "BRESCIA", "BS", "04567890126",
+             "04567890126", "030 998877", "RD", "", "", "", "", "", "", "", "", 0, "", ""}});
+
+    const QStringList articleFields = {"CODICE", "DESCRIZION", "UM", "VALUTA", "NPEZZI", "PR_LISTINO", "PREZZO",
+                                       "COSTO", "IVA", "QUANT", "SCORTA", "INVENTARIO", "CATEGORIA", "RAEE"};
+    insert(db, QStringLiteral("Listino.dbf"), articleFields,
+           {{"CAVO3G15", "CAVO FG16OR16 3G1,5 MMQ", "MT", "EUR", 1, 1.20, 1.20, 0.62, "22", 500, 100, true,
+             "CAVI", 0},
+            {"CAVO3G25", "CAVO FG16OR16 3G2,5 MMQ", "MT", "EUR", 1, 1.85, 1.85, 0.95, "22", 300, 100, true,
+             "CAVI", 0},
+            {"PRESA16", "PRESA BIPASSO 10/16A BIANCA", "NR", "EUR", 1, 4.90, 4.90, 2.10, "22", 120, 20, true,
+             "FRUTTI", 0},
+            {"INTER1P", "INTERRUTTORE UNIPOLARE 16A", "NR", "EUR", 1, 3.80, 3.80, 1.60, "22", 80, 20, true,
+             "FRUTTI", 0},
+            {"MAGN16", "MAGNETOTERMICO 1P+N 16A 4,5KA", "NR", "EUR", 1, 18.50, 18.50, 9.40, "22", 40, 10, true,
+             "PROTEZIONI", 0},
+            {"DIFF25", "DIFFERENZIALE PURO 2P 25A 30MA", "NR", "EUR", 1, 46.00, 46.00, 24.80, "22", 15, 5, true,
+             "PROTEZIONI", 0},
+            {"LED18", "PLAFONIERA LED 18W IP65", "NR", "EUR", 1, 32.00, 32.00, 15.50, "22", 25, 5, true,
+             "ILLUMINAZIONE", 0.10},
+            {"MANOD", "MANODOPERA ELETTRICISTA (ORA)", "HH", "EUR", 1, 35.00, 35.00, 22.00, "22", 0, 0, false,
+             "SERVIZI", 0}});
+
+    insert(db, QStringLiteral("mag00.dbf"),
+           {"LISTINO", "CODICE", "SIGF", "CODF", "DESCRIZION", "UM", "IVA", "PREZZOL", "PREZZO", "SCONTO1",
+            "VALUTA", "NPEZZI", "FAMIGLIA"},
+           {{"ELN", "BTI-N4301", "BTI", "N4301", "MAGNETOTERMICO 1P+N C10 4,5KA", "NR", "22", 24.60, 24.60, 40, "EUR",
+             1, "PROT"},
+            {"ELN", "BTI-N4316", "BTI", "N4316", "MAGNETOTERMICO 1P+N C16 4,5KA", "NR", "22", 25.40, 25.40, 40,
+             "EUR", 1, "PROT"},
+            {"ELN", "VIM-20201", "VIM", "20201", "INTERRUTTORE 1P 16AX PLANA BIANCO", "NR", "22", 6.30, 6.30, 35,
+             "EUR", 1, "FRUT"},
+            {"ELN", "VIM-20203", "VIM", "20203", "PRESA 2P+T 16A BIPASSO PLANA", "NR", "22", 7.10, 7.10, 35, "EUR", 1,
+             "FRUT"}});
+
+    tx.commit();
+}
+
+bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear)
+{
+    if (engine::Database::hasDatabase(dataFolder))
+        return false;
+    engine::Database::createDataFolder(schema::catalogue(), dataFolder);
+    QTemporaryDir temp;
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(dataFolder, temp.path());
+    FillSampleData(db, workingYear);
+    db.close();
+    return true;
+}
+
+} // namespace documents

@@ -1,0 +1,343 @@
+#include "documents/TFRiga.h"
+
+#include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/WorkingCopy.h"
+#include "documents/Host.h"
+#include "engine/Table.h"
+#include "shell/LookupDialog.h"
+#include "shell/Session.h"
+#include "shell/TFTarvello.h"
+#include "ui/DBCheckBox.h"
+#include "ui/DBEdit.h"
+#include "ui/DBLookupCombo.h"
+#include "ui/DBSupport.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace documents {
+
+namespace {
+enum EditKind { Plain = 0, Upper = 1, Decimal = 2, Shown = 4 };
+}
+
+LinePriceResult ComputeLinePrice(const LinePriceInput &in, const ConvertFn &convertPrice, const ConvertFn &convertAmount)
+{
+    LinePriceResult r;
+    r.unitBeforeRounding = in.prezzo * (1 + in.ricext / 100) * (1 - in.scoext / 100) * (1 + in.ricarico / 100);
+    r.prezzo1 = in.precisione ? convertPrice(in.currency, in.currency, r.unitBeforeRounding, QStringLiteral("V"), 1)
+                              : convertPrice(in.currency, in.currency, r.unitBeforeRounding, QStringLiteral("E"), 100);
+    double total = (1 - in.sconto1 / 100) * r.prezzo1 * in.qta;
+    if (in.npezzi != 0)
+        total /= in.npezzi;
+    r.prezzo2 = convertAmount(in.currency, in.currency, total, QStringLiteral("V"), 1);
+    return r;
+}
+
+QString KindOfLineWithoutArticle(double quantity)
+{
+    return std::nearbyint(quantity) != 0 ? QStringLiteral("Fuori listino") : QStringLiteral("Commento");
+}
+
+std::optional<qint64> StepQuantity(const QString &text, bool up)
+{
+    qint64 v = 0;
+    if (!text.trimmed().isEmpty()) {
+        bool ok = false;
+        v = text.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    qint64 step = 1;
+    if (v >= 0) {
+        if (v < 100)
+            step = 1;
+        else if (v < 1000)
+            step = 10;
+        else if (v < 10000)
+            step = 100;
+        else if (v < 100000)
+            step = 1000;
+        else if (v < 1000000)
+            step = 10000;
+        else
+            step = 1;
+    }
+    return up ? v + step : v - step;
+}
+
+TFRiga::TFRiga(Host &host, QWidget *parent)
+    : QDialog(parent), m_host(host), m_source(std::make_unique<engine::DataSource>(host.tmp().Documento)),
+      m_vatSource(std::make_unique<engine::DataSource>(host.dati().T_IVA))
+{
+    setObjectName(QStringLiteral("FRiga"));
+    setWindowTitle(QStringLiteral("Riga di dettaglio"));
+    auto *g = new QGridLayout;
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(4, 1);
+    addEdit(g, 0, 0, QStringLiteral("Descrizione"), QStringLiteral("DESCRIZION"), Upper);
+    g->addWidget(Edit(QStringLiteral("DESCRIZION")), 0, 1, 1, 5);
+    addEdit(g, 1, 0, QStringLiteral("U.M."), QStringLiteral("UM"), Upper);
+    addEdit(g, 1, 3, QStringLiteral("N. PZ."), QStringLiteral("NPEZZI"), Decimal);
+    addEdit(g, 2, 0, QStringLiteral("Prezzo"), QStringLiteral("PREZZO"), Decimal);
+    addEdit(g, 2, 3, QStringLiteral("Quantità"), QStringLiteral("QTA"), Decimal);
+    QtaUp = new QToolButton(this);
+    QtaUp->setObjectName(QStringLiteral("QtaUp"));
+    QtaUp->setArrowType(Qt::UpArrow);
+    QtaDown = new QToolButton(this);
+    QtaDown->setObjectName(QStringLiteral("QtaDown"));
+    QtaDown->setArrowType(Qt::DownArrow);
+    auto *spin = new QVBoxLayout;
+    spin->setSpacing(0);
+    spin->addWidget(QtaUp);
+    spin->addWidget(QtaDown);
+    g->addLayout(spin, 2, 5);
+    connect(QtaUp, &QToolButton::clicked, this, [this] { StepQuantityClick(true); });
+    connect(QtaDown, &QToolButton::clicked, this, [this] { StepQuantityClick(false); });
+    addEdit(g, 3, 0, QStringLiteral("% Ricarico"), QStringLiteral("RICARICO"), Decimal);
+    addEdit(g, 3, 3, QStringLiteral("% Sconto"), QStringLiteral("SCONTO1"), Decimal);
+    ComboIva = new ui::DBLookupCombo(this);
+    ComboIva->setObjectName(QStringLiteral("ComboIva"));
+    ComboIva->setUserInteraction(m_host.ui());
+    ComboIva->setListSource(m_vatSource.get());
+    ComboIva->setKeyField(QStringLiteral("CODICEIVA"));
+    ComboIva->setListField(QStringLiteral("CODICEIVA"));
+    ComboIva->setDataSource(m_source.get());
+    ComboIva->setDataField(QStringLiteral("IVA"));
+    g->addWidget(new QLabel(QStringLiteral("% Iva"), this), 4, 0);
+    g->addWidget(ComboIva, 4, 1);
+    CheckFix = new ui::DBCheckBox(QStringLiteral("Prezzo fisso"), this);
+    CheckFix->setObjectName(QStringLiteral("CheckFix"));
+    g->addWidget(CheckFix, 4, 4);
+    addEdit(g, 5, 0, QStringLiteral("Costo unitario"), QStringLiteral("COSTUNI"), Decimal);
+    addEdit(g, 5, 3, QStringLiteral("RAEE"), QStringLiteral("RAEE"), Decimal);
+    addEdit(g, 6, 0, QStringLiteral("Codice commessa"), QStringLiteral("CCOMMESSA"), Upper);
+    auto *jobButton = new QPushButton(QStringLiteral("..."), this);
+    jobButton->setObjectName(QStringLiteral("BtnCommessa"));
+    jobButton->setAutoDefault(false);
+    jobButton->setFixedWidth(28);
+    g->addWidget(jobButton, 6, 2);
+    connect(jobButton, &QPushButton::clicked, this, &TFRiga::CommessaLookup);
+    addEdit(g, 6, 3, QStringLiteral("Contropartita contabile"), QStringLiteral("CSP"), Upper);
+    addEdit(g, 7, 0, QStringLiteral("Note"), QStringLiteral("NOTE"), Plain);
+    g->addWidget(Edit(QStringLiteral("NOTE")), 7, 1, 1, 5);
+    CheckNoPrint = new ui::DBCheckBox(QStringLiteral("Non stampare"), this);
+    CheckNoPrint->setObjectName(QStringLiteral("CheckNoPrint"));
+    CheckNoCalc = new ui::DBCheckBox(QStringLiteral("Non calcolare"), this);
+    CheckNoCalc->setObjectName(QStringLiteral("CheckNoCalc"));
+    g->addWidget(CheckNoPrint, 8, 1);
+    g->addWidget(CheckNoCalc, 8, 4);
+    const std::pair<ui::DBCheckBox *, const char *> boxes[] = {{CheckFix, "FIX"}, {CheckNoPrint, "NOPRINT"}, {CheckNoCalc, "NOCALC"}};
+    for (const auto &[box, field] : boxes) {
+        box->setUserInteraction(m_host.ui());
+        box->setDataSource(m_source.get());
+        box->setDataField(QLatin1String(field));
+    }
+    addEdit(g, 9, 0, QStringLiteral("Ricarico gen: "), QStringLiteral("RICEXT"), Shown);
+    addEdit(g, 9, 3, QStringLiteral("Sconto gen:"), QStringLiteral("SCOEXT"), Shown);
+    addEdit(g, 10, 0, QStringLiteral("Ricavo totale"), QStringLiteral("PREZZO2"), Shown);
+    addEdit(g, 10, 3, QStringLiteral("Costo totale"), QStringLiteral("COSTTOT"), Shown);
+    addEdit(g, 11, 0, QStringLiteral("Utile / Perdita"), QStringLiteral("UTILE"), Shown);
+    addEdit(g, 11, 3, QStringLiteral("%"), QStringLiteral("UTILEPERC"), Shown);
+
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);
+    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("&Annulla"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(g);
+    layout->addLayout(buttons);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFRiga::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFRiga::reject);
+    setMaxDescription(50);
+    resize(620, 380);
+}
+
+TFRiga::~TFRiga()
+{
+    // The controls let go of the working lines before the sources go.
+    for (ui::DBEdit *e : std::as_const(m_edits))
+        e->setDataSource(nullptr);
+    ComboIva->setDataSource(nullptr);
+    ComboIva->setListSource(nullptr);
+    for (ui::DBCheckBox *b : {CheckFix, CheckNoPrint, CheckNoCalc})
+        b->setDataSource(nullptr);
+}
+
+ui::DBEdit *TFRiga::addEdit(QGridLayout *grid, int row, int column, const QString &label, const QString &field, int kind)
+{
+    ui::DBEdit *edit = nullptr;
+    switch (kind) {
+    case Upper: edit = new ui::DBUpperEdit(this); break;
+    case Decimal: edit = new ui::DBDecimalEdit(this); break;
+    default: edit = new ui::DBEdit(this); break;
+    }
+    edit->setObjectName(QStringLiteral("Edit") + field);
+    edit->setUserInteraction(m_host.ui());
+    edit->setDataSource(m_source.get());
+    edit->setDataField(field);
+    if (kind == Shown) {
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->link().onReadOnlyChanged = [edit](bool) { edit->setReadOnly(true); };
+        edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    auto *l = new QLabel(label, this);
+    l->setBuddy(edit);
+    grid->addWidget(l, row, column);
+    grid->addWidget(edit, row, column + 1);
+    m_edits.insert(field.toUpper(), edit);
+    return edit;
+}
+
+void TFRiga::setMaxDescription(int length)
+{
+    Edit(QStringLiteral("DESCRIZION"))->setMaxLength(length > 0 ? length : 50);
+}
+
+void TFRiga::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !m_shown)
+        FormShow();
+}
+
+void TFRiga::FormShow()
+{
+    m_shown = true;
+    engine::Table &line = *m_host.tmp().Documento;
+    if (!m_host.dati().T_IVA->isActive())
+        ui::runUserAction(m_host.ui(), [this] { m_host.dati().T_IVA->open(); });
+    ComboIva->reloadList();
+    if (line.state() == engine::Dataset::State::Insert) {
+        const QString vat = m_host.main.session().cIvaDefault();
+        if (!vat.trimmed().isEmpty())
+            ui::runUserAction(m_host.ui(), [&] { line.fieldByName(QStringLiteral("IVA")).setValue(vat); });
+    } else {
+        Edit(QStringLiteral("QTA"))->setFocus();
+    }
+    const QString source = line.fieldByName(QStringLiteral("CODARTF")).asString().trimmed();
+    setWindowTitle(source.isEmpty() ? QStringLiteral("Riga di dettaglio")
+                                    : QStringLiteral("Riga di dettaglio : ") + source);
+    engine::Table &header = *m_host.dati().DocT00;
+    const bool headerJob = header.isActive() && header.findField(QStringLiteral("CCOMMESSA"))
+        && !header.fieldByName(QStringLiteral("CCOMMESSA")).asString().trimmed().isEmpty();
+    ui::DBEdit *job = Edit(QStringLiteral("CCOMMESSA"));
+    job->link().onReadOnlyChanged = [job, headerJob](bool readOnly) { job->setReadOnly(readOnly || headerJob); };
+    job->setReadOnly(headerJob);
+}
+
+void TFRiga::StepQuantityClick(bool up)
+{
+    ui::DBEdit *qta = Edit(QStringLiteral("QTA"));
+    const std::optional<qint64> v = StepQuantity(qta->text(), up);
+    if (!v || !qta->link().userStartsEditing())
+        return;
+    qta->setText(QString::number(*v));
+    qta->link().writePending();
+}
+
+void TFRiga::BitBtn1Click()
+{
+    engine::Table &line = *m_host.tmp().Documento;
+    BitBtn1->setFocus();
+    const bool done = ui::runUserAction(m_host.ui(), [&] {
+        for (ui::DBEdit *e : std::as_const(m_edits))
+            if (!e->link().writePending())
+                engine::Abort();
+        if (!line.isEditing())
+            line.edit();
+        const auto f = [&](const char *name) -> engine::Field & { return line.fieldByName(QLatin1String(name)); };
+        if (f("CODART").asString().trimmed().isEmpty()) {
+            const QString kind = KindOfLineWithoutArticle(f("QTA").asFloat());
+            f("LISTEST").setValue(kind);
+            f("LISTINO").setValue(kind);
+            f("CODARTF").setValue(kind);
+        }
+        engine::Table &header = *m_host.dati().DocT00;
+        const QString currency = header.isActive() ? header.fieldByName(QStringLiteral("VALUTA")).asString() : QString();
+        core::TDatiTmp &tmp = m_host.tmp();
+        LinePriceInput in;
+        in.prezzo = f("PREZZO").asFloat();
+        in.ricext = f("RICEXT").asFloat();
+        in.scoext = f("SCOEXT").asFloat();
+        in.ricarico = f("RICARICO").asFloat();
+        in.sconto1 = f("SCONTO1").asFloat();
+        in.qta = f("QTA").asFloat();
+        in.npezzi = int(f("NPEZZI").asInteger());
+        in.currency = currency.trimmed().isEmpty() ? QStringLiteral("EUR") : currency;
+        in.precisione = m_host.session().Precisione();
+        const LinePriceResult r = ComputeLinePrice(
+            in,
+            [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) { return tmp.ConvertPrice(a, b, v, m, s); },
+            [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) { return tmp.ConvertAmount(a, b, v, m, s); });
+        f("PREZZO1").setValue(r.prezzo1);
+        f("PREZZO2").setValue(r.prezzo2);
+        line.post();
+    });
+    if (!done)
+        return; // the line stays in the editor as typed
+    core::DocumentSession &session = m_host.session();
+    session.SetModificato(true);
+    session.SetCalcolato(false);
+    if (m_host.main.session().cAlertSottoScorta()
+        && line.fieldByName(QStringLiteral("LISTINO")).asString() == QLatin1String("Magazzino"))
+        m_host.tmp().CheckLineStock(line.fieldByName(QStringLiteral("CODART")).asString(),
+                                    line.fieldByName(QStringLiteral("QTA")).asFloat());
+    accept();
+}
+
+void TFRiga::reject()
+{
+    engine::Table &line = *m_host.tmp().Documento;
+    if (line.isEditing())
+        ui::runUserAction(m_host.ui(), [&] { line.cancel(); });
+    QDialog::reject();
+}
+
+void TFRiga::CommessaLookup()
+{
+    if (!m_host.dati().IsLombreto() || Edit(QStringLiteral("CCOMMESSA"))->isReadOnly())
+        return;
+    const bool sites = m_host.main.session().cCantieriInterno();
+    shell::Lookup l;
+    l.caption = QStringLiteral("Lista commesse");
+    l.table = sites ? m_host.dati().TCantieri : m_host.dati().Commesse;
+    l.keyIndex = sites ? QStringLiteral("INDICE3") : QStringLiteral("CCOMMESSA");
+    l.keyField = QStringLiteral("CCOMMESSA");
+    l.keyValue = Edit(QStringLiteral("CCOMMESSA"))->text();
+    l.columns = sites ? QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("FILIDESTDOC"),
+                                    QStringLiteral("RAGSOC1")}
+                      : QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
+                                    QStringLiteral("RAGSOC")};
+    l.titles = {QStringLiteral("Codice commessa"), QStringLiteral("Descrizione"), QStringLiteral("Codice cliente"),
+                QStringLiteral("Ragione sociale")};
+    l.results = {QStringLiteral("CCOMMESSA")};
+    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
+    if (!v)
+        return;
+    ui::runUserAction(m_host.ui(), [&] {
+        engine::Table &line = *m_host.tmp().Documento;
+        if (!line.isEditing())
+            line.edit();
+        line.fieldByName(QStringLiteral("CCOMMESSA")).setValue(v->value(0));
+    });
+    Edit(QStringLiteral("CCOMMESSA"))->setFocus();
+}
+
+} // namespace documents

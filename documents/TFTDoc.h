@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+
+namespace engine {
+class DataSource;
+class Table;
+} // namespace engine
+namespace ui {
+class DBCheckBox;
+class DBEdit;
+} // namespace ui
+
+namespace documents {
+
+class DocumentCommands;
+struct Host;
+
+// The header form of the open document ("Testata documento"): a wizard-like
+// form over the current row of the headers table, which the opener has put
+// in insert or edit state. The document type decides which of the five pages
+// show. "&Fine" posts the row (through `postHeader`; a refused post keeps the
+// form open with what was typed), "&Annulla" drops the changes; both then run
+// the closing steps (job code, warehouse causal, counter-account).
+class TFTDoc : public QDialog {
+    Q_OBJECT
+public:
+    TFTDoc(Host &host, DocumentCommands &commands, QWidget *parent = nullptr);
+    ~TFTDoc() override;
+
+    // Stores the row; true when it was stored. Default: the table's post.
+    std::function<bool()> postHeader;
+
+    // Components.
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *Tabcliente = nullptr, *TabPag = nullptr, *TabDest = nullptr, *TabTrasp = nullptr, *TabSheet1 = nullptr;
+    QPushButton *Indietro = nullptr; // "< &Indietro"
+    QPushButton *Avanti = nullptr;   // "A&vanti >"
+    QPushButton *Fine = nullptr;     // "&Fine"
+    QPushButton *Annulla = nullptr;  // "&Annulla"
+    QComboBox *ComboTrasporto = nullptr; // TRASP_CURA
+    QComboBox *ComboValuta = nullptr;    // VALUTA
+    QLabel *LabelCosti = nullptr, *LabelGuadagno = nullptr, *LabelMargine = nullptr, *LabelTotale = nullptr;
+    ui::DBCheckBox *CheckFixPag = nullptr;
+
+    // The bound edit of a header field (null when the form has none).
+    ui::DBEdit *Edit(const QString &field) const { return m_edits.value(field.toUpper()); }
+    // Whether page n (1 to 5) is shown for the document type.
+    bool PageShown(int page) const;
+
+public Q_SLOTS:
+    void FormShow();
+    void FineClick();
+    void AnnullaClick();
+    void AvantiClick();
+    void IndietroClick();
+    void refreshVettor();
+    void ComputeSummary();
+    // The look-ups.
+    void ClienteLookup();
+    void DestinatarioLookup();
+    void PagamentoLookup();
+    void BancaLookup();
+    void CausaleLookup();
+    void AgenteLookup();
+    void ListinoLookup();
+    void CommessaLookup();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override;
+
+private:
+    ui::DBEdit *addEdit(QWidget *page, QGridLayout *grid, int row, int column, const QString &label,
+                        const QString &field, int kind, int span = 1);
+    QPushButton *lookupButton(QWidget *page, QGridLayout *grid, int row, int column, void (TFTDoc::*slot)());
+    void buildPages();
+    void setField(const QString &field, const QVariant &value);
+    QString text(const QString &field) const;
+    void closingSteps();
+    void checkVat();
+    void checkFiscalCode();
+    int pageIndex(QWidget *page) const;
+    void updateButtons();
+
+    Host &m_host;
+    DocumentCommands &m_commands;
+    engine::Table &m_header;
+    std::unique_ptr<engine::DataSource> m_source;
+    QHash<QString, ui::DBEdit *> m_edits;
+    QString m_oldCausal, m_oldJob, m_oldCsp;
+    QString m_customerFilter;
+    bool m_shown = false;
+    bool m_closing = false;
+    bool m_stampTime = false;
+    int m_tipotest = 0;
+};
+
+} // namespace documents

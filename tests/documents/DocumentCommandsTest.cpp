@@ -1,0 +1,277 @@
+// The document commands one by one: numbering of inserted lines, copy and
+// paste, folding a selection, deleting selected lines, the header form's
+// cancel, a recalculation not saved, the refusals of "Totalizza righe", and
+// a document open on another workstation.
+
+#include "DocumentsFixture.h"
+
+#include "core/DocumentStore.h"
+#include "core/Stock.h"
+#include "documents/LinesGrid.h"
+#include "documents/TFTDoc.h"
+#include "engine/MemTable.h"
+#include "engine/RecordLocks.h"
+#include "schema/Schema.h"
+#include "ui/DBEdit.h"
+
+#include <QItemSelectionModel>
+
+namespace {
+
+class DocumentCommandsTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+    }
+    // A new document of a type for a customer, with the header confirmed.
+    void newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
+    {
+        answers.inputAnswers.push_back(number);
+        drivers.push_back(chooseType(type));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        ASSERT_TRUE(commands->NewDocumentDialog({}, customer));
+        answers.clear();
+    }
+    double line(const QString &code, double quantity)
+    {
+        double riga = -1;
+        EXPECT_TRUE(commands->InsertWarehouseLine(code, riga, quantity));
+        return riga;
+    }
+    // Selects the grid rows of these line numbers, in selection mode.
+    void selectLines(const QList<double> &rigas)
+    {
+        if (!commands->linesGrid().SelectionMode())
+            trigger("DocumentoBloccaSblocca");
+        ui::DBGrid *grid = window->DBGrid1;
+        grid->clearSelection();
+        const int column = grid->datasetModel()->columnOf(QStringLiteral("RIGA"));
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const double riga = grid->model()->data(grid->model()->index(row, column), Qt::EditRole).toDouble();
+            if (rigas.contains(riga))
+                grid->selectionModel()->select(grid->model()->index(row, column),
+                                               QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    double storedTotal()
+    {
+        return scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).toDouble();
+    }
+};
+
+TEST_F(DocumentCommandsTest, InsertedLinesAreNumberedAboveTheLastAndNeverTwice)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    EXPECT_EQ(line(QStringLiteral("PRESA16"), 1), 100); // the first line of an empty document
+    double riga = 250;
+    EXPECT_TRUE(commands->InsertCommentLine(QStringLiteral("nota"), riga));
+    EXPECT_EQ(riga, 350);
+    riga = 250; // 350 is taken now: the next free number above the last
+    EXPECT_TRUE(commands->InsertCommentLine(QStringLiteral("altra nota"), riga));
+    EXPECT_EQ(riga, 450);
+    riga = -1;
+    EXPECT_TRUE(commands->InsertCommentLine(QStringLiteral("in coda"), riga));
+    EXPECT_EQ(riga, 550);
+    EXPECT_FALSE(commands->InsertWarehouseLine(QStringLiteral("NONCE"), riga, 1));
+    EXPECT_EQ(lines().size(), 4);
+}
+
+TEST_F(DocumentCommandsTest, CopiedRowsPasteAfterTheLastLineAlsoIntoAnotherDocument)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    for (int i = 0; i < 7; ++i)
+        line(QStringLiteral("CAVO3G15"), i + 1);
+    selectLines({100, 300, 500});
+    trigger("DocumentoCopiaRighe");
+    trigger("DocumentoIncollaRighe");
+    QStringList tail = lines().mid(7);
+    EXPECT_EQ(tail, (QStringList{QStringLiteral("800 Magazzino CAVO FG16OR16 3G1,5 MMQ 1 1.2"),
+                                 QStringLiteral("900 Magazzino CAVO FG16OR16 3G1,5 MMQ 3 3.6"),
+                                 QStringLiteral("1000 Magazzino CAVO FG16OR16 3G1,5 MMQ 5 6")}));
+    // The clipboard outlives the document.
+    newDocument(QStringLiteral("PR"), QStringLiteral("2"));
+    trigger("DocumentoIncollaRighe");
+    EXPECT_EQ(lines().size(), 3);
+    EXPECT_EQ(lines().first(), QStringLiteral("100 Magazzino CAVO FG16OR16 3G1,5 MMQ 1 1.2"));
+}
+
+TEST_F(DocumentCommandsTest, TotalizingASelectionFoldsItIntoOneLineOrRefusesMixedVat)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    line(QStringLiteral("PRESA16"), 2);
+    line(QStringLiteral("INTER1P"), 1);
+    double riga = -1;
+    commands->InsertCommentLine(QStringLiteral("commento"), riga);
+    selectLines({100, 200, 300});
+    trigger("TotalizzaSelezioneSenzaDistinta");
+    EXPECT_TRUE(warnings().contains(QStringLiteral("Aliquote IVA diverse. Impossibile accorpare.")));
+    EXPECT_EQ(lines().size(), 3);
+
+    selectLines({100, 200});
+    trigger("TotalizzaSelezioneConDistinta");
+    EXPECT_EQ(lines().last(), QStringLiteral("400 Fuori listino TOTALE A CORPO 1 13.6"));
+    engine::Table &d = *tmp().Documento;
+    ASSERT_TRUE(d.locate(QStringLiteral("RIGA"), {100.0}));
+    EXPECT_TRUE(d.fieldByName(QStringLiteral("NOCALC")).asBoolean());
+    EXPECT_FALSE(d.fieldByName(QStringLiteral("NOPRINT")).asBoolean()); // with the bill of materials: printed
+}
+
+TEST_F(DocumentCommandsTest, DeletingSelectedLinesTakesOnlyThoseRows)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    for (int i = 0; i < 4; ++i)
+        line(QStringLiteral("PRESA16"), 1);
+    selectLines({200, 400});
+    answers.yesNoAnswers.push_back(true);
+    trigger("DocumentoEliminaRighe");
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral("Vuoi veramente cancellare le righe selezionate?")));
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("100 Magazzino PRESA BIPASSO 10/16A BIANCA 1 4.9"),
+                                    QStringLiteral("300 Magazzino PRESA BIPASSO 10/16A BIANCA 1 4.9")}));
+    // No further question per line, and the running total follows.
+    EXPECT_EQ(answers.texts().count(QStringLiteral("Vuoi veramente cancellare la riga del documento?")), 0);
+    EXPECT_NEAR(session().TotIpo(), 9.8, 1e-9);
+}
+
+TEST_F(DocumentCommandsTest, CancelInTheHeaderFormChangesNothingStored)
+{
+    const int headers = scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt();
+    answers.inputAnswers.push_back(QStringLiteral("5"));
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    drivers.push_back([](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        type(f.Edit(QStringLiteral("RAGSOC")), QStringLiteral("da non salvare"));
+        click(form, "Annulla");
+    });
+    EXPECT_FALSE(commands->NewDocumentDialog());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt(), headers);
+    EXPECT_EQ(session().NrInt(), -1);
+
+    newDocument(QStringLiteral("FA"), QStringLiteral("5"));
+    drivers.push_back([](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        type(f.Edit(QStringLiteral("NOTE")), QStringLiteral("cambiata"));
+        click(form, "Annulla");
+    });
+    trigger("FileTestata");
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT NOTE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
+    drivers.push_back([](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        type(f.Edit(QStringLiteral("NOTE")), QStringLiteral("cambiata"));
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NOTE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).toString(),
+              QStringLiteral("CAMBIATA"));
+}
+
+TEST_F(DocumentCommandsTest, ARecalculationNotSavedLeavesTheStoredHeaderAsItWas)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    line(QStringLiteral("DIFF25"), 1);
+    trigger("FileSalva");
+    EXPECT_EQ(storedTotal(), 0);
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    EXPECT_GT(storedTotal(), 0); // the recalculation writes the header at once
+    // "No" to the save question when another document is made.
+    answers.yesNoAnswers.push_back(false);
+    const int first = session().NrInt();
+    answers.inputAnswers.push_back(QStringLiteral("2"));
+    drivers.push_back(chooseType(QStringLiteral("PR")));
+    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+    trigger("FileNuovo");
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")));
+    EXPECT_NE(session().NrInt(), first);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {first}).toDouble(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT IMP1 FROM doct00 WHERE NUMERO = ?1"), {first}).toDouble(), 0);
+}
+
+TEST_F(DocumentCommandsTest, TotalizingTheLinesNeedsAFreshCalculation)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    line(QStringLiteral("PRESA16"), 2);
+    double riga = -1;
+    commands->InsertCommentLine(QStringLiteral("prima"), riga);
+    trigger("CalcoliTotalizzaRighe");
+    EXPECT_TRUE(warnings().contains(
+        QStringLiteral("Impossibile totalizzare il documento perchè\rnon è stato eseguito il ricalcolo")));
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    line(QStringLiteral("PRESA16"), 1); // changed since
+    answers.clear();
+    trigger("CalcoliTotalizzaRighe");
+    EXPECT_TRUE(warnings().contains(
+        QStringLiteral("Impossibile totalizzare il documento perchè\rnon è stato eseguito il ricalcolo")));
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    answers.yesNoAnswers.push_back(true);
+    trigger("CalcoliTotalizzaRighe");
+    EXPECT_EQ(lines(), (QStringList{QStringLiteral("100 Commento prima 0 0"),
+                                    QStringLiteral("200 Fuori listino TOTALE DOCUMENTO 1 14.7")}));
+}
+
+TEST_F(DocumentCommandsTest, AnArticleDroppedFromTheGridsBecomesALineUnlessTheEditorIsCancelled)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    engine::Table &articles = *dati().Listini;
+    articles.setIndexName(QStringLiteral("CODICE"));
+    ASSERT_TRUE(articles.findKey({QStringLiteral("MAGN16")}));
+    drivers.push_back([](QDialog &editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Riga di dettaglio : Magazzino"));
+        click(editor, "BitBtn1");
+    });
+    commands->DBGrid1DragDrop(window->DBGrid3);
+    EXPECT_EQ(lines(), QStringList{QStringLiteral("100 Magazzino MAGNETOTERMICO 1P+N 16A 4,5KA 1 18.5")});
+    drivers.push_back([](QDialog &editor) { click(editor, "BitBtn2"); });
+    commands->DBGrid1DragDrop(window->DBGrid3);
+    EXPECT_EQ(lines().size(), 1);
+    EXPECT_NEAR(session().TotIpo(), 18.5, 1e-9);
+
+    engine::Table &supplier = *dati().Magazzino;
+    ASSERT_TRUE(supplier.isActive());
+    supplier.setIndexName(QStringLiteral("CODICE"));
+    ASSERT_TRUE(supplier.findKey({QStringLiteral("ELN"), QStringLiteral("VIM-20201")}));
+    drivers.push_back([](QDialog &editor) {
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Riga di dettaglio : VIM20201"));
+        click(editor, "BitBtn1");
+    });
+    commands->DBGrid1DragDrop(window->DBGrid2);
+    EXPECT_EQ(lines().size(), 2);
+    EXPECT_TRUE(lines().last().startsWith(QStringLiteral("300 ELN INTERRUTTORE 1P 16AX PLANA BIANCO 1 ")))
+        << lines().last().toStdString();
+}
+
+TEST_F(DocumentCommandsTest, ADocumentOpenHereIsRefusedOnAnotherWorkstation)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("9"));
+    line(QStringLiteral("PRESA16"), 1);
+    trigger("FileSalva");
+    const int numero = session().NrInt();
+    // A second workstation on the same data folder: its own connection,
+    // temporary folder, record locks and session.
+    engine::Database other(schema::catalogue());
+    other.openDataFolder(prg + QStringLiteral("/Doc"), dir.file(QStringLiteral("Tmp2")));
+    platform::ScriptedUserInteraction ui2;
+    core::TPropertyList values;
+    values.setInt(QStringLiteral("NrInt"), -1);
+    core::DocumentSession session2(values);
+    core::TDati dati2(other, &ui2);
+    dati2.OpenTables();
+    core::TDatiTmp tmp2(other, session2, &ui2);
+    tmp2.OpenTables();
+    engine::RecordLocks locks2(prg + QStringLiteral("/Doc"));
+    core::DocumentStore store2(dati2, tmp2, locks2, session2, &ui2);
+    EXPECT_TRUE(store2.IsDocumentLockedByOther(numero));
+    EXPECT_FALSE(store2.OpenDocument(-1, numero, QStringLiteral("FA"), QStringLiteral("Fattura"), false));
+    EXPECT_FALSE(store2.DeleteDocument(numero));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    // Once this workstation moves to another document, the other one may open it.
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    EXPECT_TRUE(store2.OpenDocument(-1, numero, QStringLiteral("FA"), QStringLiteral("Fattura"), false));
+    EXPECT_EQ(session2.NrInt(), numero);
+}
+
+} // namespace
