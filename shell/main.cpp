@@ -1,6 +1,7 @@
 #include "core/EngineRoutines.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
+#include "platform/ScriptedUserInteraction.h"
 #include "shell/MessageDialog.h"
 #include "core/ProgramFolders.h"
 #include "shell/SingleInstance.h"
@@ -75,6 +76,15 @@ int main(int argc, char **argv)
     splash->FormShow();
     shell::TFTarvelloOptions options;
     options.workstationFolder = workstation;
+    // Taking a picture, nobody is there to answer: questions get their default
+    // answer and windows that wait for a person are left unopened.
+    const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");
+    platform::ScriptedUserInteraction unattended;
+    const auto leaveUnopened = [](QDialog &) { return int(QDialog::Rejected); };
+    if (!screenshot.isEmpty()) {
+        options.interaction = &unattended;
+        options.runModal = leaveUnopened;
+    }
     shell::TFTarvello window(options);
     duedates::InstallDueDateCommand(window);
     QObject::connect(&instance, &shell::SingleInstance::raiseRequested, &window, [&window] {
@@ -83,11 +93,11 @@ int main(int argc, char **argv)
     });
     window.CreateModules([&splash] { splash->Step(); });
     // The open document's commands, lines grid and forms.
-    new documents::DocumentCommands(window);
+    auto *commands = new documents::DocumentCommands(window);
     splash.reset();
 
-    const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");
     if (!screenshot.isEmpty()) {
+        commands->host().runModal = leaveUnopened;
         QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
             // A moment for the window to be painted, then the picture and the close.
             const QString actionName = qEnvironmentVariable("TARVELLO_SCREENSHOT_ACTION");

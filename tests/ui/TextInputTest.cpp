@@ -1,0 +1,98 @@
+// The shared editors: upper-case codes, decimals typed with a comma or a
+// point, and a date picked on the calendar.
+
+#include "DataFormFixture.h"
+
+#include "platform/ScriptedUserInteraction.h"
+#include "ui/DBEdit.h"
+#include "ui/TextInput.h"
+
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace {
+
+struct Editors {
+    FormData d;
+    Table t{d.db};
+    DataSource src{&t};
+    platform::ScriptedUserInteraction ui;
+    QWidget form;
+    ui::DBUpperEdit *code = new ui::DBUpperEdit;
+    ui::DBDecimalEdit *credit = new ui::DBDecimalEdit;
+    ui::DBDateEdit *since = new ui::DBDateEdit;
+
+    Editors()
+    {
+        t.setTableName("clienti.DBF");
+        t.setIndexName("CODICE");
+        t.open();
+        auto *layout = new QFormLayout(&form);
+        layout->addRow(QStringLiteral("Codice"), code);
+        layout->addRow(QStringLiteral("Fido"), credit);
+        layout->addRow(QStringLiteral("Cliente dal"), since);
+        for (ui::DBEdit *e : std::initializer_list<ui::DBEdit *>{code, credit, since}) {
+            e->setUserInteraction(&ui);
+            e->setDataSource(&src);
+        }
+        code->setDataField(QStringLiteral("RAGSOC"));
+        credit->setDataField(QStringLiteral("FIDO"));
+        since->setDataField(QStringLiteral("DATAINS"));
+        showActive(form);
+    }
+    void retype(QLineEdit *e, const QString &text)
+    {
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, text);
+        QTest::keyClick(e, Qt::Key_Tab);
+    }
+};
+
+TEST(TextInput, ValidatorsTurnLettersUpperAndSeparatorsIntoTheDecimalComma)
+{
+    QLineEdit upper, decimal;
+    ui::makeUpperCase(&upper);
+    ui::makeDecimalKey(&decimal);
+    QTest::keyClicks(&upper, QStringLiteral("via roma 3/b"));
+    EXPECT_EQ(upper.text(), QStringLiteral("VIA ROMA 3/B"));
+    EXPECT_EQ(ui::UpperCaseValidator::upper(QStringLiteral("città")), QStringLiteral("CITTà")); // a to z only
+    QTest::keyClicks(&decimal, QStringLiteral("12.5x"));
+    EXPECT_EQ(decimal.text(), QStringLiteral("12,5")); // the letter is refused
+    decimal.clear();
+    QTest::keyClicks(&decimal, QStringLiteral("-3,25"));
+    EXPECT_EQ(decimal.text(), QStringLiteral("-3,25"));
+}
+
+TEST(TextInput, BoundEditorsWriteWhatIsTyped)
+{
+    Editors f;
+    f.retype(f.code, QStringLiteral("nuovo nome"));
+    f.retype(f.credit, QStringLiteral("1500.75"));
+    f.t.post();
+    EXPECT_EQ(f.d.stored("C1", "RAGSOC").toString(), QStringLiteral("NUOVO NOME"));
+    EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 1500.75);
+}
+
+TEST(TextInput, ADayPickedOnTheCalendarIsWritten)
+{
+    Editors f;
+    f.since->showCalendar();
+    auto *calendar = qobject_cast<QCalendarWidget *>(f.since->calendarPopup());
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 3, 5)); // opens on the shown date
+    calendar->setSelectedDate(QDate(2024, 4, 18));
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(f.since->text(), QStringLiteral("18/04/2024"));
+    f.t.post();
+    EXPECT_EQ(f.d.stored("C1", "DATAINS").toString(), QStringLiteral("2024-04-18"));
+}
+
+} // namespace
