@@ -1333,7 +1333,7 @@ void DocumentCommands::DocumentoEliminaRigheExecute()
     const QList<qint64> ids = selectedRowIds();
     if (ids.isEmpty())
         return;
-    if (!m_host.ui()->askYesNo(QStringLiteral("Vuoi veramente cancellare le righe selezionate?")))
+    if (!m_host.ui()->askOkCancel(QStringLiteral("Vuoi veramente cancellare le righe selezionate?")))
         return;
     core::TDatiTmp &tmp = m_host.tmp();
     engine::Table &d = *tmp.Documento;
