@@ -94,6 +94,8 @@ LinesGrid::LinesGrid(ui::DBGrid &grid, engine::DataSource &source)
     : m_grid(grid), m_source(source), m_pictures(new PictureDelegate(*this, &grid))
 {
     m_grid.setDataSource(&m_source);
+    QObject::connect(m_grid.model(), &QAbstractItemModel::modelReset, m_pictures,
+                     [this] { QMetaObject::invokeMethod(m_pictures, [this] { applyWidths(); }, Qt::QueuedConnection); });
     m_grid.horizontalHeader()->setMinimumSectionSize(8);
     m_grid.verticalHeader()->setDefaultSectionSize(20);
     SetColumns(DesignedColumns());
@@ -208,6 +210,12 @@ void LinesGrid::apply()
         m_grid.setItemDelegateForColumn(i, nullptr);
     m_grid.setColumns(fields, titles);
     m_grid.fitColumns();
+    applyWidths();
+}
+
+void LinesGrid::applyWidths()
+{
+    // Also once the working lines open: the grid then reads its columns anew.
     for (int i = 0; i < m_columns.size(); ++i) {
         const LineColumn &c = m_columns[i];
         if (isPictureField(c.field))

@@ -57,6 +57,7 @@ public:
 
 private:
     void apply();
+    void applyWidths();
 
     ui::DBGrid &m_grid;
     engine::DataSource &m_source;
