@@ -26,24 +26,8 @@ using engine::FieldType;
 using engine::MemTable;
 using engine::Table;
 
-namespace {
-
-// SQL travels to the server in the code page the server reads; a statement
-// holding characters the code page lacks goes as UTF-8.
-QByteArray serverBytes(const QString &sql)
-{
-    return platform::Windows1252::encodeExact(sql).value_or(sql.toUtf8());
-}
-
-QString lineBreaksAsColons(QString text)
-{
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral(": "));
-}
-
-} // namespace
-
 TDati::TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *parent)
-    : QObject(parent), m_db(db), m_ui(ui), m_components(db, this)
+    : QObject(parent), m_db(db), m_ui(ui), m_components(db, this), m_gateway(db, ui)
 {
     setObjectName(QStringLiteral("Dati"));
     Categorie = makeTable("Categorie", "categ.dbf", "");
@@ -546,94 +530,23 @@ void TDati::CloseTables()
 
 void TDati::ConfigureServer(bool on, const QString &host, const QString &port, bool compress)
 {
-    m_serverMode = on;
-    m_compress = compress;
-    if (on) {
-        Client().setHost(host);
-        bool ok = false;
-        const int p = port.trimmed().toInt(&ok);
-        Client().setPort(ok ? p : 0);
-    }
+    m_gateway.configure(on, host, port, compress);
 }
 
 platform::XmlRpcClient &TDati::Client()
 {
-    if (!m_client)
-        m_client = std::make_unique<platform::XmlRpcClient>();
-    return *m_client;
+    return m_gateway.client();
 }
 
 bool TDati::OpenSql(const QString &sql, MemTable *table, bool withStructure, bool ignored)
 {
     Q_UNUSED(ignored)
-    if (!table)
-        return false;
-    return m_serverMode ? openSqlServer(sql, table, withStructure) : openSqlLocal(sql, table, withStructure);
-}
-
-bool TDati::openSqlLocal(const QString &sql, MemTable *table, bool withStructure)
-{
-    try {
-        // The result goes straight from the statement into the memory table.
-        engine::Statement st = m_db.prepare(m_db.translator().translate(sql).text);
-        table->loadFromStatement(st, withStructure);
-        return true;
-    } catch (const engine::EngineError &e) {
-        warn(e.message());
-        return false;
-    }
-}
-
-bool TDati::openSqlServer(const QString &sql, MemTable *table, bool withStructure)
-{
-    const platform::XmlRpcResult r = Client().call(
-        QStringLiteral("MetaSqlThread"),
-        {platform::XmlRpcValue::fromBase64(serverBytes(sql)), platform::XmlRpcValue::fromBool(m_compress)});
-    if (r.isFault()) {
-        warn(platform::XmlRpc::faultMessage(r.faultCode(), r.faultString()));
-        return false;
-    }
-    if (!r.isValue()) {
-        warn(lineBreaksAsColons(r.message()));
-        return false;
-    }
-    QByteArray bytes = r.value().toBytes();
-    if (m_compress)
-        bytes = platform::UclBlocks::decompress(bytes).data; // what came whole is loaded
-    try {
-        table->loadFromCsv(bytes, withStructure);
-        return true;
-    } catch (const engine::EngineError &e) {
-        warn(lineBreaksAsColons(e.message()));
-        return false;
-    }
+    return m_gateway.openSql(sql, table, withStructure);
 }
 
 bool TDati::ExecSql(const QString &sql)
 {
-    if (!m_serverMode) {
-        try {
-            engine::Query q(m_db);
-            q.setName(QStringLiteral("LocQueryExec"));
-            q.setSql(sql);
-            q.execSql();
-            return true;
-        } catch (const engine::EngineError &e) {
-            warn(e.message());
-            return false;
-        }
-    }
-    const platform::XmlRpcResult r =
-        Client().call(QStringLiteral("ExecSql"), {platform::XmlRpcValue::fromBase64(serverBytes(sql))});
-    if (r.isFault()) {
-        warn(platform::XmlRpc::faultMessage(r.faultCode(), r.faultString()));
-        return false;
-    }
-    if (!r.isValue()) {
-        warn(lineBreaksAsColons(r.message()));
-        return false;
-    }
-    return true;
+    return m_gateway.execSql(sql);
 }
 
 QString TDati::ServerDataPath(const QString &workstationFolder, const QString &programFolder)
@@ -646,7 +559,7 @@ QString TDati::ServerDataPath(const QString &workstationFolder, const QString &p
     platform::IniFile ini(iniPath);
     ini.writeBool(QStringLiteral("Server"), QStringLiteral("Attivo"), false);
     ini.save();
-    m_serverMode = false;
+    m_gateway.setServerMode(false);
     return ini.readString(QStringLiteral("Tarvello"), QStringLiteral("DirDBase"),
                           QDir(programFolder).filePath(QStringLiteral("Doc")));
 }

@@ -4,6 +4,7 @@
 #include "core/DataAccess.h"
 #include "core/FieldUpdate.h"
 #include "core/PropertyList.h"
+#include "core/SqlGateway.h"
 
 #include <QDate>
 #include <QHash>
@@ -60,8 +61,8 @@ public:
 
     // Server mode: statements go to the remote data server over XML-RPC.
     void ConfigureServer(bool on, const QString &host, const QString &port, bool compress);
-    bool ServerMode() const { return m_serverMode; }
-    bool Compress() const { return m_compress; }
+    bool ServerMode() const { return m_gateway.serverMode(); }
+    bool Compress() const { return m_gateway.compress(); }
     platform::XmlRpcClient &Client();
     // The data folder named by the server. On failure: "Impossibile contattare
     // il SERVER.", server mode off in the workstation's Tarvello.ini and for the
@@ -147,8 +148,6 @@ private:
     engine::MemTable *makeMemTable(const char *name) { return m_components.makeMemTable(name); }
     void defineMemTables();
     void wireHandlers();
-    bool openSqlLocal(const QString &sql, engine::MemTable *table, bool withStructure);
-    bool openSqlServer(const QString &sql, engine::MemTable *table, bool withStructure);
     bool cantieriFilter(engine::Dataset &dataset);
     QString currencyToday() const;
     QDate today() const;
@@ -164,9 +163,7 @@ private:
     QString m_lisCli;
     int m_priceType = 1;
     ComponentRegistry m_components;
-    bool m_serverMode = false;
-    bool m_compress = false;
-    std::unique_ptr<platform::XmlRpcClient> m_client;
+    SqlGateway m_gateway;
 };
 
 } // namespace core

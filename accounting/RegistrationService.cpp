@@ -1,0 +1,339 @@
+#include "accounting/RegistrationService.h"
+
+#include "accounting/Causals.h"
+#include "core/Currency.h"
+#include "core/Rounding.h"
+#include "core/Util.h"
+#include "engine/SqlStatement.h"
+
+namespace accounting {
+
+using engine::SqlStatement;
+
+namespace {
+
+QString yearText(const QDate &d)
+{
+    return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+SqlStatement yearRange(SqlStatement st, int year)
+{
+    st.add(QStringLiteral("DATA >= ")).value(QDate(year, 1, 1)).add(QStringLiteral(" AND DATA <= ")).value(QDate(year, 12, 31));
+    return st;
+}
+
+bool hasValue(const QVariant &v)
+{
+    return !v.isNull() && !v.toString().trimmed().isEmpty();
+}
+
+} // namespace
+
+const QStringList &RegistrationService::LineFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("CODICE"),     QStringLiteral("IVAREG"),      QStringLiteral("NREG"),
+        QStringLiteral("NREGBOL"),    QStringLiteral("NRIGA"),       QStringLiteral("DATA"),
+        QStringLiteral("CONTOSOTTOCONTO"), QStringLiteral("CONTO"),  QStringLiteral("SOTTOCONTO"),
+        QStringLiteral("PARTITARIO"), QStringLiteral("DESCRIZIONE"), QStringLiteral("CAUSALE"),
+        QStringLiteral("LIBROIVA"),   QStringLiteral("FATTURA"),     QStringLiteral("CODICEINT"),
+        QStringLiteral("RAGSOC"),     QStringLiteral("PARTITAIVA"),  QStringLiteral("CODICEFISCALE"),
+        QStringLiteral("DFATT"),      QStringLiteral("NFATT"),       QStringLiteral("NFATTTEMP"),
+        QStringLiteral("NPROT"),      QStringLiteral("VALUTA"),      QStringLiteral("TFATT"),
+        QStringLiteral("DARE"),       QStringLiteral("AVERE")};
+    return fields;
+}
+
+const QStringList &RegistrationService::VatFields()
+{
+    static const QStringList fields = {QStringLiteral("CODIVA"),     QStringLiteral("VALUTA"),
+                                       QStringLiteral("IVA_PERC"),   QStringLiteral("IMPONIBILE"),
+                                       QStringLiteral("IVA"),        QStringLiteral("NONDED_PERC")};
+    return fields;
+}
+
+RegistrationService::RegistrationService(Books &books, core::Currency &currency)
+    : m_books(books), m_currency(currency)
+{
+}
+
+void RegistrationService::step(const QString &name)
+{
+    if (faultInjection)
+        faultInjection(name);
+}
+
+Registration RegistrationService::load(int nReg, const QDate &data)
+{
+    Registration reg;
+    reg.nReg = nReg;
+    reg.data = data;
+    SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
+    st.line(QStringLiteral("ORDER BY NRIGA"));
+    reg.lines = m_books.select(st);
+    for (Row &r : reg.lines)
+        r.remove(QStringLiteral("CODICE"));
+    SqlStatement v(QStringLiteral("SELECT * FROM FATT "));
+    v.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(data));
+    reg.vat = m_books.select(v);
+    return reg;
+}
+
+QStringList RegistrationService::validate(const Registration &reg, bool requireBalance) const
+{
+    QStringList problems;
+    if (reg.lines.isEmpty())
+        problems << QStringLiteral("La registrazione non ha righe.");
+    if (!reg.data.isValid())
+        problems << QStringLiteral("E' necessario inserire la data di registrazione!");
+    for (const Row &line : reg.lines) {
+        if (rowWhole(line, QStringLiteral("NRIGA")) == 0) {
+            problems << QStringLiteral("E' necessario inserire il numero di riga!");
+            break;
+        }
+    }
+    for (const Row &line : reg.lines) {
+        if (rowText(line, QStringLiteral("CONTOSOTTOCONTO")).trimmed().isEmpty()) {
+            problems << QStringLiteral("E' necessario inserire conto/sottoconto!");
+            break;
+        }
+    }
+    if (requireBalance) {
+        core::AmountSum dare, avere;
+        for (const Row &line : reg.lines) {
+            dare.add(rowNumber(line, QStringLiteral("DARE")));
+            avere.add(rowNumber(line, QStringLiteral("AVERE")));
+        }
+        if (dare.units() != avere.units())
+            problems << QStringLiteral("Attenzione. Scritture non a pareggio.");
+    }
+    return problems;
+}
+
+int RegistrationService::lastRegistrationNumber(int year)
+{
+    const QVariant v = m_books.scalar(yearRange(SqlStatement(QStringLiteral("SELECT MAX(NREG) FROM REGISTRAZIONI WHERE ")), year));
+    return v.isNull() ? 0 : v.toInt();
+}
+
+int RegistrationService::lastProtocol(int year, int libroIva)
+{
+    SqlStatement st = yearRange(SqlStatement(QStringLiteral("SELECT MAX(CAST(NPROT AS INTEGER)) FROM REGISTRAZIONI WHERE ")), year);
+    st.add(QStringLiteral(" AND LIBROIVA = ")).value(libroIva).add(QStringLiteral(" AND NPROT IS NOT NULL"));
+    const QVariant v = m_books.scalar(st);
+    return v.isNull() ? 0 : v.toInt();
+}
+
+qint64 RegistrationService::nextKeyValue(const QString &table, const QString &field)
+{
+    const QVariant v = m_books.scalar(SqlStatement(QStringLiteral("SELECT MAX(") + field + QStringLiteral(") FROM ") + table));
+    return v.isNull() ? 1 : v.toLongLong() + 1;
+}
+
+void RegistrationService::normalizeLine(Row &line)
+{
+    auto put = [&line](const char *field, const QVariant &v) { line.insert(QString::fromLatin1(field), v); };
+    // The account's parts come from the chart.
+    const QString csp = rowText(line, QStringLiteral("CONTOSOTTOCONTO"));
+    SqlStatement st(QStringLiteral("SELECT CONTO, SOTTOCONTO, PARTITARIO FROM PDC WHERE CSP = "));
+    st.value(csp);
+    const QList<Row> found = m_books.select(st);
+    if (!found.isEmpty()) {
+        put("CONTO", rowValue(found.first(), QStringLiteral("CONTO")));
+        put("SOTTOCONTO", rowValue(found.first(), QStringLiteral("SOTTOCONTO")));
+        put("PARTITARIO", rowValue(found.first(), QStringLiteral("PARTITARIO")));
+    } else {
+        put("CONTO", QVariant());
+        put("SOTTOCONTO", QVariant());
+        put("PARTITARIO", QVariant());
+    }
+    for (const char *f : {"IVAREG", "NREGBOL"})
+        if (rowWhole(line, QString::fromLatin1(f)) == 0)
+            put(f, QVariant());
+    if (rowNumber(line, QStringLiteral("TFATT")) == 0)
+        put("TFATT", QVariant());
+    const QString valuta = rowText(line, QStringLiteral("VALUTA")).trimmed();
+    for (const char *f : {"DARE", "AVERE"}) {
+        const double amount = rowNumber(line, QString::fromLatin1(f));
+        if (amount == 0) {
+            put(f, QVariant());
+            continue;
+        }
+        const auto rounded = core::Currency::convert(valuta, valuta, amount, core::RoundMode::Nearest, 1);
+        if (!rounded)
+            throw BooksError(QStringLiteral("Tasso di conversione non trovato."));
+        put(f, *rounded == 0 ? QVariant() : QVariant(*rounded));
+    }
+    if (!rowDate(line, QStringLiteral("DFATT")).isValid() || rowDate(line, QStringLiteral("DFATT")).year() < 1900)
+        put("DFATT", QVariant());
+    const int causale = int(rowWhole(line, QStringLiteral("CAUSALE")));
+    if (rowFlag(line, QStringLiteral("FATTURA")) && (causale == 8 || causale == 9))
+        put("TFATT", core::MaxFloat(rowNumber(line, QStringLiteral("DARE")), rowNumber(line, QStringLiteral("AVERE"))));
+}
+
+void RegistrationService::save(Registration &reg, const std::optional<RegistrationKey> &original)
+{
+    const QStringList problems = validate(reg);
+    if (!problems.isEmpty())
+        throw BooksError(problems.first());
+    Registration work = reg;
+    m_books.begin();
+    try {
+        step(QStringLiteral("delete"));
+        if (original) {
+            SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
+            del.line(QStringLiteral("WHERE NREG = ")).value(original->nReg).add(QStringLiteral(" AND DATA = ")).value(original->data);
+            m_books.exec(del);
+        }
+
+        step(QStringLiteral("number"));
+        const int year = work.data.year();
+        const bool yearChanged = original && original->data.year() != year;
+        bool renumbered = false;
+        if (!original || work.nReg <= 0 || yearChanged) {
+            work.nReg = lastRegistrationNumber(year) + 1;
+            renumbered = true;
+        } else if (work.nReg != original->nReg) {
+            // A number typed by hand must be free in its year.
+            SqlStatement used = yearRange(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE ")), year);
+            used.add(QStringLiteral(" AND NREG = ")).value(work.nReg);
+            if (m_books.scalar(used).toInt() > 0)
+                throw BooksError(QStringLiteral("Il numero di registrazione %1 è già usato nell'anno %2.").arg(work.nReg).arg(year));
+        }
+
+        step(QStringLiteral("protocol"));
+        int libroIva = 0;
+        QString nProt;
+        for (const Row &line : work.lines) {
+            if (rowFlag(line, QStringLiteral("FATTURA")) && rowWhole(line, QStringLiteral("LIBROIVA")) > 0)
+                libroIva = int(rowWhole(line, QStringLiteral("LIBROIVA")));
+            if (hasValue(rowValue(line, QStringLiteral("NPROT"))))
+                nProt = rowText(line, QStringLiteral("NPROT")).trimmed();
+        }
+        if (libroIva > 0 && m_autoProtocol && (nProt.isEmpty() || yearChanged))
+            nProt = core::PadZeroLeft(QString::number(lastProtocol(year, libroIva) + 1), 5);
+
+        storeLines(work, original, renumbered);
+
+        step(QStringLiteral("vat"));
+        const QString newYear = yearText(work.data);
+        const QString oldYear = original ? yearText(original->data) : QString();
+        auto deleteVat = [this](int nReg, const QString &annoReg) {
+            SqlStatement d(QStringLiteral("DELETE FROM FATT "));
+            d.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND ANNOREG = ")).value(annoReg);
+            m_books.exec(d);
+        };
+        auto insertVat = [this, &work, &newYear](const Row &row) {
+            SqlStatement ins(QStringLiteral("INSERT INTO FATT "));
+            ins.line(QStringLiteral("(NREG, ANNOREG, CODIVA, VALUTA, IVA_PERC, IMPONIBILE, IVA, NONDED_PERC) "));
+            ins.line(QStringLiteral("VALUES (")).value(work.nReg).add(QStringLiteral(", ")).value(newYear);
+            for (const QString &f : VatFields())
+                ins.add(QStringLiteral(", ")).value(rowValue(row, f));
+            ins.add(QStringLiteral(")"));
+            m_books.exec(ins);
+        };
+        const bool moved = original && (original->nReg != work.nReg || oldYear != newYear);
+        if (work.replaceVat) {
+            if (original)
+                deleteVat(original->nReg, oldYear);
+            if (!original || moved)
+                deleteVat(work.nReg, newYear); // rows left behind by an older registration
+            for (const Row &row : work.vat)
+                insertVat(row);
+        } else if (moved) {
+            deleteVat(work.nReg, newYear);
+            SqlStatement mv(QStringLiteral("UPDATE FATT SET NREG = "));
+            mv.value(work.nReg).add(QStringLiteral(", ANNOREG = ")).value(newYear);
+            mv.line(QStringLiteral("WHERE NREG = ")).value(original->nReg).add(QStringLiteral(" AND ANNOREG = ")).value(oldYear);
+            m_books.exec(mv);
+        }
+        // A simplified-accounting document carries one VAT row for its total.
+        for (const Row &line : work.lines) {
+            const int causale = int(rowWhole(line, QStringLiteral("CAUSALE")));
+            if (rowFlag(line, QStringLiteral("FATTURA")) && (causale == 8 || causale == 9)) {
+                deleteVat(work.nReg, newYear);
+                Row fci;
+                fci.insert(QStringLiteral("CODIVA"), QStringLiteral("FCI"));
+                fci.insert(QStringLiteral("VALUTA"), QStringLiteral("EUR"));
+                fci.insert(QStringLiteral("IVA_PERC"), 0.0);
+                fci.insert(QStringLiteral("IMPONIBILE"), rowNumber(line, QStringLiteral("TFATT")));
+                fci.insert(QStringLiteral("IVA"), 0.0);
+                fci.insert(QStringLiteral("NONDED_PERC"), 0.0);
+                insertVat(fci);
+                break;
+            }
+        }
+
+        // Every line carries the registration's protocol.
+        if (!nProt.isEmpty()) {
+            SqlStatement p(QStringLiteral("UPDATE REGISTRAZIONI SET NPROT = "));
+            p.value(nProt).line(QStringLiteral("WHERE NREG = ")).value(work.nReg).add(QStringLiteral(" AND DATA = ")).value(work.data);
+            m_books.exec(p);
+            for (Row &line : work.lines)
+                line.insert(QStringLiteral("NPROT"), nProt);
+        }
+
+        step(QStringLiteral("commit"));
+        m_books.commit();
+    } catch (const BooksError &) {
+        m_books.rollback();
+        throw;
+    } catch (const std::exception &e) {
+        m_books.rollback();
+        throw BooksError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        m_books.rollback();
+        throw BooksError(QStringLiteral("La registrazione non è stata memorizzata correttamente."));
+    }
+    reg = work;
+}
+
+void RegistrationService::storeLines(Registration &reg, const std::optional<RegistrationKey> &original,
+                                     bool renumbered)
+{
+    Q_UNUSED(original)
+    Q_UNUSED(renumbered)
+    qint64 codice = nextKeyValue(QStringLiteral("REGISTRAZIONI"), QStringLiteral("CODICE"));
+    for (Row &line : reg.lines) {
+        step(QStringLiteral("line"));
+        line.insert(QStringLiteral("NREG"), reg.nReg);
+        line.insert(QStringLiteral("DATA"), reg.data);
+        if (rowText(line, QStringLiteral("VALUTA")).trimmed().isEmpty())
+            line.insert(QStringLiteral("VALUTA"), reg.data >= QDate(2002, 1, 1) ? QStringLiteral("EUR") : QStringLiteral("LIT"));
+        normalizeLine(line);
+        SqlStatement ins(QStringLiteral("INSERT INTO REGISTRAZIONI "));
+        ins.line(QStringLiteral("(") + LineFields().join(QStringLiteral(", ")) + QStringLiteral(")"));
+        ins.line(QStringLiteral("VALUES ("));
+        bool first = true;
+        for (const QString &f : LineFields()) {
+            if (!first)
+                ins.add(QStringLiteral(", "));
+            first = false;
+            ins.value(f == QLatin1String("CODICE") ? QVariant(codice) : rowValue(line, f));
+        }
+        ins.add(QStringLiteral(")"));
+        m_books.exec(ins);
+        ++codice;
+    }
+}
+
+void RegistrationService::remove(const RegistrationKey &key)
+{
+    m_books.begin();
+    try {
+        SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
+        del.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
+        m_books.exec(del);
+        SqlStatement v(QStringLiteral("DELETE FROM FATT "));
+        v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));
+        m_books.exec(v);
+        m_books.commit();
+    } catch (...) {
+        m_books.rollback();
+        throw;
+    }
+}
+
+} // namespace accounting

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "accounting/Books.h"
+
+#include <QDate>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace core {
+class Currency;
+}
+
+namespace accounting {
+
+// A registration: its lines (rows of Registrazioni.DB without Codice) and,
+// when it carries a VAT document, the document's VAT rows (rows of Fatt.DB
+// without NReg and AnnoReg).
+struct Registration {
+    int nReg = 0;     // 0 while not yet numbered
+    QDate data;
+    QList<Row> lines;
+    // The VAT rows; with replaceVat false the stored rows are kept (and moved
+    // with the registration when its number or year changes).
+    QList<Row> vat;
+    bool replaceVat = false;
+};
+
+// The identity of a stored registration.
+struct RegistrationKey {
+    int nReg = 0;
+    QDate data;
+};
+
+// Loads, checks and saves registrations. A save is one change of the books:
+// the stored lines of the registration are deleted and its lines stored again
+// with new row numbers, its VAT rows replaced or moved, and every number it
+// needs (NReg, Codice, NProt) taken inside the same write transaction, so two
+// workstations never get the same one. A failure anywhere leaves the books as
+// they were.
+class RegistrationService {
+public:
+    // The fields of a registration line, as stored (Codice first).
+    static const QStringList &LineFields();
+    static const QStringList &VatFields();
+
+    RegistrationService(Books &books, core::Currency &currency);
+
+    // Protocol numbers (NProt) are given on save to VAT documents that lack one.
+    void setAutomaticProtocol(bool on) { m_autoProtocol = on; }
+    bool automaticProtocol() const { return m_autoProtocol; }
+
+    // The stored registration of a number and date; lines ordered by NRiga.
+    Registration load(int nReg, const QDate &data);
+
+    // The registration's problems, in the order the editor reports them
+    // (empty when it can be saved). With requireBalance the debit and credit
+    // totals, each line rounded to cents, must agree.
+    QStringList validate(const Registration &reg, bool requireBalance = false) const;
+
+    // Stores a registration. `original` names the stored registration that
+    // this one replaces (none for a new one). A new registration, or one moved
+    // into another year, takes the next number of its own year; otherwise the
+    // number stays. On success reg.nReg and the lines' NReg, NProt and the
+    // account parts are as stored. Throws BooksError on failure.
+    void save(Registration &reg, const std::optional<RegistrationKey> &original);
+
+    // Deletes a stored registration and its VAT rows in one change.
+    void remove(const RegistrationKey &key);
+
+    // The highest registration number of a year (0 when none).
+    int lastRegistrationNumber(int year);
+    // The highest protocol number of a year and VAT register (0 when none).
+    int lastProtocol(int year, int libroIva);
+    // The next value of a whole-number key field: MAX + 1 (1 on an empty table).
+    qint64 nextKeyValue(const QString &table, const QString &field);
+
+    // Test hook: called with the name of each step of a save ("delete",
+    // "number", "protocol", "line", "vat", "commit"); throwing fails the save there.
+    std::function<void(const QString &step)> faultInjection;
+
+private:
+    void step(const QString &name);
+    void normalizeLine(Row &line);
+    void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);
+
+    Books &m_books;
+    core::Currency &m_currency;
+    bool m_autoProtocol = true;
+};
+
+} // namespace accounting

@@ -1,0 +1,742 @@
+#include "accounting/TDM.h"
+
+#include "accounting/AccountKey.h"
+#include "accounting/Causals.h"
+#include "core/FieldUpdate.h"
+#include "core/Rounding.h"
+#include "core/Util.h"
+#include "engine/Database.h"
+#include "engine/MemTable.h"
+#include "engine/SqlStatement.h"
+#include "engine/Table.h"
+#include "engine/TableStore.h"
+#include "platform/Clock.h"
+#include "platform/Progress.h"
+#include "platform/UserInteraction.h"
+#include "platform/XmlRpcClient.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace accounting {
+
+using engine::Dataset;
+using engine::FieldType;
+using engine::MemTable;
+using engine::SqlStatement;
+using engine::Table;
+
+namespace {
+
+platform::NullProgress g_noProgress;
+
+// The hour-glass cursor while a long operation runs (nothing without a GUI).
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        m_on = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~BusyCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_on = false;
+};
+
+// Shows the progress window and hides it again on every way out.
+class ProgressScope {
+public:
+    ProgressScope(platform::IProgress &p, const QString &caption, const QString &text, int maximum) : m_p(p)
+    {
+        m_p.showProgress(caption, text, maximum);
+    }
+    ~ProgressScope() { m_p.hideProgress(); }
+
+private:
+    platform::IProgress &m_p;
+};
+
+} // namespace
+
+TDM::TDM(engine::Database &db, platform::IUserInteraction *ui, platform::IProgress *progress, QObject *parent)
+    : QObject(parent), m_db(db), m_ui(ui), m_progress(progress ? progress : &g_noProgress),
+      m_components(db, this), m_gateway(db, ui), m_books(db, m_gateway), m_currency(ui),
+      m_service(m_books, m_currency)
+{
+    setObjectName(QStringLiteral("DM"));
+    TRegistrazioni = m_components.makeTable("TRegistrazioni", "Registrazioni.DB", "IDXReg");
+    DSRegistrazioni = m_components.makeDataSource("DSRegistrazioni", TRegistrazioni);
+    TPDC = m_components.makeTable("TPDC", "PDC.DB", "PRIMARY");
+    DSPDC = m_components.makeDataSource("DSPDC", TPDC);
+    TFatt = m_components.makeTable("TFatt", "Fatt.DB", "NREG");
+    TIva = m_components.makeTable("TIva", "IVA.DBF", "CODICEIVA");
+    TGruppi = m_components.makeTable("TGruppi", "Gruppi.DB", "PRIMARY");
+    Gruppi = m_components.makeTable("Gruppi", "Gruppi.DB", "PRIMARY");
+    BilancioCEE = m_components.makeTable("BilancioCEE", "Bilancio.DB", "");
+    TTutteCausali = m_components.makeTable("TTutteCausali", "TutteCausali.db", "PRIMARY");
+    DSTutteCausali = m_components.makeDataSource("DSTutteCausali", TTutteCausali);
+    TCausali = m_components.makeTable("TCausali", "Causale.db", "CAUSALE");
+    TCausali->setMasterSource(DSTutteCausali, QStringLiteral("Causale"));
+    DSCausali = m_components.makeDataSource("DSCausali", TCausali);
+    defineMemTables();
+    DSUnaReg = m_components.makeDataSource("DSUnaReg", TUnaReg);
+    wireHandlers();
+    m_service.setAutomaticProtocol(ProtocolloAutomatico);
+
+    // DMCreate: the filter range is today's year.
+    const int year = platform::clock().today().year();
+    DateFrom = QDate(year, 1, 1);
+    DateTo = QDate(year, 12, 31);
+}
+
+TDM::~TDM()
+{
+    m_components.closeAll();
+}
+
+void TDM::setProtocolloAutomatico(bool on)
+{
+    ProtocolloAutomatico = on;
+    m_service.setAutomaticProtocol(on);
+}
+
+void TDM::defineMemTables()
+{
+    Valute = m_components.makeMemTable("Valute");
+    Valute->addFieldDef(QStringLiteral("DAVALUTA"), FieldType::Char, 3);
+    Valute->addFieldDef(QStringLiteral("AVALUTA"), FieldType::Char, 3);
+    Valute->addFieldDef(QStringLiteral("CAMBIOM"), FieldType::Float);
+    Valute->addFieldDef(QStringLiteral("CAMBIOD"), FieldType::Float);
+    Valute->addFieldDef(QStringLiteral("PRECISIONE"), FieldType::SmallInt);
+    Valute->open();
+    // The one currency table of the suite.
+    for (const core::Currency::Pair &p : core::Currency::table())
+        Valute->appendRecord({QString::fromLatin1(p.from), QString::fromLatin1(p.to), p.multiplier, p.divisor, p.precision});
+
+    // The registration being edited: the stored line's fields without Codice.
+    TUnaReg = m_components.makeMemTable("TUnaReg");
+    for (const engine::FieldDef &f : m_db.table(QStringLiteral("Registrazioni.DB")).fields)
+        if (f.name.compare(QLatin1String("Codice"), Qt::CaseInsensitive) != 0)
+            TUnaReg->addFieldDef(f.name, f.type, f.size, f.decimals);
+    TUnaReg->addIndexDef({QStringLiteral("NRIGA"), {QStringLiteral("NRiga")}});
+    TUnaReg->setIndexName(QStringLiteral("NRIGA"));
+    TUnaReg->addCalculatedField(QStringLiteral("LookConto"), FieldType::Char, 100);
+    TUnaReg->open();
+
+    Bilancio = m_components.makeMemTable("Bilancio");
+    Bilancio->addFieldDef(QStringLiteral("Conto1"), FieldType::Char, 46);
+    Bilancio->addFieldDef(QStringLiteral("Valuta1"), FieldType::Char, 3);
+    Bilancio->addFieldDef(QStringLiteral("Importo1"), FieldType::Float);
+    Bilancio->addFieldDef(QStringLiteral("Conto2"), FieldType::Char, 46);
+    Bilancio->addFieldDef(QStringLiteral("Valuta2"), FieldType::Char, 3);
+    Bilancio->addFieldDef(QStringLiteral("Importo2"), FieldType::Float);
+
+    Query = m_components.makeMemTable("Query");
+    QPS2 = m_components.makeMemTable("QPS2");
+    QLookGruppi = m_components.makeMemTable("QLookGruppi");
+}
+
+void TDM::wireHandlers()
+{
+    TRegistrazioni->onFilterRecord = [this](Dataset &d) { return TRegistrazioniFilterRecord(d); };
+    TRegistrazioni->addCalculatedField(QStringLiteral("LookConto"), FieldType::Char, 100);
+    TRegistrazioni->onCalcFields = [this](Dataset &d) { TRegistrazioniCalcFields(d); };
+    TRegistrazioni->beforePost = [this](Dataset &d) { KeyBeforePost(d, "Codice", "REGISTRAZIONI"); };
+    TUnaReg->onCalcFields = [this](Dataset &d) { TRegistrazioniCalcFields(d); };
+    TUnaReg->beforePost = [this](Dataset &d) { TUnaRegBeforePost(d); };
+    TPDC->beforePost = [this](Dataset &d) { TPDCBeforePost(d); };
+    TPDC->afterPost = [this](Dataset &) { m_titleCache.clear(); };
+    TPDC->afterDelete = [this](Dataset &) { m_titleCache.clear(); };
+    TCausali->beforePost = [this](Dataset &d) { KeyBeforePost(d, "ID", "CAUSALE"); };
+    TTutteCausali->beforePost = [this](Dataset &d) { TTutteCausaliBeforePost(d); };
+    TTutteCausali->beforeDelete = [this](Dataset &d) { TTutteCausaliBeforeDelete(d); };
+}
+
+void TDM::warn(const QString &text) const
+{
+    if (m_ui)
+        m_ui->showWarning(text);
+}
+
+// ---- gateway -------------------------------------------------------------------------
+
+void TDM::ConfigureServer(bool on, const QString &host, const QString &port, bool compress)
+{
+    m_gateway.configure(on, host, port, compress);
+    // The window keeps painting while a call waits; input waits for the answer.
+    m_gateway.client().setWaitMode(platform::XmlRpcClient::WaitMode::BlockUserInput);
+}
+
+bool TDM::ExecSql(const QString &sql)
+{
+    return m_gateway.execSql(sql);
+}
+
+bool TDM::OpenSql(const QString &sql, MemTable *target, bool withStructure)
+{
+    return m_gateway.openSql(sql, target, withStructure);
+}
+
+// ---- start-up ------------------------------------------------------------------------
+
+void TDM::UpgradeTables()
+{
+    core::AddFieldIfMissing(m_db, QStringLiteral("PDC.DB"), QStringLiteral("CodiceFiscale"),
+                            core::TFieldType::ftString, 16, 0, m_progress);
+    core::AddFieldIfMissing(m_db, QStringLiteral("Registrazioni.DB"), QStringLiteral("CodiceFiscale"),
+                            core::TFieldType::ftString, 16, 0, m_progress);
+}
+
+void TDM::OpenTables()
+{
+    for (Table *t : {TPDC, TTutteCausali, TCausali, TIva}) {
+        if (!t->isActive() && m_db.tables().exists(t->tableName()))
+            t->open();
+    }
+    TRegistrazioni->setFiltered(true);
+    if (!TRegistrazioni->isActive())
+        TRegistrazioni->open();
+}
+
+void TDM::CloseTables()
+{
+    for (Table *t : m_components.tables())
+        t->close();
+}
+
+void TDM::SwitchDatabase(const QString &databaseName)
+{
+    Q_UNUSED(databaseName)
+    for (Table *t : m_components.tables()) {
+        try {
+            t->close();
+        } catch (const engine::EngineError &) {
+            warn(t->name());
+        }
+    }
+}
+
+// ---- numbering and look-ups -------------------------------------------------------------
+
+int TDM::LibroIVAForCausale(int causale)
+{
+    return Causals::LibroIVAForCausale(causale);
+}
+
+int TDM::LastRegistrationNumber(const QString &year)
+{
+    bool ok = false;
+    const int y = year.trimmed().toInt(&ok);
+    if (!ok)
+        return 0;
+    try {
+        return m_service.lastRegistrationNumber(y);
+    } catch (const BooksError &) {
+        return 0;
+    }
+}
+
+qint64 TDM::NextKeyValue(const QString &tableName, const QString &fieldName)
+{
+    try {
+        return m_service.nextKeyValue(tableName, fieldName);
+    } catch (const BooksError &) {
+        return 1;
+    }
+}
+
+bool TDM::HasPartitari(const QString &csp)
+{
+    if (AccountKey::IsPartitarioKey(csp))
+        return false;
+    // Partitari lie below the key after a "-": "10-1" has none of "10-10"'s.
+    SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE CSP LIKE "));
+    st.value(QString(csp.trimmed() + QStringLiteral("-%")));
+    st.add(QStringLiteral(" AND PARTITARIO IS NOT NULL"));
+    try {
+        return m_books.scalar(st).toInt() > 0;
+    } catch (const BooksError &) {
+        return false;
+    }
+}
+
+bool TDM::IsContoEconomico(const QString &csp)
+{
+    SqlStatement st(QStringLiteral("select B.CEPP FROM PDC A, PDC B "));
+    st.line(QStringLiteral("WHERE A.CSP = ")).value(csp).add(QStringLiteral(" AND B.CONTO = A.CONTO AND B.CEPP = \"E\""));
+    try {
+        return !m_books.select(st).isEmpty();
+    } catch (const BooksError &) {
+        return false;
+    }
+}
+
+double TDM::ConvertAmount(const QString &from, const QString &to, double step, const QString &mode, double amount)
+{
+    return m_currency.ConvertAmount(from, to, amount, mode, step);
+}
+
+QString TDM::ConvertAmountText(const QString &from, const QString &to, double step, const QString &mode,
+                               double amount)
+{
+    const core::Currency::Pair *pair = core::Currency::findPair(from, to);
+    if (!pair) {
+        warn(QStringLiteral("Tasso di conversione non trovato."));
+        return QStringLiteral("0");
+    }
+    const double v = ConvertAmount(from, to, step, mode, amount);
+    return core::italianLocale().toString(v, 'f', pair->precision);
+}
+
+int TDM::CheckNumberingAfter(int causale, const QDate &date)
+{
+    const QDate end(date.year(), 12, 31);
+    auto found = [&](const QString &condition, int libroIva) {
+        SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE DATA > "));
+        st.value(date).add(QStringLiteral(" AND DATA <= ")).value(end);
+        if (libroIva > 0)
+            st.add(QStringLiteral(" AND LIBROIVA = ")).value(libroIva);
+        st.add(QStringLiteral(" AND ") + condition);
+        return m_books.scalar(st).toInt() > 0;
+    };
+    int result = 0;
+    try {
+        const int r = LibroIVAForCausale(causale);
+        if (r > 0 && found(QStringLiteral("(IVAREG IS NOT NULL AND IVAREG <> 0)"), r))
+            result = 1;
+        if (r > 0 && ProtocolloAutomatico && found(QStringLiteral("NPROT IS NOT NULL"), r))
+            result = 3;
+        if (found(QStringLiteral("(NREGBOL IS NOT NULL AND NREGBOL <> 0)"), 0))
+            result = 2;
+    } catch (const BooksError &) {
+    }
+    return result;
+}
+
+// ---- handlers ------------------------------------------------------------------------
+
+bool TDM::TRegistrazioniFilterRecord(Dataset &d)
+{
+    const QDate data = d.fieldByName(QStringLiteral("Data")).asDate();
+    return data >= DateFrom && data <= DateTo;
+}
+
+QString TDM::accountTitle(const QString &csp)
+{
+    if (csp.isEmpty())
+        return {};
+    auto it = m_titleCache.constFind(csp);
+    if (it != m_titleCache.constEnd())
+        return *it;
+    engine::Statement st = m_db.prepare(QStringLiteral("SELECT Descr FROM PDC WHERE CSP = ?1"));
+    st.bind(1, csp);
+    const QString title = st.next() ? st.textValue(0) : QString();
+    m_titleCache.insert(csp, title);
+    return title;
+}
+
+void TDM::TRegistrazioniCalcFields(Dataset &d)
+{
+    QString title;
+    try {
+        title = accountTitle(d.fieldByName(QStringLiteral("ContoSottoconto")).asString());
+    } catch (const engine::EngineError &) {
+    }
+    d.fieldByName(QStringLiteral("LookConto")).setValue(title);
+}
+
+void TDM::TPDCBeforePost(Dataset &d)
+{
+    d.fieldByName(QStringLiteral("CSP"))
+        .setValue(AccountKey::Make(d.fieldByName(QStringLiteral("Conto")).asString(),
+                                   d.fieldByName(QStringLiteral("Sottoconto")).asString(),
+                                   d.fieldByName(QStringLiteral("Partitario")).asString()));
+}
+
+void TDM::KeyBeforePost(Dataset &d, const char *field, const char *table)
+{
+    engine::Field &f = d.fieldByName(QString::fromLatin1(field));
+    if (f.isNull() || f.asInteger() == 0)
+        f.setValue(NextKeyValue(QString::fromLatin1(table), QString::fromLatin1(field)));
+}
+
+void TDM::TTutteCausaliBeforePost(Dataset &d)
+{
+    const qint64 n = d.fieldByName(QStringLiteral("Causale")).asInteger();
+    if (n < Causals::FirstTemplate || n > Causals::LastTemplate) {
+        warn(QStringLiteral("La CAUSALE deve essere un numero compreso tra 20 e 80."));
+        engine::Abort();
+    }
+}
+
+void TDM::TTutteCausaliBeforeDelete(Dataset &d)
+{
+    SqlStatement st(QStringLiteral("delete from causale "));
+    st.line(QStringLiteral("where causale=")).value(d.fieldByName(QStringLiteral("Causale")).asInteger());
+    try {
+        m_books.exec(st);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        engine::Abort();
+    }
+}
+
+void TDM::TUnaRegBeforePost(Dataset &d)
+{
+    auto f = [&d](const char *name) -> engine::Field & { return d.fieldByName(QString::fromLatin1(name)); };
+    // The account's parts from the chart.
+    engine::Statement st = m_db.prepare(QStringLiteral("SELECT Conto, Sottoconto, Partitario FROM PDC WHERE CSP = ?1"));
+    st.bind(1, f("ContoSottoconto").asString());
+    if (st.next()) {
+        f("Conto").setValue(st.value(0));
+        f("SottoConto").setValue(st.value(1));
+        f("Partitario").setValue(st.value(2));
+    } else {
+        f("Conto").clear();
+        f("SottoConto").clear();
+        f("Partitario").clear();
+    }
+    for (const char *name : {"IVAReg", "NRegBol"})
+        if (!f(name).isNull() && f(name).asInteger() == 0)
+            f(name).clear();
+    if (!f("TFatt").isNull() && f("TFatt").asFloat() == 0)
+        f("TFatt").clear();
+    QString valuta = f("Valuta").asString().trimmed();
+    if (valuta.isEmpty() && !f("Data").isNull()) {
+        valuta = CurrencyOf(f("Data").asDate());
+        f("Valuta").setValue(valuta);
+    }
+    for (const char *name : {"Dare", "Avere"}) {
+        const double amount = f(name).asFloat();
+        if (amount != 0)
+            f(name).setValue(ConvertAmount(valuta, valuta, 1, QStringLiteral("V"), amount));
+        if (f(name).asFloat() == 0)
+            f(name).clear();
+    }
+    if (!f("DFatt").isNull() && f("DFatt").asDate().year() < 1900)
+        f("DFatt").clear();
+    const qint64 causale = f("Causale").asInteger();
+    if (f("Fattura").asBoolean() && (causale == 8 || causale == 9))
+        f("TFatt").setValue(core::MaxFloat(f("Dare").asFloat(), f("Avere").asFloat()));
+}
+
+// ---- the registration being edited ---------------------------------------------------------
+
+void TDM::NewRegistration()
+{
+    TUnaReg->emptyTable();
+    m_loaded.reset();
+}
+
+bool TDM::LoadRegistration(int nReg, const QDate &data)
+{
+    ProgressScope p(*m_progress, QStringLiteral("Copia locale"), QStringLiteral("Elaborazione ..."), 100);
+    SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
+    st.line(QStringLiteral("ORDER BY NRIGA"));
+    const QString text = m_gateway.serverMode() ? st.serverText() : QString();
+    bool ok;
+    if (m_gateway.serverMode()) {
+        ok = OpenSql(text, TUnaReg, false);
+    } else {
+        try {
+            engine::Statement s = m_db.prepareDialect(st);
+            TUnaReg->loadFromStatement(s, false);
+            ok = true;
+        } catch (const engine::EngineError &e) {
+            warn(e.message());
+            ok = false;
+        }
+    }
+    if (!ok)
+        return false;
+    m_loaded = RegistrationKey{nReg, data};
+    return true;
+}
+
+Registration TDM::CurrentRegistration()
+{
+    Registration reg;
+    TUnaReg->checkBrowseMode();
+    const engine::Bookmark mark = TUnaReg->bookmark();
+    TUnaReg->disableControls();
+    for (TUnaReg->first(); !TUnaReg->eof(); TUnaReg->next()) {
+        Row row;
+        for (int i = 0; i < TUnaReg->fieldCount(); ++i) {
+            const engine::Field &f = TUnaReg->field(i);
+            if (!f.isCalculated())
+                row.insert(f.name().toUpper(), f.value());
+        }
+        if (reg.lines.isEmpty()) {
+            reg.nReg = int(rowWhole(row, QStringLiteral("NREG")));
+            reg.data = rowDate(row, QStringLiteral("DATA"));
+        }
+        reg.lines << row;
+    }
+    if (TUnaReg->bookmarkValid(mark))
+        TUnaReg->gotoBookmark(mark);
+    TUnaReg->enableControls();
+    return reg;
+}
+
+bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requireBalance)
+{
+    Registration reg = CurrentRegistration();
+    if (vatRows) {
+        reg.vat = *vatRows;
+        reg.replaceVat = true;
+    }
+    const QStringList problems = m_service.validate(reg, requireBalance);
+    if (!problems.isEmpty()) {
+        warn(problems.first());
+        return false;
+    }
+    ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
+                    int(reg.lines.size()));
+    try {
+        m_service.save(reg, m_loaded);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
+    // TUnaReg takes the stored numbers: the registration is now the stored one.
+    TUnaReg->disableControls();
+    int i = 0;
+    for (TUnaReg->first(); !TUnaReg->eof() && i < reg.lines.size(); TUnaReg->next(), ++i) {
+        const Row &line = reg.lines[i];
+        TUnaReg->edit();
+        for (const char *name : {"NREG", "DATA", "NPROT", "CONTO", "SOTTOCONTO", "PARTITARIO", "VALUTA"})
+            TUnaReg->fieldByName(QString::fromLatin1(name)).setValue(rowValue(line, QString::fromLatin1(name)));
+        // The normalisation already happened; the post only stores the values.
+        auto before = std::move(TUnaReg->beforePost);
+        TUnaReg->beforePost = nullptr;
+        TUnaReg->post();
+        TUnaReg->beforePost = std::move(before);
+    }
+    TUnaReg->first();
+    TUnaReg->enableControls();
+    m_loaded = RegistrationKey{reg.nReg, reg.data};
+    Q_EMIT registrationsChanged();
+    return true;
+}
+
+bool TDM::DeleteRegistration(int nReg, const QDate &data)
+{
+    try {
+        m_service.remove({nReg, data});
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
+    if (m_loaded && m_loaded->nReg == nReg && m_loaded->data == data)
+        m_loaded.reset();
+    Q_EMIT registrationsChanged();
+    return true;
+}
+
+// ---- totals and protocols --------------------------------------------------------------
+
+bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
+{
+    BusyCursor busy;
+    const QString currency = CurrencyOf(to);
+    if (m_gateway.serverMode()) {
+        const QString format = core::italianLocale().dateFormat(QLocale::ShortFormat);
+        const auto r = m_gateway.call(QStringLiteral("TotalizzaPDC"),
+                                      {platform::XmlRpcValue::fromInt(mode),
+                                       platform::XmlRpcValue::fromString(from.toString(QStringLiteral("dd/MM/yyyy"))),
+                                       platform::XmlRpcValue::fromString(to.toString(QStringLiteral("dd/MM/yyyy"))),
+                                       platform::XmlRpcValue::fromString(currency)});
+        Q_UNUSED(format)
+        m_titleCache.clear();
+        return r.has_value();
+    }
+    const core::Currency::Pair *pair = core::Currency::findPair(currency, currency);
+    const int decimals = pair ? pair->precision : 2;
+
+    SqlStatement st(QStringLiteral("SELECT CONTOSOTTOCONTO, CONTO, SOTTOCONTO, PARTITARIO, DARE, AVERE FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE DATA >= ")).value(from).add(QStringLiteral(" AND DATA <= ")).value(to);
+    if (mode == 1)
+        st.line(QStringLiteral("AND CAUSALE<>98 AND CAUSALE<>99 AND CAUSALE<>95 "));
+    st.line(QStringLiteral("ORDER BY CONTOSOTTOCONTO "));
+
+    struct Sums {
+        qint64 dare = 0, avere = 0;
+    };
+    // Sums by the chart's key (conto, sottoconto, partitario), each amount
+    // rounded to the currency's unit before it is added.
+    QHash<QString, Sums> sums;
+    auto key = [](const QString &c, const QString &s, const QString &p) -> QString {
+        return c.trimmed() + QLatin1Char('\x1f') + s.trimmed() + QLatin1Char('\x1f') + p.trimmed();
+    };
+    try {
+        m_books.begin();
+        m_books.exec(SqlStatement(QStringLiteral("UPDATE PDC SET TOTDARE=0, TOTAVERE=0, VALUTA=")).value(currency));
+        const QList<Row> rows = m_books.select(st);
+        // Which sottoconti have partitari (their own lines reach no row).
+        QSet<QString> withPartitari;
+        for (const Row &r : m_books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO FROM PDC WHERE PARTITARIO IS NOT NULL"))))
+            withPartitari.insert(key(rowText(r, QStringLiteral("CONTO")), rowText(r, QStringLiteral("SOTTOCONTO")), {}));
+        ProgressScope p(*m_progress, QStringLiteral("Totalizzo i mastri"), QStringLiteral("Elaborazione ..."), int(rows.size()));
+        QString previous;
+        Sums current;
+        QString c, s, pa;
+        auto postAccount = [&]() {
+            if (previous.isNull())
+                return;
+            auto addTo = [&](const QString &k) {
+                Sums &t = sums[k];
+                t.dare += current.dare;
+                t.avere += current.avere;
+            };
+            if (!pa.trimmed().isEmpty()) {
+                addTo(key(c, s, pa));
+                addTo(key(c, s, {}));
+                addTo(key(c, {}, {}));
+            }
+            if (!s.trimmed().isEmpty() && pa.trimmed().isEmpty() && !withPartitari.contains(key(c, s, {}))) {
+                addTo(key(c, s, {}));
+                addTo(key(c, {}, {}));
+            }
+        };
+        int n = 0;
+        for (const Row &r : rows) {
+            const QString csp = rowText(r, QStringLiteral("CONTOSOTTOCONTO"));
+            if (previous.isNull() || csp != previous) {
+                postAccount();
+                previous = csp;
+                current = {};
+                c = rowText(r, QStringLiteral("CONTO"));
+                s = rowText(r, QStringLiteral("SOTTOCONTO"));
+                pa = rowText(r, QStringLiteral("PARTITARIO"));
+            }
+            current.dare += core::ToUnits(rowNumber(r, QStringLiteral("DARE")), decimals, core::RoundRule::Commercial);
+            current.avere += core::ToUnits(rowNumber(r, QStringLiteral("AVERE")), decimals, core::RoundRule::Commercial);
+            if (++n % 256 == 0)
+                m_progress->setPosition(n);
+        }
+        postAccount();
+        // Each account row is written once; a key without a row reaches nothing.
+        for (auto it = sums.constBegin(); it != sums.constEnd(); ++it) {
+            const QStringList parts = it.key().split(QLatin1Char('\x1f'));
+            SqlStatement up(QStringLiteral("UPDATE PDC SET TOTDARE = "));
+            up.value(core::FromUnits(it->dare, decimals)).add(QStringLiteral(", TOTAVERE = ")).value(core::FromUnits(it->avere, decimals));
+            // A blank part is stored as null.
+            up.line(QStringLiteral("WHERE CONTO = ")).value(parts[0]);
+            for (auto [column, part] : {std::pair{QStringLiteral(" AND SOTTOCONTO"), parts[1]},
+                                        {QStringLiteral(" AND PARTITARIO"), parts[2]}}) {
+                if (part.isEmpty())
+                    up.add(column + QStringLiteral(" IS NULL"));
+                else
+                    up.add(column + QStringLiteral(" = ")).value(part);
+            }
+            m_books.exec(up);
+        }
+        m_books.commit();
+    } catch (const BooksError &e) {
+        m_books.rollback();
+        warn(e.text());
+        return false;
+    }
+    if (TPDC->isActive())
+        TPDC->refresh();
+    return true;
+}
+
+bool TDM::TotalizePeriod()
+{
+    return TotalizzaPDC(0, period.PeriodStart(), period.PeriodEnd());
+}
+
+bool TDM::TotalizePeriodWithoutClosing()
+{
+    return TotalizzaPDC(1, period.PeriodStart(), period.PeriodEnd());
+}
+
+bool TDM::RenumberProtocols()
+{
+    if (!m_ui || !m_ui->askYesNo(QStringLiteral("Attenzione: la procedura annullerà tutte le protocollazioni precedenti.\rVuoi continuare?")))
+        return false;
+    const int y = period.Year();
+    const QDate yearStart(y, 1, 1), yearEnd(y, 12, 31);
+    // The rows of the main window's period inside the year get their sort key.
+    const QDate from = std::max(DateFrom, yearStart), to = std::min(DateTo, yearEnd);
+    const bool wasActive = TRegistrazioni->isActive();
+    TRegistrazioni->close();
+    try {
+        m_books.begin();
+        {
+            ProgressScope p(*m_progress, QStringLiteral("Numerazione temporanea"), QStringLiteral("Elaborazione ..."), 100);
+            SqlStatement sel(QStringLiteral("SELECT CODICE, NFATT FROM REGISTRAZIONI WHERE DATA >= "));
+            sel.value(from).add(QStringLiteral(" AND DATA <= ")).value(to);
+            for (const Row &r : m_books.select(sel)) {
+                SqlStatement up(QStringLiteral("UPDATE REGISTRAZIONI SET NFATTTEMP = "));
+                up.value(core::PadLeft(rowText(r, QStringLiteral("NFATT")), 20));
+                up.add(QStringLiteral(" WHERE CODICE = ")).value(rowValue(r, QStringLiteral("CODICE")));
+                m_books.exec(up);
+            }
+        }
+        ProgressScope p(*m_progress, QStringLiteral("Protocollazione anno ") + QString::number(y), QStringLiteral("Libro IVA "), 3);
+        SqlStatement clear(QStringLiteral("UPDATE REGISTRAZIONI "));
+        clear.line(QStringLiteral("SET NPROT=NULL "));
+        clear.line(QStringLiteral("WHERE DATA >= ")).value(yearStart).add(QStringLiteral(" AND DATA <= ")).value(yearEnd);
+        m_books.exec(clear);
+        int position = 0;
+        for (int r : {Causals::SalesRegister, Causals::ReceiptsRegister, Causals::PurchasesRegister}) {
+            m_progress->setText(QStringLiteral("Libro IVA ") + QString::number(r));
+            auto selection = [&](bool numbered) {
+                SqlStatement st(QStringLiteral("select distinct NREG, DATA, IVAREG, NFATTTEMP from Registrazioni "));
+                st.line(QStringLiteral("WHERE DATA >= ")).value(yearStart).add(QStringLiteral(" AND DATA <= ")).value(yearEnd);
+                st.add(QStringLiteral(" AND LIBROIVA = ")).value(r);
+                st.line(QStringLiteral("and Fattura=TRUE "));
+                st.line(QStringLiteral("and TFatt<>0.0 "));
+                if (numbered) {
+                    st.line(QStringLiteral("and (IVAREG is not NULL and IVAREG<>0) "));
+                    st.line(QStringLiteral("order by ivareg "));
+                } else {
+                    st.line(QStringLiteral("and (IVAREG is NULL or IVAREG=0) "));
+                    if (r == Causals::SalesRegister)
+                        st.line(QStringLiteral("order by DATA,NFATTTEMP,IVAREG"));
+                    else
+                        st.line(QStringLiteral("order by DATA,IVAREG"));
+                }
+                return st;
+            };
+            auto setProtocol = [&](const Row &row, qint64 n) {
+                SqlStatement up(QStringLiteral("Update Registrazioni "));
+                up.line(QStringLiteral("SET NPROT = ")).value(core::PadZeroLeft(QString::number(n), 5));
+                up.line(QStringLiteral("WHERE NREG = ")).value(rowValue(row, QStringLiteral("NREG")));
+                up.add(QStringLiteral(" AND DATA = ")).value(rowValue(row, QStringLiteral("DATA")));
+                m_books.exec(up);
+            };
+            qint64 n = 0;
+            for (const Row &row : m_books.select(selection(true))) {
+                n = rowWhole(row, QStringLiteral("IVAREG"));
+                setProtocol(row, n);
+            }
+            for (const Row &row : m_books.select(selection(false)))
+                setProtocol(row, ++n);
+            m_progress->setPosition(++position);
+        }
+        m_books.commit();
+    } catch (const BooksError &e) {
+        m_books.rollback();
+        warn(e.text());
+        if (wasActive)
+            TRegistrazioni->open();
+        return false;
+    }
+    if (wasActive)
+        TRegistrazioni->open();
+    Q_EMIT registrationsChanged();
+    return true;
+}
+
+} // namespace accounting

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "accounting/Books.h"
+#include "accounting/Period.h"
+#include "accounting/RegistrationService.h"
+#include "core/ComponentRegistry.h"
+#include "core/Currency.h"
+#include "core/SqlGateway.h"
+
+#include <QDate>
+#include <QObject>
+
+#include <optional>
+
+namespace engine {
+class Database;
+class Dataset;
+class DataSource;
+class MemTable;
+class Table;
+} // namespace engine
+
+namespace platform {
+class IProgress;
+class IUserInteraction;
+} // namespace platform
+
+namespace accounting {
+
+// The accounting program's data module (global DM): the accounting tables of
+// the data folder, the memory tables the windows work on, the registration
+// being edited (TUnaReg), the currency table, the numbering rules and the SQL
+// gateway through which every query of the program runs.
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    TDM(engine::Database &db, platform::IUserInteraction *ui, platform::IProgress *progress,
+        QObject *parent = nullptr);
+    ~TDM() override;
+
+    engine::Database &database() const { return m_db; }
+    platform::IUserInteraction *ui() const { return m_ui; }
+    platform::IProgress *progress() const { return m_progress; }
+    core::SqlGateway &gateway() { return m_gateway; }
+    Books &books() { return m_books; }
+    RegistrationService &registrations() { return m_service; }
+
+    // What the main window holds and the module reads.
+    QDate EuroDate = QDate(2002, 1, 1);
+    bool ProtocolloAutomatico = true;
+    void setProtocolloAutomatico(bool on);
+    Period period;
+    // The filter range of TRegistrazioni.
+    QDate DateFrom, DateTo;
+
+    // ---- gateway -----------------------------------------------------------------
+    // Server mode, host and port as the workstation's settings hold them.
+    void ConfigureServer(bool on, const QString &host, const QString &port, bool compress);
+    bool ServerMode() const { return m_gateway.serverMode(); }
+    // Runs a statement without result; false (after the message) when it failed.
+    [[nodiscard]] bool ExecSql(const QString &sql);
+    // Replaces the target's rows by the query's; false (after the message)
+    // when it failed, and then the caller must not read the target.
+    [[nodiscard]] bool OpenSql(const QString &sql, engine::MemTable *target, bool withStructure);
+
+    // ---- start-up ----------------------------------------------------------------
+    // Adds CodiceFiscale to PDC.DB and Registrazioni.DB when missing.
+    void UpgradeTables();
+    // Opens the tables that the windows show (the chart; registrations filtered).
+    void OpenTables();
+    void CloseTables();
+    // Closes every table; the database is the connection's (there is one data folder).
+    void SwitchDatabase(const QString &databaseName);
+
+    // ---- numbering and look-ups -----------------------------------------------------
+    static int LibroIVAForCausale(int causale);
+    int LastRegistrationNumber(const QString &year);
+    qint64 NextKeyValue(const QString &tableName, const QString &fieldName);
+    bool HasPartitari(const QString &csp);
+    bool IsContoEconomico(const QString &csp);
+    static bool IsEuroDate(const QDate &date, const QDate &euroDate) { return date >= euroDate; }
+    // The currency of a date: "EUR" from the euro date on, "LIT" before.
+    QString CurrencyOf(const QDate &date) const { return IsEuroDate(date, EuroDate) ? QStringLiteral("EUR") : QStringLiteral("LIT"); }
+    double ConvertAmount(const QString &from, const QString &to, double step, const QString &mode, double amount);
+    QString ConvertAmountText(const QString &from, const QString &to, double step, const QString &mode, double amount);
+    // 0 = the date may take a new registration of the causal; 1 = a later VAT
+    // register print, 3 = later protocols, 2 = a later journal print.
+    int CheckNumberingAfter(int causale, const QDate &date);
+
+    // ---- the registration being edited ----------------------------------------------
+    // Empties TUnaReg for a new registration.
+    void NewRegistration();
+    // Loads a stored registration into TUnaReg; false when the read failed.
+    bool LoadRegistration(int nReg, const QDate &data);
+    // Stores TUnaReg's lines as the registration loaded last (or as a new one),
+    // in one change; with vatRows the document's VAT rows are replaced.
+    // False after the message when it failed: the books are as they were and
+    // TUnaReg keeps what was typed.
+    bool SaveRegistration(const std::optional<QList<Row>> &vatRows = std::nullopt,
+                          bool requireBalance = false);
+    // The stored registration that TUnaReg replaces on save; none for a new one.
+    std::optional<RegistrationKey> LoadedRegistration() const { return m_loaded; }
+    // Deletes a stored registration and its VAT rows.
+    bool DeleteRegistration(int nReg, const QDate &data);
+    // TUnaReg's lines as rows.
+    Registration CurrentRegistration();
+
+    // ---- totals and protocols ---------------------------------------------------------
+    // TotDare, TotAvere and Valuta of every account from the registrations of
+    // the range; mode 1 leaves out the causals 95, 98 and 99.
+    bool TotalizzaPDC(int mode, const QDate &from, const QDate &to);
+    bool TotalizePeriod();
+    bool TotalizePeriodWithoutClosing();
+    // Gives the protocol numbers of the working year again, register by register.
+    bool RenumberProtocols();
+
+    // ---- components ---------------------------------------------------------------
+    engine::Table *TRegistrazioni, *TPDC, *TFatt, *TIva, *TGruppi, *Gruppi, *BilancioCEE,
+        *TTutteCausali, *TCausali;
+    engine::MemTable *Valute, *TUnaReg, *Bilancio, *Query, *QPS2, *QLookGruppi;
+    engine::DataSource *DSRegistrazioni, *DSPDC, *DSTutteCausali, *DSCausali, *DSUnaReg;
+    engine::Table *GetTable(const QString &name) { return m_components.table(name); }
+    engine::MemTable *GetMemTable(const QString &name) { return m_components.memTable(name); }
+
+    // Handlers.
+    bool TRegistrazioniFilterRecord(engine::Dataset &d);
+    void TRegistrazioniCalcFields(engine::Dataset &d);
+    void TPDCBeforePost(engine::Dataset &d);
+    void KeyBeforePost(engine::Dataset &d, const char *field, const char *table);
+    void TTutteCausaliBeforePost(engine::Dataset &d);
+    void TTutteCausaliBeforeDelete(engine::Dataset &d);
+    void TUnaRegBeforePost(engine::Dataset &d);
+
+Q_SIGNALS:
+    // A registration was stored or deleted: lists showing registrations refresh.
+    void registrationsChanged();
+
+private:
+    void defineMemTables();
+    void wireHandlers();
+    void warn(const QString &text) const;
+    QString accountTitle(const QString &csp);
+
+    engine::Database &m_db;
+    platform::IUserInteraction *m_ui;
+    platform::IProgress *m_progress;
+    core::ComponentRegistry m_components;
+    core::SqlGateway m_gateway;
+    Books m_books;
+    core::Currency m_currency;
+    RegistrationService m_service;
+    std::optional<RegistrationKey> m_loaded;
+    QHash<QString, QString> m_titleCache;
+};
+
+} // namespace accounting
