@@ -1,0 +1,68 @@
+#pragma once
+
+#include "accounting/Books.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace accounting {
+
+class TextReport;
+
+// One row of the chart of accounts (PDC.DB).
+struct Account {
+    QString conto, sottoconto, partitario;
+    QString descr, cepp, eccedenza, partitaIva, codiceFiscale;
+
+    // 1 conto, 2 sottoconto, 3 partitario.
+    int level() const;
+    QString csp() const;
+    static Account fromRow(const Row &row);
+};
+
+// The chart of accounts as the tree window and the pickers use it: children
+// of a branch, search, and the changes that keep registrations consistent.
+// Every statement goes through the books (locally in one transaction per
+// change, or through the data server), values always bound.
+class ChartOfAccounts {
+public:
+    explicit ChartOfAccounts(Books &books) : m_books(books) {}
+
+    // The conti of a kind ("P" or "E"), by code.
+    QList<Account> conti(const QString &cepp);
+    QList<Account> sottoconti(const QString &conto);
+    QList<Account> partitari(const QString &conto, const QString &sottoconto);
+    // Rows whose key or description contains the text (upper-cased as typed).
+    QList<Account> search(const QString &text);
+    std::optional<Account> find(const QString &csp);
+    // Every row in the order of the printed chart: balance-sheet conti first,
+    // each followed by its sottoconti and partitari.
+    QList<Account> all();
+
+    // Whether registration lines are posted on the account or below it.
+    bool isUsed(const Account &account);
+    // Deletes the account with everything below it. Refused (false, with the
+    // message in *error) when registrations use it; throws BooksError on failure.
+    bool remove(const Account &account, QString *error);
+    // Gives a conto or sottoconto a new code; the rows below follow and every
+    // key is recomputed. Refused when the code is taken or registrations use
+    // the account (their lines keep the key they were posted with).
+    bool rename(const Account &account, const QString &newCode, QString *error);
+
+    // The tree's node text: "[" + codes + "] " + Descr, conto and sottoconto
+    // right-aligned in four characters.
+    static QString nodeText(const Account &account);
+
+    // The printed chart.
+    void print(TextReport &report, const QString &title = QStringLiteral("PIANO DEI CONTI"));
+
+    static const QString &UsedMessage();
+
+private:
+    QList<Account> select(const engine::SqlStatement &st);
+    Books &m_books;
+};
+
+} // namespace accounting

@@ -1,0 +1,86 @@
+#include "accounting/TFConfigConti.h"
+
+#include "platform/UserInteraction.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace accounting {
+
+TFConfigConti::TFConfigConti(PostingAccounts &accounts, const QString &settingsFile, platform::IUserInteraction *ui,
+                             QWidget *parent)
+    : QDialog(parent), m_accounts(accounts), m_file(settingsFile), m_ui(ui)
+{
+    setObjectName(QStringLiteral("FConfigConti"));
+    setWindowTitle(QStringLiteral("Configurazione CONTI"));
+    auto *layout = new QVBoxLayout(this);
+    auto *columns = new QGridLayout;
+    QMap<QString, QGridLayout *> groups;
+    int groupIndex = 0;
+    for (const PostingAccounts::KeyInfo &info : PostingAccounts::Layout()) {
+        const QString group = QString::fromUtf8(info.group);
+        if (!groups.contains(group)) {
+            auto *box = new QGroupBox(group, this);
+            auto *grid = new QGridLayout(box);
+            groups.insert(group, grid);
+            columns->addWidget(box, groupIndex / 2, groupIndex % 2);
+            ++groupIndex;
+        }
+        QGridLayout *grid = groups.value(group);
+        const int row = grid->rowCount();
+        const QString key = QString::fromLatin1(info.key);
+        auto *edit = new QLineEdit(accounts.account(key), this);
+        edit->setObjectName(key);
+        auto *pick = new QToolButton(this);
+        pick->setText(QStringLiteral("..."));
+        pick->setObjectName(QStringLiteral("Pick_") + key);
+        grid->addWidget(new QLabel(QString::fromUtf8(info.caption), this), row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(pick, row, 2);
+        edits.insert(key, edit);
+        connect(pick, &QToolButton::clicked, this, [this, edit]() {
+            if (!pickAccount)
+                return;
+            if (const auto csp = pickAccount(edit->text()))
+                edit->setText(*csp);
+        });
+    }
+    layout->addLayout(columns);
+    CheckBox1 = new QCheckBox(QStringLiteral("Creazione protocollo automatico"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1->setChecked(accounts.protocolloAutomatico);
+    // Attached after the box is set, so that opening gives no advice.
+    connect(CheckBox1, &QCheckBox::clicked, this, &TFConfigConti::CheckBox1Click);
+    layout->addWidget(CheckBox1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BitBtn1"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFConfigConti::BitBtn1Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TFConfigConti::CheckBox1Click()
+{
+    if (CheckBox1->isChecked() && m_ui)
+        m_ui->showMessage(QStringLiteral("Si consiglia, se non ancora fatto, di eseguire la procedura di protocollazione."));
+}
+
+void TFConfigConti::BitBtn1Click()
+{
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
+        m_accounts.setAccount(it.key(), it.value()->text());
+    m_accounts.protocolloAutomatico = CheckBox1->isChecked();
+    if (!m_accounts.write(m_file) && m_ui)
+        m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(m_file));
+    accept();
+}
+
+} // namespace accounting

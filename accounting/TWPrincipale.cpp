@@ -1,0 +1,572 @@
+#include "accounting/TWPrincipale.h"
+
+#include "accounting/ChartOfAccounts.h"
+#include "accounting/TDM.h"
+#include "accounting/TFConfigConti.h"
+#include "accounting/TFImpStampa.h"
+#include "accounting/TFIntestazione.h"
+#include "accounting/TFPDC.h"
+#include "accounting/TFReportDialogs.h"
+#include "accounting/TWAnte.h"
+#include "core/Util.h"
+#include "engine/Database.h"
+#include "engine/SqlStatement.h"
+#include "engine/Table.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "shell/MessageDialog.h"
+#include "shell/TFStatus.h"
+#include "ui/DatasetGrid.h"
+#include "ui/DBNavigator.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace accounting {
+
+namespace {
+const QString kSemprulo = QStringLiteral("Semprulo");
+const QString kTarvello = QStringLiteral("Tarvello");
+constexpr int ModuleVersion = 200;
+} // namespace
+
+TWPrincipale::TWPrincipale(engine::Database &db, const StartFolders &folders, platform::IUserInteraction *ui,
+                           IReportDialogs *reportDialogs, QWidget *parent)
+    : QMainWindow(parent), m_db(db), m_folders(folders)
+{
+    setObjectName(QStringLiteral("WPrincipale"));
+    setWindowTitle(QStringLiteral("Semprulo ") + QStringLiteral(TARVELLO_VERSION));
+    if (!ui) {
+        m_ownUi = std::make_unique<shell::PlainDialogs>(this);
+        ui = m_ownUi.get();
+    }
+    m_ui = ui;
+    if (!reportDialogs) {
+        m_ownDialogs = std::make_unique<TFReportDialogs>(this);
+        reportDialogs = m_ownDialogs.get();
+    }
+    m_reportDialogs = reportDialogs;
+    // Modules in the program's order: the data module, the preview, the progress window.
+    m_status = new shell::TFStatus(this);
+    m_dm = std::make_unique<TDM>(db, m_ui, m_status);
+    m_ante = new TWAnte(m_ui, m_reportDialogs, this);
+    NotaAddebito = 0;
+    buildMenus();
+    buildBody();
+    connect(m_dm.get(), &TDM::registrationsChanged, this, [this]() {
+        if (m_dm->TRegistrazioni->isActive())
+            m_dm->TRegistrazioni->refresh();
+    });
+}
+
+TWPrincipale::~TWPrincipale()
+{
+    FormHide();
+}
+
+QString TWPrincipale::programSettingsFile() const
+{
+    return core::JoinPath(m_folders.programFolder, QStringLiteral("Tarvello.ini"));
+}
+
+QString TWPrincipale::workstationSettingsFile() const
+{
+    return core::JoinPath(m_folders.workstationFolder, QStringLiteral("Tarvello.ini"));
+}
+
+QString TWPrincipale::databaseIniFile() const
+{
+    return core::JoinPath(m_folders.workstationFolder, QStringLiteral("DataBase.ini"));
+}
+
+void TWPrincipale::buildMenus()
+{
+    auto action = [this](QMenu *menu, const char *name, const char *caption, bool enabled) {
+        auto *a = menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        a->setEnabled(enabled);
+        return a;
+    };
+    auto menu = [this](QMenu *parent, const char *name, const char *caption) {
+        QMenu *m = parent ? parent->addMenu(QString::fromUtf8(caption)) : menuBar()->addMenu(QString::fromUtf8(caption));
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    QMenu *tabelle = menu(nullptr, "Tabelle1", "Tabelle");
+    PianodeiCONTI1 = action(tabelle, "PianodeiCONTI1", "Piano dei CONTI", true);
+    Causalicontabili1 = action(tabelle, "Causalicontabili1", "Causali contabili", false);
+    ConfigurazioneCONTI1 = action(tabelle, "ConfigurazioneCONTI1", "Configurazione CONTI", true);
+    auto *iva = action(tabelle, "TabellacodiciIVA1", "Tabella codici IVA", false);
+    iva->setVisible(false);
+    auto *archivi = action(tabelle, "Gestionearchivi1", "Gestione archivi", false);
+    archivi->setVisible(false);
+
+    QMenu *servizi = menu(nullptr, "Servizi1", "Servizi");
+    Intestazioneditta1 = action(servizi, "Intestazioneditta1", "Intestazione ditta", true);
+    Controlloregistrazioni1 = action(servizi, "Controlloregistrazioni1", "Controllo registrazioni non chiuse", false);
+    Protocollazione1 = action(servizi, "Protocollazione1", "Protocollazione documenti", true);
+
+    QMenu *avanzate = menu(nullptr, "Avanzate1", "Avanzate");
+    action(avanzate, "Scritturediepilogo1", "Scritture di epilogo", false);
+    action(avanzate, "ChiusuraRiapertura1", "Chiusura / Riapertura Conti", false);
+    action(avanzate, "LiquidazioneIVA1", "Liquidazione periodica IVA", false);
+
+    QMenu *stampe = menu(nullptr, "Stampe1", "Stampe");
+    action(stampe, "Partitaconto1", "Partita conto registrazione selezionata", false);
+    QMenu *verifica = menu(stampe, "Bilanciodiverifica1", "Bilancio di verifica");
+    action(verifica, "Sintetico1", "Sintetico", false);
+    action(verifica, "Analitico1", "Analitico", false);
+    QMenu *esercizio = menu(stampe, "Bilanciodesercizio1", "Bilancio d'esercizio");
+    QMenu *civile = menu(esercizio, "Civile1", "Civile");
+    QMenu *cp = menu(civile, "Contopatrimoniale1", "Conto patrimoniale");
+    action(cp, "CPAnalitico1", "Analitico", false);
+    action(cp, "CPSintetico1", "Sintentico", false);
+    QMenu *ce = menu(civile, "Contoeconomico1", "Conto economico");
+    action(ce, "CEAnalitico1", "Analitico", false);
+    action(ce, "CESintetico1", "Sintetico", false);
+    QMenu *cee = menu(esercizio, "IVdirettivaCEE1", "IV direttiva CEE");
+    action(cee, "CEEPatrimoniale1", "Conto patrimoniale", false);
+    action(cee, "CEEEconomico1", "Conto economico", false);
+    QMenu *giornale = menu(stampe, "Stampagiornale1", "Stampa giornale");
+    action(giornale, "Anteprima1", "Anteprima", false);
+    action(giornale, "Effettiva1", "Effettiva", false);
+    action(stampe, "Stampatuttiimastri1", "Stampa tutti i mastri", false);
+    action(stampe, "Stampamastrimovimentati1", "Stampa tutti i mastri movimentati", false);
+
+    QMenu *ivaMenu = menu(nullptr, "IVA1", "IVA");
+    QMenu *anteprima = menu(ivaMenu, "AnteprimaIVA1", "Anteprima");
+    QMenu *bollato = menu(ivaMenu, "Stampabollato1", "Stampa bollato");
+    for (QMenu *m : {anteprima, bollato}) {
+        action(m, "IVAVendite1", "IVA Vendite", false);
+        action(m, "IVAAcquisti1", "IVA Acquisti", false);
+        action(m, "Corrispettivi1", "Corrispettivi", false);
+    }
+    action(ivaMenu, "Resocontoannuale1", "Resoconto annuale", false);
+
+    QMenu *tarvello = menu(nullptr, "Tarvello1", "Tarvello");
+    action(tarvello, "Importazionedocumenti1", "Importazione documenti", false);
+    action(tarvello, "Importazionepagamenti1", "Importazione pagamenti", false);
+    action(tarvello, "ImportazioneRIBA1", "Importazione distinte RIBA", false);
+    QMenu *nota = menu(tarvello, "Notadidebito1", "Nota di debito");
+    auto *group = new QActionGroup(this);
+    NotaNegativa1 = action(nota, "Importazionenegativa1", "Importazione negativa", true);
+    NotaNeutra1 = action(nota, "Importazioneneutra1", "Importazione neutra", true);
+    NotaPositiva1 = action(nota, "Importazionepositiva1", "Importazione positiva", true);
+    for (auto [a, v] : {std::pair{NotaNegativa1, -1}, {NotaNeutra1, 0}, {NotaPositiva1, 1}}) {
+        a->setCheckable(true);
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, v = v]() { NotaDiDebitoClick(v); });
+    }
+    action(tarvello, "CheckpartitariCF1", "Check partitari CF", false);
+
+    QMenu *operazioni = menu(nullptr, "Operazioni1", "Operazioni");
+    NuovaScrittura1 = action(operazioni, "NuovaScrittura1", "Nuova scrittura", false);
+    NuovaScrittura1->setShortcut(QKeySequence(Qt::Key_F10));
+    operazioni->menuAction()->setVisible(false);
+
+    QMenu *fine = menu(nullptr, "Fine1", "Fine");
+    Circa1 = action(fine, "Circa1", "Informazioni su Semprulo", true);
+    Uscita1 = action(fine, "Uscita1", "Uscita", true);
+
+    connect(PianodeiCONTI1, &QAction::triggered, this, &TWPrincipale::PianoDeiContiClick);
+    connect(ConfigurazioneCONTI1, &QAction::triggered, this, &TWPrincipale::ConfigurazioneContiClick);
+    connect(Intestazioneditta1, &QAction::triggered, this, &TWPrincipale::IntestazioneDittaClick);
+    connect(Protocollazione1, &QAction::triggered, this, &TWPrincipale::ProtocollazioneClick);
+    connect(Uscita1, &QAction::triggered, this, &QWidget::close);
+    connect(Circa1, &QAction::triggered, this, [this]() {
+        m_ui->showMessage(QStringLiteral("Semprulo - gestione contabilità\nVersione : ") + QStringLiteral(TARVELLO_VERSION));
+    });
+}
+
+void TWPrincipale::buildBody()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Impostazione dell'anno contabile:"), central));
+    EAnno = new QLineEdit(central);
+    EAnno->setObjectName(QStringLiteral("EAnno"));
+    EAnno->setInputMask(QStringLiteral("9999"));
+    EAnno->setMaximumWidth(60);
+    top->addWidget(EAnno);
+    top->addWidget(new QLabel(QStringLiteral("Filtra mesi dal/al"), central));
+    EM1 = new QLineEdit(central);
+    EM1->setObjectName(QStringLiteral("EM1"));
+    EM1->setInputMask(QStringLiteral("99"));
+    EM1->setMaximumWidth(36);
+    EM2 = new QLineEdit(central);
+    EM2->setObjectName(QStringLiteral("EM2"));
+    EM2->setInputMask(QStringLiteral("99"));
+    EM2->setMaximumWidth(36);
+    top->addWidget(EM1);
+    top->addWidget(EM2);
+    top->addWidget(new QLabel(QStringLiteral("Data di sistema"), central));
+    EDataSistema = new QDateEdit(central);
+    EDataSistema->setObjectName(QStringLiteral("EDataSistema"));
+    EDataSistema->setCalendarPopup(true);
+    EDataSistema->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    top->addWidget(EDataSistema);
+    BVaiGiorno = new QPushButton(QStringLiteral("Vai al giorno"), central);
+    BVaiGiorno->setObjectName(QStringLiteral("BVaiGiorno"));
+    top->addWidget(BVaiGiorno);
+    BAggiorna = new QPushButton(QStringLiteral("Aggiorna P.D."), central);
+    BAggiorna->setObjectName(QStringLiteral("BAggiorna"));
+    top->addWidget(BAggiorna);
+    top->addStretch();
+    layout->addLayout(top);
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(new QLabel(QStringLiteral("Registrazioni di P.D."), central));
+    Navigator = new ui::DBNavigator(central);
+    Navigator->setObjectName(QStringLiteral("Navigator"));
+    Navigator->setVisibleButtons(ui::DBNavigator::MoveButtons);
+    Navigator->setDataSource(m_dm->DSRegistrazioni);
+    bar->addWidget(Navigator);
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), central);
+        b->setObjectName(QString::fromLatin1(name));
+        bar->addWidget(b);
+        return b;
+    };
+    BNuova = button("BNuova", "Nuova");
+    BCancella = button("BCancella", "Cancella");
+    BModifica = button("BModifica", "Modifica");
+    BGiornale = button("BGiornale", "Anteprima giornale");
+    // Entering and changing registrations and the journal come with their windows.
+    BNuova->setEnabled(false);
+    BModifica->setEnabled(false);
+    BGiornale->setEnabled(false);
+    bar->addStretch();
+    layout->addLayout(bar);
+
+    DBGrid1 = new ui::DBGrid(central);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setUserInteraction(m_ui);
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setDataSource(m_dm->DSRegistrazioni);
+    DBGrid1->setColumns({"NRegBol", "NReg", "Data", "ContoSottoconto", "LookConto", "Descrizione", "NFatt", "DFatt",
+                         "NProt", "Valuta", "Dare", "Avere"},
+                        {"N° Reg (B)", "N° Reg.", "Data", "Cod. conto", "Conto", "Descrizione", "N° Fatt.",
+                         "Data Fatt.", "N° Prot.", "Valuta", "Dare", "Avere"});
+    const int widths[] = {55, 53, 70, 60, 160, 160, 50, 75, 60, 50, 90, 90};
+    for (int i = 0; i < 12; ++i)
+        DBGrid1->setColumnWidth(i, widths[i] * 13 / 10);
+    layout->addWidget(DBGrid1, 1);
+    setCentralWidget(central);
+    statusBar();
+    resize(1180, 640);
+
+    connect(BAggiorna, &QPushButton::clicked, this, &TWPrincipale::ApplyPeriod);
+    for (QLineEdit *e : {EAnno, EM1, EM2})
+        connect(e, &QLineEdit::editingFinished, this, &TWPrincipale::ApplyPeriod);
+    connect(BCancella, &QPushButton::clicked, this, &TWPrincipale::DeleteRegistrationClick);
+    connect(BVaiGiorno, &QPushButton::clicked, this, &TWPrincipale::GoToDayClick);
+    connect(EDataSistema, &QDateEdit::dateChanged, this, [this](const QDate &d) {
+        SystemDate = d.isValid() ? d : platform::clock().today();
+    });
+}
+
+Period TWPrincipale::period() const
+{
+    return Period(EAnno->text().trimmed(), EM1->text().trimmed(), EM2->text().trimmed());
+}
+
+void TWPrincipale::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_started)
+        FormShow();
+}
+
+void TWPrincipale::RegisterModule()
+{
+    platform::IniFile ini(programSettingsFile());
+    const QString installed = ini.readString(kSemprulo, QStringLiteral("Installato"), QStringLiteral("N"));
+    const int version = ini.readInteger(kSemprulo, QStringLiteral("Versione"), ModuleVersion);
+    if (installed == QLatin1String("S") && version >= ModuleVersion)
+        return;
+    ini.writeString(QStringLiteral("Moduli"), kSemprulo, QStringLiteral("Gestione contabilità"));
+    ini.writeString(kSemprulo, QStringLiteral("Installato"), QStringLiteral("S"));
+    ini.writeString(kSemprulo, QStringLiteral("Attivo"), QStringLiteral("N"));
+    ini.writeString(kSemprulo, QStringLiteral("Eseguibile"), m_folders.executable);
+    ini.writeInteger(kSemprulo, QStringLiteral("Versione"), ModuleVersion);
+    ini.save();
+}
+
+void TWPrincipale::FormShow()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // 1.
+    Company = CompanyHeader();
+    CurrentDB.clear();
+    EuroDate = QDate(2002, 1, 1);
+    m_dm->EuroDate = EuroDate;
+    // 2.
+    RegisterModule();
+    // 3. The running flag and the server settings of the workstation.
+    {
+        platform::IniFile ws(workstationSettingsFile());
+        ws.writeString(kSemprulo, QStringLiteral("Attivo"), QStringLiteral("S"));
+        ws.save();
+        ServerMode = ws.readString(QStringLiteral("Server"), QStringLiteral("Attivo"), QStringLiteral("N")) == QLatin1String("S");
+        Compress = ws.readString(QStringLiteral("Server"), QStringLiteral("Compress"), QStringLiteral("N")) == QLatin1String("S");
+        m_dm->ConfigureServer(ServerMode, ws.readString(QStringLiteral("Server"), QStringLiteral("ServerName"), QStringLiteral("localhost")),
+                              ws.readString(QStringLiteral("Server"), QStringLiteral("PortNumber"), QStringLiteral("2106")), Compress);
+        // The current data folder's key: the main program keeps it beside DataBase.ini.
+        CurrentDB = ws.readString(kTarvello, QStringLiteral("CurrentDB"), QString());
+    }
+    // 4. Print settings.
+    TextReport &r = m_ante->report();
+    r.TopMargin = 0;
+    r.HeadingLines = 9;
+    r.LinesPerPage = 66;
+    r.BottomMargin = 3;
+    r.LastPageNumber = 0;
+    r.Compressed = true;
+    r.PrintCompanyHeader = false;
+    // 5. The program folder's settings.
+    {
+        const platform::IniFile prg(programSettingsFile());
+        if (CurrentDB.trimmed().isEmpty())
+            CurrentDB = prg.readString(kTarvello, QStringLiteral("CurrentDB"), QString());
+        NotaAddebito = prg.readInteger(kTarvello, QStringLiteral("NotaAddebito"), 0);
+        (NotaAddebito == -1 ? NotaNegativa1 : (NotaAddebito == 1 ? NotaPositiva1 : NotaNeutra1))->setChecked(true);
+        Conti = PostingAccounts::read(programSettingsFile());
+        m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
+    }
+    // 6.
+    Intestazioneditta1->setVisible(true);
+    // 7.
+    m_dm->SwitchDatabase(QStringLiteral("TARVELLO"));
+    // 8.
+    if (!CurrentDB.trimmed().isEmpty())
+        Company = TFIntestazione::Read(databaseIniFile(), CurrentDB);
+    // 9.
+    m_dm->UpgradeTables();
+    m_dm->OpenTables();
+    // 10.
+    const QDate today = platform::clock().today();
+    EAnno->setText(QString::number(today.year()));
+    EM1->setText(QStringLiteral("01"));
+    EM2->setText(QStringLiteral("12"));
+    ApplyPeriod();
+    // 11.
+    SystemDate = today;
+    EDataSistema->setDate(today);
+    statusBar()->showMessage(QStringLiteral("Archivio: ") + m_db.dataFolder());
+}
+
+void TWPrincipale::FormHide()
+{
+    if (!m_started || m_ended)
+        return;
+    m_ended = true;
+    try {
+        m_dm->CloseTables();
+    } catch (...) {
+    }
+    platform::IniFile ws(workstationSettingsFile());
+    ws.writeString(kSemprulo, QStringLiteral("Attivo"), QStringLiteral("N"));
+    ws.save();
+}
+
+void TWPrincipale::closeEvent(QCloseEvent *event)
+{
+    FormHide();
+    event->accept();
+}
+
+void TWPrincipale::ApplyPeriod()
+{
+    const Period p = period();
+    engine::Table &regs = *m_dm->TRegistrazioni;
+    regs.close();
+    const QDate from = p.PeriodStart(), to = p.PeriodEnd();
+    if (from.isValid() && to.isValid()) {
+        m_dm->DateFrom = from;
+        m_dm->DateTo = to;
+    }
+    m_dm->period = p;
+    regs.setFiltered(true);
+    regs.open();
+    const QString format = p.Year() < 2002 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
+    regs.fieldByName(QStringLiteral("Dare")).setDisplayFormat(format);
+    regs.fieldByName(QStringLiteral("Avere")).setDisplayFormat(format);
+    DBGrid1->datasetModel()->reload();
+}
+
+void TWPrincipale::DeleteRegistrationClick()
+{
+    engine::Table &regs = *m_dm->TRegistrazioni;
+    if (!regs.isActive() || regs.isEmpty())
+        return;
+    auto value = [&regs](const char *f) { return regs.fieldByName(QString::fromLatin1(f)); };
+    if (value("NRegBol").asInteger() != 0 || value("IVAReg").asInteger() != 0) {
+        m_ui->showWarning(QStringLiteral("Impossibile cancellare la registrazione in quanto stampata sul bollato."));
+        return;
+    }
+    const qint64 nReg = value("NReg").asInteger();
+    const QDate data = value("Data").asDate();
+    const qint64 causale = value("Causale").asInteger();
+    if (!m_ui->askYesNo(QStringLiteral("Cancellare tutte le scritture collegate alla registrazione n° «")
+                        + QString::number(nReg) + QStringLiteral("»?")))
+        return;
+    Books &books = m_dm->books();
+    try {
+        books.begin();
+        engine::SqlStatement fatt(QStringLiteral("DELETE FROM FATT "));
+        fatt.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND ANNOREG = "))
+            .value(QStringLiteral("%1").arg(data.year(), 4, 10, QLatin1Char('0')));
+        books.exec(fatt);
+        engine::SqlStatement lines(QStringLiteral("DELETE FROM REGISTRAZIONI "));
+        lines.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
+        lines.line(QStringLiteral("AND CAUSALE=")).value(causale);
+        books.exec(lines);
+        books.commit();
+    } catch (const BooksError &e) {
+        books.rollback();
+        m_ui->showWarning(e.text());
+    }
+    regs.refresh();
+}
+
+void TWPrincipale::GoToDayClick()
+{
+    std::optional<QDate> day;
+    if (askDay) {
+        day = askDay();
+    } else {
+        QDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("FPosDay"));
+        dialog.setWindowTitle(QStringLiteral("Vai al giorno"));
+        auto *l = new QVBoxLayout(&dialog);
+        auto *edit = new QDateEdit(platform::clock().today(), &dialog);
+        edit->setCalendarPopup(true);
+        edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        l->addWidget(edit);
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+        l->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        if (dialog.exec() == QDialog::Accepted)
+            day = edit->date();
+    }
+    if (!day)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    engine::Table &regs = *m_dm->TRegistrazioni;
+    regs.disableControls();
+    try {
+        regs.findNearest({*day});
+    } catch (const engine::EngineError &) {
+    }
+    regs.enableControls();
+    QApplication::restoreOverrideCursor();
+}
+
+bool TWPrincipale::configureChart(TFPDC &pdc)
+{
+    pdc.editAccount = [this, &pdc](int level, Account &account, bool isNew) {
+        TFDettConto dialog(*m_dm, m_ui, level, account, isNew, &pdc);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        account = dialog.accountResult;
+        return true;
+    };
+    pdc.printChart = [this]() {
+        PrintReport(QStringLiteral("Piano dei conti"), [this](TextReport &r) {
+            ChartOfAccounts chart(m_dm->books());
+            chart.print(r);
+        });
+    };
+    if (runChart)
+        return runChart(pdc);
+    return pdc.exec() == QDialog::Accepted;
+}
+
+void TWPrincipale::PianoDeiContiClick()
+{
+    TFPDC pdc(*m_dm, m_ui, this);
+    configureChart(pdc);
+}
+
+std::optional<QString> TWPrincipale::PickAccount(const QString &searchText)
+{
+    TFPDC pdc(*m_dm, m_ui, this);
+    pdc.PickMode = true;
+    pdc.SearchText = searchText;
+    if (!configureChart(pdc))
+        return std::nullopt;
+    return pdc.SelCSP;
+}
+
+void TWPrincipale::ConfigurazioneContiClick()
+{
+    TFConfigConti dialog(Conti, programSettingsFile(), m_ui, this);
+    dialog.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    if (dialog.exec() == QDialog::Accepted)
+        m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
+}
+
+void TWPrincipale::IntestazioneDittaClick()
+{
+    TFIntestazione dialog(Company, databaseIniFile(), CurrentDB, this);
+    dialog.exec();
+}
+
+void TWPrincipale::ProtocollazioneClick()
+{
+    m_dm->RenumberProtocols();
+}
+
+void TWPrincipale::NotaDiDebitoClick(int value)
+{
+    NotaAddebito = value;
+    (value == -1 ? NotaNegativa1 : (value == 1 ? NotaPositiva1 : NotaNeutra1))->setChecked(true);
+    platform::IniFile ini(programSettingsFile());
+    ini.writeInteger(kTarvello, QStringLiteral("NotaAddebito"), value);
+    ini.save();
+}
+
+void TWPrincipale::PrintReport(const QString &caption, const std::function<void(TextReport &)> &build)
+{
+    TextReport &r = m_ante->report();
+    bool ok;
+    if (askPrintOptions) {
+        ok = askPrintOptions();
+    } else {
+        TFImpStampa options(r, workstationSettingsFile(), this);
+        ok = options.exec() == QDialog::Accepted;
+    }
+    if (!ok)
+        return;
+    r.Company = Company;
+    try {
+        build(r);
+    } catch (const BooksError &e) {
+        m_ui->showWarning(e.text());
+        return;
+    }
+    m_ante->refreshLines();
+    m_ante->setWindowTitle(caption);
+    if (showPreview)
+        showPreview(*m_ante);
+    else
+        m_ante->exec();
+}
+
+} // namespace accounting

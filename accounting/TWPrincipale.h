@@ -1,0 +1,138 @@
+#pragma once
+
+#include "accounting/Period.h"
+#include "accounting/PostingAccounts.h"
+#include "accounting/TextReport.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QDateEdit;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+
+namespace engine {
+class Database;
+}
+namespace platform {
+class IUserInteraction;
+}
+namespace shell {
+class TFStatus;
+}
+namespace ui {
+class DBGrid;
+class DBNavigator;
+} // namespace ui
+
+namespace accounting {
+
+class IReportDialogs;
+class TDM;
+class TWAnte;
+class TFPDC;
+
+
+struct StartFolders {
+    QString workstationFolder; // the last argument: the main program's per-workstation folder
+    QString programFolder;     // the writable program folder shared with the main program
+    QString executable;        // this program's file
+};
+
+// The accounting program's main window: the registrations of the working
+// period, the working year and months, the settings read at start-up, the
+// company header, the posting accounts and the menus of the program.
+class TWPrincipale : public QMainWindow {
+    Q_OBJECT
+public:
+    TWPrincipale(engine::Database &db, const StartFolders &folders, platform::IUserInteraction *ui = nullptr,
+                 IReportDialogs *reportDialogs = nullptr, QWidget *parent = nullptr);
+    ~TWPrincipale() override;
+
+    TDM &dm() { return *m_dm; }
+    TWAnte &ante() { return *m_ante; }
+    platform::IUserInteraction *ui() const { return m_ui; }
+
+    // Settings read at start-up.
+    bool ServerMode = false;
+    bool Compress = false;
+    QDate EuroDate = QDate(2002, 1, 1);
+    QString CurrentDB;
+    int NotaAddebito = 0;
+    PostingAccounts Conti;
+    bool ProtocolloAutomatico() const { return Conti.protocolloAutomatico; }
+    CompanyHeader Company;
+    QDate SystemDate;
+
+    // The period fields and routines.
+    QLineEdit *EAnno, *EM1, *EM2;
+    QDateEdit *EDataSistema;
+    Period period() const;
+
+    // The program's start in the main window's order (run on the first showing).
+    void FormShow();
+    // The end: tables closed, the running flag cleared.
+    void FormHide();
+    // Writes the module's entries into the program folder's settings when missing or old.
+    void RegisterModule();
+    QString programSettingsFile() const;
+    QString workstationSettingsFile() const;
+    QString databaseIniFile() const;
+
+    // Commands.
+    void ApplyPeriod();
+    void DeleteRegistrationClick();
+    void GoToDayClick();
+    void PianoDeiContiClick();
+    void ConfigurazioneContiClick();
+    void IntestazioneDittaClick();
+    void ProtocollazioneClick();
+    void NotaDiDebitoClick(int value);
+    // Asks the print options and shows a report built by `build` in the preview.
+    void PrintReport(const QString &caption, const std::function<void(TextReport &)> &build);
+
+    // Hooks that tests replace to act without modal windows.
+    std::function<std::optional<QDate>()> askDay;
+    std::function<bool(TFPDC &)> runChart;           // shows the chart; true on OK
+    std::function<bool()> askPrintOptions;            // the print options dialog; true on OK
+    std::function<void(TWAnte &)> showPreview;
+
+    // Opens the chart in pick mode with a search text; the chosen key.
+    std::optional<QString> PickAccount(const QString &searchText);
+
+    ui::DBGrid *DBGrid1;
+    ui::DBNavigator *Navigator;
+    QPushButton *BNuova, *BCancella, *BModifica, *BGiornale, *BVaiGiorno, *BAggiorna;
+    QAction *PianodeiCONTI1, *Causalicontabili1, *ConfigurazioneCONTI1, *Intestazioneditta1,
+        *Controlloregistrazioni1, *Protocollazione1, *NotaNegativa1, *NotaNeutra1, *NotaPositiva1, *Uscita1, *Circa1,
+        *NuovaScrittura1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildBody();
+    bool configureChart(TFPDC &pdc);
+
+    engine::Database &m_db;
+    StartFolders m_folders;
+    std::unique_ptr<platform::IUserInteraction> m_ownUi;
+    platform::IUserInteraction *m_ui;
+    std::unique_ptr<IReportDialogs> m_ownDialogs;
+    IReportDialogs *m_reportDialogs;
+    shell::TFStatus *m_status = nullptr;
+    std::unique_ptr<TDM> m_dm;
+    TWAnte *m_ante = nullptr;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+
+} // namespace accounting

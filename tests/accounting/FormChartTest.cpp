@@ -1,0 +1,183 @@
+#include "AccountingFixture.h"
+
+#include "accounting/TFPDC.h"
+#include "engine/Table.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+using accounting::Account;
+using accounting::TFDettConto;
+using accounting::TFPDC;
+
+namespace {
+
+// The chart window shown without a modal loop, its detail dialogs driven by
+// typing into them and pressing OK.
+struct ChartFixture : Fixture {
+    std::unique_ptr<TFPDC> pdc;
+    QString typedCode, typedDescr;
+    ChartFixture()
+    {
+        ws->dm->OpenTables();
+        pdc = std::make_unique<TFPDC>(*ws->dm, &ws->ui);
+        pdc->editAccount = [this](int level, Account &account, bool isNew) {
+            TFDettConto dialog(*ws->dm, &ws->ui, level, account, isNew);
+            dialog.show();
+            if (!typedCode.isNull()) {
+                dialog.DBEdit1->selectAll();
+                QTest::keyClicks(dialog.DBEdit1, typedCode);
+            }
+            if (!typedDescr.isNull()) {
+                dialog.EDescr->selectAll();
+                QTest::keyClicks(dialog.EDescr, typedDescr);
+            }
+            QTest::mouseClick(dialog.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            if (dialog.result() != QDialog::Accepted)
+                return false;
+            account = dialog.accountResult;
+            return true;
+        };
+        pdc->show();
+    }
+    QTreeWidgetItem *node(const QString &csp)
+    {
+        auto found = accounting::ChartOfAccounts(ws->dm->books()).find(csp);
+        return found ? pdc->nodeOf(*found) : nullptr;
+    }
+    QStringList childTexts(QTreeWidgetItem *item)
+    {
+        QStringList out;
+        for (int i = 0; i < item->childCount(); ++i)
+            out << item->child(i)->text(0);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(FormChart, BranchesLoadTheirAccountsWhenOpened)
+{
+    ChartFixture f;
+    QTreeWidgetItem *root = f.pdc->TreeView1->topLevelItem(0);
+    ASSERT_EQ(root->childCount(), 2);
+    QTreeWidgetItem *sp = root->child(0);
+    EXPECT_EQ(sp->text(0), "STATO PATRIMONIALE");
+    sp->setExpanded(true);
+    EXPECT_EQ(f.childTexts(sp), QStringList({"[  10] Crediti", "[  20] Debiti"}));
+    sp->child(0)->setExpanded(true);
+    EXPECT_EQ(f.childTexts(sp->child(0)), QStringList({"[  10-   1] Clienti", "[  10-  10] Crediti diversi"}));
+    // Collapsing forgets the rows; opening again shows what changed meanwhile.
+    sp->setExpanded(false);
+    EXPECT_EQ(sp->childCount(), 0);
+    f.ws->db.exec("INSERT INTO PDC (Conto, CSP, CEPP, Descr) VALUES ('15', '15', 'P', 'Banche')");
+    sp->setExpanded(true);
+    EXPECT_EQ(sp->childCount(), 3);
+}
+
+TEST(FormChart, AddingAndRenamingASottoconto)
+{
+    ChartFixture f;
+    QTreeWidgetItem *conto = f.node("20");
+    ASSERT_TRUE(conto);
+    f.pdc->TreeView1->setCurrentItem(conto);
+    f.typedCode = "9";
+    f.typedDescr = "Altri debiti";
+    QTest::mouseClick(f.pdc->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(conto->childCount(), 0) << "a conto never opened gets no node; opening it shows the row";
+    conto->setExpanded(true);
+    EXPECT_EQ(conto->childCount(), 2);
+    f.typedCode = "2";
+    f.typedDescr = "Fornitori";
+    QTest::mouseClick(f.pdc->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Descr || '|' || Eccedenza FROM PDC WHERE CSP = '20-2'").toString(), "Fornitori|V");
+    EXPECT_EQ(f.childTexts(conto),
+              QStringList({"[  20-   1] Erario c/IVA", "[  20-   2] Fornitori", "[  20-   9] Altri debiti"}));
+
+    // The same code again is refused and the dialog stays.
+    f.pdc->TreeView1->setCurrentItem(conto);
+    QTest::mouseClick(f.pdc->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().last(), "Codice sottoconto già esistente.");
+
+    // Rename it: the key follows.
+    f.pdc->TreeView1->setCurrentItem(f.node("20-2"));
+    f.typedCode = "3";
+    f.typedDescr = "Fornitori Italia";
+    QTest::mouseClick(f.pdc->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = '20-2'").toInt(), 0);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Descr FROM PDC WHERE CSP = '20-3' AND Sottoconto = '3'").toString(), "Fornitori Italia");
+    EXPECT_EQ(f.pdc->TreeView1->currentItem()->text(0), "[  20-   3] Fornitori Italia");
+}
+
+TEST(FormChart, AUsedAccountCannotBeDeletedOrRenamed)
+{
+    ChartFixture f;
+    accounting::Registration reg;
+    reg.data = QDate(2024, 1, 10);
+    reg.lines = {line(1, "10-1-C1", 10, 0), line(2, "40-1", 0, 10)};
+    f.ws->dm->registrations().save(reg, std::nullopt);
+
+    f.ws->ui.defaultYesNo = true;
+    f.pdc->TreeView1->setCurrentItem(f.node("10-1"));
+    QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(f.ws->ui.texts().last(), accounting::ChartOfAccounts::UsedMessage());
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP LIKE '10-1%'").toInt(), 4)
+        << "10-1, its partitari and 10-10 stay";
+
+    f.pdc->TreeView1->setCurrentItem(f.node("10"));
+    f.typedCode = "11";
+    QTest::mouseClick(f.pdc->BitBtn2, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().last(), accounting::ChartOfAccounts::UsedMessage());
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Conto = '10'").toInt(), 5);
+
+    // An unused one goes with everything below it; "10-10" is not below "10-1".
+    f.pdc->TreeView1->setCurrentItem(f.node("20"));
+    QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Conto = '20'").toInt(), 0);
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Vuoi veramente cancellare la voce selezionata?");
+
+    f.pdc->TreeView1->setCurrentItem(f.pdc->TreeView1->topLevelItem(0));
+    QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+    EXPECT_EQ(f.ws->ui.texts().last(), "Impossibile cancellare questa voce.");
+    QTest::mouseClick(f.pdc->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(f.ws->ui.texts().last(), "Impossibile inserire una nuova voce.");
+}
+
+TEST(FormChart, PickModeSearchesAndAnswersASottocontoOrPartitario)
+{
+    ChartFixture f;
+    f.pdc->hide();
+    f.pdc->PickMode = true;
+    f.pdc->SearchText = "rossi";
+    f.pdc->show();
+    EXPECT_FALSE(f.pdc->BitBtn4->isHidden());
+    EXPECT_EQ(f.pdc->ComboEdit1->text(), "ROSSI");
+    ASSERT_EQ(f.pdc->ListBox1->count(), 1);
+    EXPECT_TRUE(f.pdc->ListBox1->item(0)->text().startsWith("10-1-C1                   Rossi"));
+    ASSERT_TRUE(f.pdc->TreeView1->currentItem());
+    EXPECT_EQ(f.pdc->TreeView1->currentItem()->text(0), "[  10-   1-C1] Rossi");
+    f.pdc->TreeView1->setFocus();
+    QTest::mouseClick(f.pdc->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(f.pdc->result(), QDialog::Accepted);
+    EXPECT_EQ(f.pdc->SelCSP, "10-1-C1");
+    EXPECT_EQ(f.pdc->SelDescr, "Rossi");
+
+    // A conto cannot be chosen.
+    ChartFixture g;
+    g.pdc->PickMode = true;
+    g.pdc->TreeView1->setCurrentItem(g.node("40"));
+    g.pdc->TreeView1->setFocus();
+    QTest::mouseClick(g.pdc->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(g.ws->ui.texts().last(), "Non posso selezionare questa voce.");
+    g.pdc->TreeView1->setCurrentItem(g.node("40-1"));
+    QTest::mouseClick(g.pdc->BitBtn4, Qt::LeftButton);
+    EXPECT_EQ(g.pdc->SelCSP, "40-1");
+    EXPECT_TRUE(g.pdc->SelPartitario.isEmpty());
+}

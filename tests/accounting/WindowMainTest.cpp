@@ -1,0 +1,190 @@
+#include "AccountingFixture.h"
+
+#include "accounting/ReportOutput.h"
+#include "accounting/TFPDC.h"
+#include "accounting/TWAnte.h"
+#include "accounting/TWPrincipale.h"
+#include "engine/Table.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "ui/DatasetGrid.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+using accounting::TWPrincipale;
+
+namespace {
+
+// Semprulo's main window on a fixture data folder with registrations of
+// January, March and April 2024.
+struct WindowFixture : Fixture {
+    platform::FixedClock clock{QDate(2024, 5, 20)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<TWPrincipale> window;
+    QString workstation = dir.file("Locale");
+    QString program = dir.file("Prg");
+
+    WindowFixture()
+    {
+        platform::setClock(&clock);
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        auto &svc = ws->dm->registrations();
+        for (auto [date, number] : {std::pair{QDate(2024, 1, 15), "1"}, {QDate(2024, 3, 2), "2"}, {QDate(2024, 3, 30), "3"},
+                                    {QDate(2024, 4, 1), "4"}}) {
+            accounting::Registration r = salesInvoice(date, number, 100, 22);
+            svc.save(r, std::nullopt);
+        }
+        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
+        prg.writeString("Conti", "Crediti_Clienti", "10-1");
+        prg.writeString("Conti", "Protocollo_Automatico", "S");
+        prg.save();
+        platform::IniFile wsIni(QDir(workstation).filePath("Tarvello.ini"));
+        wsIni.writeString("Tarvello", "CurrentDB", "Ditta1");
+        wsIni.save();
+        platform::IniFile dbIni(QDir(workstation).filePath("DataBase.ini"));
+        dbIni.writeString("Ditta1", "Ragione", "Rossi Impianti srl");
+        dbIni.writeString("Ditta1", "PartitaIVA", "01234567890");
+        dbIni.save();
+        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
+        window = std::make_unique<TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window->show();
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+    int gridRows() { return window->DBGrid1->model()->rowCount(); }
+    void setPeriod(const QString &year, const QString &m1, const QString &m2)
+    {
+        for (auto [edit, text] : {std::pair{window->EAnno, year}, {window->EM1, m1}, {window->EM2, m2}}) {
+            edit->selectAll();
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        QTest::mouseClick(window->BAggiorna, Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+TEST(WindowMain, StartsOnTheYearAndRegistersTheModule)
+{
+    WindowFixture f;
+    EXPECT_EQ(f.window->windowTitle(), "Semprulo " TARVELLO_VERSION);
+    EXPECT_EQ(f.window->EAnno->text(), "2024");
+    EXPECT_EQ(f.window->EM1->text(), "01");
+    EXPECT_EQ(f.window->EM2->text(), "12");
+    EXPECT_EQ(f.gridRows(), 12);
+    EXPECT_EQ(f.window->Company.Ragione, "Rossi Impianti srl");
+    EXPECT_TRUE(f.window->ProtocolloAutomatico());
+    EXPECT_EQ(f.window->Conti.account("Crediti_Clienti"), "10-1");
+    const platform::IniFile prg(QDir(f.program).filePath("Tarvello.ini"));
+    EXPECT_EQ(prg.readString("Moduli", "Semprulo", ""), "Gestione contabilità");
+    EXPECT_EQ(prg.readString("Semprulo", "Installato", ""), "S");
+    EXPECT_EQ(prg.readString("Semprulo", "Eseguibile", ""), "/opt/suite/Semprulo");
+    EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "S");
+    f.window->close();
+    EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "N");
+    // Commands whose windows come later are there and disabled.
+    EXPECT_FALSE(f.window->findChild<QAction *>("Importazionedocumenti1")->isEnabled());
+    EXPECT_FALSE(f.window->BNuova->isEnabled());
+}
+
+TEST(WindowMain, ListsTheRegistrationsOfAMonth)
+{
+    WindowFixture f;
+    f.setPeriod("2024", "03", "03");
+    EXPECT_EQ(f.gridRows(), 6);
+    const QAbstractItemModel *m = f.window->DBGrid1->model();
+    EXPECT_EQ(m->headerData(3, Qt::Horizontal).toString(), "Cod. conto");
+    EXPECT_EQ(m->index(0, 2).data().toString(), "02/03/2024");
+    EXPECT_EQ(m->index(0, 4).data().toString(), "Rossi");
+    EXPECT_EQ(m->index(0, 10).data().toString(), "122,00");
+    f.setPeriod("2024", "04", "");
+    EXPECT_EQ(f.gridRows(), 3) << "an empty last month is the first month";
+    f.setPeriod("2001", "01", "12");
+    EXPECT_EQ(f.gridRows(), 0);
+    EXPECT_EQ(f.window->dm().TRegistrazioni->fieldByName("Dare").displayFormat(), "#,##0");
+}
+
+TEST(WindowMain, GoesToADayAndDeletesARegistration)
+{
+    WindowFixture f;
+    f.window->askDay = [] { return std::optional<QDate>(QDate(2024, 3, 20)); };
+    QTest::mouseClick(f.window->BVaiGiorno, Qt::LeftButton);
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    EXPECT_EQ(regs.fieldByName("Data").asDate(), QDate(2024, 3, 30));
+
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Cancellare tutte le scritture collegate alla registrazione n° «3»?");
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 3"), 0);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Fatt WHERE NReg = 3"), 0);
+    EXPECT_EQ(f.gridRows(), 9);
+
+    // A registration on the journal stays.
+    f.ws->db.exec("UPDATE Registrazioni SET NRegBol = 1 WHERE NReg = 1");
+    regs.refresh();
+    regs.first();
+    QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().last(), "Impossibile cancellare la registrazione in quanto stampata sul bollato.");
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 3);
+}
+
+TEST(WindowMain, PrintsTheChartIntoThePreviewAndToAFile)
+{
+    WindowFixture f;
+    f.window->askPrintOptions = [] { return true; };
+    bool previewed = false;
+    f.window->showPreview = [&](accounting::TWAnte &ante) {
+        previewed = true;
+        EXPECT_EQ(ante.M->count(), 66);
+        EXPECT_TRUE(ante.M->item(9)->text().contains("PIANO DEI CONTI"));
+        f.dialogs.fileAnswers = {f.dir.file("piano.txt")};
+        QTest::mouseClick(ante.BText, Qt::LeftButton);
+    };
+    f.window->runChart = [](accounting::TFPDC &pdc) {
+        QTest::mouseClick(pdc.BStampaPiano, Qt::LeftButton);
+        return false;
+    };
+    f.window->PianodeiCONTI1->trigger();
+    EXPECT_TRUE(previewed);
+    QFile text(f.dir.file("piano.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("10-1-C1"));
+}
+
+TEST(WindowMain, TheDebitNoteChoiceIsKeptAtOnce)
+{
+    WindowFixture f;
+    f.window->NotaPositiva1->trigger();
+    EXPECT_EQ(f.window->NotaAddebito, 1);
+    EXPECT_TRUE(f.window->NotaPositiva1->isChecked());
+    EXPECT_EQ(platform::IniFile(QDir(f.program).filePath("Tarvello.ini")).readInteger("Tarvello", "NotaAddebito", 0), 1);
+}
+
+TEST(WindowMain, PickingAnAccountGoesThroughTheChart)
+{
+    WindowFixture f;
+    f.window->runChart = [](accounting::TFPDC &pdc) {
+        pdc.show();
+        EXPECT_TRUE(pdc.PickMode);
+        EXPECT_EQ(pdc.ListBox1->count(), 1);
+        pdc.TreeView1->setFocus();
+        QTest::mouseClick(pdc.BitBtn4, Qt::LeftButton);
+        return pdc.result() == QDialog::Accepted;
+    };
+    EXPECT_EQ(f.window->PickAccount("bianchi"), std::optional<QString>("10-1-C2"));
+}
