@@ -644,6 +644,8 @@ void TFTarvello::runStartup()
     // 31. The sibling programs' data.
     m_step = 31;
     m_dati->DetectModules();
+    if (m_dati->IsSemprulo())
+        addAccountingModule();
     m_step = 0;
 }
 
@@ -656,6 +658,25 @@ void TFTarvello::addExternalModules()
         connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
         Moduliesterni1->addAction(item);
     }
+}
+
+// The accounting program is offered when the data folder holds its tables,
+// also before it has ever run and registered itself in [Moduli].
+void TFTarvello::addAccountingModule()
+{
+    for (QAction *item : Moduliesterni1->actions())
+        if (item->objectName().startsWith(QLatin1String("Semprulo"), Qt::CaseInsensitive))
+            return;
+    const QString folder = m_options.executableFolder.isEmpty() ? ProgramFolders::executableFolder()
+                                                                 : m_options.executableFolder;
+    const QString program = core::JoinPath(folder, ProgramFolders::executableName(QStringLiteral("Semprulo")));
+    if (!QFileInfo(program).isFile())
+        return;
+    auto *item = new QAction(QStringLiteral("Gestione contabilità"), this);
+    item->setObjectName(core::RandomSuffixName(QStringLiteral("Semprulo")));
+    m_session.SetModuleExecutable(item->objectName(), program);
+    connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
+    Moduliesterni1->addAction(item);
 }
 
 void TFTarvello::restorePlacement()

@@ -257,6 +257,7 @@ private:
     QAction *addAction(const char *name, const QString &caption, void (TFTarvello::*handler)() = nullptr,
                        bool checkable = false);
     void addExternalModules();
+    void addAccountingModule();
     void bindArticleGrids();
     void FormResize();
     void runStartup();

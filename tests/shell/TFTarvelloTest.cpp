@@ -7,6 +7,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/TFPausa.h"
 
+#include <QFile>
 #include <QAction>
 #include <QDialog>
 #include <QFileInfo>
@@ -620,4 +621,19 @@ TEST_F(MainWindowFixture, ThePriceListIndexesAreRebuiltUnderTheWaitWindow)
     EXPECT_THROW(w.RebuildListinoIndexes(), engine::EngineError);
     EXPECT_FALSE(pausa->isVisible());
     pausa->removeEventFilter(&watcher);
+}
+
+TEST_F(MainWindowFixture, TheAccountingProgramIsOfferedWhenItsTablesAndItsProgramAreThere)
+{
+    QFile program(prg + "/Semprulo");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    shell::TFTarvello &w = start();
+    ASSERT_TRUE(w.Dati()->IsSemprulo());
+    QAction *item = nullptr;
+    for (QAction *a : w.Moduliesterni1->actions())
+        if (a->text() == "Gestione contabilità")
+            item = a;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(w.session().ModuleExecutable(item->objectName()), prg + "/Semprulo");
 }
