@@ -261,13 +261,10 @@ void TWPrincipale::buildBody()
                          "NProt", "Valuta", "Dare", "Avere"},
                         {"N° Reg (B)", "N° Reg.", "Data", "Cod. conto", "Conto", "Descrizione", "N° Fatt.",
                          "Data Fatt.", "N° Prot.", "Valuta", "Dare", "Avere"});
-    const int widths[] = {55, 53, 70, 60, 160, 160, 50, 75, 60, 50, 90, 90};
-    for (int i = 0; i < 12; ++i)
-        DBGrid1->setColumnWidth(i, widths[i] * 13 / 10);
     layout->addWidget(DBGrid1, 1);
     setCentralWidget(central);
     statusBar();
-    resize(1180, 640);
+    resize(1260, 660);
 
     connect(BAggiorna, &QPushButton::clicked, this, &TWPrincipale::ApplyPeriod);
     for (QLineEdit *e : {EAnno, EM1, EM2})
@@ -408,6 +405,9 @@ void TWPrincipale::ApplyPeriod()
     regs.fieldByName(QStringLiteral("Dare")).setDisplayFormat(format);
     regs.fieldByName(QStringLiteral("Avere")).setDisplayFormat(format);
     DBGrid1->datasetModel()->reload();
+    const int widths[] = {55, 53, 70, 60, 160, 160, 50, 75, 60, 50, 90, 90};
+    for (int i = 0; i < 12; ++i)
+        DBGrid1->setColumnWidth(i, widths[i] * 12 / 10);
 }
 
 void TWPrincipale::DeleteRegistrationClick()
