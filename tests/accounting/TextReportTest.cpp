@@ -135,8 +135,11 @@ TEST(TextReport, RawOutputFramesTheLinesForADotMatrixPrinter)
     testsupport::TempDir dir;
     TextReport r = smallReport();
     r.BeginReport();
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 12; ++i) {
         r.AddLine(i == 2 ? QString("è") : QString("r%1").arg(i));
+        if (r.PageFull())
+            r.NewPage();
+    }
     r.EndReport();
     accounting::PrintRequest request;
     request.printerName = dir.file("stampante.prn");
@@ -150,7 +153,7 @@ TEST(TextReport, RawOutputFramesTheLinesForADotMatrixPrinter)
     for (int i = 3; i <= 8; ++i)
         page += "r" + QByteArray::number(i) + "\n\r";
     page += "\n\r\n\r";
-    EXPECT_EQ(f.readAll(), "\x0f" + page + page + "\x12");
+    EXPECT_EQ(f.readAll(), QByteArray("\x0f" + page + page + "\x12"));
 
     r.Compressed = false;
     const QString second = dir.file("senza.prn");
