@@ -7,6 +7,8 @@
 #include "accounting/TFIntestazione.h"
 #include "accounting/TFPDC.h"
 #include "accounting/TFReportDialogs.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWSingolaReg.h"
 #include "accounting/TWAnte.h"
 #include "core/Util.h"
 #include "engine/Database.h"
@@ -172,7 +174,7 @@ void TWPrincipale::buildMenus()
     action(tarvello, "CheckpartitariCF1", "Check partitari CF", false);
 
     QMenu *operazioni = menu(nullptr, "Operazioni1", "Operazioni");
-    NuovaScrittura1 = action(operazioni, "NuovaScrittura1", "Nuova scrittura", false);
+    NuovaScrittura1 = action(operazioni, "NuovaScrittura1", "Nuova scrittura", true);
     NuovaScrittura1->setShortcut(QKeySequence(Qt::Key_F10));
     operazioni->menuAction()->setVisible(false);
 
@@ -244,9 +246,7 @@ void TWPrincipale::buildBody()
     BCancella = button("BCancella", "Cancella");
     BModifica = button("BModifica", "Modifica");
     BGiornale = button("BGiornale", "Anteprima giornale");
-    // Entering and changing registrations and the journal come with their windows.
-    BNuova->setEnabled(false);
-    BModifica->setEnabled(false);
+    // The journal comes with its print.
     BGiornale->setEnabled(false);
     bar->addStretch();
     layout->addLayout(bar);
@@ -270,6 +270,9 @@ void TWPrincipale::buildBody()
     for (QLineEdit *e : {EAnno, EM1, EM2})
         connect(e, &QLineEdit::editingFinished, this, &TWPrincipale::ApplyPeriod);
     connect(BCancella, &QPushButton::clicked, this, &TWPrincipale::DeleteRegistrationClick);
+    connect(BNuova, &QPushButton::clicked, this, &TWPrincipale::NewRegistrationClick);
+    connect(BModifica, &QPushButton::clicked, this, &TWPrincipale::EditRegistrationClick);
+    connect(NuovaScrittura1, &QAction::triggered, this, &TWPrincipale::NewRegistrationClick);
     connect(BVaiGiorno, &QPushButton::clicked, this, &TWPrincipale::GoToDayClick);
     connect(EDataSistema, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         SystemDate = d.isValid() ? d : platform::clock().today();
@@ -567,6 +570,79 @@ void TWPrincipale::PrintReport(const QString &caption, const std::function<void(
         showPreview(*m_ante);
     else
         m_ante->exec();
+}
+
+namespace {
+
+int runDialog(const std::function<int(QDialog &)> &hook, QDialog &dialog)
+{
+    return hook ? hook(dialog) : dialog.exec();
+}
+
+} // namespace
+
+void TWPrincipale::NewRegistrationClick()
+{
+    m_dm->NewRegistration();
+    TFTipoRegistro choice(*m_dm, m_ui, period().Year(), this);
+    choice.DataReg = SystemDate.isValid() ? SystemDate : platform::clock().today();
+    if (runDialog(execDialog, choice) != QDialog::Accepted)
+        return;
+    const int c = choice.Causale;
+    if ((c >= 1 && c <= 9) || (c >= 21 && c <= 79)) {
+        // VAT documents, the deferred-VAT transfer and the guided entries come with their windows.
+        m_ui->showWarning(QStringLiteral("Per questa causale la registrazione guidata non è ancora disponibile: "
+                                         "usare la causale \"00) Nessuna\"."));
+        return;
+    }
+    TWSingolaReg editor(*m_dm, m_ui, this);
+    editor.NReg = 0;
+    editor.Causale = 0;
+    editor.LibroIVA = 0;
+    editor.DataReg = choice.DataReg;
+    editor.AnnoReg = QString::number(choice.DataReg.year());
+    if (choice.documentDate().isValid())
+        editor.DataDoc = choice.documentDate();
+    editor.NFatt = choice.Edit1->text();
+    editor.NProt = choice.Edit2->text();
+    editor.Valuta = choice.currency();
+    editor.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    runDialog(execDialog, editor);
+    m_dm->TRegistrazioni->refresh();
+}
+
+void TWPrincipale::EditRegistrationClick()
+{
+    engine::Table &regs = *m_dm->TRegistrazioni;
+    if (!regs.isActive() || regs.isEmpty())
+        return;
+    auto f = [&regs](const char *name) -> engine::Field & { return regs.fieldByName(QString::fromLatin1(name)); };
+    if (f("NRegBol").asInteger() != 0) {
+        m_ui->showWarning(QStringLiteral("Impossibile modificare la registrazione in quanto stampata sul bollato."));
+        return;
+    }
+    const int causale = int(f("Causale").asInteger());
+    if (causale == 7) {
+        m_ui->showWarning(QStringLiteral("Lo storno dell'IVA differita non è ancora disponibile."));
+        return;
+    }
+    const int nReg = int(f("NReg").asInteger());
+    const QDate data = f("Data").asDate();
+    TWSingolaReg editor(*m_dm, m_ui, this);
+    editor.Causale = causale;
+    editor.LibroIVA = int(f("LibroIVA").asInteger());
+    editor.NReg = nReg;
+    editor.DataReg = data;
+    editor.DataDoc = f("DFatt").asDate();
+    editor.NFatt = f("NFatt").asString();
+    editor.NProt = f("NProt").asString();
+    editor.Valuta = f("Valuta").asString();
+    editor.AnnoReg = QString::number(data.year());
+    editor.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    if (!m_dm->LoadRegistration(nReg, data))
+        return;
+    runDialog(execDialog, editor);
+    regs.refresh();
 }
 
 } // namespace accounting

@@ -11,6 +11,7 @@
 #include <optional>
 
 class QAction;
+class QDialog;
 class QDateEdit;
 class QLineEdit;
 class QMenu;
@@ -93,6 +94,8 @@ public:
     void IntestazioneDittaClick();
     void ProtocollazioneClick();
     void NotaDiDebitoClick(int value);
+    void NewRegistrationClick();
+    void EditRegistrationClick();
     // Asks the print options and shows a report built by `build` in the preview.
     void PrintReport(const QString &caption, const std::function<void(TextReport &)> &build);
 
@@ -101,6 +104,8 @@ public:
     std::function<bool(TFPDC &)> runChart;           // shows the chart; true on OK
     std::function<bool()> askPrintOptions;            // the print options dialog; true on OK
     std::function<void(TWAnte &)> showPreview;
+    // Runs a modal dialog (the causal choice, the registration editor); its result.
+    std::function<int(QDialog &)> execDialog;
 
     // Opens the chart in pick mode with a search text; the chosen key.
     std::optional<QString> PickAccount(const QString &searchText);

@@ -2,6 +2,13 @@
 
 #include "accounting/ReportOutput.h"
 #include "accounting/TFPDC.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWSingolaReg.h"
+#include "engine/MemTable.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
 #include "accounting/TWAnte.h"
 #include "accounting/TWPrincipale.h"
 #include "engine/Table.h"
@@ -98,7 +105,7 @@ TEST(WindowMain, StartsOnTheYearAndRegistersTheModule)
     EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "N");
     // Commands whose windows come later are there and disabled.
     EXPECT_FALSE(f.window->findChild<QAction *>("Importazionedocumenti1")->isEnabled());
-    EXPECT_FALSE(f.window->BNuova->isEnabled());
+    EXPECT_FALSE(f.window->BGiornale->isEnabled());
 }
 
 TEST(WindowMain, ListsTheRegistrationsOfAMonth)
@@ -187,4 +194,94 @@ TEST(WindowMain, PickingAnAccountGoesThroughTheChart)
         return pdc.result() == QDialog::Accepted;
     };
     EXPECT_EQ(f.window->PickAccount("bianchi"), std::optional<QString>("10-1-C2"));
+}
+
+namespace {
+
+// Types a line into the editor's current line.
+void typeLine(accounting::TWSingolaReg &editor, engine::MemTable &r, const QString &csp, double dare, double avere,
+              const QString &descr)
+{
+    Q_UNUSED(editor)
+    r.fieldByName("ContoSottoconto").setValue(csp);
+    r.fieldByName("Dare").setValue(dare);
+    r.fieldByName("Avere").setValue(avere);
+    r.fieldByName("Descrizione").setValue(descr);
+}
+
+} // namespace
+
+TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
+{
+    WindowFixture f;
+    engine::MemTable &r = *f.window->dm().TUnaReg;
+    bool unbalancedTried = false;
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *choice = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            EXPECT_EQ(choice->DateEdit1->date(), QDate(2024, 5, 20));
+            choice->ComboBox1->setCurrentIndex(choice->ComboBox1->findText("01) Fattura di VENDITA"));
+            EXPECT_EQ(choice->Edit2->text(), "00005") << "the next protocol of the sales register";
+            choice->ComboBox1->setCurrentIndex(choice->ComboBox1->findText("00) Nessuna"));
+            EXPECT_EQ(choice->Edit2->text(), "");
+            QTest::mouseClick(choice->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            return d.result();
+        }
+        auto *editor = qobject_cast<accounting::TWSingolaReg *>(&d);
+        EXPECT_TRUE(editor);
+        EXPECT_EQ(r.state(), engine::Dataset::State::Insert) << "a first line is started";
+        EXPECT_EQ(r.fieldByName("NReg").asInteger(), 5);
+        typeLine(*editor, r, "50-1", 100, 0, "Spese varie");
+        f.ws->ui.yesNoAnswers = {true, false};
+        QTest::mouseClick(editor->BS, Qt::LeftButton);
+        // The new line balances the first.
+        EXPECT_DOUBLE_EQ(r.fieldByName("Avere").asFloat(), 100);
+        EXPECT_EQ(r.fieldByName("NRiga").asInteger(), 2);
+        EXPECT_EQ(r.fieldByName("Descrizione").asString(), "Spese varie");
+        r.fieldByName("ContoSottoconto").setValue("10-1-C1");
+        if (!unbalancedTried) {
+            unbalancedTried = true;
+            r.fieldByName("Avere").setValue(90.0);
+            QTest::mouseClick(editor->BS, Qt::LeftButton); // "No": the window tries to close
+            EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is not stored";
+            EXPECT_EQ(f.ws->warnings().last(), "Attenzione. Scritture non a pareggio.");
+            EXPECT_EQ(editor->LTotDare->text(), "100,00");
+            EXPECT_EQ(editor->LTotAvere->text(), "90,00");
+            EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 12);
+            r.last();
+            r.edit();
+            r.fieldByName("Avere").setValue(100.0);
+            r.post();
+            editor->close();
+        }
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 5 AND Data = '2024-05-20'"), 2);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Conto FROM Registrazioni WHERE NReg = 5 AND NRiga = 1").toString(), "50");
+
+    // Changed: the date moves the registration.
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    ASSERT_TRUE(regs.locate("NReg", {5}));
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        EXPECT_EQ(r.recordCount(), 2);
+        for (r.first(); !r.eof(); r.next()) {
+            r.edit();
+            r.fieldByName("Data").setValue(QDate(2024, 5, 22));
+            r.post();
+        }
+        d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 5"), 2);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 5 AND Data = '2024-05-22'"), 2);
+
+    // Printed on the journal: no change.
+    f.ws->db.exec("UPDATE Registrazioni SET NRegBol = 9 WHERE NReg = 5");
+    regs.refresh();
+    ASSERT_TRUE(regs.locate("NReg", {5}));
+    QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
 }

@@ -1,0 +1,165 @@
+#include "accounting/TFTipoRegistro.h"
+
+#include "accounting/Causals.h"
+#include "accounting/TDM.h"
+#include "core/Util.h"
+#include "engine/Table.h"
+#include "platform/UserInteraction.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace accounting {
+
+namespace {
+
+QGroupBox *group(QWidget *parent, QVBoxLayout *layout, const char *caption, QWidget *content)
+{
+    auto *box = new QGroupBox(QString::fromUtf8(caption), parent);
+    auto *l = new QHBoxLayout(box);
+    l->addWidget(content);
+    layout->addWidget(box);
+    return box;
+}
+
+} // namespace
+
+TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int workingYear, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_ui(ui), m_year(workingYear)
+{
+    setObjectName(QStringLiteral("FTipoRegistro"));
+    setWindowTitle(QStringLiteral("Scelta CAUSALE"));
+    auto *layout = new QVBoxLayout(this);
+    DateEdit1 = new QDateEdit(this);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    DateEdit1->setCalendarPopup(true);
+    DateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    group(this, layout, " Data registrazione ", DateEdit1);
+    DateEdit2 = new QLineEdit(this);
+    DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    DateEdit2->setInputMask(QStringLiteral("99/99/9999"));
+    group(this, layout, " Data documento ", DateEdit2);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setMaxLength(20);
+    group(this, layout, " Numero documento ", Edit1);
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setReadOnly(true);
+    group(this, layout, " Numero protocollo ", Edit2);
+    auto *currency = new QWidget(this);
+    auto *cl = new QHBoxLayout(currency);
+    cl->setContentsMargins(0, 0, 0, 0);
+    RBLire = new QRadioButton(QStringLiteral("Lire"), currency);
+    RBLire->setObjectName(QStringLiteral("RBLire"));
+    RBEuro = new QRadioButton(QStringLiteral("Euro"), currency);
+    RBEuro->setObjectName(QStringLiteral("RBEuro"));
+    cl->addWidget(RBLire);
+    cl->addWidget(RBEuro);
+    group(this, layout, " Valuta documento ", currency);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    QStringList entries;
+    for (const Causals::Caption &c : Causals::FixedCaptions())
+        entries << QString::fromUtf8(c.text);
+    // The user's templates, listed by number among the fixed causals.
+    {
+        engine::Table &t = *dm.TTutteCausali;
+        const bool wasActive = t.isActive();
+        try {
+            if (!wasActive)
+                t.open();
+            for (t.first(); !t.eof(); t.next())
+                entries << Causals::TemplateCaption(int(t.fieldByName(QStringLiteral("Causale")).asInteger()),
+                                                    t.fieldByName(QStringLiteral("Descr")).asString());
+            if (!wasActive)
+                t.close();
+        } catch (const engine::EngineError &) {
+        }
+    }
+    entries.sort();
+    ComboBox1->addItems(entries);
+    ComboBox1->setCurrentIndex(-1);
+    group(this, layout, " Causale documento ", ComboBox1);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BitBtn1"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TFTipoRegistro::BitBtn1Click);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ComboBox1, &QComboBox::currentTextChanged, this, &TFTipoRegistro::ComboBox1Change);
+}
+
+int TFTipoRegistro::CausalOf(const QString &text, int fallback)
+{
+    bool ok = false;
+    const int n = text.left(2).toInt(&ok);
+    return ok ? n : fallback;
+}
+
+void TFTipoRegistro::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!FixedDocument)
+        Causale = 0;
+    DateEdit1->setDate(DataReg.isValid() ? DataReg : QDate::currentDate());
+    const bool euro = TDM::IsEuroDate(DateEdit1->date(), m_dm.EuroDate);
+    RBEuro->setChecked(euro);
+    RBLire->setChecked(!euro);
+    for (QWidget *w : {static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(DateEdit2),
+                       static_cast<QWidget *>(Edit1), static_cast<QWidget *>(RBLire), static_cast<QWidget *>(RBEuro)})
+        w->setEnabled(!FixedDocument);
+    if (!FixedDocument)
+        ComboBox1->setFocus();
+}
+
+QDate TFTipoRegistro::documentDate() const
+{
+    return QDate::fromString(DateEdit2->text(), QStringLiteral("dd/MM/yyyy"));
+}
+
+QString TFTipoRegistro::currency() const
+{
+    return RBEuro->isChecked() ? QStringLiteral("EUR") : QStringLiteral("LIT");
+}
+
+void TFTipoRegistro::ComboBox1Change()
+{
+    if (!m_dm.ProtocolloAutomatico)
+        return;
+    const int causale = CausalOf(ComboBox1->currentText(), 100);
+    if (causale >= 1 && causale <= 5) {
+        try {
+            const int last = m_dm.registrations().lastProtocol(m_year, TDM::LibroIVAForCausale(causale));
+            Edit2->setText(core::PadZeroLeft(QString::number(last + 1), 5));
+        } catch (const BooksError &e) {
+            Edit2->clear();
+            if (m_ui)
+                m_ui->showWarning(e.text());
+        }
+    } else {
+        Edit2->clear();
+    }
+}
+
+void TFTipoRegistro::BitBtn1Click()
+{
+    DataReg = DateEdit1->date();
+    const QDate doc = documentDate();
+    DataDoc = doc.isValid() ? doc : DataReg;
+    Causale = CausalOf(ComboBox1->currentText(), 0);
+    if (m_dm.CheckNumberingAfter(Causale, DataReg) != 0) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile effettuare la registrazione in questa data."));
+        return;
+    }
+    accept();
+}
+
+} // namespace accounting

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QRadioButton;
+
+namespace platform {
+class IUserInteraction;
+}
+
+namespace accounting {
+
+class TDM;
+
+// "Scelta CAUSALE": the first step of a new registration: registration date,
+// document date and number, currency and causal, with the proposed VAT
+// protocol; dates on which the registers no longer accept a registration are
+// refused.
+class TFTipoRegistro : public QDialog {
+    Q_OBJECT
+public:
+    TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int workingYear, QWidget *parent = nullptr);
+
+    int Causale = 0;
+    QDate DataReg;
+    QDate DataDoc;
+    bool FixedDocument = false;
+
+    QDateEdit *DateEdit1;
+    QLineEdit *DateEdit2; // may stay empty
+    QLineEdit *Edit1, *Edit2;
+    QRadioButton *RBLire, *RBEuro;
+    QComboBox *ComboBox1;
+
+    // The document date typed, invalid when empty.
+    QDate documentDate() const;
+    QString currency() const;
+    // The number in the first two characters of a causal text; `fallback` when none.
+    static int CausalOf(const QString &text, int fallback);
+
+public Q_SLOTS:
+    void ComboBox1Change();
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    TDM &m_dm;
+    platform::IUserInteraction *m_ui;
+    int m_year;
+};
+
+} // namespace accounting

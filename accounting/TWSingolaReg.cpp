@@ -1,0 +1,328 @@
+#include "accounting/TWSingolaReg.h"
+
+#include "accounting/TDM.h"
+#include "core/Rounding.h"
+#include "engine/MemTable.h"
+#include "platform/UserInteraction.h"
+#include "ui/DBNavigator.h"
+#include "ui/DatasetGrid.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace accounting {
+
+TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_ui(ui)
+{
+    setObjectName(QStringLiteral("WSingolaReg"));
+    setWindowTitle(QStringLiteral("Inserimento/Modifica registrazione"));
+    AnnoReg = dm.period.yearText();
+    auto *layout = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    auto button = [&](const char *name, const char *caption) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    BN = button("BN", "&Nuova riga");
+    BM = button("BM", "Modifica riga");
+    BC = button("BC", "&Cancella riga");
+    BS = button("BS", "&Salva");
+    BA = button("BA", "&Annulla");
+    BConto = button("BConto", "Conto...");
+    Navigator = new ui::DBNavigator(this);
+    Navigator->setVisibleButtons(ui::DBNavigator::MoveButtons);
+    Navigator->setDataSource(dm.DSUnaReg);
+    bar->addWidget(Navigator);
+    bar->addStretch();
+    BEsci = button("BEsci", "Esci senza salvare");
+    layout->addLayout(bar);
+    Grid = new ui::DBGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setUserInteraction(ui);
+    Grid->setDataSource(dm.DSUnaReg);
+    Grid->setColumns({"NRiga", "Data", "ContoSottoconto", "Descrizione", "LookConto", "DFatt", "NFatt", "NProt", "Valuta",
+                      "Dare", "Avere"},
+                     {"Riga", "Data", "Conto", "Descrizione", "Descrizione SOTTOCONTO", "Data Doc.", "N. Doc.", "N. Prot.",
+                      "Valuta", "Dare", "Avere"});
+    layout->addWidget(Grid, 1);
+    auto *totals = new QHBoxLayout;
+    totals->addStretch();
+    totals->addWidget(new QLabel(QStringLiteral("Totali"), this));
+    LTotDare = new QLabel(this);
+    LTotDare->setObjectName(QStringLiteral("LTotDare"));
+    LTotAvere = new QLabel(this);
+    LTotAvere->setObjectName(QStringLiteral("LTotAvere"));
+    LTotDare->setMinimumWidth(110);
+    LTotAvere->setMinimumWidth(110);
+    LTotDare->setAlignment(Qt::AlignRight);
+    LTotAvere->setAlignment(Qt::AlignRight);
+    totals->addWidget(LTotDare);
+    totals->addWidget(LTotAvere);
+    layout->addLayout(totals);
+    resize(1000, 420);
+    connect(BN, &QPushButton::clicked, this, &TWSingolaReg::BNClick);
+    connect(BM, &QPushButton::clicked, this, &TWSingolaReg::BMClick);
+    connect(BC, &QPushButton::clicked, this, &TWSingolaReg::BCClick);
+    connect(BS, &QPushButton::clicked, this, &TWSingolaReg::BSClick);
+    connect(BA, &QPushButton::clicked, this, &TWSingolaReg::BAClick);
+    connect(BConto, &QPushButton::clicked, this, &TWSingolaReg::BContoClick);
+    connect(BEsci, &QPushButton::clicked, this, &TWSingolaReg::BEsciClick);
+    connect(dm.TUnaReg, &engine::Dataset::dataSetChanged, this, &TWSingolaReg::showTotals);
+}
+
+TWSingolaReg::Totals TWSingolaReg::ComputeTotals()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    core::AmountSum dare(2, core::RoundRule::HalfAway), avere(2, core::RoundRule::HalfAway);
+    // The line being typed counts with what it holds now.
+    if (r.isEditing()) {
+        dare.add(r.fieldByName(QStringLiteral("Dare")).asFloat());
+        avere.add(r.fieldByName(QStringLiteral("Avere")).asFloat());
+    }
+    const int current = r.isEditing() ? -1 : r.recNo();
+    for (int i = 1; i <= r.recordCount(); ++i) {
+        if (r.isEditing() && r.state() == engine::Dataset::State::Edit && i == r.recNo())
+            continue;
+        const engine::Record *rec = r.recordAt(i);
+        if (!rec)
+            continue;
+        dare.add(rec->values[size_t(r.fieldByName(QStringLiteral("Dare")).index())].toDouble());
+        avere.add(rec->values[size_t(r.fieldByName(QStringLiteral("Avere")).index())].toDouble());
+    }
+    Q_UNUSED(current)
+    return {dare.value(), avere.value()};
+}
+
+void TWSingolaReg::showTotals()
+{
+    const Totals t = ComputeTotals();
+    const int decimals = Valuta == QLatin1String("LIT") ? 0 : 2;
+    LTotDare->setText(QLocale(QLocale::Italian).toString(t.dare, 'f', decimals));
+    LTotAvere->setText(QLocale(QLocale::Italian).toString(t.avere, 'f', decimals));
+}
+
+void TWSingolaReg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (NReg != 0) {
+        const Totals t = ComputeTotals();
+        showTotals();
+        if (core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) != core::ToUnits(t.avere, 2, core::RoundRule::HalfAway))
+            BNClick();
+        return;
+    }
+    try {
+        r.append();
+        r.fieldByName(QStringLiteral("Causale")).setValue(Causale);
+        r.fieldByName(QStringLiteral("LibroIVA")).setValue(LibroIVA);
+        r.fieldByName(QStringLiteral("Data")).setValue(DataReg);
+        if (DataDoc.isValid())
+            r.fieldByName(QStringLiteral("DFatt")).setValue(DataDoc);
+        r.fieldByName(QStringLiteral("NFatt")).setValue(NFatt);
+        r.fieldByName(QStringLiteral("NProt")).setValue(NProt);
+        r.fieldByName(QStringLiteral("Valuta")).setValue(Valuta);
+        r.fieldByName(QStringLiteral("NReg")).setValue(m_dm.LastRegistrationNumber(AnnoReg) + 1);
+        r.fieldByName(QStringLiteral("NRiga")).setValue(1);
+    } catch (const engine::EngineError &) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Errore nell'apertura della registrazione!"));
+    }
+    showTotals();
+}
+
+void TWSingolaReg::BNClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEditing())
+        return;
+    qint64 nRiga = 0, nReg = 0;
+    QString descr;
+    if (!r.isEmpty()) {
+        r.last();
+        nRiga = r.fieldByName(QStringLiteral("NRiga")).asInteger();
+        nReg = r.fieldByName(QStringLiteral("NReg")).asInteger();
+        descr = r.fieldByName(QStringLiteral("Descrizione")).asString();
+    }
+    const Totals t = ComputeTotals();
+    if (nReg == 0)
+        nReg = m_dm.LastRegistrationNumber(AnnoReg) + 1;
+    r.append();
+    r.fieldByName(QStringLiteral("NReg")).setValue(nReg);
+    r.fieldByName(QStringLiteral("NRiga")).setValue(nRiga + 1);
+    r.fieldByName(QStringLiteral("Data")).setValue(DataReg);
+    r.fieldByName(QStringLiteral("Descrizione")).setValue(descr);
+    if (DataDoc.isValid())
+        r.fieldByName(QStringLiteral("DFatt")).setValue(DataDoc);
+    r.fieldByName(QStringLiteral("NFatt")).setValue(NFatt);
+    r.fieldByName(QStringLiteral("NProt")).setValue(NProt);
+    r.fieldByName(QStringLiteral("Valuta")).setValue(Valuta);
+    r.fieldByName(QStringLiteral("Causale")).setValue(Causale);
+    r.fieldByName(QStringLiteral("LibroIVA")).setValue(LibroIVA);
+    const double difference = core::RoundTo(t.dare - t.avere, 2, core::RoundRule::HalfAway);
+    if (difference > 0)
+        r.fieldByName(QStringLiteral("Avere")).setValue(difference);
+    else if (difference < 0)
+        r.fieldByName(QStringLiteral("Dare")).setValue(-difference);
+    Grid->setFocus();
+    showTotals();
+}
+
+void TWSingolaReg::BMClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEmpty() || r.isEditing())
+        return;
+    const qint64 causale = r.fieldByName(QStringLiteral("Causale")).asInteger();
+    if (r.fieldByName(QStringLiteral("Fattura")).asBoolean() && causale != 8 && causale != 9
+        && r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Questa scrittura non è modificabile in quanto stampata sul bollato."));
+        return;
+    }
+    r.edit();
+}
+
+void TWSingolaReg::BCClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEmpty())
+        return;
+    if (!m_ui || !m_ui->askYesNo(QStringLiteral("Confermi cancellazione riga corrente?")))
+        return;
+    if (r.isEditing())
+        r.cancel();
+    if (r.isEmpty())
+        return;
+    if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
+        m_ui->showWarning(QStringLiteral("Non posso cancellare questa scrittura in quanto stampata sul bollato."));
+        return;
+    }
+    r.remove();
+    showTotals();
+    if (r.isEmpty()) {
+        // Nothing left: nothing is stored and the stored registration stays.
+        m_leaving = true;
+        reject();
+    }
+}
+
+void TWSingolaReg::BSClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (!r.isEditing())
+        return;
+    const bool adding = r.state() == engine::Dataset::State::Insert;
+    auto refuse = [this](const char *text) {
+        if (m_ui)
+            m_ui->showWarning(QString::fromUtf8(text));
+    };
+    if (r.fieldByName(QStringLiteral("NReg")).asInteger() == 0)
+        return refuse("E' necessario inserire il numero di registrazione!");
+    if (r.fieldByName(QStringLiteral("Data")).isNull())
+        return refuse("E' necessario inserire la data di registrazione!");
+    if (r.fieldByName(QStringLiteral("NRiga")).asInteger() == 0)
+        return refuse("E' necessario inserire il numero di riga!");
+    if (r.fieldByName(QStringLiteral("ContoSottoconto")).asString().trimmed().isEmpty())
+        return refuse("E' necessario inserire conto/sottoconto!");
+    NReg = int(r.fieldByName(QStringLiteral("NReg")).asInteger());
+    DataReg = r.fieldByName(QStringLiteral("Data")).asDate();
+    try {
+        r.post();
+    } catch (const engine::EngineError &) {
+        refuse("La registrazione non è stata memorizzata correttamente.");
+        return;
+    } catch (const engine::AbortException &) {
+        return;
+    }
+    showTotals();
+    if (adding && m_ui && m_ui->askYesNo(QStringLiteral("Vuoi inserire un'altra riga di partita doppia")))
+        BNClick();
+    else if (adding)
+        close();
+}
+
+void TWSingolaReg::BAClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEditing())
+        r.cancel();
+    showTotals();
+}
+
+void TWSingolaReg::BContoClick()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEmpty() && !r.isEditing())
+        return;
+    if (!pickAccount)
+        return;
+    const auto csp = pickAccount(r.fieldByName(QStringLiteral("ContoSottoconto")).asString());
+    if (!csp)
+        return;
+    if (!r.isEditing())
+        r.edit();
+    r.fieldByName(QStringLiteral("ContoSottoconto")).setValue(*csp);
+    if (r.fieldByName(QStringLiteral("Fattura")).asBoolean() && m_ui) {
+        const qint64 causale = r.fieldByName(QStringLiteral("Causale")).asInteger();
+        m_ui->showWarning(causale == 1 || causale == 3
+                              ? QStringLiteral("Queste operazioni IVA non verranno considerate nei libri IVA.")
+                              : QStringLiteral("Se vuoi eseguire operazioni IVA hai utilizzato una causale errata."));
+    }
+}
+
+void TWSingolaReg::BEsciClick()
+{
+    if (m_ui && !m_ui->askYesNo(QStringLiteral("Uscire senza salvare la registrazione?")))
+        return;
+    if (m_dm.TUnaReg->isEditing())
+        m_dm.TUnaReg->cancel();
+    m_leaving = true;
+    reject();
+}
+
+bool TWSingolaReg::tryClose()
+{
+    if (m_leaving)
+        return true;
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEditing()) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile chiudere la finestra finché non si dà conferma/annullamento degli inserimenti/modifiche."));
+        return false;
+    }
+    if (r.isEmpty())
+        return true;
+    // Stored only when balanced; otherwise what was typed stays in the window.
+    if (!m_dm.SaveRegistration(std::nullopt, true))
+        return false;
+    m_saved = true;
+    return true;
+}
+
+void TWSingolaReg::closeEvent(QCloseEvent *event)
+{
+    if (tryClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TWSingolaReg::done(int r)
+{
+    if (!m_leaving && !m_saved && !tryClose())
+        return;
+    QDialog::done(r);
+}
+
+} // namespace accounting

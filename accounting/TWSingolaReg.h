@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+
+namespace platform {
+class IUserInteraction;
+}
+namespace ui {
+class DBGrid;
+class DBNavigator;
+} // namespace ui
+
+namespace accounting {
+
+class TDM;
+
+// "Inserimento/Modifica registrazione": the double-entry editor of one
+// registration. Its lines live in TDM.TUnaReg while the window is open; the
+// registration is stored when the window closes, in one change, and only when
+// its debit and credit totals agree. What was typed stays while it does not.
+class TWSingolaReg : public QDialog {
+    Q_OBJECT
+public:
+    TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *parent = nullptr);
+
+    int NReg = 0;
+    QDate DataReg;
+    QString AnnoReg;
+    QDate DataDoc;
+    QString NFatt, NProt;
+    int Causale = 0;
+    int LibroIVA = 0;
+    QString Valuta = QStringLiteral("EUR");
+
+    // Opens the chart in pick mode with a text; the chosen key.
+    std::function<std::optional<QString>(const QString &)> pickAccount;
+
+    ui::DBGrid *Grid;
+    ui::DBNavigator *Navigator;
+    QPushButton *BN, *BM, *BC, *BS, *BA, *BConto, *BEsci;
+    QLabel *LTotDare, *LTotAvere;
+
+    struct Totals {
+        double dare = 0, avere = 0;
+    };
+    Totals ComputeTotals();
+    // True when the registration was stored (or had nothing to store).
+    bool saved() const { return m_saved; }
+
+public Q_SLOTS:
+    void BNClick();
+    void BMClick();
+    void BCClick();
+    void BSClick();
+    void BAClick();
+    void BContoClick();
+    // Leaves without storing: the stored registration stays as it was.
+    void BEsciClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void done(int r) override;
+
+private:
+    bool tryClose();
+    void showTotals();
+    TDM &m_dm;
+    platform::IUserInteraction *m_ui;
+    bool m_started = false;
+    bool m_saved = false;
+    bool m_leaving = false;
+};
+
+} // namespace accounting
