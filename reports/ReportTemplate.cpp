@@ -214,6 +214,76 @@ ReportItem readItem(const QJsonValue &v, const QString &where)
     return i;
 }
 
+// --- writing in a fixed key order ------------------------------------------------
+
+// Keys in the order a reader expects them: what a thing is first, then where
+// it is, then how it looks.
+int keyRank(const QString &key)
+{
+    static const QStringList order{
+        QStringLiteral("format"), QStringLiteral("version"), QStringLiteral("type"), QStringLiteral("kind"),
+        QStringLiteral("name"), QStringLiteral("group"), QStringLiteral("field"), QStringLiteral("variable"),
+        QStringLiteral("text"), QStringLiteral("format"), QStringLiteral("x"), QStringLiteral("y"),
+        QStringLiteral("width"), QStringLiteral("height"), QStringLiteral("paper"), QStringLiteral("landscape"),
+        QStringLiteral("margins"), QStringLiteral("page"), QStringLiteral("detailSource"), QStringLiteral("groups"),
+        QStringLiteral("family"), QStringLiteral("size")};
+    const int i = int(order.indexOf(key));
+    return i < 0 ? int(order.size()) + (key == QLatin1String("items") || key == QLatin1String("bands") ? 100 : 0) : i;
+}
+
+void writeJson(QByteArray &out, const QJsonValue &v, int indent)
+{
+    const QByteArray pad(indent * 4, ' ');
+    const QByteArray inner((indent + 1) * 4, ' ');
+    if (v.isObject()) {
+        const QJsonObject o = v.toObject();
+        QStringList keys = o.keys();
+        std::stable_sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) {
+            const int ra = keyRank(a), rb = keyRank(b);
+            return ra != rb ? ra < rb : a < b;
+        });
+        if (keys.isEmpty()) {
+            out += "{}";
+            return;
+        }
+        out += "{\n";
+        for (int i = 0; i < keys.size(); ++i) {
+            out += inner;
+            out += QJsonDocument(QJsonArray{keys[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            out += ": ";
+            writeJson(out, o.value(keys[i]), indent + 1);
+            out += i + 1 < keys.size() ? ",\n" : "\n";
+        }
+        out += pad + "}";
+    } else if (v.isArray()) {
+        const QJsonArray a = v.toArray();
+        bool simple = true;
+        for (const QJsonValue &e : a)
+            simple = simple && !e.isObject() && !e.isArray();
+        if (a.isEmpty()) {
+            out += "[]";
+        } else if (simple) {
+            out += '[';
+            for (int i = 0; i < a.size(); ++i) {
+                if (i > 0)
+                    out += ", ";
+                out += QJsonDocument(QJsonArray{a[i]}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+            }
+            out += ']';
+        } else {
+            out += "[\n";
+            for (int i = 0; i < a.size(); ++i) {
+                out += inner;
+                writeJson(out, a[i], indent + 1);
+                out += i + 1 < a.size() ? ",\n" : "\n";
+            }
+            out += pad + "]";
+        }
+    } else {
+        out += QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    }
+}
+
 } // namespace
 
 QByteArray ReportTemplate::write(const ReportLayout &layout)
@@ -261,7 +331,9 @@ QByteArray ReportTemplate::write(const ReportLayout &layout)
         bands << o;
     }
     root[QStringLiteral("bands")] = bands;
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    QByteArray out;
+    writeJson(out, root, 0);
+    return out + '\n';
 }
 
 ReportLayout ReportTemplate::read(const QByteArray &bytes)

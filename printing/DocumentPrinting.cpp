@@ -1,0 +1,155 @@
+#include "printing/DocumentPrinting.h"
+
+#include "core/Dati.h"
+#include "core/DocumentStore.h"
+#include "core/WorkingCopy.h"
+#include "engine/Database.h"
+#include "engine/MemTable.h"
+#include "engine/Table.h"
+#include "platform/UserInteraction.h"
+#include "printing/PrintDispatch.h"
+#include "printing/TFRNotaMateriale.h"
+#include "printing/TFStampaDoc.h"
+#include "reports/ReportDialogs.h"
+
+namespace printing {
+
+DocumentPrinting::DocumentPrinting(PrintServices services) : m_services(std::move(services)) {}
+
+QString DocumentPrinting::typeDescription(const QString &type) const
+{
+    engine::Database &db = m_services.dati->database();
+    return db
+        .scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC = ?")
+                    .arg(db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))),
+                {type})
+        .toString();
+}
+
+void DocumentPrinting::askRecalculation()
+{
+    platform::IUserInteraction *ui = m_services.ui;
+    if (m_services.flag("Calcolato") || !ui)
+        return;
+    if (!ui->askYesNo(QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")))
+        return;
+    if (m_services.isDocumentReadOnly && m_services.isDocumentReadOnly()) {
+        ui->showWarning(QStringLiteral("Impossibile ricalcolare il documento."));
+        return;
+    }
+    if (m_services.recalcDialog)
+        m_services.recalcDialog();
+}
+
+void DocumentPrinting::showForm(TFStampaDoc &form)
+{
+    if (showReportForm)
+        showReportForm(form);
+    else
+        m_services.dialogs->runModal(form);
+}
+
+void DocumentPrinting::PrintDocument(engine::Dataset &header, engine::Dataset &lines, bool print,
+                                     bool askRecalc, bool askHeader)
+{
+    platform::IUserInteraction *ui = m_services.ui;
+    core::TDati &dati = *m_services.dati;
+    // 1. A document without address data: the header form first.
+    if (askHeader && m_services.store && ui && !m_services.store->HeaderHasAddress() &&
+        ui->askYesNo(QStringLiteral("Documento senza anagrafica.  Vuoi inserirla ora?")) && m_services.editHeader) {
+        if (m_services.editHeader()) {
+            const engine::Field *listino = header.findField(QStringLiteral("LISTINO"));
+            if (listino)
+                dati.SetLisCli(listino->asString());
+        }
+    }
+    // 2. A document that is not calculated: the recalculation.
+    if (askRecalc)
+        askRecalculation();
+    // 3-5. The print copies.
+    BuildPrintCopies(*m_services.tmp, header, lines);
+    if (!print)
+        return;
+    // 6. The output.
+    const engine::Field *cli = header.findField(QStringLiteral("CODCLI"));
+    const engine::Field *tipo = header.findField(QStringLiteral("TIPODOC"));
+    const QString type = tipo ? tipo->asString() : QString();
+    const PrintModule module = FindPrintModule(dati, cli ? cli->asString() : QString(), type);
+    if (!module.found) {
+        if (ui)
+            ui->showWarning(QStringLiteral("Tipo riferimento non presente."));
+        return;
+    }
+    const QString dirPrg = m_services.text("DirPrg");
+    switch (OutputKindOf(module)) {
+    case OutputKind::Library:
+        RunPrintModule(module.file, dirPrg, ui);
+        break;
+    case OutputKind::Template: {
+        TFStampaDoc form(m_services);
+        form.ReportFile = ResolveOutputFile(module.file, dirPrg, m_services.shippedFolder);
+        form.TypeCode = type;
+        form.TypeDescription = typeDescription(type);
+        showForm(form);
+        break;
+    }
+    case OutputKind::TextLayout:
+        if (m_services.printTextLayout)
+            m_services.printTextLayout(ResolveOutputFile(module.file, dirPrg, m_services.shippedFolder));
+        else if (ui)
+            ui->showWarning(QStringLiteral("La stampa con tracciato di testo (%1) non è disponibile.")
+                                .arg(module.file));
+        break;
+    case OutputKind::None:
+        if (ui)
+            ui->showWarning(QStringLiteral("Modulo di stampa %1 sconosciuto: il documento non viene stampato.")
+                                .arg(module.file));
+        break;
+    }
+}
+
+void DocumentPrinting::FileStampaDocumentoExecute()
+{
+    core::TDati &dati = *m_services.dati;
+    core::TDatiTmp &tmp = *m_services.tmp;
+    PrintDocument(*dati.DocT00, *tmp.Documento, true, true, true);
+}
+
+void DocumentPrinting::PrintStoredDocument(qint64 numero)
+{
+    core::TDati &dati = *m_services.dati;
+    core::TDatiTmp &tmp = *m_services.tmp;
+    const QString n = QString::number(numero);
+    if (!dati.OpenSql(QStringLiteral("select * from doct00 where NUMERO=") + n, tmp.QT, true))
+        return;
+    if (!dati.OpenSql(QStringLiteral("select * from docd00 where NUMERO=") + n + QStringLiteral(" ORDER BY RIGA"),
+                      tmp.QD, true)) {
+        tmp.QT->close();
+        return;
+    }
+    PrintDocument(*tmp.QT, *tmp.QD, true, false, false);
+    tmp.QT->close();
+    tmp.QD->close();
+}
+
+void DocumentPrinting::PrintBatch(const QList<qint64> &numbers, const QString &type)
+{
+    if (numbers.isEmpty())
+        return;
+    const PrintModule module = FindPrintModule(*m_services.dati, QString(), type);
+    TFStampaDoc form(m_services);
+    form.ReportFile = ResolveOutputFile(module.file, m_services.text("DirPrg"), m_services.shippedFolder);
+    form.DocumentNumbers = numbers;
+    form.TypeCode = type;
+    form.TypeDescription = typeDescription(type);
+    showForm(form);
+}
+
+void DocumentPrinting::FileStampaNotaMaterialeExecute()
+{
+    askRecalculation();
+    TFRNotaMateriale form(m_services);
+    m_services.dialogs->runModal(form);
+}
+
+} // namespace printing

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "printing/PrintServices.h"
+
+#include <QString>
+
+namespace engine {
+class Dataset;
+}
+
+namespace printing {
+
+// The main window's print commands: the print copies of a document and the
+// output chosen for it (a print module library, a report template, a text
+// layout).
+class DocumentPrinting {
+public:
+    explicit DocumentPrinting(PrintServices services);
+
+    // Rebuilds the print copies from the header and the lines and, with
+    // `print`, hands them to the document's output. `askHeader` offers the
+    // header form for a document without address data, `askRecalculation`
+    // the recalculation of a document that is not calculated.
+    void PrintDocument(engine::Dataset &header, engine::Dataset &lines, bool print, bool askRecalculation,
+                       bool askHeader);
+    // "Stampa documento" of the File menu: the open document.
+    void FileStampaDocumentoExecute();
+    // "Stampa documento" of the catalogue tree: a stored document by its internal number.
+    void PrintStoredDocument(qint64 numero);
+    // The batch of the document list: the stored documents, one template.
+    void PrintBatch(const QList<qint64> &numbers, const QString &type);
+    // "Stampa nota materiale": the recalculation question, then the materials note.
+    void FileStampaNotaMaterialeExecute();
+
+    // How the report form is shown (modally, then freed); tests replace it.
+    std::function<void(class TFStampaDoc &)> showReportForm;
+
+    const PrintServices &services() const { return m_services; }
+
+private:
+    void askRecalculation();
+    void showForm(class TFStampaDoc &form);
+    QString typeDescription(const QString &type) const;
+
+    PrintServices m_services;
+};
+
+} // namespace printing

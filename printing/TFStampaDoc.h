@@ -1,0 +1,88 @@
+#pragma once
+
+#include "printing/PrintServices.h"
+#include "reports/ReportEngine.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace reports {
+class ReportPrinter;
+}
+
+namespace printing {
+
+// "Stampa documento": prints the open document (single mode) or a batch of
+// stored documents (batch mode: DocumentNumbers not empty) with a report
+// template over the print copies Test01 (header, "Testata") and Dett01
+// (lines, "Dettaglio"): preview, printer, PDF by mail, the template's design
+// and the two field-alias maps.
+class TFStampaDoc : public QDialog {
+    Q_OBJECT
+public:
+    TFStampaDoc(PrintServices services, QWidget *parent = nullptr);
+    ~TFStampaDoc() override;
+
+    // Set by the opener before the form is shown.
+    QString ReportFile;              // full path of the template, or empty
+    QList<qint64> DocumentNumbers;   // the batch; empty for the open document
+    QString TypeCode;                // the document type (its DOC)
+    QString TypeDescription;         // its DESCRIZION, for the caption and the print job
+
+    // Controls.
+    QSpinBox *RxSpinEdit1, *RxSpinEdit2;
+    QCheckBox *CheckBox1, *CheckBox2, *CheckBox3;
+    QLabel *Label3;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6;
+    QString CustomerMail;
+
+    bool batchMode() const { return !DocumentNumbers.isEmpty(); }
+    // The lines per page computed from the template (at least 1).
+    int ComputedLinesPerPage() const;
+
+    // The form's routines.
+    void ApplyPrintOptions();
+    void RunReport(bool preview, const QString &mailAddress);
+    void LoadPrintCopies(engine::Dataset &header, engine::Dataset &lines);
+    void SendDocumentMail(const QString &address, const QString &attachment);
+    // The report's hooks: padding rows blank, the footer's data on the last page only.
+    reports::ReportHooks Hooks() const;
+    // Builds the pages of the print copies as they stand.
+    reports::PageModel BuildModel();
+    bool loadTemplate(); // false (and warned) when there is none or it cannot be read
+    const reports::ReportLayout &layout() const { return m_layout; }
+
+public Q_SLOTS:
+    void FormShow();
+    void FormHide();
+    void Button1Click(); // Modifica
+    void Button2Click(); // Anteprima
+    void Button3Click(); // Stampa
+    void Button4Click(); // EMail
+    void Button5Click(); // Map Testata
+    void Button6Click(); // Map Dettaglio
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QString settingsFile() const;
+    void writeArchiveCopy(const reports::PageModel &model, const QString &year, const QString &type,
+                          const QString &number, QString *path);
+
+    PrintServices m_services;
+    reports::ReportLayout m_layout;
+    bool m_shown = false;
+    std::unique_ptr<reports::ReportPrinter> m_printer;
+    QLabel *m_copiesLabel = nullptr;
+};
+
+} // namespace printing

@@ -1,0 +1,289 @@
+#include "PrintingFixture.h"
+
+#include "printing/DocumentPrinting.h"
+#include "printing/DocumentTemplate.h"
+#include "printing/PrintDispatch.h"
+#include "printing/TFStampaDoc.h"
+#include "reports/ReportBuilder.h"
+#include "reports/ReportTemplate.h"
+#include "reports/TFDesigner.h"
+#include "reports/TFPreview.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace printing;
+using namespace printfixture;
+using namespace reports;
+
+namespace {
+
+// An A4 template with ten 18 mm lines a page, the customer in the header and
+// the total in the footer.
+ReportLayout tenLinesLayout()
+{
+    ReportBuilder b(QStringLiteral("Prova"));
+    b.page({210, 297}).margins(10, 10, 10, 10);
+    b.band(BandType::PageHeader, 50).field("Testata.RAGSOC", {0, 0, 100, 6});
+    b.band(BandType::Detail, 18)
+        .field("Dettaglio.DESCRIZION", {0, 0, 80, 6})
+        .field("Dettaglio.NPEZZI", {80, 0, 10, 6})
+        .field("Dettaglio.PREZZO1", {100, 0, 30, 6}, "#,0.00;-#,0.00", Qt::AlignRight)
+        .field("Dettaglio.PREZZO2", {150, 0, 40, 6}, "#,0.00;-#,0.00", Qt::AlignRight);
+    b.band(BandType::PageFooter, 40)
+        .label("Totale", {100, 0, 40, 6})
+        .field("Testata.TOTALE", {150, 0, 40, 6}, "#,0.00;-#,0.00", Qt::AlignRight)
+        .system(SystemVar::PageNofM, {0, 30, 60, 6})
+        .name("Pagina");
+    return b.layout();
+}
+
+} // namespace
+
+class TFStampaDocTest : public PrintingFixture, public ::testing::Test {
+protected:
+    QString templatePath;
+    void SetUp() override
+    {
+        templatePath = QDir(programFolder()).filePath("Prova.rtm");
+        ReportTemplate::save(tenLinesLayout(), templatePath);
+        ws->newDocument("FA");
+        ws->db.exec("UPDATE doct00 SET TOTALE = 1234.5");
+        ws->dati->DocT00->refresh();
+    }
+    // The print form over the open document's copies.
+    std::unique_ptr<TFStampaDoc> openForm(int lines)
+    {
+        addLines(lines);
+        BuildPrintCopies(*ws->tmp, *ws->dati->DocT00, *ws->tmp->Documento);
+        auto form = std::make_unique<TFStampaDoc>(services);
+        form->ReportFile = templatePath;
+        form->TypeCode = "FA";
+        form->TypeDescription = "Fattura";
+        form->show();
+        return form;
+    }
+    int dett01Rows() { return ws->db.scalar("SELECT COUNT(*) FROM QUIRATMP.Dett01").toInt(); }
+};
+
+TEST_F(TFStampaDocTest, ShowsTheTypeAndComputesTheLinesPerPage)
+{
+    auto form = openForm(1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Stampa : Fattura"));
+    // 297 - 20 - 50 - 40 = 187 mm of body: ten lines of 18 mm.
+    EXPECT_EQ(form->ComputedLinesPerPage(), 10);
+    EXPECT_EQ(form->RxSpinEdit1->value(), 10);
+    EXPECT_FALSE(form->RxSpinEdit2->isVisible());
+    EXPECT_TRUE(form->Button1->isEnabled());
+    EXPECT_TRUE(form->Button2->isEnabled());
+    EXPECT_FALSE(form->Button4->isEnabled()); // no mail address
+    EXPECT_TRUE(ws->warnings().isEmpty());
+    // The lines per page are kept for the type.
+    form->RxSpinEdit1->setValue(7);
+    form->hide();
+    auto again = openForm(0);
+    EXPECT_EQ(again->RxSpinEdit1->value(), 7);
+}
+
+struct PaddingCase {
+    int lines, expectedRows;
+};
+class PaddingTest : public TFStampaDocTest, public ::testing::WithParamInterface<PaddingCase> {};
+
+TEST_P(PaddingTest, PadsTheLastPage)
+{
+    auto form = openForm(GetParam().lines);
+    form->RxSpinEdit1->setValue(10);
+    form->ApplyPrintOptions();
+    EXPECT_EQ(dett01Rows(), GetParam().expectedRows);
+    // Applying the options again adds nothing.
+    form->ApplyPrintOptions();
+    EXPECT_EQ(dett01Rows(), GetParam().expectedRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaddingTest,
+                         ::testing::Values(PaddingCase{12, 20}, PaddingCase{10, 10}, PaddingCase{0, 10}));
+
+TEST_F(TFStampaDocTest, TwelveLinesGiveTwoPagesTotalsOnTheLastAndBlankPadding)
+{
+    auto form = openForm(12);
+    form->ApplyPrintOptions();
+    ASSERT_TRUE(form->loadTemplate());
+    const PageModel model = form->BuildModel();
+    ASSERT_EQ(model.pageCount(), 2);
+    EXPECT_EQ(model.pages[0].itemsNamed("DESCRIZION").size(), 10);
+    EXPECT_EQ(model.pages[1].itemsNamed("DESCRIZION").size(), 2);
+    EXPECT_EQ(model.pages[0].item("TOTALE"), nullptr);
+    ASSERT_NE(model.pages[1].item("TOTALE"), nullptr);
+    EXPECT_EQ(model.pages[1].item("TOTALE")->text, QStringLiteral("1.234,50"));
+    EXPECT_EQ(model.pages[1].item("Pagina")->text, QStringLiteral("Pagina 2 di 2"));
+    // Padding rows show neither NPEZZI nor prices.
+    EXPECT_EQ(model.pages[1].itemsNamed("NPEZZI").size(), 2);
+}
+
+TEST_F(TFStampaDocTest, WithoutPricesThePriceFieldsAreEmptyAndPiecesHidden)
+{
+    auto form = openForm(3);
+    form->CheckBox2->setChecked(false);
+    form->CheckBox1->setChecked(false);
+    form->ApplyPrintOptions();
+    EXPECT_EQ(ws->db.scalar("SELECT COUNT(*) FROM QUIRATMP.Dett01 WHERE PREZZO1 IS NOT NULL OR PREZZO2 IS NOT NULL "
+                            "OR SCONTO1 IS NOT NULL OR CODFORN IS NOT NULL")
+                  .toInt(),
+              0);
+    ASSERT_TRUE(form->loadTemplate());
+    const PageModel model = form->BuildModel();
+    EXPECT_EQ(model.pages[0].itemsNamed("DESCRIZION").size(), 3);
+    EXPECT_TRUE(model.pages[0].itemsNamed("NPEZZI").isEmpty());
+}
+
+TEST_F(TFStampaDocTest, FourDecimalsForUnitPrices)
+{
+    auto form = openForm(1);
+    form->CheckBox3->setChecked(true);
+    ASSERT_TRUE(form->loadTemplate());
+    const PageModel model = form->BuildModel();
+    EXPECT_EQ(model.pages[0].item("PREZZO1")->text, QStringLiteral("5,0000"));
+}
+
+TEST_F(TFStampaDocTest, PrintingKeepsAPdfArchiveCopyWhenTheOptionIsOn)
+{
+    ws->values.setBool("cEsportaPDF", true);
+    auto form = openForm(2);
+    QTest::mouseClick(form->Button3, Qt::LeftButton);
+    EXPECT_EQ(dialogs.printerDialogs, 1);
+    EXPECT_TRUE(QFileInfo::exists(dialogs.printerOutput));
+    const QString number = ws->db.scalar("SELECT NUMDOC FROM doct00").toString();
+    const QString archive = DocumentPdfPath("2024", "FA", number, dataFolder(), workstationFolder());
+    ASSERT_TRUE(QFileInfo::exists(archive)) << archive.toStdString();
+    EXPECT_TRUE(archive.contains("/Documenti/FA/2024/Documento 0000000000000"));
+
+    // Printing again asks before overwriting; No keeps the old copy.
+    QFile(archive).resize(10);
+    ws->ui.yesNoAnswers.push_back(false);
+    auto again = openForm(0);
+    QTest::mouseClick(again->Button3, Qt::LeftButton);
+    EXPECT_EQ(ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              QStringLiteral("Copia conforme del documento già esistente. Vuoi sovrascrivere?"));
+    EXPECT_EQ(QFileInfo(archive).size(), 10);
+}
+
+TEST_F(TFStampaDocTest, NoTemplateWarnsAndPrintsNothing)
+{
+    addLines(1);
+    TFStampaDoc form(services);
+    form.show();
+    EXPECT_EQ(ws->warnings(), QStringList{QStringLiteral("Impossibile proseguire la stampa. Report non esistente.")});
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(dialogs.printerDialogs, 0);
+}
+
+TEST_F(TFStampaDocTest, BatchShowsThePrintDialogOnceAndStopsWhenCancelled)
+{
+    const qint64 first = ws->dati->DocT00->fieldByName("NUMERO").asInteger();
+    addLines(2);
+    ASSERT_TRUE(ws->store->SaveDocument());
+    const qint64 second = ws->newDocument("FA");
+    addLines(3);
+    ASSERT_TRUE(ws->store->SaveDocument());
+    const qint64 third = ws->newDocument("FA");
+    ASSERT_TRUE(ws->store->SaveDocument());
+
+    TFStampaDoc form(services);
+    form.ReportFile = templatePath;
+    form.DocumentNumbers = {first, second, third};
+    form.TypeDescription = "Fattura";
+    BuildPrintCopies(*ws->tmp, *ws->dati->DocT00, *ws->tmp->Documento);
+    form.show();
+    EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_FALSE(form.Button2->isEnabled());
+    EXPECT_FALSE(form.Button4->isEnabled());
+    EXPECT_TRUE(form.RxSpinEdit2->isVisible());
+    EXPECT_EQ(form.RxSpinEdit2->value(), 2);
+    form.RunReport(false, {});
+    EXPECT_EQ(dialogs.printerDialogs, 1);
+    // The copies hold the batch's last document, read from the stored tables.
+    EXPECT_EQ(ws->db.scalar("SELECT NUMERO FROM QUIRATMP.Test01").toLongLong(), third);
+
+    dialogs.printerAccepted = false;
+    dialogs.printerDialogs = 0;
+    form.RunReport(false, {});
+    EXPECT_EQ(dialogs.printerDialogs, 1);
+    EXPECT_EQ(ws->db.scalar("SELECT NUMERO FROM QUIRATMP.Test01").toLongLong(), first);
+}
+
+TEST_F(TFStampaDocTest, DesigningUnderANewNameMakesItTheTypesTemplate)
+{
+    auto form = openForm(1);
+    const QString newName = QDir(programFolder()).filePath("Mia fattura.rtm");
+    dialogs.onModal = [&](QDialog &d) {
+        auto *designer = qobject_cast<TFDesigner *>(&d);
+        if (!designer)
+            return 0;
+        designer->select(0);
+        designer->addItem(ItemKind::Label);
+        dialogs.fileNames.push_back(newName);
+        designer->SaveAs();
+        return 0;
+    };
+    ws->ui.yesNoAnswers.push_back(true);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    EXPECT_EQ(ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{QStringLiteral("Report di stampa modificato. Renderlo effettivo?")});
+    EXPECT_EQ(form->ReportFile, newName);
+    // Saved in the program folder: stored by its bare name.
+    EXPECT_EQ(ws->db.scalar("SELECT DLLSTAMPA FROM DOC00 WHERE DOC = 'FA'").toString(),
+              QStringLiteral("Mia fattura.rtm"));
+}
+
+TEST_F(TFStampaDocTest, FileCommandPreviewsTheOpenDocumentWithTheShippedTemplate)
+{
+    ReportTemplate::save(DefaultDocumentLayout(), QDir(shippedFolder()).filePath("Documento.rtm"));
+    setModule("FA", "Documento.rtm");
+    addLines(30);
+    DocumentPrinting printing(services);
+    int pages = 0;
+    QStringList firstPage;
+    printing.showReportForm = [&](TFStampaDoc &form) {
+        form.show();
+        dialogs.onModal = [&](QDialog &d) {
+            if (auto *preview = qobject_cast<TFPreview *>(&d)) {
+                pages = preview->model().pageCount();
+                firstPage = preview->model().pages[0].texts();
+            }
+            return 0;
+        };
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+    };
+    printing.FileStampaDocumentoExecute();
+    EXPECT_EQ(pages, 2);
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Fattura")));
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Rossi")));
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Articolo 1")));
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("Pagina 1 di 2")));
+    // The shipped template was copied into the program folder.
+    EXPECT_TRUE(QFileInfo::exists(QDir(programFolder()).filePath("Documento.rtm")));
+}
+
+TEST_F(TFStampaDocTest, UnknownTypeAndUnknownExtensionAreReported)
+{
+    DocumentPrinting printing(services);
+    setModule("FA", "Fattura.xyz");
+    printing.FileStampaDocumentoExecute();
+    ASSERT_EQ(ws->warnings().size(), 1);
+    EXPECT_TRUE(ws->warnings()[0].contains("Fattura.xyz"));
+}
+
+TEST_F(TFStampaDocTest, ShippedTemplateIsTheDefaultLayout)
+{
+    const QString shipped = QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm");
+    if (qEnvironmentVariableIsSet("TARVELLO_REGENERATE"))
+        ReportTemplate::save(DefaultDocumentLayout(), shipped);
+    EXPECT_EQ(ReportTemplate::write(ReportTemplate::load(shipped)), ReportTemplate::write(DefaultDocumentLayout()));
+}
