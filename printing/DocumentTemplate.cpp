@@ -94,10 +94,9 @@ ReportLayout DefaultDocumentLayout()
             .field(QStringLiteral("Testata.IVA%1").arg(i), {40, y, 22, 5}, money, right);
     }
     for (int i = 1; i <= 6; ++i) {
-        const double x = i <= 3 ? 70 : 96;
-        const double y = 3 + 5 * (i <= 3 ? i : i - 3);
-        b.field(QStringLiteral("Testata.SCAD%1").arg(i), {x, y, 18, 5})
-            .field(QStringLiteral("Testata.IMP%1").arg(i), {x + 2, y, 22, 5}, money, right);
+        const double y = 3 + 5 * i;
+        b.field(QStringLiteral("Testata.SCAD%1").arg(i), {70, y, 22, 5})
+            .field(QStringLiteral("Testata.IMP%1").arg(i), {92, y, 26, 5}, money, right);
     }
     b.frame({124, 3, 62, 42}, 0.3)
         .font(9)
@@ -115,7 +114,7 @@ ReportLayout DefaultDocumentLayout()
         .field(QStringLiteral("Testata.VALUTA"), {146, 34, 10, 8})
         .field(QStringLiteral("Testata.TOTALE"), {156, 34, 28, 8}, total, right)
         .font(8)
-        .field(QStringLiteral("Testata.NOTE"), {0, 26, 120, 20})
+        .field(QStringLiteral("Testata.NOTE"), {0, 40, 120, 12})
         .wrap(false)
         .system(SystemVar::PageNofM, {126, 52, 60, 5}, right)
         .name(QStringLiteral("Pagina"));

@@ -116,7 +116,10 @@ protected:
                     f.size = f.size * Scale * 25.4 / 72.0 / (logicalDpiY() / 72.0);
                     p.setFont(makeFont(f));
                     p.setPen(item.isDataBound() ? QColor(0x1a, 0x4e, 0x8a) : Qt::black);
+                    p.save();
+                    p.setClipRect(r);
                     p.drawText(r, item.alignment | (item.wrap ? Qt::TextWordWrap : 0), designText(item));
+                    p.restore();
                 }
                 if (selected) {
                     p.setPen(QPen(QColor(0xd0, 0x30, 0x30), 1.5));

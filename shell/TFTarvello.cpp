@@ -18,6 +18,7 @@
 #include "shell/Assistant.h"
 #include "shell/FirstRun.h"
 #include "shell/MessageDialog.h"
+#include "shell/PrintCommands.h"
 #include "core/ProgramFolders.h"
 #include "shell/Startup.h"
 #include "shell/TFGestList.h"
@@ -112,6 +113,7 @@ void TFTarvello::FormCreate()
     createMenus();
     createCentralArea();
     createStatusLine();
+    new PrintCommands(*this);
     resize(1000, 700);
 
     Assistant1 = new TAssistant(this);

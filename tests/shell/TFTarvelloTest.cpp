@@ -130,10 +130,12 @@ TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAre
                              "VisualizzaOrdineAlbero", "ServiziGestioneListini", "ServiziEliminaListini", "ServiziVerificaConnessioni",
                              "ServiziForzaVerificaTracciato", "ServiziRicreaAlbero", "Circa", "Aggiornamento",
                              "AssistenzaRemota", "ServiziIndicizzazione", "ServiziGestioneArchivi",
-                             "ServiziBackupDocumenti", "ServiziRestoreDocumenti"};
-    const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "FileStampaDocumento", "TabellaClienti",
+                             "ServiziBackupDocumenti", "ServiziRestoreDocumenti", "FileStampaDocumento",
+                             "FileStampaNotaMateriale", "ReportTotaliCliente", "ReportConsegnatoCliente",
+                             "ReportProvvigioni"};
+    const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "TabellaClienti",
                               "TabellaMagazzino", "VisualizzaCodiceFornitore", "InserisciFilePR4",
-                              "CalcoliDocumento", "ReportProvvigioni", "MagazzinoAzzeramenti",
+                              "CalcoliDocumento", "MagazzinoAzzeramenti",
                               "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1",
                               "ServiziGestioneAnnoContabile",
                               "ServiziImpostazioneEuro", "ServiziPersonalizzaToolbar",

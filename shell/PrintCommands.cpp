@@ -1,0 +1,174 @@
+#include "shell/PrintCommands.h"
+
+#include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/ProgramFolders.h"
+#include "core/WorkingCopy.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/Table.h"
+#include "printing/CustomerReports.h"
+#include "printing/DocumentPrinting.h"
+#include "reports/ReportDialogs.h"
+#include "shell/TFTarvello.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace shell {
+
+PrintCommands::PrintCommands(TFTarvello &window)
+    : QObject(&window), m_window(window), m_qtDialogs(std::make_unique<reports::QtReportDialogs>()),
+      m_dialogs(m_qtDialogs.get())
+{
+    setObjectName(QStringLiteral("PrintCommands"));
+    const std::pair<const char *, void (PrintCommands::*)()> commands[] = {
+        {"FileStampaDocumento", &PrintCommands::FileStampaDocumentoExecute},
+        {"FileStampaNotaMateriale", &PrintCommands::FileStampaNotaMaterialeExecute},
+        {"ReportTotaliCliente", &PrintCommands::ReportTotaliClienteExecute},
+        {"ReportConsegnatoCliente", &PrintCommands::ReportConsegnatoClienteExecute},
+        {"ReportProvvigioni", &PrintCommands::ReportProvvigioniExecute},
+    };
+    for (const auto &[name, handler] : commands) {
+        QAction *action = window.Action(QString::fromLatin1(name));
+        if (!action)
+            continue;
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [this, handler = handler] {
+            // An error that escapes a command is reported and the program goes on.
+            try {
+                (this->*handler)();
+            } catch (const engine::AbortException &) {
+            } catch (const std::exception &e) {
+                m_window.ShowWarning(QString::fromUtf8(e.what()));
+            }
+        });
+    }
+    if (QAction *print = window.Action(QStringLiteral("FileStampaDocumento")); print && window.ToolBar1) {
+        print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+        window.ToolBar1->insertAction(window.Action(QStringLiteral("Circa")), print);
+    }
+}
+
+PrintCommands::~PrintCommands() = default;
+
+printing::PrintServices PrintCommands::services()
+{
+    printing::PrintServices s;
+    s.dati = m_window.Dati();
+    s.tmp = m_window.DatiTmp();
+    s.store = m_window.Store();
+    s.session = &m_window.GetProperties();
+    s.ui = &m_window;
+    s.dialogs = m_dialogs;
+    s.parent = &m_window;
+    s.shippedFolder = core::ProgramFolders::executableFolder();
+    s.workingYear = [this] { return m_window.GetWorkingYear(); };
+    return s;
+}
+
+bool PrintCommands::haveOpenDocument()
+{
+    core::TDati *dati = m_window.Dati();
+    const int nrInt = m_window.GetProperties().getInt(QStringLiteral("NrInt"));
+    if (!dati || !m_window.DatiTmp() || nrInt < 0 || !dati->DocT00->isActive()) {
+        m_window.ShowWarning(QStringLiteral("Nessun documento aperto."));
+        return false;
+    }
+    engine::Table &header = *dati->DocT00;
+    if (header.isEmpty() || header.fieldByName(QStringLiteral("NUMERO")).asInteger() != nrInt) {
+        if (!header.locate(QStringLiteral("NUMERO"), {nrInt})) {
+            m_window.ShowWarning(QStringLiteral("Documento non trovato."));
+            return false;
+        }
+    }
+    return true;
+}
+
+void PrintCommands::FileStampaDocumentoExecute()
+{
+    if (!haveOpenDocument())
+        return;
+    printing::DocumentPrinting(services()).FileStampaDocumentoExecute();
+}
+
+void PrintCommands::FileStampaNotaMaterialeExecute()
+{
+    if (!haveOpenDocument())
+        return;
+    printing::DocumentPrinting(services()).FileStampaNotaMaterialeExecute();
+}
+
+void PrintCommands::offerRecalculation()
+{
+    const printing::PrintServices s = services();
+    if (s.flag("Calcolato") || m_window.GetProperties().getInt(QStringLiteral("NrInt")) < 0)
+        return;
+    if (m_window.askYesNo(QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")) &&
+        s.recalcDialog)
+        s.recalcDialog();
+}
+
+QString PrintCommands::askType(QString *caption)
+{
+    if (chooseType)
+        return chooseType(caption);
+    core::TDati *dati = m_window.Dati();
+    if (!dati)
+        return {};
+    // The document types, by description.
+    QDialog dialog(&m_window);
+    dialog.setWindowTitle(QStringLiteral("Tipo documento"));
+    auto *types = new QComboBox(&dialog);
+    types->setObjectName(QStringLiteral("Tipi"));
+    engine::Database &db = dati->database();
+    engine::Statement st = db.prepare(QStringLiteral("SELECT DOC, DESCRIZION FROM %1 ORDER BY DESCRIZION")
+                                          .arg(db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))));
+    while (st.next())
+        types->addItem(st.value(1).toString(), st.value(0).toString());
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Scegliere il tipo di documento"), &dialog));
+    layout->addWidget(types);
+    layout->addWidget(buttons);
+    if (m_dialogs->runModal(dialog) != QDialog::Accepted || types->currentIndex() < 0)
+        return {};
+    if (caption)
+        *caption = types->currentText();
+    return types->currentData().toString();
+}
+
+template <class Form> void PrintCommands::showReport()
+{
+    offerRecalculation();
+    QString caption;
+    const QString type = askType(&caption);
+    if (type.isEmpty())
+        return;
+    Form form(services(), type, caption);
+    m_dialogs->runModal(form);
+}
+
+void PrintCommands::ReportTotaliClienteExecute()
+{
+    showReport<printing::TFTotCli>();
+}
+
+void PrintCommands::ReportConsegnatoClienteExecute()
+{
+    showReport<printing::TFConsCli>();
+}
+
+void PrintCommands::ReportProvvigioniExecute()
+{
+    showReport<printing::TFRepProvv>();
+}
+
+} // namespace shell

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "printing/PrintServices.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace reports {
+class IReportDialogs;
+}
+
+namespace shell {
+
+class TFTarvello;
+
+// The main window's print and report commands: "Stampa documento" (menu and
+// toolbar), "Stampa nota materiale", and the reports of the "Calcoli e
+// report" menu. Lives as a child of the main window.
+class PrintCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit PrintCommands(TFTarvello &window);
+    ~PrintCommands() override;
+
+    // The services over the main window's modules as they stand now.
+    printing::PrintServices services();
+    // Where the dialogs of printing go (Qt's dialogs unless a test sets others).
+    void setDialogs(reports::IReportDialogs *dialogs) { m_dialogs = dialogs; }
+    // The document type the reports ask for; empty when the user cancels.
+    std::function<QString(QString *caption)> chooseType;
+
+public Q_SLOTS:
+    void FileStampaDocumentoExecute();
+    void FileStampaNotaMaterialeExecute();
+    void ReportTotaliClienteExecute();
+    void ReportConsegnatoClienteExecute();
+    void ReportProvvigioniExecute();
+
+private:
+    bool haveOpenDocument();
+    void offerRecalculation();
+    QString askType(QString *caption);
+    template <class Form> void showReport();
+
+    TFTarvello &m_window;
+    std::unique_ptr<reports::IReportDialogs> m_qtDialogs;
+    reports::IReportDialogs *m_dialogs = nullptr;
+};
+
+} // namespace shell
