@@ -74,8 +74,6 @@ TFPDC::TFPDC(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
     BitBtn4 = button("BitBtn4", "OK");
     auto *close = button("BChiudi", "Chiudi");
     layout->addLayout(buttons);
-    // Ledger cards and open items come with the ledgers.
-    BitBtn5->setEnabled(false);
     BitBtn6->setEnabled(false);
     BSearch->setAutoDefault(false);
 
@@ -105,6 +103,8 @@ TFPDC::TFPDC(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
     connect(TreeView1, &QTreeWidget::itemExpanded, this, &TFPDC::TreeView1Expanded);
     connect(TreeView1, &QTreeWidget::itemCollapsed, this, &TFPDC::TreeView1Collapsed);
     connect(TreeView1, &QTreeWidget::itemSelectionChanged, this, &TFPDC::TreeView1Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TFPDC::BitBtn5Click);
+    connect(BitBtn6, &QPushButton::clicked, this, &TFPDC::BitBtn6Click);
     connect(BStampaPiano, &QPushButton::clicked, this, [this]() {
         if (printChart)
             printChart();
@@ -224,7 +224,33 @@ void TFPDC::TreeView1Collapsed(QTreeWidgetItem *item)
 
 void TFPDC::TreeView1Click()
 {
-    BitBtn6->setEnabled(false); // open items come with the ledgers
+    // Open items are printed for a sottoconto.
+    BitBtn6->setEnabled(levelOf(TreeView1->currentItem()) == 3);
+}
+
+void TFPDC::BitBtn5Click()
+{
+    QTreeWidgetItem *item = TreeView1->currentItem();
+    const int level = levelOf(item);
+    if (!printSelected)
+        return;
+    if (level == 0) {
+        printSelected(nullptr);
+        return;
+    }
+    const Account *account = accountOf(item);
+    if (!account || account->level() < 2) {
+        message(QStringLiteral("Non posso stampare la voce selezionata."));
+        return;
+    }
+    printSelected(account);
+}
+
+void TFPDC::BitBtn6Click()
+{
+    const Account *account = accountOf(TreeView1->currentItem());
+    if (account && account->level() == 2 && printOpenItems)
+        printOpenItems(*account);
 }
 
 void TFPDC::BitBtn1Click()

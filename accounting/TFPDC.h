@@ -39,6 +39,10 @@ public:
     std::function<bool(int level, Account &account, bool isNew)> editAccount;
     // Shows the printed chart.
     std::function<void()> printChart;
+    // "Stampa": the whole chart (no account) or the ledger card of a
+    // sottoconto or partitario. "Partite aperte": the open items of a sottoconto.
+    std::function<void(const Account *account)> printSelected;
+    std::function<void(const Account &sottoconto)> printOpenItems;
 
     QTreeWidget *TreeView1;
     QLineEdit *ComboEdit1;
@@ -60,6 +64,8 @@ public Q_SLOTS:
     void TreeView1Expanded(QTreeWidgetItem *item);
     void TreeView1Collapsed(QTreeWidgetItem *item);
     void TreeView1Click();
+    void BitBtn5Click();
+    void BitBtn6Click();
 
 protected:
     void showEvent(QShowEvent *event) override;

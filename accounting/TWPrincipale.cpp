@@ -10,6 +10,7 @@
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TWSingolaReg.h"
 #include "accounting/TWAnte.h"
+#include "accounting/TWPrincipaleStampe.h"
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/SqlStatement.h"
@@ -67,6 +68,7 @@ TWPrincipale::TWPrincipale(engine::Database &db, const StartFolders &folders, pl
     NotaAddebito = 0;
     buildMenus();
     buildBody();
+    new TWPrincipaleStampe(*this);
     connect(m_dm.get(), &TDM::registrationsChanged, this, [this]() {
         if (m_dm->TRegistrazioni->isActive())
             m_dm->TRegistrazioni->refresh();
@@ -246,8 +248,6 @@ void TWPrincipale::buildBody()
     BCancella = button("BCancella", "Cancella");
     BModifica = button("BModifica", "Modifica");
     BGiornale = button("BGiornale", "Anteprima giornale");
-    // The journal comes with its print.
-    BGiornale->setEnabled(false);
     bar->addStretch();
     layout->addLayout(bar);
 
@@ -496,6 +496,8 @@ bool TWPrincipale::configureChart(TFPDC &pdc)
             chart.print(r);
         });
     };
+    if (auto *prints = findChild<TWPrincipaleStampe *>())
+        prints->configureChart(pdc);
     if (runChart)
         return runChart(pdc);
     return pdc.exec() == QDialog::Accepted;

@@ -7,6 +7,13 @@
 //                            picture and the program ends (with
 //                            SEMPRULO_CHART=<png> the chart of accounts, opened
 //                            on its first branch, is saved too).
+// SEMPRULO_COMMAND=<action>  once started, runs the menu command of that
+//   [@<menu>]                object name (inside the named menu when given);
+// SEMPRULO_SHOTS=<folder>    each window it opens is saved as a picture in the
+//                            folder and answered as a person would (print
+//                            options confirmed, the first period chosen with
+//                            the settlement, the preview closed); then the
+//                            program ends.
 
 #include "accounting/TWPrincipale.h"
 #include "core/AliasList.h"
@@ -17,8 +24,14 @@
 #include "schema/Schema.h"
 #include "shell/MessageDialog.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QMenu>
+#include <QSet>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
@@ -88,6 +101,50 @@ int main(int argc, char *argv[])
                     });
                     return;
                 }
+                window.close();
+            });
+        }
+        const QString command = qEnvironmentVariable("SEMPRULO_COMMAND");
+        const QString shots = qEnvironmentVariable("SEMPRULO_SHOTS");
+        auto *answer = new QTimer(&window);
+        QSet<QWidget *> seen;
+        int shot = 0;
+        if (!command.isEmpty() && !shots.isEmpty()) {
+            QDir().mkpath(shots);
+            // Pictures and answers the modal windows the command opens.
+            QObject::connect(answer, &QTimer::timeout, &window, [&seen, &shot, shots] {
+                QWidget *w = QApplication::activeModalWidget();
+                if (!w || seen.contains(w))
+                    return;
+                seen.insert(w);
+                if (w->objectName() == QLatin1String("WAnte"))
+                    w->resize(1250, 860);
+                QTimer::singleShot(400, w, [w, &shot, shots] {
+                    const QString file = QDir(shots).filePath(QStringLiteral("%1-%2.png").arg(++shot, 2, 10, QLatin1Char('0')).arg(w->objectName()));
+                    QTextStream(stdout) << (w->grab().save(file, "PNG") ? "Schermata salvata: " : "Impossibile salvare: ") << file << Qt::endl;
+                    if (auto *combo = w->findChild<QComboBox *>(QStringLiteral("ComboBox1")); combo && w->objectName() == QLatin1String("FIntIVA")) {
+                        combo->setCurrentIndex(0);
+                        if (auto *box = w->findChild<QCheckBox *>(QStringLiteral("CheckBox1")))
+                            box->setChecked(true);
+                        if (auto *ok = w->findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                            ok->click();
+                    } else if (auto *ok = w->findChild<QAbstractButton *>(QStringLiteral("BOK"))) {
+                        ok->click();
+                    } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
+                        dialog->reject();
+                    }
+                });
+            });
+            QTimer::singleShot(800, &window, [&window, command, answer] {
+                const QString name = command.section(QLatin1Char('@'), 0, 0), menu = command.section(QLatin1Char('@'), 1, 1);
+                QObject *scope = menu.isEmpty() ? static_cast<QObject *>(&window) : window.findChild<QMenu *>(menu);
+                QAction *a = scope ? scope->findChild<QAction *>(name) : nullptr;
+                answer->start(300);
+                if (a && a->isEnabled())
+                    a->trigger();
+                else
+                    QTextStream(stdout) << "Comando non trovato o disabilitato: " << command << Qt::endl;
+                answer->stop();
                 window.close();
             });
         }

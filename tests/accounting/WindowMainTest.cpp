@@ -105,7 +105,7 @@ TEST(WindowMain, StartsOnTheYearAndRegistersTheModule)
     EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "N");
     // Commands whose windows come later are there and disabled.
     EXPECT_FALSE(f.window->findChild<QAction *>("Importazionedocumenti1")->isEnabled());
-    EXPECT_FALSE(f.window->BGiornale->isEnabled());
+    EXPECT_TRUE(f.window->BGiornale->isEnabled());
 }
 
 TEST(WindowMain, ListsTheRegistrationsOfAMonth)
