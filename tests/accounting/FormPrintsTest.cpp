@@ -253,3 +253,58 @@ TEST(WindowPrints, TheChartPrintsLedgerCardsAndOpenItems)
     f.window->PianodeiCONTI1->trigger();
     EXPECT_EQ(f.previews, 5);
 }
+
+TEST(WindowPrints, TheStatementsChecksAndYearEndCommandsWork)
+{
+    PrintsFixture f;
+    for (auto [menu, name] : {std::pair{"Stampe1", "Partitaconto1"}, {"Bilanciodiverifica1", "Sintetico1"},
+                              {"Bilanciodiverifica1", "Analitico1"}, {"Stampe1", "Stampatuttiimastri1"},
+                              {"Stampe1", "Stampamastrimovimentati1"}, {"Contopatrimoniale1", "CPAnalitico1"},
+                              {"Contopatrimoniale1", "CPSintetico1"}, {"Contoeconomico1", "CEAnalitico1"},
+                              {"Contoeconomico1", "CESintetico1"}, {"IVdirettivaCEE1", "CEEPatrimoniale1"},
+                              {"IVdirettivaCEE1", "CEEEconomico1"}, {"Servizi1", "Controlloregistrazioni1"},
+                              {"Tarvello1", "CheckpartitariCF1"}, {"Avanzate1", "LiquidazioneIVA1"},
+                              {"Avanzate1", "Scritturediepilogo1"}, {"Avanzate1", "ChiusuraRiapertura1"}})
+        EXPECT_TRUE(f.action(menu, name)->isEnabled()) << menu << " " << name;
+
+    const std::pair<const char *, const char *> reports[] = {
+        {"Sintetico1", "Bilancio di VERIFICA"}, {"Analitico1", "Bilancio di VERIFICA"},
+        {"Stampatuttiimastri1", "Stampa MASTRI"}, {"Stampamastrimovimentati1", "Stampa MASTRI"},
+        {"CPAnalitico1", "SITUAZIONE PATRIMONIALE"}, {"CESintetico1", "SITUAZIONE ECONOMICA"},
+        {"CEEPatrimoniale1", "Conto patrimoniale"}, {"CEEEconomico1", "Conto economico"},
+        {"Controlloregistrazioni1", "Stampa MASTRI"}};
+    for (auto [name, caption] : reports) {
+        f.caption.clear();
+        f.window->findChild<QAction *>(name)->trigger();
+        EXPECT_EQ(f.caption, caption) << name;
+        EXPECT_FALSE(f.shown.isEmpty()) << name;
+    }
+
+    // The card of the line under the cursor: Rossi's partitario.
+    f.window->dm().TRegistrazioni->first();
+    f.window->dm().TRegistrazioni->next();
+    f.window->dm().TRegistrazioni->next();
+    f.action("Stampe1", "Partitaconto1")->trigger();
+    EXPECT_EQ(f.caption, "Stampa PARTITARIO");
+    EXPECT_TRUE(f.text().contains("PARTITARIO : C1"));
+
+    // The year's totals up to the end of the second quarter.
+    f.window->execDialog = [](QDialog &d) { return choosePeriod(d, false, "02) II trimestre", false); };
+    f.action("Avanzate1", "LiquidazioneIVA1")->trigger();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(), "Eseguire la configurazione conti prima.");
+
+    // The epilogue asks first; without the result accounts it says what is missing.
+    f.ws->ui.yesNoAnswers = {false};
+    f.action("Avanzate1", "Scritturediepilogo1")->trigger();
+    f.ws->ui.yesNoAnswers = {true};
+    f.action("Avanzate1", "Scritturediepilogo1")->trigger();
+    EXPECT_EQ(f.ws->warnings().last(), "Eseguire la configurazione conti prima.");
+    f.ws->ui.yesNoAnswers = {true, true};
+    f.action("Avanzate1", "ChiusuraRiapertura1")->trigger();
+    EXPECT_EQ(f.ws->warnings().last(), "Eseguire la configurazione conti prima.");
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE Causale IN (95, 98, 99)"), 0);
+
+    f.action("Tarvello1", "CheckpartitariCF1")->trigger();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
+              "Clienti inseriti : 0\rClienti aggiornati : 0\rFornitori inseriti : 0\rFornitori aggiornati : 0");
+}

@@ -1,0 +1,228 @@
+#include "accounting/YearEnd.h"
+
+#include "accounting/Books.h"
+#include "accounting/RegistrationService.h"
+#include "accounting/TDM.h"
+#include "core/Rounding.h"
+#include "engine/SqlStatement.h"
+#include "platform/Progress.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace accounting {
+
+using engine::SqlStatement;
+
+namespace {
+
+// The accounts of a kind ("E" or "P") with a sottoconto code, in key order;
+// a sottoconto with partitari is left out, its partitari being closed one by one.
+struct Balance {
+    QString csp;
+    double dare = 0, avere = 0;
+};
+
+QList<Balance> accountsOf(Books &books, const QString &kind)
+{
+    QHash<QString, QString> ceppOfConto;
+    QSet<QString> withPartitari;
+    for (const Row &r : books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO, PARTITARIO, CEPP FROM PDC")))) {
+        const QString c = rowText(r, QStringLiteral("CONTO")).trimmed(), s = rowText(r, QStringLiteral("SOTTOCONTO")).trimmed();
+        if (s.isEmpty())
+            ceppOfConto.insert(c, rowText(r, QStringLiteral("CEPP")).trimmed().toUpper());
+        else if (!rowText(r, QStringLiteral("PARTITARIO")).trimmed().isEmpty())
+            withPartitari.insert(c + QLatin1Char('\x1f') + s);
+    }
+    QList<Balance> out;
+    SqlStatement st(QStringLiteral("SELECT * FROM PDC WHERE SOTTOCONTO IS NOT NULL ORDER BY CONTO, SOTTOCONTO, PARTITARIO"));
+    for (const Row &r : books.select(st)) {
+        const QString c = rowText(r, QStringLiteral("CONTO")).trimmed(), s = rowText(r, QStringLiteral("SOTTOCONTO")).trimmed();
+        if (ceppOfConto.value(c) != kind)
+            continue;
+        if (rowText(r, QStringLiteral("PARTITARIO")).trimmed().isEmpty() && withPartitari.contains(c + QLatin1Char('\x1f') + s))
+            continue;
+        out.append({rowText(r, QStringLiteral("CSP")).trimmed(), rowNumber(r, QStringLiteral("TOTDARE")), rowNumber(r, QStringLiteral("TOTAVERE"))});
+    }
+    return out;
+}
+
+// A registration being built: lines with a running number, lines whose
+// amounts round to nothing left out.
+struct Builder {
+    Registration reg;
+    int causale;
+    QString currency;
+    Builder(const QDate &date, int c, const QString &cur) : causale(c), currency(cur) { reg.data = date; }
+    void add(const QString &csp, double dare, double avere, const QString &descr)
+    {
+        if (core::RoundTo(dare, 2, core::RoundRule::HalfEven) == 0 && core::RoundTo(avere, 2, core::RoundRule::HalfEven) == 0)
+            return;
+        Row r;
+        r.insert(QStringLiteral("NRIGA"), int(reg.lines.size()) + 1);
+        r.insert(QStringLiteral("CONTOSOTTOCONTO"), csp);
+        r.insert(QStringLiteral("DARE"), dare);
+        r.insert(QStringLiteral("AVERE"), avere);
+        r.insert(QStringLiteral("DESCRIZIONE"), descr);
+        r.insert(QStringLiteral("CAUSALE"), causale);
+        r.insert(QStringLiteral("LIBROIVA"), 0);
+        r.insert(QStringLiteral("VALUTA"), currency);
+        reg.lines << r;
+    }
+};
+
+QString currencyOfYear(int year)
+{
+    return year > 2001 ? QStringLiteral("EUR") : QStringLiteral("LIT");
+}
+
+} // namespace
+
+bool YearEnd::HasYearEndCausal(int causale)
+{
+    SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE DATA = "));
+    st.value(QDate(m_year, 12, 31)).add(QStringLiteral(" AND CAUSALE = ")).value(causale);
+    return m_dm.books().scalar(st).toInt() > 0;
+}
+
+QString YearEnd::Epilogue()
+{
+    const QString pp = m_accounts.account(QStringLiteral("Profitti_Perdite")), utile = m_accounts.account(QStringLiteral("Utile")),
+                  perdita = m_accounts.account(QStringLiteral("Perdita"));
+    if (pp.trimmed().isEmpty() || utile.trimmed().isEmpty() || perdita.trimmed().isEmpty())
+        return QStringLiteral("Eseguire la configurazione conti prima.");
+    if (HasYearEndCausal(98))
+        return QStringLiteral("La scrittura di epilogo dell'anno %1 è già stata eseguita.").arg(m_year);
+    Books &books = m_dm.books();
+    if (!m_dm.TotalizzaPDC(1, QDate(m_year, 1, 1), QDate(m_year, 12, 31)))
+        return QStringLiteral("Totali dei conti non calcolati.");
+    const QString cur = currencyOfYear(m_year);
+    const QDate end(m_year, 12, 31);
+    platform::IProgress &progress = *m_dm.progress();
+    Builder epilogue(end, 98, cur);
+    core::AmountSum R(2, core::RoundRule::HalfAway), C(2, core::RoundRule::HalfAway);
+    QList<Balance> revenues, costs;
+    for (const Balance &b : accountsOf(books, QStringLiteral("E"))) {
+        if (b.avere > b.dare)
+            revenues << b;
+        else if (b.avere < b.dare)
+            costs << b;
+    }
+    progress.showProgress(QStringLiteral("Scrittura EPILOGO"), QStringLiteral("Calcolo dei ricavi"), int(revenues.size()));
+    for (const Balance &b : revenues) {
+        R.add(b.avere - b.dare);
+        epilogue.add(b.csp, b.avere - b.dare, 0, QStringLiteral("epilogo in P.P."));
+        progress.stepProgress();
+    }
+    if (!revenues.isEmpty())
+        epilogue.add(pp.trimmed(), 0, R.value(), QStringLiteral("totale ricavi"));
+    progress.showProgress(QStringLiteral("Scrittura EPILOGO"), QStringLiteral("Calcolo dei costi"), int(costs.size()));
+    for (const Balance &b : costs) {
+        C.add(b.dare - b.avere);
+        epilogue.add(b.csp, 0, b.dare - b.avere, QStringLiteral("epilogo in P.P."));
+        progress.stepProgress();
+    }
+    progress.hideProgress();
+    if (!costs.isEmpty())
+        epilogue.add(pp.trimmed(), C.value(), 0, QStringLiteral("totale costi"));
+    Builder result(end, 95, cur);
+    const double diff = core::FromUnits(R.units() - C.units(), 2);
+    if (diff >= 0) {
+        result.add(pp.trimmed(), diff, 0, QStringLiteral("risultato economico esercizio"));
+        result.add(utile.trimmed(), 0, diff, QStringLiteral("risultato economico esercizio"));
+    } else {
+        result.add(perdita.trimmed(), -diff, 0, QStringLiteral("risultato economico esercizio"));
+        result.add(pp.trimmed(), 0, -diff, QStringLiteral("risultato economico esercizio"));
+    }
+    if (epilogue.reg.lines.isEmpty() && result.reg.lines.isEmpty())
+        return QStringLiteral("Nessun conto economico da chiudere.");
+    books.begin();
+    try {
+        if (!epilogue.reg.lines.isEmpty())
+            m_dm.registrations().save(epilogue.reg, std::nullopt);
+        if (!result.reg.lines.isEmpty())
+            m_dm.registrations().save(result.reg, std::nullopt);
+        books.commit();
+    } catch (...) {
+        books.rollback();
+        throw;
+    }
+    Q_EMIT m_dm.registrationsChanged();
+    return {};
+}
+
+QString YearEnd::Close(bool reopen)
+{
+    const QString finale = m_accounts.account(QStringLiteral("Stato_Patrimoniale_Finale")).trimmed(),
+                  iniziale = m_accounts.account(QStringLiteral("Stato_Patrimoniale_Iniziale")).trimmed();
+    if (finale.isEmpty() || (reopen && iniziale.isEmpty()))
+        return QStringLiteral("Eseguire la configurazione conti prima.");
+    if (HasYearEndCausal(99))
+        return QStringLiteral("La chiusura dell'esercizio %1 è già stata eseguita.").arg(m_year);
+    Books &books = m_dm.books();
+    if (!m_dm.TotalizzaPDC(0, QDate(m_year, 1, 1), QDate(m_year, 12, 31)))
+        return QStringLiteral("Totali dei conti non calcolati.");
+    const QString cur = currencyOfYear(m_year), next = currencyOfYear(m_year + 1);
+    auto converted = [&](double v) { return m_dm.ConvertAmount(cur, next, 1, QStringLiteral("V"), v); };
+    Builder closing(QDate(m_year, 12, 31), 99, cur);
+    Builder opening(QDate(m_year + 1, 1, 1), 96, next);
+    QList<Balance> assets, liabilities;
+    for (const Balance &b : accountsOf(books, QStringLiteral("P"))) {
+        if (b.dare > b.avere)
+            assets << b;
+        else if (b.dare < b.avere)
+            liabilities << b;
+    }
+    platform::IProgress &progress = *m_dm.progress();
+    core::AmountSum A(2, core::RoundRule::HalfAway), L(2, core::RoundRule::HalfAway), A1(2, core::RoundRule::HalfAway),
+        L1(2, core::RoundRule::HalfAway);
+    progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo attività"), int(assets.size()));
+    for (const Balance &b : assets) {
+        const double v = b.dare - b.avere;
+        A.add(v);
+        closing.add(b.csp, 0, v, QStringLiteral("chiusura del conto"));
+        if (reopen) {
+            A1.add(converted(v));
+            opening.add(b.csp, converted(v), 0, QStringLiteral("apertura del conto"));
+        }
+        progress.stepProgress();
+    }
+    if (!assets.isEmpty()) {
+        closing.add(finale, A.value(), 0, QStringLiteral("totale attività"));
+        if (reopen)
+            opening.add(iniziale, 0, A1.value(), QStringLiteral("totale attività iniziale"));
+    }
+    progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo passività"), int(liabilities.size()));
+    for (const Balance &b : liabilities) {
+        const double v = b.avere - b.dare;
+        L.add(v);
+        closing.add(b.csp, v, 0, QStringLiteral("chiusura del conto"));
+        if (reopen) {
+            L1.add(converted(v));
+            opening.add(b.csp, 0, converted(v), QStringLiteral("apertura del conto"));
+        }
+        progress.stepProgress();
+    }
+    progress.hideProgress();
+    if (!liabilities.isEmpty()) {
+        closing.add(finale, 0, L.value(), QStringLiteral("totale passività"));
+        if (reopen)
+            opening.add(iniziale, L1.value(), 0, QStringLiteral("totale passività"));
+    }
+    if (closing.reg.lines.isEmpty())
+        return QStringLiteral("Nessun conto patrimoniale da chiudere.");
+    books.begin();
+    try {
+        m_dm.registrations().save(closing.reg, std::nullopt);
+        if (reopen && !opening.reg.lines.isEmpty())
+            m_dm.registrations().save(opening.reg, std::nullopt);
+        books.commit();
+    } catch (...) {
+        books.rollback();
+        throw;
+    }
+    Q_EMIT m_dm.registrationsChanged();
+    return {};
+}
+
+} // namespace accounting

@@ -1,0 +1,296 @@
+#include "BooksYearFixture.h"
+
+#include "accounting/BalanceSheets.h"
+#include "accounting/BooksChecks.h"
+#include "accounting/TrialBalance.h"
+#include "accounting/YearEnd.h"
+
+#include <QSet>
+
+using namespace acctfixture;
+using accounting::BalanceSheets;
+using accounting::BooksChecks;
+using accounting::Period;
+using accounting::TextReport;
+using accounting::TrialBalance;
+using accounting::YearEnd;
+
+namespace {
+
+// The fixture year with the result, closing and reclassification accounts,
+// reclassification groups and a registration of the year before.
+struct StatementsFixture : BooksYear {
+    TextReport report;
+    accounting::PostingAccounts conti;
+    StatementsFixture()
+    {
+        layout(report);
+        ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                    "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
+                    "('60', '1', NULL, '60-1', NULL, 'Utile d''esercizio'),"
+                    "('60', '2', NULL, '60-2', NULL, 'Perdita d''esercizio'),"
+                    "('90', NULL, NULL, '90', 'E', 'Risultato'),"
+                    "('90', '1', NULL, '90-1', NULL, 'Profitti e perdite'),"
+                    "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'),"
+                    "('92', '1', NULL, '92-1', NULL, 'Stato patrimoniale finale'),"
+                    "('92', '2', NULL, '92-2', NULL, 'Stato patrimoniale iniziale')");
+        ws->db.exec("UPDATE PDC SET GruppoD = '010101', GruppoA = '010202' WHERE CSP = '10-1'");
+        ws->db.exec("UPDATE PDC SET GruppoD = '010102' WHERE CSP = '30-1'");
+        ws->db.exec("UPDATE PDC SET GruppoD = '010101', GruppoA = '010201' WHERE CSP = '20-1'");
+        ws->db.exec("UPDATE PDC SET GruppoA = '010202' WHERE CSP = '10-10'");
+        ws->db.exec("UPDATE PDC SET GruppoA = '020101' WHERE CSP = '40-1'");
+        ws->db.exec("UPDATE PDC SET GruppoD = '020201' WHERE CSP = '50-1'");
+        ws->db.exec("INSERT INTO Gruppi (CodiceInt, Descrizione, Gruppo, Livello, Conto, Totalizza, Raggruppa) VALUES "
+                    "('0101', 'Totale attivo', NULL, 0, 0, 1, NULL),"
+                    "('010101', 'Crediti verso clienti', 'C.II.1', 3, 1, 0, '0101'),"
+                    "('010102', 'Disponibilità liquide', 'C.IV', 2, 1, 0, '0101'),"
+                    "('0102', 'Totale passivo', NULL, 0, 0, 1, NULL),"
+                    "('010201', 'Debiti tributari', 'D.12', 1, 1, 0, '0102'),"
+                    "('010202', 'Altri debiti', 'D.14', 2, 1, 0, '0102'),"
+                    "('0201', 'Valore della produzione', 'A', 1, 0, 0, NULL),"
+                    "('020101', 'Ricavi delle vendite', 'A.1', 2, 1, 0, NULL),"
+                    "('0202', 'Costi della produzione', 'B', 1, 0, 1, NULL),"
+                    "('020201', 'Per materie prime', 'B.6', 2, 1, 0, '0202')");
+        save(journal(QDate(2023, 2, 1), 0, {{"30-1", 500, 0, "Vendita 2023"}, {"40-1", 0, 500, "Vendita 2023"}}));
+        for (auto [key, csp] : {std::pair{"Profitti_Perdite", "90-1"}, {"Utile", "60-1"}, {"Perdita", "60-2"},
+                                {"Stato_Patrimoniale_Finale", "92-1"}, {"Stato_Patrimoniale_Iniziale", "92-2"},
+                                {"Crediti_Clienti", "10-1"}, {"Debiti_Fornitori", "20-2"}})
+            conti.setAccount(key, csp);
+    }
+    QString lines(int year, int causale)
+    {
+        QString out;
+        engine::Statement st = ws->db.prepare("SELECT NReg, NRiga, ContoSottoconto, COALESCE(Dare, 0), COALESCE(Avere, 0), "
+                                              "Descrizione, Valuta FROM Registrazioni WHERE Causale = ? AND "
+                                              "strftime('%Y', Data) = ? ORDER BY NReg, NRiga");
+        st.bind(1, causale);
+        st.bind(2, QString::number(year));
+        while (st.next())
+            out += QString("%1/%2 %3 %4 %5 %6 %7\n").arg(st.value(0).toString(), st.value(1).toString(), st.value(2).toString(),
+                                                          st.value(3).toString(), st.value(4).toString(), st.value(5).toString(),
+                                                          st.value(6).toString());
+        return out;
+    }
+};
+
+} // namespace
+
+TEST(TrialBalance, BothModesPrintTheSameGrandTotal)
+{
+    StatementsFixture f;
+    const Period p("2024", "01", "12");
+    TrialBalance(*f.ws->dm, p, QDate(2002, 1, 1)).Print(f.report, false);
+    expectGolden(f.report, "trial_sintetico.txt");
+    const QString synthetic = reportText(f.report);
+    TextReport analytic;
+    BooksYear::layout(analytic);
+    TrialBalance(*f.ws->dm, p, QDate(2002, 1, 1)).Print(analytic, true);
+    expectGolden(analytic, "trial_analitico.txt");
+    const QRegularExpression grand("-{131}\n( +[-0-9.,]+ +[-0-9.,]+ +[-0-9.,]+)\n-{131}");
+    const auto a = grand.match(synthetic), b = grand.match(reportText(analytic));
+    ASSERT_TRUE(a.hasMatch());
+    ASSERT_TRUE(b.hasMatch());
+    EXPECT_EQ(a.captured(1), b.captured(1));
+    EXPECT_TRUE(reportText(analytic).contains("BILANCIO DI VERIFICA (PARTITARI)"));
+}
+
+namespace {
+
+// The accounts whose cards a report holds (a card's heading repeats on its pages).
+int cards(const TextReport &r)
+{
+    QSet<QString> keys;
+    for (const QString &l : r.lines())
+        if (l.startsWith("CONTO : "))
+            keys.insert(l.left(l.indexOf("PERIODO")));
+    return int(keys.size());
+}
+
+} // namespace
+
+TEST(TrialBalance, EveryLedgerOrOnlyTheMovedOnes)
+{
+    StatementsFixture f;
+    TrialBalance tb(*f.ws->dm, Period("2024", "05", "05"), QDate(2002, 1, 1));
+    tb.PrintAllLedgers(f.report, true);
+    const QString moved = reportText(f.report);
+    // May moves the bank and Rossi only (the card of the last day's account too).
+    EXPECT_EQ(cards(f.report), 2) << moved.toStdString();
+    EXPECT_TRUE(moved.contains("PARTITARIO : C1"));
+    f.save(BooksYear::journal(QDate(2024, 5, 31), 0, {{"50-1", 1, 0, "Spese"}, {"30-1", 0, 1, "Spese"}}));
+    tb.PrintAllLedgers(f.report, true);
+    EXPECT_EQ(cards(f.report), 3);
+    tb.PrintAllLedgers(f.report, false);
+    // Every sottoconto without partitari and every partitario, none for 10-1 and 20-2 themselves.
+    EXPECT_EQ(cards(f.report), 13);
+    EXPECT_FALSE(reportText(f.report).contains(QRegularExpression("CONTO : 10   SOTTOCONTO : 1   PERIODO")));
+}
+
+TEST(BalanceSheets, TheBalanceSheetIsLevelledByTheResult)
+{
+    StatementsFixture f;
+    BalanceSheets sheets(*f.ws->dm, Period("2024", "01", "12"), QDate(2002, 1, 1));
+    EXPECT_EQ(sheets.CreaBilancioCivile(f.report, 'P', true), "SITUAZIONE PATRIMONIALE");
+    expectGolden(f.report, "civil_p_analitico.txt");
+    // Assets 46.60 + 1,514.00 + 768.00 against liabilities 1,000.00 + 238.60: a positive result.
+    EXPECT_TRUE(reportText(f.report).contains("SALDO ECONOMICO POSITIVO"));
+    TextReport synthetic;
+    BooksYear::layout(synthetic);
+    sheets.CreaBilancioCivile(synthetic, 'P', false);
+    EXPECT_TRUE(reportText(synthetic).contains("Clienti"));
+    EXPECT_FALSE(reportText(synthetic).contains("Rossi"));
+}
+
+TEST(BalanceSheets, TheIncomeStatementAndAnAccountForcedToTheRight)
+{
+    StatementsFixture f;
+    BalanceSheets sheets(*f.ws->dm, Period("2024", "01", "12"), QDate(2002, 1, 1));
+    EXPECT_EQ(sheets.CreaBilancioCivile(f.report, 'E', false), "SITUAZIONE ECONOMICA");
+    expectGolden(f.report, "civil_e_sintetico.txt");
+    EXPECT_TRUE(reportText(f.report).contains(QString("TOTALE COSTI").leftJustified(46) + " EUR         400,00"));
+    EXPECT_TRUE(reportText(f.report).contains(QString("SALDO ECONOMICO POSITIVO").leftJustified(46) + " EUR       1.080,00"));
+
+    // A debit balance on an account kept on the right shows negative there.
+    f.ws->db.exec("UPDATE PDC SET Eccedenza = 'A' WHERE CSP = '30-1'");
+    sheets.CreaBilancioCivile(f.report, 'P', false);
+    ASSERT_EQ(sheets.Right.size(), 3);
+    EXPECT_EQ(sheets.Right.last().Description, "Banca");
+    EXPECT_TRUE(reportText(f.report).contains(QString("Banca").leftJustified(46) + " EUR        -768,00"));
+}
+
+TEST(BalanceSheets, TheReclassifiedStatementsCompareWithTheYearBefore)
+{
+    StatementsFixture f;
+    BalanceSheets sheets(*f.ws->dm, Period("2024", "01", "03"), QDate(2002, 1, 1));
+    QList<int> phases;
+    sheets.onPhase = [&](int n) { phases << n; };
+    sheets.PrintReclassifiedBalance(f.report, 'P', "v");
+    expectGolden(f.report, "reclassified_p.txt");
+    EXPECT_EQ(phases.size(), 17);
+    TextReport income;
+    BooksYear::layout(income);
+    sheets.PrintReclassifiedBalance(income, 'E', "v");
+    expectGolden(income, "reclassified_e.txt");
+    // The work table holds both statements in the order written.
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Bilancio"), 15);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Totale1 FROM Gruppi WHERE CodiceInt = '020101'").toDouble(), -500);
+    // A failure while the table is written leaves the last statement whole.
+    const QString before = f.ws->db.scalar("SELECT group_concat(Descr, '|') FROM Bilancio").toString();
+    f.ws->db.exec("CREATE TRIGGER fail_bilancio BEFORE INSERT ON Bilancio WHEN NEW.Tipo1 = 'E' "
+                  "BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    EXPECT_THROW(sheets.BuildBalanceTable("v"), accounting::BooksError);
+    EXPECT_EQ(f.ws->db.scalar("SELECT group_concat(Descr, '|') FROM Bilancio").toString(), before);
+}
+
+TEST(BooksChecks, UnbalancedRegistrationsAndFractionsOfACent)
+{
+    StatementsFixture f;
+    f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Causale, Dare, Avere) VALUES "
+                  "(900, 60, 1, '2024-03-31', '30-1', 0, 100, NULL), (901, 60, 2, '2024-03-31', '40-1', 0, NULL, 90),"
+                  "(902, 61, 1, '2024-12-31', '30-1', 0, 50.004, NULL), (903, 61, 2, '2024-12-31', '40-1', 0, NULL, 50)");
+    BooksChecks(*f.ws->dm, Period("2024", "01", "12")).PrintUnbalanced(f.report);
+    expectGolden(f.report, "unbalanced.txt");
+    const QString text = reportText(f.report);
+    EXPECT_TRUE(text.contains("Incongruenza sulla registrazione 60 di euro 10 del 31/03/2024\n  Totale dare euro 100\n  Totale avere euro 90\n"));
+    EXPECT_FALSE(text.contains("registrazione 61 di euro"));
+    EXPECT_TRUE(text.contains("Incongruenza sulla registrazione 61 del 31/12/2024\n  Totale dare euro 50,004\n"));
+}
+
+TEST(BooksChecks, CustomersAndSuppliersGetTheirPartitari)
+{
+    StatementsFixture f;
+    f.ws->db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA, CF, CONTO) VALUES "
+                  "('C1', 'C', 'Rossi Mario \"Impianti\"', '01234567890', NULL, NULL),"
+                  "('C9', 'C', 'Neri Spa', NULL, 'NRESPA80A01H501X', NULL),"
+                  "('C8', 'C', 'Senza numeri', NULL, NULL, NULL),"
+                  "('C7', 'C', 'Con conto', '111', NULL, '10-1-C2'),"
+                  "('F1', 'F', 'Verdi forniture srl', '222', NULL, NULL)");
+    f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Causale, Fattura, RagSoc, Dare) "
+                  "VALUES (950, 1, 1, '2006-05-05', '10-1-C1', 1, 1, 'Rossi vecchio', 10)");
+    QStringList failures;
+    const auto counts = BooksChecks(*f.ws->dm, Period("2024", "01", "12")).AlignCustomerAccounts(f.conti, [&](const QString &t) { failures << t; });
+    EXPECT_TRUE(failures.isEmpty());
+    EXPECT_EQ(BooksChecks::AlignmentMessage(counts),
+              "Clienti inseriti : 1\rClienti aggiornati : 1\rFornitori inseriti : 0\rFornitori aggiornati : 1");
+    EXPECT_EQ(f.ws->db.scalar("SELECT Descr || '/' || Eccedenza || '/' || CodiceFiscale FROM PDC WHERE CSP = '10-1-C9'").toString(),
+              "Neri Spa/V/NRESPA80A01H501X");
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM PDC WHERE Partitario IN ('C7', 'C8')"), 0);
+    EXPECT_EQ(f.ws->db.scalar("SELECT RagSoc FROM Registrazioni WHERE NFatt = '1' AND Fattura = 1 AND Data = '2024-01-15'").toString(),
+              "Rossi Mario 'Impianti'");
+    EXPECT_EQ(f.ws->db.scalar("SELECT RagSoc FROM Registrazioni WHERE Codice = 950").toString(), "Rossi vecchio");
+    EXPECT_EQ(f.ws->db.scalar("SELECT PartitaIVA FROM PDC WHERE CSP = '20-2-F1'").toString(), "222");
+}
+
+TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
+{
+    StatementsFixture f;
+    // The next year already holds a registration: the reopening takes the next number.
+    f.save(BooksYear::journal(QDate(2025, 1, 10), 0, {{"30-1", 1, 0, "Spese"}, {"50-1", 0, 1, "Spese"}}));
+    YearEnd end(*f.ws->dm, f.conti, 2024);
+    ASSERT_EQ(end.Epilogue(), "");
+    EXPECT_EQ(f.lines(2024, 98), "12/1 40-1 1480 0 epilogo in P.P. EUR\n"
+                                 "12/2 90-1 0 1480 totale ricavi EUR\n"
+                                 "12/3 50-1 0 400 epilogo in P.P. EUR\n"
+                                 "12/4 90-1 400 0 totale costi EUR\n");
+    EXPECT_EQ(f.lines(2024, 95), "13/1 90-1 1080 0 risultato economico esercizio EUR\n"
+                                 "13/2 60-1 0 1080 risultato economico esercizio EUR\n");
+    EXPECT_EQ(end.Epilogue(), "La scrittura di epilogo dell'anno 2024 è già stata eseguita.");
+
+    ASSERT_EQ(end.Close(true), "");
+    EXPECT_EQ(f.lines(2024, 99), "14/1 10-1-C1 0 46.6 chiusura del conto EUR\n"
+                                 "14/2 10-1-C2 0 1514 chiusura del conto EUR\n"
+                                 "14/3 30-1 0 768 chiusura del conto EUR\n"
+                                 "14/4 92-1 2328.6 0 totale attività EUR\n"
+                                 "14/5 10-10 1000 0 chiusura del conto EUR\n"
+                                 "14/6 20-1 238.6 0 chiusura del conto EUR\n"
+                                 "14/7 60-1 1080 0 chiusura del conto EUR\n"
+                                 "14/8 92-1 0 2318.6 totale passività EUR\n");
+    EXPECT_EQ(f.lines(2025, 96), "2/1 10-1-C1 46.6 0 apertura del conto EUR\n"
+                                 "2/2 10-1-C2 1514 0 apertura del conto EUR\n"
+                                 "2/3 30-1 768 0 apertura del conto EUR\n"
+                                 "2/4 92-2 0 2328.6 totale attività iniziale EUR\n"
+                                 "2/5 10-10 0 1000 apertura del conto EUR\n"
+                                 "2/6 20-1 0 238.6 apertura del conto EUR\n"
+                                 "2/7 60-1 0 1080 apertura del conto EUR\n"
+                                 "2/8 92-2 2318.6 0 totale passività EUR\n");
+    const QString closed = snapshot(f.ws->db);
+    EXPECT_EQ(end.Close(true), "La chiusura dell'esercizio 2024 è già stata eseguita.");
+    EXPECT_EQ(snapshot(f.ws->db), closed);
+}
+
+TEST(YearEnd, AFailureHalfWayLeavesBothYearsAsTheyWere)
+{
+    StatementsFixture f;
+    YearEnd end(*f.ws->dm, f.conti, 2024);
+    const QString before = snapshot(f.ws->db);
+    int commits = 0;
+    f.ws->dm->registrations().faultInjection = [&](const QString &step) {
+        if (step == "commit" && ++commits == 2)
+            throw accounting::BooksError("disco pieno");
+    };
+    EXPECT_THROW(end.Close(true), accounting::BooksError);
+    f.ws->dm->registrations().faultInjection = nullptr;
+    // The chart's totals are recomputed; the registrations are as they were.
+    EXPECT_EQ(snapshot(f.ws->db).section("PDC:", 0, 0), before.section("PDC:", 0, 0));
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE Causale = 99 OR Data >= '2025-01-01'"), 0);
+}
+
+TEST(YearEnd, ClosingALireYearReopensInEuro)
+{
+    Fixture f;
+    f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                  "('30', NULL, NULL, '30', 'P', 'Liquidità'), ('30', '1', NULL, '30-1', NULL, 'Banca'),"
+                  "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'), ('92', '1', NULL, '92-1', NULL, 'Finale'),"
+                  "('92', '2', NULL, '92-2', NULL, 'Iniziale')");
+    accounting::Registration reg = BooksYear::journal(QDate(2001, 6, 1), 0, {{"30-1", 1936270, 0, "Versamento"}, {"10-10", 0, 1936270, "Versamento"}});
+    for (accounting::Row &r : reg.lines)
+        r.insert("VALUTA", "LIT");
+    f.ws->dm->registrations().save(reg, std::nullopt);
+    accounting::PostingAccounts conti;
+    conti.setAccount("Stato_Patrimoniale_Finale", "92-1");
+    conti.setAccount("Stato_Patrimoniale_Iniziale", "92-2");
+    ASSERT_EQ(YearEnd(*f.ws->dm, conti, 2001).Close(true), "");
+    EXPECT_EQ(f.ws->db.scalar("SELECT Valuta || ' ' || CAST(Avere AS INTEGER) FROM Registrazioni WHERE Causale = 99 AND NRiga = 1").toString(), "LIT 1936270");
+    EXPECT_EQ(f.ws->db.scalar("SELECT Valuta || ' ' || CAST(Dare AS INTEGER) FROM Registrazioni WHERE Causale = 96 AND NRiga = 1").toString(), "EUR 1000");
+    EXPECT_EQ(f.ws->db.scalar("SELECT NReg FROM Registrazioni WHERE Causale = 96 LIMIT 1").toInt(), 1);
+}
