@@ -268,6 +268,31 @@ bool CheckVatNumber(const QString &text)
     return office >= 1 && office <= 150;
 }
 
+bool CheckIban(const QString &text)
+{
+    QString t = text.toUpper();
+    t.remove(QLatin1Char(' '));
+    if (t.size() < 15 || t.size() > 34)
+        return false;
+    for (int i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if ((i < 2 && !letter) || (i >= 2 && i < 4 && !digit) || (!letter && !digit))
+            return false;
+    }
+    if (t.startsWith(QLatin1String("IT")) && t.size() != 27)
+        return false;
+    // The first four characters go to the end; letters count as 10 to 35.
+    const QString moved = t.mid(4) + t.left(4);
+    int rest = 0;
+    for (const QChar c : moved) {
+        const int value = c.isDigit() ? c.unicode() - '0' : c.unicode() - 'A' + 10;
+        rest = value >= 10 ? (rest * 100 + value) % 97 : (rest * 10 + value) % 97;
+    }
+    return rest == 1;
+}
+
 bool CheckFiscalCode(const QString &text)
 {
     // Values of the characters in odd positions (1st, 3rd, ...), A to Z; a

@@ -80,6 +80,9 @@ bool HasOnlyDigits(const QString &text);
 bool CheckVatNumber(const QString &text);
 // Italian personal fiscal code (codice fiscale): 16 characters and check letter.
 bool CheckFiscalCode(const QString &text);
+// International bank account number: country letters, check digits and the
+// account, blanks ignored, 15 to 34 characters (27 for Italy), modulo 97 = 1.
+bool CheckIban(const QString &text);
 
 // --- Paths, files and network shares ----------------------------------------
 // Paths are native; "/" and "\" are both accepted as separators.

@@ -132,15 +132,26 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
 
     insert(db, QStringLiteral("mag00.dbf"),
            {"LISTINO", "CODICE", "SIGF", "CODF", "DESCRIZION", "UM", "IVA", "PREZZOL", "PREZZO", "SCONTO1",
-            "VALUTA", "NPEZZI", "FAMIGLIA"},
+            "VALUTA", "NPEZZI", "FAMIGLIA", "CATEGORIA", "CODFSS", "CODICE2"},
            {{"ELN", "BTI-N4301", "BTI", "N4301", "MAGNETOTERMICO 1P+N C10 4,5KA", "NR", "22", 24.60, 24.60, 40, "EUR",
-             1, "PROT"},
+             1, "PROT", "PROT", "BTIN4301", "MAGNETOTERMICO 1P+N C10 4,5KA"},
             {"ELN", "BTI-N4316", "BTI", "N4316", "MAGNETOTERMICO 1P+N C16 4,5KA", "NR", "22", 25.40, 25.40, 40,
-             "EUR", 1, "PROT"},
+             "EUR", 1, "PROT", "PROT", "BTIN4316", "MAGNETOTERMICO 1P+N C16 4,5KA"},
             {"ELN", "VIM-20201", "VIM", "20201", "INTERRUTTORE 1P 16AX PLANA BIANCO", "NR", "22", 6.30, 6.30, 35,
-             "EUR", 1, "FRUT"},
+             "EUR", 1, "FRUT", "FRUT", "VIM20201", "INTERRUTTORE 1P 16AX PLANA BIANCO"},
             {"ELN", "VIM-20203", "VIM", "20203", "PRESA 2P+T 16A BIPASSO PLANA", "NR", "22", 7.10, 7.10, 35, "EUR", 1,
-             "FRUT"}});
+             "FRUT", "FRUT", "VIM20203", "PRESA 2P+T 16A BIPASSO PLANA"}});
+    // The supplier price list and the catalogue's categories.
+    insert(db, QStringLiteral("lis00.DBF"), {"CODICE", "DESCRIZION", "DESCEXT"},
+           {{"1", "ELN", "Elettroforniture Nord - listino materiale elettrico"}});
+    insert(db, QStringLiteral("categ.dbf"), {"LISTINO", "CODICE", "CATEGORIA"},
+           {{"", "CAVI", "CAVI"},
+            {"", "FRUTTI", "FRUTTI"},
+            {"", "PROTEZIONI", "PROTEZIONI"},
+            {"", "ILLUMINAZIONE", "ILLUMINAZIONE"},
+            {"", "SERVIZI", "SERVIZI"},
+            {"ELN", "PROT", "PROTEZIONI MODULARI"},
+            {"ELN", "FRUT", "FRUTTI SERIE CIVILE"}});
 
     tx.commit();
 }

@@ -832,6 +832,7 @@ void TFTarvello::BuildCatalogTree()
     m_roots[2] = new QTreeWidgetItem(TreeView1, {QStringLiteral("Documenti")});
     for (int i = 0; i < 3; ++i)
         m_roots[i]->setData(0, Qt::UserRole, QList<int>{3, 4, 8}.at(i)); // node kind
+    Q_EMIT CatalogTreeBuilt();
 }
 
 QTreeWidgetItem *TFTarvello::CatalogRoot(int index) const

@@ -240,6 +240,8 @@ Q_SIGNALS:
     void BroughtToFront();
     // The data modules are about to go: windows that read them close first.
     void ModulesClosing();
+    // The catalogue tree was cleared and holds its three roots again.
+    void CatalogTreeBuilt();
 
 protected:
     bool event(QEvent *event) override;

@@ -1,4 +1,5 @@
 #include "core/EngineRoutines.h"
+#include "catalog/CatalogCommands.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
 #include "platform/ScriptedUserInteraction.h"
@@ -10,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
@@ -94,10 +96,23 @@ int main(int argc, char **argv)
     window.CreateModules([&splash] { splash->Step(); });
     // The open document's commands, lines grid and forms.
     auto *commands = new documents::DocumentCommands(window);
+    // The "Tabelle" lists and cards, the catalogue tree and the article grids.
+    auto *catalogue = new catalog::CatalogCommands(window);
     splash.reset();
 
     if (!screenshot.isEmpty()) {
         commands->host().runModal = leaveUnopened;
+        // The window a command opens stays on screen for the picture, then closes.
+        catalogue->host().runModal = [](QDialog &d) {
+            d.setResult(QDialog::Rejected);
+            d.show();
+            QEventLoop loop;
+            QObject::connect(&d, &QDialog::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(2500, &d, &QDialog::reject);
+            loop.exec();
+            d.hide();
+            return d.result();
+        };
         QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
             // A moment for the window to be painted, then the picture and the close.
             const QString actionName = qEnvironmentVariable("TARVELLO_SCREENSHOT_ACTION");

@@ -72,16 +72,27 @@ void DBLookupCombo::reloadList()
     clear();
     engine::Dataset *ds = m_listSource ? m_listSource->dataset() : nullptr;
     engine::Field *key = ds && ds->isActive() ? ds->findField(m_keyField) : nullptr;
-    engine::Field *shown = ds && ds->isActive() ? ds->findField(m_listField.isEmpty() ? m_keyField : m_listField)
-                                                : nullptr;
-    if (key && shown) {
+    // The entry shows one field, or several named with ";" between them.
+    QList<int> shown;
+    for (const QString &name : (m_listField.isEmpty() ? m_keyField : m_listField).split(QLatin1Char(';'))) {
+        engine::Field *f = ds && ds->isActive() ? ds->findField(name.trimmed()) : nullptr;
+        if (!f) {
+            shown.clear();
+            break;
+        }
+        shown << f->index();
+    }
+    if (key && !shown.isEmpty()) {
         runUserAction(m_link.userInteraction(), [&] {
             const int count = ds->recordCount();
             for (int i = 1; i <= count; ++i) {
                 const engine::Record *r = ds->recordAt(i);
                 if (!r)
                     break;
-                addItem(ds->displayText(*r, shown->index()), r->values[size_t(key->index())]);
+                QStringList texts;
+                for (int index : shown)
+                    texts << ds->displayText(*r, index).trimmed();
+                addItem(texts.join(QStringLiteral(" - ")), r->values[size_t(key->index())]);
             }
         });
     }

@@ -10,7 +10,8 @@
 namespace ui {
 
 // A drop-down list bound to a field, whose entries come from a look-up
-// dataset: each row shows `listField` and stands for the value of `keyField`.
+// dataset: each row shows `listField` (or the fields it names with ";"
+// between them) and stands for the value of `keyField`.
 // It shows the entry whose key is the bound field's value; choosing an entry
 // puts the dataset in edit state and writes its key into the field. The list
 // is read again when the look-up dataset changes. Meant for short look-up

@@ -257,6 +257,26 @@ TEST(Util, CheckFiscalCode)
     }
 }
 
+TEST(Util, CheckIban)
+{
+    struct Case {
+        const char *text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"IT60X0542811101000000123456", true}, {"it60 x054 2811 1010 0000 0123 456", true},
+        {"GB82WEST12345698765432", true},      {"DE89370400440532013000", true},
+        {"IT60X0542811101000000123457", false}, // wrong check
+        {"IT60X054281110100000012345", false},  // Italian, 26 characters
+        {"6T60X0542811101000000123456", false}, {"ITX0X0542811101000000123456", false},
+        {"IT60X05428111010000001234-6", false}, {"GB82WEST1234", false}, {"", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CheckIban(QString::fromLatin1(c.text)), c.valid);
+    }
+}
+
 // --- Paths and files --------------------------------------------------------
 
 TEST(Util, JoinAndStripPaths)

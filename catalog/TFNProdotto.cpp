@@ -1,0 +1,792 @@
+#include "catalog/TFNProdotto.h"
+
+#include "catalog/CatalogHost.h"
+#include "catalog/PriceCards.h"
+#include "core/Dati.h"
+#include "engine/Database.h"
+#include "engine/Dataset.h"
+#include "engine/EngineError.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "engine/TableStore.h"
+#include "platform/UserInteraction.h"
+#include "ui/DBComboBox.h"
+#include "ui/DBEdit.h"
+#include "ui/DBLookupCombo.h"
+#include "ui/DBNavigator.h"
+#include "ui/DBSupport.h"
+#include "ui/DatasetGrid.h"
+#include "ui/DatasetModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+namespace catalog {
+
+namespace {
+const QString kCode = QStringLiteral("CODICE");
+
+QStringList fields(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *n : list)
+        out << QString::fromUtf8(n);
+    return out;
+}
+
+ui::DBGrid *makeGrid(QWidget *parent, const char *name, engine::DataSource *source, const QStringList &columns,
+                     const QStringList &titles, platform::IUserInteraction *ui, bool readOnly)
+{
+    auto *grid = new ui::DBGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setUserInteraction(ui);
+    grid->setReadOnly(readOnly);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setDataSource(source);
+    grid->setColumns(columns, titles);
+    return grid;
+}
+
+} // namespace
+
+int EanCheckDigit(const QString &body)
+{
+    int odd = 0, even = 0;
+    for (int i = 0; i < body.size() && i < 12; ++i) {
+        const int digit = body.at(i).digitValue();
+        (i % 2 == 0 ? odd : even) += digit < 0 ? 0 : digit;
+    }
+    const int sum = odd + 3 * even;
+    return sum % 10 == 0 ? 0 : 10 - sum % 10;
+}
+
+QString PadZeros(const QString &text, int width)
+{
+    return text.rightJustified(width, QLatin1Char('0'));
+}
+
+TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
+    : MasterCard(host, host.dati->Listini, QStringLiteral("FNProdotto"), QStringLiteral("Articolo magazzino"), parent)
+{
+    core::TDati &d = *host.dati;
+    m_connections = std::make_unique<Connections>(d, host.pricing, host.assArt);
+    m_categoriesSource = std::make_unique<engine::DataSource>(d.Categorie);
+    m_linksSource = std::make_unique<engine::DataSource>(d.Connessioni);
+    m_supplierSource = std::make_unique<engine::DataSource>(d.Magazzino);
+    m_vatSource = std::make_unique<engine::DataSource>(d.T_IVA);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    fieldsLayout()->addRow(PageControl1);
+
+    auto *article = new QWidget(PageControl1);
+    article->setObjectName(QStringLiteral("TabArticolo"));
+    buildArticlePage(article);
+    PageControl1->addTab(article, QStringLiteral("Scheda articolo"));
+    auto *stock = new QWidget(PageControl1);
+    stock->setObjectName(QStringLiteral("TabMagazzino"));
+    buildStockPage(stock);
+    PageControl1->addTab(stock, QStringLiteral("Scheda magazzino"));
+
+    auto *longText = new QWidget(PageControl1);
+    auto *longLayout = new QFormLayout(longText);
+    longLayout->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    addField({QStringLiteral("Descrizione approfondita del prodotto di magazzino"), QStringLiteral("DESCR_APP"),
+              FieldKind::Memo},
+             longLayout);
+    PageControl1->addTab(longText, QStringLiteral("Descrizione approfondita"));
+
+    // The optional pages, over tables of their own, each a detail of the article.
+    const auto detail = [&](std::unique_ptr<engine::Table> &table, std::unique_ptr<engine::DataSource> &source,
+                            const char *name) {
+        table = std::make_unique<engine::Table>(d.database());
+        table->setTableName(QString::fromLatin1(name));
+        table->setIndexName(kCode);
+        table->setMasterSource(dataSource(), kCode);
+        source = std::make_unique<engine::DataSource>(table.get());
+    };
+    engine::TableStore store = d.database().tables();
+    m_optional = store.exists(QStringLiteral("dtecnici.dbf")) && store.exists(QStringLiteral("Prod_acc.dbf"))
+              && store.exists(QStringLiteral("Prod_alt.dbf"));
+    if (m_optional) {
+        detail(m_tecnici, m_tecniciSource, "dtecnici.dbf");
+        detail(m_alternativi, m_alternativiSource, "Prod_Alt.dbf");
+        detail(m_accessori, m_accessoriSource, "Prod_Acc.DBF");
+    }
+    TabTecnica = new QWidget(PageControl1);
+    TabTecnica->setObjectName(QStringLiteral("TabTecnica"));
+    auto *techLayout = new QVBoxLayout(TabTecnica);
+    techLayout->addWidget(new QLabel(QStringLiteral("Scheda tecnica del prodotto di magazzino"), TabTecnica));
+    GridTecnici = makeGrid(TabTecnica, "GridTecnici", m_tecniciSource.get(), fields({"RIGA", "CLASSE", "DESCRIZION"}),
+                           fields({"N. riga", "Categoria", "Descrizione"}), host.ui, false);
+    techLayout->addWidget(GridTecnici, 2);
+    TechnicalText = new QPlainTextEdit(TabTecnica);
+    TechnicalText->setObjectName(QStringLiteral("TechnicalText"));
+    techLayout->addWidget(TechnicalText, 1);
+    btnGo = new QPushButton(QStringLiteral("Via"), TabTecnica);
+    btnGo->setObjectName(QStringLiteral("btnGo"));
+    btnGo->setAutoDefault(false);
+    connect(btnGo, &QPushButton::clicked, this, &TFNProdotto::btnGoClick);
+    techLayout->addWidget(btnGo, 0, Qt::AlignRight);
+
+    TabAlternativi = new QWidget(PageControl1);
+    TabAlternativi->setObjectName(QStringLiteral("TabAlternativi"));
+    auto *altLayout = new QVBoxLayout(TabAlternativi);
+    GridAlternativi = makeGrid(TabAlternativi, "GridAlternativi", m_alternativiSource.get(), fields({"CODICE", "CODICEALT"}),
+                               fields({"Codice prodotto", "Prodotto alternativo"}), host.ui, false);
+    altLayout->addWidget(GridAlternativi);
+    BitBtn4 = new QPushButton(QStringLiteral("Check P.A."), TabAlternativi);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn4->setAutoDefault(false);
+    connect(BitBtn4, &QPushButton::clicked, this, &TFNProdotto::BitBtn4Click);
+    altLayout->addWidget(BitBtn4, 0, Qt::AlignRight);
+
+    TabAccessori = new QWidget(PageControl1);
+    TabAccessori->setObjectName(QStringLiteral("TabAccessori"));
+    auto *accLayout = new QVBoxLayout(TabAccessori);
+    GridAccessori = makeGrid(TabAccessori, "GridAccessori", m_accessoriSource.get(), fields({"CODICE", "CODICEACC"}),
+                             fields({"Codice prodotto", "Prodotto accessorio"}), host.ui, false);
+    accLayout->addWidget(GridAccessori);
+    if (m_optional) {
+        PageControl1->addTab(TabTecnica, QStringLiteral("Scheda tecnica"));
+        PageControl1->addTab(TabAlternativi, QStringLiteral("Prodotti alternativi"));
+        PageControl1->addTab(TabAccessori, QStringLiteral("Prodotti accessori"));
+    } else {
+        TabTecnica->hide();
+        TabAlternativi->hide();
+        TabAccessori->hide();
+    }
+
+    BitBtn5 = new QPushButton(QStringLiteral("Scheda &prodotto"), this);
+    BitBtn5->setObjectName(QStringLiteral("BitBtn5"));
+    BitBtn5->setAutoDefault(false);
+    BitBtn5->setVisible(m_optional);
+    connect(BitBtn5, &QPushButton::clicked, this, &TFNProdotto::BitBtn5Click);
+    if (auto *buttons = qobject_cast<QHBoxLayout *>(BitBtn1->parentWidget()->layout()->itemAt(2)->layout()))
+        buttons->insertWidget(0, BitBtn5);
+    PageControl1->setCurrentIndex(0);
+    resize(980, 640);
+}
+
+TFNProdotto::~TFNProdotto()
+{
+    for (engine::Table *t : {m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
+        if (t && t->isActive()) {
+            if (t->isEditing())
+                t->cancel();
+            t->close();
+        }
+}
+
+void TFNProdotto::buildArticlePage(QWidget *page)
+{
+    const CatalogHost &h = host();
+    auto *layout = new QHBoxLayout(page);
+    auto *left = new QVBoxLayout;
+    layout->addLayout(left, 1);
+    m_articleLabel = new QLabel(QStringLiteral("Scheda articolo"), page);
+    m_articleLabel->setObjectName(QStringLiteral("Label10"));
+    m_articleLabel->installEventFilter(this);
+    left->addWidget(m_articleLabel);
+    auto *form = new QFormLayout;
+    left->addLayout(form);
+    addFields({{QStringLiteral("Codice Articolo"), kCode, FieldKind::Upper},
+               {QStringLiteral("Car. sigla"), QStringLiteral("CARSIGLA"), FieldKind::Text}},
+              form);
+    // The category from the warehouse categories.
+    m_category = static_cast<ui::DBComboBox *>(
+        addField({QStringLiteral("Categoria"), QStringLiteral("CATEGORIA"), FieldKind::Choice}, form));
+    // The barcode with its generator button.
+    auto *barcode = addField({QStringLiteral("Barcode"), QStringLiteral("BARCODE"), FieldKind::Upper}, form);
+    SpeedButton1 = new QToolButton(page);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setText(QStringLiteral("EAN"));
+    SpeedButton1->setToolTip(QStringLiteral("Genera un codice a barre EAN-13"));
+    connect(SpeedButton1, &QToolButton::clicked, this, &TFNProdotto::SpeedButton1Click);
+    {
+        const int row = form->rowCount() - 1;
+        form->removeWidget(barcode);
+        auto *line = new QWidget(page);
+        auto *l = new QHBoxLayout(line);
+        l->setContentsMargins(0, 0, 0, 0);
+        l->addWidget(barcode, 1);
+        l->addWidget(SpeedButton1);
+        form->setWidget(row, QFormLayout::FieldRole, line);
+    }
+    addFields({{QStringLiteral("Descrizione Articolo"), QStringLiteral("DESCRIZION"), FieldKind::Upper},
+               {QStringLiteral("Prezzo imposto"), QStringLiteral("FIX"), FieldKind::Check},
+               {QStringLiteral("U. M."), QStringLiteral("UM"), FieldKind::Upper},
+               {QStringLiteral("Valuta"), QStringLiteral("VALUTA"), FieldKind::FixedList,
+                {QStringLiteral("LIT"), QStringLiteral("EUR")}},
+               {QStringLiteral("N.Pezzi"), QStringLiteral("NPEZZI"), FieldKind::Text},
+               {QStringLiteral("Prezzo"), QStringLiteral("PR_LISTINO"), FieldKind::Decimal},
+               {QStringLiteral("% Sc."), QStringLiteral("SCONTO"), FieldKind::Decimal}},
+              form);
+    m_vat = new ui::DBLookupCombo(page);
+    m_vat->setObjectName(QStringLiteral("Edit_IVA"));
+    m_vat->setUserInteraction(h.ui);
+    m_vat->setDataSource(dataSource());
+    m_vat->setDataField(QStringLiteral("IVA"));
+    m_vat->setKeyField(QStringLiteral("CODICEIVA"));
+    m_vat->setListField(QStringLiteral("CODICEIVA;DESCBREVE"));
+    form->addRow(QStringLiteral("% Iva"), m_vat);
+    addField({QStringLiteral("RAEE"), QStringLiteral("RAEE"), FieldKind::Decimal}, form);
+    connect(control<QLineEdit>(kCode), &QLineEdit::editingFinished, this, &TFNProdotto::DBEdit1Exit);
+
+    // Categories, navigator and the connection panel.
+    Navigator = new ui::DBNavigator(page);
+    Navigator->setObjectName(QStringLiteral("DBNavigator1"));
+    Navigator->setUserInteraction(h.ui);
+    Navigator->setDataSource(dataSource());
+    left->addWidget(Navigator);
+    DBGrid3 = makeGrid(page, "DBGrid3", m_categoriesSource.get(), {QStringLiteral("CATEGORIA")}, {QStringLiteral("Categoria")},
+                       h.ui, false);
+    DBGrid3->installEventFilter(this);
+    left->addWidget(DBGrid3, 1);
+
+    auto *right = new QVBoxLayout;
+    layout->addLayout(right, 2);
+    DBGrid2 = makeGrid(page, "DBGrid2", m_linksSource.get(), fields({"LISTINO", "SIGF", "CODF", "DESCRIZION"}),
+                       fields({"Connessioni", "SIGF", "CODF", "DESCRIZION"}), h.ui, true);
+    DBGrid2->installEventFilter(this);
+    DBGrid2->setAcceptDrops(true);
+    right->addWidget(DBGrid2, 1);
+    PendingLabel = new QLabel(page);
+    PendingLabel->setObjectName(QStringLiteral("PendingLabel"));
+    PendingLabel->setWordWrap(true);
+    right->addWidget(PendingLabel);
+    auto *panel = new QGroupBox(page);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->addWidget(new QLabel(QStringLiteral("Listino"), panel));
+    Listini = new QComboBox(panel);
+    Listini->setObjectName(QStringLiteral("Listini"));
+    Listini->setMinimumWidth(110);
+    panelLayout->addWidget(Listini);
+    panelLayout->addWidget(new QLabel(QStringLiteral("Codice prodotto"), panel));
+    CodiceProdotto = new QLineEdit(panel);
+    CodiceProdotto->setObjectName(QStringLiteral("CodiceProdotto"));
+    panelLayout->addWidget(CodiceProdotto, 1);
+    AggiungeConnessione = new QPushButton(QStringLiteral("Aggiunge Connessione"), panel);
+    AggiungeConnessione->setObjectName(QStringLiteral("AggiungeConnessione"));
+    AggiungeConnessione->setAutoDefault(false);
+    panelLayout->addWidget(AggiungeConnessione);
+    right->addWidget(panel);
+    connect(Listini, &QComboBox::currentTextChanged, this, &TFNProdotto::ListiniChange);
+    connect(CodiceProdotto, &QLineEdit::textChanged, this, &TFNProdotto::ListiniChange);
+    connect(AggiungeConnessione, &QPushButton::clicked, this, &TFNProdotto::DBGrid1DblClick);
+    DBGrid1 = makeGrid(page, "DBGrid1", m_supplierSource.get(),
+                       fields({"LISTINO", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}),
+                       fields({"Listino", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}), h.ui, true);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFNProdotto::DBGrid1DblClick);
+    right->addWidget(DBGrid1, 2);
+}
+
+void TFNProdotto::buildStockPage(QWidget *page)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *title = new QLabel(page);
+    title->setObjectName(QStringLiteral("StockTitle"));
+    layout->addWidget(title);
+    const auto showTitle = [this, title] {
+        engine::Dataset *ds = dataset();
+        if (ds && ds->isActive())
+            title->setText(ds->fieldByName(kCode).asString().trimmed() + QStringLiteral("  ")
+                           + ds->fieldByName(QStringLiteral("DESCRIZION")).asString().trimmed());
+    };
+    connect(dataSource(), &engine::DataSource::currentChanged, title, showTitle);
+    connect(dataSource(), &engine::DataSource::recordChanged, title, showTitle);
+    connect(dataSource(), &engine::DataSource::dataSetChanged, title, showTitle);
+    auto *columns = new QHBoxLayout;
+    layout->addLayout(columns);
+    auto *left = new QFormLayout;
+    auto *right = new QFormLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    const auto readOnly = [this](std::initializer_list<CardField> list, QFormLayout *form) {
+        for (const CardField &f : list)
+            if (auto *edit = qobject_cast<QLineEdit *>(addField(f, form))) {
+                edit->setReadOnly(true);
+                edit->setFocusPolicy(Qt::ClickFocus);
+                // The figures come from the documents: never typed here.
+                edit->setProperty("stockFigure", true);
+            }
+    };
+    addField({QStringLiteral("Costo"), QStringLiteral("COSTO"), FieldKind::Decimal}, left);
+    readOnly({{QStringLiteral("Esistenza"), QStringLiteral("QUANT"), FieldKind::Decimal},
+              {QStringLiteral("Impegnato"), QStringLiteral("IMPEGNATO"), FieldKind::Decimal},
+              {QStringLiteral("Ordinato"), QStringLiteral("ORDINATO"), FieldKind::Decimal},
+              {QStringLiteral("Giacenza iniziale"), QStringLiteral("GIACENZA"), FieldKind::Decimal},
+              {QStringLiteral("Valore giacenza"), QStringLiteral("VALORE"), FieldKind::Decimal}},
+             left);
+    addFields({{QStringLiteral("Scorta"), QStringLiteral("SCORTA"), FieldKind::Decimal},
+               {QStringLiteral("Q.tà minima ordinabile"), QStringLiteral("SCORTA_OTT"), FieldKind::Decimal}},
+              left);
+    readOnly({{QStringLiteral("Carico"), QStringLiteral("CARICO"), FieldKind::Decimal},
+              {QStringLiteral("Altri carichi"), QStringLiteral("CALTRI"), FieldKind::Decimal},
+              {QStringLiteral("Valore carichi"), QStringLiteral("CARICO_VA"), FieldKind::Decimal},
+              {QStringLiteral("Data ultimo carico"), QStringLiteral("DUCARICO"), FieldKind::Text},
+              {QStringLiteral("Scarichi"), QStringLiteral("SVENDITA"), FieldKind::Decimal},
+              {QStringLiteral("Altri scarichi"), QStringLiteral("SALTRI"), FieldKind::Decimal},
+              {QStringLiteral("Valore scarichi"), QStringLiteral("SCARICO_VA"), FieldKind::Decimal},
+              {QStringLiteral("Data ultimo scarico"), QStringLiteral("DUSCARICO"), FieldKind::Text}},
+             right);
+    addFields({{QStringLiteral("Inventariabile"), QStringLiteral("INVENTARIO"), FieldKind::Check},
+               {QStringLiteral("Gestito a magazzino"), QStringLiteral("STATO"), FieldKind::Check},
+               {QStringLiteral("Contropartita CONTABILE"), QStringLiteral("CSP"), FieldKind::Chooser}},
+              right);
+    setAccountChooser(QStringLiteral("CSP"), QStringLiteral("CSP"), QStringLiteral("CSP"));
+    layout->addStretch();
+}
+
+bool TFNProdotto::inserting() const
+{
+    return dataset() && dataset()->state() == engine::Dataset::State::Insert;
+}
+
+void TFNProdotto::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        FormShow();
+    MasterCard::showEvent(event);
+}
+
+void TFNProdotto::hideEvent(QHideEvent *event)
+{
+    MasterCard::hideEvent(event);
+    if (!event->spontaneous())
+        FormHide();
+}
+
+void TFNProdotto::FormShow()
+{
+    if (m_shown)
+        return;
+    m_shown = true;
+    core::TDati &d = *host().dati;
+    ui::runUserAction(host().ui, [&] {
+        // 1. Warehouse categories only; the supplier lists in the panel.
+        Listini->blockSignals(true);
+        Listini->clear();
+        d.Categorie->setCondition(QStringLiteral("(LISTINO IS NULL OR LISTINO = '')"));
+        if (!d.Categorie->isActive())
+            d.Categorie->open();
+        QStringList lists = SupplierListChoices(d).mid(1);
+        lists.sort(Qt::CaseInsensitive);
+        Listini->addItems(lists);
+        QStringList categories;
+        d.Categorie->disableControls();
+        for (d.Categorie->first(); !d.Categorie->eof(); d.Categorie->next())
+            categories << d.Categorie->fieldByName(QStringLiteral("CATEGORIA")).asString().trimmed();
+        d.Categorie->first();
+        d.Categorie->enableControls();
+        m_category->setItems(categories, true);
+        // The VAT codes of the drop-down.
+        m_vatWasOpen = d.T_IVA->isActive();
+        if (!m_vatWasOpen)
+            d.T_IVA->open();
+        m_vat->setListSource(m_vatSource.get());
+        // 2. The supplier articles with their sale price, by supplier code.
+        m_savedCalc = d.Magazzino->onCalcFields;
+        m_savedIndex = d.Magazzino->indexName();
+        d.Magazzino->close();
+        d.Magazzino->onCalcFields = [&d](engine::Dataset &ds) { d.TempCalcFields(ds); };
+        d.Magazzino->setIndexName(QStringLiteral("CODFSS"));
+        d.Magazzino->open();
+        // 3. The first list; the code is typed only for a new article.
+        Listini->setCurrentIndex(Listini->count() > 0 ? 0 : -1);
+        control<QLineEdit>(kCode)->setReadOnly(!inserting());
+        Listini->blockSignals(false);
+        // 4. The presets of a drop.
+        if (!PresetPriceList.trimmed().isEmpty()) {
+            const int i = Listini->findText(PresetPriceList.trimmed(), Qt::MatchFixedString);
+            if (i >= 0)
+                Listini->setCurrentIndex(i);
+            else
+                Listini->setEditText(PresetPriceList.trimmed());
+        }
+        if (!PresetSupplierCode.trimmed().isEmpty())
+            CodiceProdotto->setText(PresetSupplierCode.trimmed());
+        ListiniChange();
+        // 5. This article's connections.
+        d.Connessioni->close();
+        d.Connessioni->setIndexName(kCode);
+        d.Connessioni->setMasterSource(dataSource(), kCode);
+        d.Connessioni->open();
+        for (engine::Table *t : {m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
+            if (t && !t->isActive())
+                t->open();
+    });
+    TechnicalText->clear();
+    PageControl1->setCurrentIndex(0);
+    refreshPending();
+    setNavigatorTarget(dataSource());
+    fitColumns();
+}
+
+void TFNProdotto::FormHide()
+{
+    if (!m_shown)
+        return;
+    m_shown = false;
+    core::TDati &d = *host().dati;
+    ui::runUserAction(host().ui, [&] {
+        for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Categorie), static_cast<engine::Dataset *>(d.Connessioni),
+                                   static_cast<engine::Dataset *>(m_tecnici.get()),
+                                   static_cast<engine::Dataset *>(m_alternativi.get()),
+                                   static_cast<engine::Dataset *>(m_accessori.get())})
+            if (t && t->isEditing())
+                t->cancel();
+        d.Categorie->close();
+        d.Categorie->clearCondition();
+        m_vat->setListSource(nullptr);
+        if (!m_vatWasOpen && d.T_IVA->isActive())
+            d.T_IVA->close();
+        m_vatWasOpen = true;
+        d.Magazzino->close();
+        d.Magazzino->onCalcFields = m_savedCalc;
+        d.Magazzino->setIndexName(m_savedIndex.isEmpty() ? kCode : m_savedIndex);
+        d.Magazzino->open();
+        d.Connessioni->close();
+        d.Connessioni->setMasterSource(nullptr, QString());
+    });
+}
+
+void TFNProdotto::ListiniChange()
+{
+    // The supplier grid goes to the nearest supplier code of the chosen list.
+    core::TDati &d = *host().dati;
+    if (!d.Magazzino->isActive())
+        return;
+    QString code = CodiceProdotto->text().toUpper();
+    code.remove(QRegularExpression(QStringLiteral("[^A-Z0-9]")));
+    const QString list = Listini->currentText().trimmed();
+    ui::runUserAction(host().ui, [&] { d.Magazzino->findNearest({list, code}); });
+}
+
+void TFNProdotto::refreshPending()
+{
+    QStringList names;
+    for (const SupplierArticle &a : PendingConnections)
+        names << a.list + QLatin1Char(' ') + a.sigf + a.codf;
+    PendingLabel->setText(names.isEmpty() ? QString()
+                                          : QStringLiteral("Connessioni salvate con l'articolo: ") + names.join(QStringLiteral(", ")));
+    PendingLabel->setVisible(!names.isEmpty());
+}
+
+void TFNProdotto::DBGrid1DblClick()
+{
+    core::TDati &d = *host().dati;
+    if (!d.Magazzino->isActive() || d.Magazzino->isEmpty())
+        return;
+    const SupplierArticle supplier = SupplierArticle::fromDataset(*d.Magazzino);
+    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    const QString question = QStringLiteral("Conferma aggiunta connessione %1%2-> %3 ?").arg(supplier.sigf, supplier.codf, code);
+    if (!host().ui || !host().ui->askYesNo(question))
+        return;
+    if (inserting()) {
+        // Saved with the article by OK.
+        PendingConnections << supplier;
+        refreshPending();
+        return;
+    }
+    ui::runUserAction(host().ui, [&] {
+        m_connections->AddConnection(code, supplier);
+        d.Connessioni->refresh();
+    });
+}
+
+void TFNProdotto::FillFromSupplierArticle()
+{
+    core::TDati &d = *host().dati;
+    if (!d.Magazzino->isActive() || d.Magazzino->isEmpty() || !inserting())
+        return;
+    const SupplierArticle a = SupplierArticle::fromDataset(*d.Magazzino);
+    ui::runUserAction(host().ui, [&] {
+        const QString saleList = host().connectionSettings ? host().connectionSettings().saleList : QString();
+        const double price = m_connections->SalePrice(a, saleList);
+        engine::Dataset &ds = *dataset();
+        ds.fieldByName(kCode).setValue(QString(a.sigf + a.codf));
+        ds.fieldByName(QStringLiteral("CARSIGLA")).setValue(int(a.sigf.size()));
+        ds.fieldByName(QStringLiteral("CATEGORIA")).setValue(a.sigf);
+        ds.fieldByName(QStringLiteral("BARCODE")).setValue(a.barcode);
+        ds.fieldByName(QStringLiteral("DESCRIZION")).setValue(a.description);
+        ds.fieldByName(QStringLiteral("UM")).setValue(a.unit);
+        ds.fieldByName(QStringLiteral("VALUTA")).setValue(a.currency);
+        ds.fieldByName(QStringLiteral("NPEZZI")).setValue(a.pieces);
+        ds.fieldByName(QStringLiteral("PR_LISTINO")).setValue(price);
+        ds.fieldByName(QStringLiteral("IVA")).setValue(a.vat);
+        ds.fieldByName(QStringLiteral("RAEE")).setValue(a.raee);
+    });
+    setNavigatorTarget(dataSource());
+}
+
+void TFNProdotto::SpeedButton1Click()
+{
+    engine::Database &db = host().dati->database();
+    QString barcode;
+    const bool made = ui::runUserAction(host().ui, [&] {
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            const qint64 drawn = qint64(QRandomGenerator::global()->generateDouble() * 99999999999.0 + 0.5);
+            const QString body = QStringLiteral("8") + PadZeros(QString::number(drawn), 11).right(11);
+            const QString candidate = body + QString::number(EanCheckDigit(body));
+            if (!db.scalar(QStringLiteral("SELECT 1 FROM Listino WHERE BARCODE = ?1 LIMIT 1"), {candidate}).isValid()) {
+                barcode = candidate;
+                return;
+            }
+            QApplication::processEvents();
+        }
+        throw engine::EngineError(QStringLiteral("Impossibile generare un codice a barre libero."));
+    });
+    if (!made || barcode.isEmpty())
+        return;
+    engine::Dataset *ds = dataset();
+    const bool browsing = !ds->isEditing();
+    ui::runUserAction(host().ui, [&] {
+        if (browsing)
+            ds->edit();
+        ds->fieldByName(QStringLiteral("BARCODE")).setValue(barcode);
+        if (browsing)
+            ds->post();
+    });
+}
+
+void TFNProdotto::DBEdit1Exit()
+{
+    auto *edit = control<QLineEdit>(kCode);
+    if (!inserting() || !edit->text().contains(QLatin1Char('%')))
+        return;
+    const QString pattern = edit->text().trimmed();
+    ui::runUserAction(host().ui, [&] {
+        const QString code = host().dati->NextCodeByPattern(kCode, QStringLiteral("Listino.dbf"), pattern);
+        dataset()->fieldByName(kCode).setValue(code);
+    });
+}
+
+void TFNProdotto::BitBtn5Click()
+{
+    if (!host().openUrl)
+        return;
+    QUrl url(QStringLiteral("https://www.tarvello.it/prodotto"));
+    QUrlQuery query;
+    query.addQueryItem(kCode, dataset()->fieldByName(kCode).asString().trimmed());
+    url.setQuery(query);
+    host().openUrl(url.toString());
+}
+
+void TFNProdotto::btnGoClick()
+{
+    if (!m_tecnici)
+        return;
+    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    if (code.isEmpty())
+        return;
+    const QStringList lines = TechnicalText->toPlainText().split(QLatin1Char('\n'));
+    engine::Database &db = host().dati->database();
+    ui::runUserAction(host().ui, [&] {
+        // The article's rows are replaced by the lines, all or none.
+        engine::Transaction tx(db);
+        db.exec(QStringLiteral("DELETE FROM dtecnici WHERE CODICE = ?1"), {code});
+        engine::Table rows(db);
+        rows.setTableName(QStringLiteral("dtecnici.dbf"));
+        rows.setIndexName(kCode);
+        rows.open();
+        int riga = 0;
+        for (const QString &line : lines) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const int colon = line.indexOf(QLatin1Char(':'));
+            QString classe = colon < 0 ? QString() : line.left(colon).trimmed();
+            QString text = (colon < 0 ? line : line.mid(colon + 1)).trimmed();
+            if (text.endsWith(QLatin1Char('.')))
+                text.chop(1);
+            rows.append();
+            rows.fieldByName(kCode).setValue(code);
+            rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
+            rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
+            rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text.left(1000));
+            rows.post();
+        }
+        rows.close();
+        tx.commit();
+        m_tecnici->refresh();
+    });
+}
+
+void TFNProdotto::BitBtn4Click()
+{
+    if (!m_alternativi)
+        return;
+    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    if (code.isEmpty())
+        return;
+    engine::Database &db = host().dati->database();
+    ui::runUserAction(host().ui, [&] {
+        if (m_alternativi->isEditing())
+            m_alternativi->post();
+        // The group: the article, its alternatives and theirs, to the end.
+        QStringList group{code};
+        const auto alternativesOf = [&db](const QString &c) {
+            QStringList out;
+            engine::Statement st = db.prepare(QStringLiteral("SELECT CODICEALT FROM Prod_Alt WHERE CODICE = ?1 ORDER BY rowid"));
+            st.bind(1, c);
+            while (st.next())
+                out << st.textValue(0).trimmed();
+            return out;
+        };
+        for (const QString &alt : alternativesOf(code))
+            if (!alt.isEmpty() && !group.contains(alt))
+                group << alt;
+        for (int i = 1; i < group.size(); ++i)
+            for (const QString &alt : alternativesOf(group.at(i)))
+                if (!alt.isEmpty() && !group.contains(alt))
+                    group << alt;
+        // Every member lists all the others, in the group's order; all or none.
+        engine::Transaction tx(db);
+        for (const QString &c : group) {
+            db.exec(QStringLiteral("DELETE FROM Prod_Alt WHERE CODICE = ?1"), {c});
+            for (const QString &other : group)
+                if (other != c)
+                    db.exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES (?1, ?2)"), {c, other});
+        }
+        tx.commit();
+        m_alternativi->refresh();
+    });
+}
+
+void TFNProdotto::BitBtn1Click()
+{
+    core::TDati &d = *host().dati;
+    engine::Dataset *ds = dataset();
+    const bool ok = ui::runUserAction(host().ui, [&] {
+        if (d.Categorie->isEditing())
+            d.Categorie->post();
+    });
+    if (!ok)
+        return;
+    if (inserting()) {
+        // The code must be new and not blank, checked on a table of its own.
+        auto *codeEdit = control<QLineEdit>(kCode);
+        QString code = codeEdit->text().trimmed();
+        engine::Table check(d.database());
+        check.setTableName(QStringLiteral("Listino.DBF"));
+        check.setIndexName(kCode);
+        bool taken = false;
+        ui::runUserAction(host().ui, [&] {
+            check.open();
+            taken = !code.isEmpty() && check.findKey({code});
+        });
+        if (code.isEmpty() || taken) {
+            if (host().ui)
+                host().ui->showWarning(QStringLiteral("Codice prodotto non valido o già esistente."));
+            codeEdit->setFocus();
+            return;
+        }
+    }
+    // The article, its pending connections and the pages' rows: all or none.
+    const bool saved = ui::runUserAction(host().ui, [&] {
+        engine::Transaction tx(d.database());
+        beforePost();
+        const QString code = ds->fieldByName(kCode).asString().trimmed();
+        if (ds->isEditing())
+            ds->post();
+        for (const SupplierArticle &a : PendingConnections)
+            m_connections->AddConnection(code, a);
+        for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Connessioni),
+                                   static_cast<engine::Dataset *>(m_tecnici.get()),
+                                   static_cast<engine::Dataset *>(m_alternativi.get()),
+                                   static_cast<engine::Dataset *>(m_accessori.get())})
+            if (t && t->isEditing())
+                t->post();
+        tx.commit();
+    });
+    if (!saved) {
+        // What the failed transaction took back is read again; the card stays.
+        ui::runUserAction(host().ui, [ds] {
+            if (!ds->isEditing())
+                ds->refresh();
+        });
+        return;
+    }
+    PendingConnections.clear();
+    QDialog::done(QDialog::Accepted);
+}
+
+void TFNProdotto::BitBtn2Click()
+{
+    PendingConnections.clear();
+    MasterCard::BitBtn2Click();
+}
+
+void TFNProdotto::setNavigatorTarget(engine::DataSource *source)
+{
+    Navigator->setDataSource(source);
+    const auto paint = [](QWidget *w, bool on) {
+        w->setStyleSheet(on ? QStringLiteral("QTableView { background-color: #00ffff; }") : QString());
+    };
+    paint(DBGrid1, source == m_supplierSource.get());
+    paint(DBGrid2, source == m_linksSource.get());
+    paint(DBGrid3, source == m_categoriesSource.get());
+    m_articleLabel->setStyleSheet(source == dataSource() ? QStringLiteral("color: blue;") : QStringLiteral("color: grey;"));
+}
+
+bool TFNProdotto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == DBGrid1)
+            setNavigatorTarget(m_supplierSource.get());
+        else if (watched == DBGrid2)
+            setNavigatorTarget(m_linksSource.get());
+        else if (watched == DBGrid3)
+            setNavigatorTarget(m_categoriesSource.get());
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_articleLabel) {
+        setNavigatorTarget(dataSource());
+    }
+    return MasterCard::eventFilter(watched, event);
+}
+
+void TFNProdotto::resizeEvent(QResizeEvent *event)
+{
+    MasterCard::resizeEvent(event);
+    fitColumns();
+}
+
+void TFNProdotto::fitColumns()
+{
+    // The descriptions take the width the other columns leave.
+    for (ui::DBGrid *grid : {DBGrid1, DBGrid2}) {
+        if (!grid || !grid->datasetModel())
+            continue;
+        const QStringList cols = grid->datasetModel()->columnFields();
+        int others = 53, description = -1;
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols.at(c) == QLatin1String("DESCRIZION"))
+                description = c;
+            else
+                others += grid->columnWidth(c);
+        }
+        if (description >= 0)
+            grid->setColumnWidth(description, qMax(80, grid->viewport()->width() - others + 53 - 20));
+    }
+}
+
+} // namespace catalog

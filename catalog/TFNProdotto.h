@@ -1,0 +1,124 @@
+#pragma once
+
+#include "catalog/Connections.h"
+#include "catalog/MasterCard.h"
+
+#include <QList>
+
+#include <functional>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace engine {
+class DataSource;
+class MemTable;
+class Dataset;
+class Table;
+} // namespace engine
+namespace ui {
+class DBComboBox;
+class DBGrid;
+class DBLookupCombo;
+class DBNavigator;
+} // namespace ui
+
+namespace catalog {
+
+// The EAN-13 check digit of a 12-digit body.
+int EanCheckDigit(const QString &body);
+// The text left-padded with "0" to a width.
+QString PadZeros(const QString &text, int width);
+
+// "Articolo magazzino": the card of one warehouse article (Listino.dbf),
+// on the row where the shared article table stands, browsing or inserting.
+// Its pages hold the article, its stock figures and account, its long
+// description and, where their tables exist, the technical sheet and the
+// alternative and accessory articles.
+//
+// Connections made while the article is new are kept until OK, which saves
+// the article and them in one transaction; "&Annulla" leaves neither.
+class TFNProdotto : public MasterCard {
+    Q_OBJECT
+public:
+    explicit TFNProdotto(const CatalogHost &host, QWidget *parent = nullptr);
+    ~TFNProdotto() override;
+
+    // Set by the creator before showing: the price list and supplier code to
+    // show in the connection panel.
+    QString PresetPriceList;
+    QString PresetSupplierCode;
+    // Connections to save with the article (a drop of a supplier article).
+    QList<SupplierArticle> PendingConnections;
+
+    QTabWidget *PageControl1 = nullptr;
+    QWidget *TabTecnica = nullptr, *TabAlternativi = nullptr, *TabAccessori = nullptr;
+    QComboBox *Listini = nullptr;     // price list of the connection panel
+    QLineEdit *CodiceProdotto = nullptr;
+    QPushButton *AggiungeConnessione = nullptr;
+    QToolButton *SpeedButton1 = nullptr; // barcode
+    QPushButton *BitBtn5 = nullptr;      // "Scheda &prodotto"
+    QPushButton *btnGo = nullptr;        // "Via"
+    QPushButton *BitBtn4 = nullptr;      // "Check P.A."
+    QPlainTextEdit *TechnicalText = nullptr;
+    QLabel *PendingLabel = nullptr;
+    ui::DBGrid *DBGrid1 = nullptr; // supplier articles
+    ui::DBGrid *DBGrid2 = nullptr; // connections
+    ui::DBGrid *DBGrid3 = nullptr; // categories
+    ui::DBGrid *GridTecnici = nullptr, *GridAlternativi = nullptr, *GridAccessori = nullptr;
+    ui::DBNavigator *Navigator = nullptr;
+
+    // Whether the optional tables exist (the three pages are shown).
+    bool HasOptionalPages() const { return m_optional; }
+
+public Q_SLOTS:
+    void BitBtn1Click() override;
+    void BitBtn2Click() override;
+    void ListiniChange();
+    void DBGrid1DblClick(); // also "Aggiunge Connessione"
+    void SpeedButton1Click();
+    void DBEdit1Exit();
+    void BitBtn5Click();
+    void btnGoClick();
+    void BitBtn4Click();
+    // Fills the new article from the supplier article where the supplier grid stands.
+    void FillFromSupplierArticle();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildArticlePage(QWidget *page);
+    void buildStockPage(QWidget *page);
+    void FormShow();
+    void FormHide();
+    bool inserting() const;
+    void refreshPending();
+    void fitColumns();
+    void setNavigatorTarget(engine::DataSource *source);
+
+    std::unique_ptr<engine::DataSource> m_categoriesSource, m_linksSource, m_supplierSource, m_vatSource;
+    std::unique_ptr<engine::Table> m_tecnici, m_alternativi, m_accessori;
+    std::unique_ptr<engine::DataSource> m_tecniciSource, m_alternativiSource, m_accessoriSource;
+    ui::DBComboBox *m_category = nullptr;
+    ui::DBLookupCombo *m_vat = nullptr;
+    QLabel *m_articleLabel = nullptr;
+    bool m_optional = false;
+    bool m_shown = false;
+    bool m_vatWasOpen = true;
+    std::unique_ptr<Connections> m_connections;
+    std::function<void(engine::Dataset &)> m_savedCalc; // the supplier articles' own handler
+    QString m_savedIndex;
+};
+
+} // namespace catalog

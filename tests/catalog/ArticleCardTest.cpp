@@ -1,0 +1,252 @@
+// The warehouse article card: reached from the tree's drops, the article
+// grid and the "Magazzino" list, worked as a person would.
+
+#include "WindowFixture.h"
+
+#include "catalog/CatalogTree.h"
+#include "catalog/TFNProdotto.h"
+#include "core/Dati.h"
+#include "engine/TableStore.h"
+#include "ui/DBNavigator.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+bool validEan13(const QString &code)
+{
+    if (code.size() != 13)
+        return false;
+    for (QChar c : code)
+        if (!c.isDigit())
+            return false;
+    return catalog::EanCheckDigit(code.left(12)) == code.at(12).digitValue();
+}
+
+TEST(Ean13, CheckDigits)
+{
+    EXPECT_EQ(catalog::EanCheckDigit(QStringLiteral("400638133393")), 1);
+    EXPECT_EQ(catalog::EanCheckDigit(QStringLiteral("800123456789")), 7);
+    EXPECT_EQ(catalog::EanCheckDigit(QStringLiteral("000000000000")), 0);
+    EXPECT_EQ(catalog::PadZeros(QStringLiteral("42"), 5), "00042");
+    EXPECT_EQ(catalog::PadZeros(QStringLiteral("123456"), 5), "123456");
+}
+
+class ArticleCard : public WindowFixture {
+protected:
+    void addCatalogue() {}
+    catalog::CatalogTree &catalogTree() { return *catalogue->tree(); }
+    QTreeWidget *tree() { return window->TreeView1; }
+    QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text)
+    {
+        for (int i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i)->text(0) == text)
+                return parent->child(i);
+        return nullptr;
+    }
+    void doubleClick(QTreeWidgetItem *item)
+    {
+        ASSERT_NE(item, nullptr);
+        tree()->scrollToItem(item);
+        tree()->setCurrentItem(item);
+        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(item).center());
+        QApplication::processEvents();
+    }
+    // Drops the supplier grid's current row onto a node, as the mouse does at its end.
+    void dropOn(QTreeWidgetItem *item)
+    {
+        const QPoint at = tree()->visualItemRect(item).center();
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-tarvello-articolo"), QByteArrayLiteral("DBGrid2"));
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(tree()->viewport(), &drop);
+        QApplication::processEvents();
+    }
+    void showSupplierList()
+    {
+        catalog::CatalogTree &t = catalogTree();
+        t.ComboBox1->setCurrentIndex(t.ComboBox1->findText(QStringLiteral("ELN")));
+        t.ComboBox1Change();
+    }
+    int count(const QString &sql) { return scalar(sql).toInt(); }
+};
+
+TEST_F(ArticleCard, TwoSupplierArticlesDroppedOnANewCategoryBecomeArticlesWithConnectionsAndOneIsChangedOnItsCard)
+{
+    addCatalogue();
+    startCatalog();
+    // A new category, from an article's card: the navigator works on the categories grid.
+    drivers.push_back([this](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("MAGN16")));
+        drivers.push_back([this](QDialog &card) {
+            auto *categories = child<ui::DBGrid>(card, "DBGrid3");
+            categories->setFocus();
+            QApplication::processEvents();
+            click(card, "nbInsert");
+            dati().Categorie->fieldByName(QStringLiteral("CATEGORIA")).setValue(QStringLiteral("MODULARI"));
+            click(card, "nbPost");
+            click(card, "BitBtn1");
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    ASSERT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM categ WHERE CATEGORIA = 'MODULARI' AND LISTINO IS NULL")), 1);
+
+    QTreeWidgetItem *warehouse = window->CatalogRoot(0);
+    doubleClick(warehouse);
+    QTreeWidgetItem *category = node(warehouse, QStringLiteral("MODULARI"));
+    ASSERT_NE(category, nullptr);
+    showSupplierList();
+    for (const char *code : {"BTI-N4301", "BTI-N4316"}) {
+        ASSERT_TRUE(clickRow(window->DBGrid2, QStringLiteral("CODICE"), QString::fromLatin1(code))) << code;
+        answers.yesNoAnswers.push_back(true);
+        drivers.push_back([this](QDialog &card) {
+            EXPECT_EQ(card.windowTitle(), "Articolo magazzino");
+            EXPECT_EQ(child<QLineEdit>(card, "CodiceProdotto")->text().left(3), "BTI");
+            EXPECT_TRUE(child<QLabel>(card, "PendingLabel")->text().contains(QStringLiteral("ELN BTI")));
+            click(card, "BitBtn1");
+        });
+        dropOn(category);
+    }
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral("Conferma aggiunta prodotto ELN BTIN4301-> MODULARI ?")))
+        << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino WHERE CATEGORIA = 'MODULARI'")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(CODICE || '>' || CODICEINT, ',') FROM "
+                                    "(SELECT * FROM Conness ORDER BY CODICE)"))
+                  .toString(),
+              "BTIN4301>BTI-N4301,BTIN4316>BTI-N4316");
+    // The category lists them at the next double-click.
+    doubleClick(category);
+    ASSERT_EQ(category->childCount(), 2);
+
+    // The card of one, from the article grid: new price and barcode.
+    tree()->setCurrentItem(category->child(1));
+    catalogTree().TreeView1Click();
+    EXPECT_EQ(dati().Listini->fieldByName(QStringLiteral("CODICE")).asString(), "BTIN4316");
+    drivers.push_back([this](QDialog &card) {
+        EXPECT_TRUE(child<QLineEdit>(card, "Edit_CODICE")->isReadOnly());
+        type(child<QLineEdit>(card, "Edit_PR_LISTINO"), QStringLiteral("31,40"));
+        type(child<QLineEdit>(card, "Edit_SCONTO"), QStringLiteral("10"));
+        click(card, "SpeedButton1");
+        EXPECT_TRUE(validEan13(child<QLineEdit>(card, "Edit_BARCODE")->text()));
+        click(card, "BitBtn1");
+        EXPECT_FALSE(card.isVisible());
+    });
+    catalogTree().DBGrid3DblClick();
+    const QString barcode = scalar(QStringLiteral("SELECT BARCODE FROM Listino WHERE CODICE = 'BTIN4316'")).toString();
+    EXPECT_TRUE(validEan13(barcode)) << barcode.toStdString();
+    EXPECT_TRUE(barcode.startsWith(QLatin1Char('8')));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino WHERE BARCODE = '%1'").arg(barcode)), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PR_LISTINO || '|' || PREZZO FROM Listino WHERE CODICE = 'BTIN4316'")).toString(),
+              "31.4|28.26");
+}
+
+TEST_F(ArticleCard, ADropCancelledOnTheCardLeavesNeitherArticleNorConnection)
+{
+    addCatalogue();
+    startCatalog();
+    doubleClick(window->CatalogRoot(0));
+    showSupplierList();
+    ASSERT_TRUE(clickRow(window->DBGrid2, QStringLiteral("CODICE"), QStringLiteral("VIM-20201")));
+    answers.yesNoAnswers.push_back(true);
+    const int articles = count(QStringLiteral("SELECT COUNT(*) FROM Listino"));
+    drivers.push_back([](QDialog &card) { click(card, "BitBtn2"); });
+    dropOn(node(window->CatalogRoot(0), QStringLiteral("CAVI")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino")), articles);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Conness")), 0);
+    EXPECT_FALSE(dati().Listini->isEditing());
+}
+
+TEST_F(ArticleCard, ADropOnAnArticleAddsOnlyTheConnection)
+{
+    addCatalogue();
+    startCatalog();
+    doubleClick(window->CatalogRoot(0));
+    doubleClick(node(window->CatalogRoot(0), QStringLiteral("CAVI")));
+    QTreeWidgetItem *article = window->CatalogRoot(0)->child(0)->child(0);
+    ASSERT_NE(article, nullptr);
+    showSupplierList();
+    ASSERT_TRUE(clickRow(window->DBGrid2, QStringLiteral("CODICE"), QStringLiteral("VIM-20203")));
+    answers.yesNoAnswers.push_back(true);
+    dropOn(article);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CODICE || '|' || LISTINO || '|' || CODICEINT || '|' || SIGF || CODF FROM Conness"))
+                  .toString(),
+              catalog::CatalogTree::nodeData(article).code + QStringLiteral("|ELN|VIM-20203|VIM20203"));
+}
+
+TEST_F(ArticleCard, ABlankOrTakenCodeIsRefusedOnANewArticle)
+{
+    startCatalog();
+    drivers.push_back([this](QDialog &list) {
+        drivers.push_back([this](QDialog &card) {
+            EXPECT_FALSE(child<QLineEdit>(card, "Edit_CODICE")->isReadOnly());
+            type(child<QLineEdit>(card, "Edit_DESCRIZION"), QStringLiteral("nuovo articolo"));
+            click(card, "BitBtn1");
+            EXPECT_TRUE(card.isVisible());
+            type(child<QLineEdit>(card, "Edit_CODICE"), QStringLiteral("PRESA16"));
+            click(card, "BitBtn1");
+            EXPECT_TRUE(card.isVisible());
+            EXPECT_EQ(warnings(), (QStringList{"Codice prodotto non valido o già esistente.",
+                                               "Codice prodotto non valido o già esistente."}));
+            EXPECT_EQ(child<QLineEdit>(card, "Edit_DESCRIZION")->text(), "NUOVO ARTICOLO");
+            type(child<QLineEdit>(card, "Edit_CODICE"), QStringLiteral("presa17"));
+            click(card, "BitBtn1");
+            EXPECT_FALSE(card.isVisible());
+        });
+        click(list, "BitBtn3");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRIZION || '|' || STATO || '|' || NPEZZI FROM Listino WHERE CODICE = 'PRESA17'"))
+                  .toString(),
+              "NUOVO ARTICOLO|1|1");
+}
+
+TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
+{
+    startCatalog();
+    db().exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES ('PRESA16', 'INTER1P'), ('INTER1P', 'MAGN16')"));
+    drivers.push_back([this](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("PRESA16")));
+        drivers.push_back([this](QDialog &card) {
+            auto &c = static_cast<catalog::TFNProdotto &>(card);
+            ASSERT_TRUE(c.HasOptionalPages());
+            c.PageControl1->setCurrentWidget(c.TabTecnica);
+            c.TechnicalText->setPlainText(QStringLiteral("Peso: 3 kg.\n\nColore: bianco\nsenza classe\n"));
+            click(card, "btnGo");
+            c.PageControl1->setCurrentWidget(c.TabAlternativi);
+            click(card, "BitBtn4");
+            click(card, "BitBtn1");
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(RIGA || ':' || COALESCE(CLASSE, '') || '=' || DESCRIZION, '|') FROM "
+                                    "(SELECT * FROM dtecnici WHERE CODICE = 'PRESA16' ORDER BY RIGA)"))
+                  .toString(),
+              "1:Peso=3 kg|2:Colore=bianco|3:=senza classe");
+    const auto alternatives = [this](const char *code) {
+        return scalar(QStringLiteral("SELECT group_concat(CODICEALT, ',') FROM (SELECT CODICEALT FROM Prod_Alt WHERE CODICE = "
+                                     "'%1' ORDER BY rowid)")
+                          .arg(QLatin1String(code)))
+            .toString();
+    };
+    EXPECT_EQ(alternatives("PRESA16"), "INTER1P,MAGN16");
+    EXPECT_EQ(alternatives("INTER1P"), "PRESA16,MAGN16");
+    EXPECT_EQ(alternatives("MAGN16"), "PRESA16,INTER1P");
+}
+
+} // namespace
