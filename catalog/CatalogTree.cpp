@@ -118,6 +118,8 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
         layout->addLayout(searchLine);
         splitter->insertWidget(at, panel);
         layout->addWidget(tree, 1);
+        panel->setVisible(splitter->isVisible());
+        tree->setVisible(splitter->isVisible());
         ComboEdit1->installEventFilter(this);
     }
 
@@ -167,6 +169,7 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
         line->addWidget(ComboEdit2);
         line->addWidget(choose);
         grids->insertWidget(0, bar);
+        bar->setVisible(window.DBGrid3->parentWidget()->isVisible());
         connect(Button1, &QPushButton::clicked, this, &CatalogTree::Button1Click);
         connect(Button2, &QPushButton::clicked, this, &CatalogTree::Button2Click);
         connect(Button3, &QPushButton::clicked, this, &CatalogTree::Button3Click);
@@ -184,8 +187,13 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
     connect(tree, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1DblClick(); });
     connect(tree, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
     tree->setSortingEnabled(false);
+    // A double-click fills the node and opens it (the view's own toggle would close it again).
+    tree->setExpandsOnDoubleClick(false);
+    tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);
+    tree->setDragDropMode(QAbstractItemView::DropOnly);
     tree->viewport()->installEventFilter(this);
+    tree->installEventFilter(this);
     connect(&window, &shell::TFTarvello::CatalogTreeBuilt, this, &CatalogTree::ReloadPriceLists);
     if (QMenu *popup = window.Menu(QStringLiteral("PopupMenu2"))) {
         // The document commands of the tree: items of their own, so that
@@ -683,7 +691,7 @@ void CatalogTree::PopupMenu2Popup()
 
 // ---- Drops ----------------------------------------------------------------------------------
 
-bool CatalogTree::acceptsDrop(const QPoint &at, QObject *source) const
+bool CatalogTree::TreeView1DragOver(const QPoint &at, QObject *source) const
 {
     core::TDati &d = *m_host.dati;
     if (source != m_window.DBGrid2)
@@ -698,20 +706,25 @@ bool CatalogTree::acceptsDrop(const QPoint &at, QObject *source) const
 bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
 {
     QTreeWidget *tree = m_window.TreeView1;
-    if (watched == tree->viewport() && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
+    // Drops reach the tree or its viewport; positions are the viewport's.
+    const bool onTree = watched == tree || watched == tree->viewport();
+    const auto viewportPoint = [tree, watched](const QPointF &at) {
+        return watched == tree ? tree->viewport()->mapFrom(tree, at.toPoint()) : at.toPoint();
+    };
+    if (onTree && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto *drag = static_cast<QDragMoveEvent *>(event);
         const bool fromSupplier = drag->mimeData()->hasFormat(kArticleMime)
                                && drag->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2");
-        if (fromSupplier && (event->type() == QEvent::DragEnter || acceptsDrop(drag->position().toPoint(), m_window.DBGrid2)))
+        if (fromSupplier && (event->type() == QEvent::DragEnter || TreeView1DragOver(viewportPoint(drag->position()), m_window.DBGrid2)))
             drag->acceptProposedAction();
         else
             drag->ignore();
         return true;
     }
-    if (watched == tree->viewport() && event->type() == QEvent::Drop) {
+    if (onTree && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        const QPoint at = drop->position().toPoint();
-        if (drop->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2") && acceptsDrop(at, m_window.DBGrid2)) {
+        const QPoint at = viewportPoint(drop->position());
+        if (drop->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2") && TreeView1DragOver(at, m_window.DBGrid2)) {
             drop->acceptProposedAction();
             QTreeWidgetItem *target = tree->itemAt(at);
             // The card opens once the drag has ended.

@@ -80,6 +80,9 @@ public Q_SLOTS:
     void DBGrid2DblClick();
     void DBGrid3DblClick();
     void PopupMenu2Popup();
+    // Whether a drag from the source may end on the node at a point of the
+    // tree's viewport: the supplier grid onto a warehouse category or article.
+    bool TreeView1DragOver(const QPoint &at, QObject *source) const;
     // The drop of the supplier article where the supplier grid stands onto a node.
     void TreeView1DragDrop(QTreeWidgetItem *target);
 
@@ -95,7 +98,6 @@ private:
     void rebindGrid(bool supplier, engine::Dataset *dataset);
     void dropOnArticle(const CatalogNodeData &node);
     void dropOnCategory(QTreeWidgetItem *item, const CatalogNodeData &node);
-    bool acceptsDrop(const QPoint &at, QObject *source) const;
 
     shell::TFTarvello &m_window;
     CatalogHost &m_host;

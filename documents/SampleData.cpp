@@ -85,9 +85,9 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
     insert(db, QStringLiteral("Banca.DBF"),
            {"CODBANCA", "DESCRIZION", "AGENZIA", "LOCALITA", "PROVINCIA", "ABI", "CAB", "IBAN"},
            {{"B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "Lecco", "LC", "05034", "22900",
-             "IT60X0503422900000000012345"},
+             "IT97X0503422900000000012345"},
             {"B02", "CASSA RURALE DELLE VALLI", "Sede", "Sondrio", "SO", "08510", "11000",
-             "IT28W0851011000000000067890"}});
+             "IT75W0851011000000000067890"}});
     insert(db, QStringLiteral("Agenti.DBF"), {"CODAGENTE", "NOME", "LOCALITA", "PROVINCIA", "PROVV"},
            {{"A1", "Marco Bellini", "Bergamo", "BG", 5}});
 
@@ -95,20 +95,20 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
                                         "CF", "TEL1", "COD_PAG", "CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "IBAN",
                                         "CODAGE", "AGENTE", "PROVV", "EMAIL", "NOTE"};
     insert(db, QStringLiteral("CLI00.DBF"), customerFields,
-           {{"C0001", "C", "ROSSI IMPIANTI SRL", "VIA DANTE 12", "20121", "MILANO", "MI", "01234567897", "01234567897",
+           {{"C0001", "C", "ROSSI IMPIANTI SRL", "VIA DANTE 12", "20121", "MILANO", "MI", "01234560157", "01234560157",
              "02 1234567", "R39", "B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "05034", "22900",
-             "IT60X0503422900000000012345", "A1", "Marco Bellini", 5, "amministrazione@rossi-impianti.example",
+             "IT97X0503422900000000012345", "A1", "Marco Bellini", 5, "amministrazione@rossi-impianti.example",
              "*ADDRECORD* *,Commento,,\"Consegna in cantiere previo appuntamento\""},
-            {"C0002", "C", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45", "24121", "BERGAMO", "BG", "02345678904",
-             "02345678904", "035 765432", "R30", "B02", "CASSA RURALE DELLE VALLI", "Sede", "08510", "11000",
-             "IT28W0851011000000000067890", "", "", 0, "ufficio@bianchi-costruzioni.example", ""},
-            {"C0003", "C", "VERDI MARIA", "VIA ROMA 3", "23900", "LECCO", "LC", "", "VRDMRA70A41E507X", "0341 112233",
+            {"C0002", "C", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45", "24121", "BERGAMO", "BG", "02345670166",
+             "02345670166", "035 765432", "R30", "B02", "CASSA RURALE DELLE VALLI", "Sede", "08510", "11000",
+             "IT75W0851011000000000067890", "", "", 0, "ufficio@bianchi-costruzioni.example", ""},
+            {"C0003", "C", "VERDI MARIA", "VIA ROMA 3", "23900", "LECCO", "LC", "", "VRDMRA70A41E507G", "0341 112233",
              "CON", "", "", "", "", "", "", "", "", 0, "", ""},
             {"F0001", "F", "ELETTROFORNITURE NORD SRL", "VIA DELL'INDUSTRIA 8", "20090", "SEGRATE", "MI",
-             "03456789019", "03456789019", "02 2223344", "B30", "", "", "", "", "", "", "", "", 0,
+             "03456780158", "03456780158", "02 2223344", "B30", "", "", "", "", "", "", "", "", 0,
              "ordini@elettroforniture.example", ""},
-            {"F0002", "F", "TERMOIDRAULICA LOMBARDA SNC", "VIA PO 21", "25121", "BRESCIA", "BS", "04567890126",
-             "04567890126", "030 998877", "RD", "", "", "", "", "", "", "", "", 0, "", ""}});
+            {"F0002", "F", "TERMOIDRAULICA LOMBARDA SNC", "VIA PO 21", "25121", "BRESCIA", "BS", "04567890175",
+             "04567890175", "030 998877", "RD", "", "", "", "", "", "", "", "", 0, "", ""}});
 
     const QStringList articleFields = {"CODICE", "DESCRIZION", "UM", "VALUTA", "NPEZZI", "PR_LISTINO", "PREZZO",
                                        "COSTO", "IVA", "QUANT", "SCORTA", "INVENTARIO", "CATEGORIA", "RAEE"};

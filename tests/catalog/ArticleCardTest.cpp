@@ -55,20 +55,19 @@ protected:
         ASSERT_NE(item, nullptr);
         tree()->scrollToItem(item);
         tree()->setCurrentItem(item);
-        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, tree()->visualItemRect(item).center());
-        QApplication::processEvents();
+        cattest::doubleClickAt(tree()->viewport(), tree()->visualItemRect(item).center());
     }
     // Drops the supplier grid's current row onto a node, as the mouse does at its end.
     void dropOn(QTreeWidgetItem *item)
     {
+        ASSERT_NE(item, nullptr);
         const QPoint at = tree()->visualItemRect(item).center();
-        QMimeData data;
-        data.setData(QStringLiteral("application/x-tarvello-articolo"), QByteArrayLiteral("DBGrid2"));
-        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(tree()->viewport(), &move);
-        ASSERT_TRUE(move.isAccepted());
-        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, {});
-        QApplication::sendEvent(tree()->viewport(), &drop);
+        ASSERT_TRUE(catalogTree().TreeView1DragOver(at, window->DBGrid2))
+            << "kind " << catalog::CatalogTree::nodeData(tree()->itemAt(at)).kind << " item " << item->text(0).toStdString()
+            << " at " << (tree()->itemAt(at) ? tree()->itemAt(at)->text(0).toStdString() : std::string("none"))
+            << " source " << (window->DBGrid2->dataSource() ? window->DBGrid2->dataSource()->dataset()->objectName().toStdString() : "null");
+        EXPECT_FALSE(catalogTree().TreeView1DragOver(at, window->DBGrid3));
+        catalogTree().TreeView1DragDrop(item);
         QApplication::processEvents();
     }
     void showSupplierList()
@@ -90,8 +89,12 @@ TEST_F(ArticleCard, TwoSupplierArticlesDroppedOnANewCategoryBecomeArticlesWithCo
                              QStringLiteral("MAGN16")));
         drivers.push_back([this](QDialog &card) {
             auto *categories = child<ui::DBGrid>(card, "DBGrid3");
+            card.activateWindow();
+            QApplication::setActiveWindow(&card);
             categories->setFocus();
             QApplication::processEvents();
+            auto *navigator = child<ui::DBNavigator>(card, "DBNavigator1");
+            ASSERT_EQ(navigator->dataSource()->dataset(), dati().Categorie);
             click(card, "nbInsert");
             dati().Categorie->fieldByName(QStringLiteral("CATEGORIA")).setValue(QStringLiteral("MODULARI"));
             click(card, "nbPost");

@@ -27,9 +27,9 @@ protected:
     void addCatalogue()
     {
         // Stock rules of the tree: STATO 0 and less than half a piece stays out.
-        db().exec(QStringLiteral("INSERT INTO Listino (CODICE, DESCRIZION, CATEGORIA, STATO, QUANT) VALUES "
-                                 "('C05', 'CAVO MEZZO', 'CAVI', 0, 0.5), ('C06', 'CAVO SEI', 'CAVI', 0, 0.6), "
-                                 "('C07', 'CAVO NEGATIVO', 'CAVI', 2, -3)"));
+        db().exec(QStringLiteral("INSERT INTO Listino (CODICE, DESCRIZION, CATEGORIA, STATO, QUANT, VALUTA) VALUES "
+                                 "('C05', 'CAVO MEZZO', 'CAVI', 0, 0.5, 'EUR'), ('C06', 'CAVO SEI', 'CAVI', 0, 0.6, 'EUR'), "
+                                 "('C07', 'CAVO NEGATIVO', 'CAVI', 2, -3, 'EUR')"));
         db().exec(QStringLiteral("UPDATE Listino SET STATO = 0, QUANT = 0 WHERE CODICE = 'CAVO3G25'"));
     }
     QTreeWidget *tree() { return window->TreeView1; }
@@ -52,9 +52,7 @@ protected:
         ASSERT_NE(item, nullptr);
         tree()->scrollToItem(item);
         tree()->setCurrentItem(item);
-        const QRect r = tree()->visualItemRect(item);
-        QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, r.center());
-        QApplication::processEvents();
+        cattest::doubleClickAt(tree()->viewport(), tree()->visualItemRect(item).center());
     }
     void clickItem(QTreeWidgetItem *item)
     {

@@ -79,6 +79,7 @@ TEST_F(ConnectionsTest, TheArticleMadeTakesThePrefixOfThePrefixFileAndASecondCal
                   .toString(),
               "3|ZZ-|RELE TERMICO|1|1|40.0|8001234567895");
     EXPECT_EQ(count("categ", QStringLiteral("CATEGORIA = 'ZZ-' AND CODICE = 'ZZ-' AND LISTINO IS NULL")), 1);
+    const int categories = count("categ");
     EXPECT_EQ(scalar("SELECT CODICE || '|' || LISTINO || '|' || CODICEINT || '|' || SIGF || '|' || CODF FROM Conness")
                   .toString(),
               "ZZ-123|ACME|XY-123/|XY|123/");
@@ -89,7 +90,7 @@ TEST_F(ConnectionsTest, TheArticleMadeTakesThePrefixOfThePrefixFileAndASecondCal
     EXPECT_EQ(code2, "ZZ-123");
     EXPECT_EQ(vat2, "22");
     EXPECT_EQ(count("Conness"), 1);
-    EXPECT_EQ(count("categ"), 1);
+    EXPECT_EQ(count("categ"), categories);
 
     // Without the key the supplier prefix itself is used.
     QString a3, v3, c3;
@@ -104,13 +105,14 @@ TEST_F(ConnectionsTest, AnExistingWarehouseArticleGetsOnlyTheConnection)
     auto c = connections();
     QString account, vat, code;
     const int articles = count("Listino");
+    const int categories = count("categ");
     ASSERT_TRUE(c.FindConnectedArticle(QStringLiteral("ACME"), QStringLiteral("PR-ESA16"), create, account, vat, code));
     EXPECT_EQ(code, "PRESA16");
     EXPECT_EQ(vat, "22");       // the warehouse article's
     EXPECT_EQ(account, "60-2"); // its counter-account
     EXPECT_EQ(count("Listino"), articles);
     EXPECT_EQ(count("Conness", QStringLiteral("CODICE = 'PRESA16'")), 1);
-    EXPECT_EQ(count("categ"), 0);
+    EXPECT_EQ(count("categ"), categories);
 }
 
 TEST_F(ConnectionsTest, AFailureWhileMakingTheArticleLeavesEveryRowAsItWas)
@@ -120,10 +122,11 @@ TEST_F(ConnectionsTest, AFailureWhileMakingTheArticleLeavesEveryRowAsItWas)
     auto c = connections();
     QString account, vat, code;
     const int articles = count("Listino");
+    const int categories = count("categ");
     EXPECT_THROW(c.FindConnectedArticle(QStringLiteral("ACME"), QStringLiteral("XY-123/"), create, account, vat, code),
                  engine::EngineError);
     EXPECT_EQ(count("Conness"), 0);
-    EXPECT_EQ(count("categ"), 0);
+    EXPECT_EQ(count("categ"), categories);
     EXPECT_EQ(count("Listino"), articles);
     EXPECT_FALSE(db.inTransaction());
 }

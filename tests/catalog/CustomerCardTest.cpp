@@ -67,7 +67,7 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
             EXPECT_TRUE(child<QRadioButton>(card, "RadioCliente")->isChecked());
             type(edit(card, "RAGIONE"), QStringLiteral("Neri Elettrica srl"));
             type(edit(card, "CITTA"), QStringLiteral("Como"));
-            type(edit(card, "PIVA"), QStringLiteral("01234567898"));
+            type(edit(card, "PIVA"), QStringLiteral("01234560158"));
             EXPECT_EQ(warnings(), QStringList{"Partita Iva non corretta."});
             click(card, "BitBtn1");
             // Refused: the card stays, with everything typed.
@@ -75,9 +75,9 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
             EXPECT_EQ(warnings().size(), 2);
             EXPECT_EQ(warnings().last(), "Partita Iva non corretta.");
             EXPECT_EQ(edit(card, "RAGIONE")->text(), "NERI ELETTRICA SRL");
-            EXPECT_EQ(edit(card, "PIVA")->text(), "01234567898");
+            EXPECT_EQ(edit(card, "PIVA")->text(), "01234560158");
             EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CLI00 WHERE CODICE = 'C0010'")).toInt(), 0);
-            type(edit(card, "PIVA"), QStringLiteral("01234567897"));
+            type(edit(card, "PIVA"), QStringLiteral("01234560157"));
             // A payment term made from the chooser's list and chosen there.
             drivers.push_back([this](QDialog &terms) {
                 EXPECT_EQ(terms.windowTitle(), "Lista pagamenti");
@@ -104,7 +104,7 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
     EXPECT_EQ(scalar(QStringLiteral("SELECT TIPO || '|' || RAGIONE || '|' || PIVA || '|' || COD_PAG || '|' || DESCPAG "
                                     "FROM CLI00 WHERE CODICE = 'C0010'"))
                   .toString(),
-              "C|NERI ELETTRICA SRL|01234567897|P45|BONIFICO 45 GG");
+              "C|NERI ELETTRICA SRL|01234560157|P45|BONIFICO 45 GG");
     EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRIZION FROM PAG00 WHERE CODICE = 'P45'")).toString(), "BONIFICO 45 GG");
 }
 
@@ -116,11 +116,9 @@ TEST_F(CustomerCard, APaymentCodeTypedByHandIsStoredAndBringsItsDescriptionWhenI
         drivers.push_back([this](QDialog &card) {
             auto *pay = child<QLineEdit>(card, "ComboEdit1");
             EXPECT_EQ(pay->text(), "R30");
-            type(pay, QStringLiteral("b30"));
-            QTest::keyClick(pay, Qt::Key_Return);
+            type(pay, QStringLiteral("b30")); // and left
             EXPECT_EQ(edit(card, "DESCPAG")->text(), "BONIFICO 30 GG DATA FATTURA");
             type(pay, QStringLiteral("ZZZ"));
-            QTest::keyClick(pay, Qt::Key_Return);
             EXPECT_EQ(edit(card, "DESCPAG")->text(), "BONIFICO 30 GG DATA FATTURA"); // kept
             click(card, "BitBtn1");
         });
@@ -145,7 +143,7 @@ TEST_F(CustomerCard, ABankChosenAndThenCancelledLeavesTheCustomerAsItWas)
             });
             click(card, "Chooser_CODBANCA");
             EXPECT_EQ(edit(card, "BANCA")->text(), "CASSA RURALE DELLE VALLI");
-            EXPECT_EQ(edit(card, "IBAN")->text(), "IT28W0851011000000000067890");
+            EXPECT_EQ(edit(card, "IBAN")->text(), "IT75W0851011000000000067890");
             click(card, "BitBtn2");
         });
         click(list, "BitBtn4");
@@ -207,7 +205,8 @@ TEST_F(CustomerCard, TheCounterAccountButtonFillsTheCounterAccount)
         click(list, "BitBtn2");
     });
     trigger("TabellaClienti");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CONTO FROM CLI00 WHERE CODICE = 'C0003'")).toString(), "40-1");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CONTO FROM CLI00 WHERE CODICE = 'C0003'")).toString(), "40-1")
+        << answers.texts().join(" | ").toStdString();
     EXPECT_TRUE(scalar(QStringLiteral("SELECT CSP FROM CLI00 WHERE CODICE = 'C0003'")).isNull());
 }
 

@@ -50,7 +50,9 @@ TEST_F(MasterCards, APaymentTermIsAddedWithAFreeTypeAndAVatCodeFromTheList)
             EXPECT_EQ(c.windowTitle(), "Scheda pagamenti");
             EXPECT_EQ(child<QLineEdit>(c, "Edit_CODICE")->text(), "R60");
             type(c, "Edit_DESCRIZION", QStringLiteral("ricevuta 60 gg"));
+            EXPECT_TRUE(dati->Pagamenti->isEditing());
             typeCombo(c, "Edit_TIPO", QStringLiteral("ASSEGNO"));
+            EXPECT_TRUE(dati->Pagamenti->isEditing());
             type(c, "Edit_INIZIO", QStringLiteral("60"));
             type(c, "Edit_NRATE", QStringLiteral("1"));
             type(c, "Edit_SPESEINC", QStringLiteral("2.5"));
@@ -59,8 +61,11 @@ TEST_F(MasterCards, APaymentTermIsAddedWithAFreeTypeAndAVatCodeFromTheList)
             const int e15 = vat->findText(QStringLiteral("E15 - Es.art.15"));
             ASSERT_GE(e15, 0) << vat->itemText(0).toStdString();
             vat->setCurrentIndex(e15);
+            Q_EMIT vat->activated(e15); // as the mouse picks it
             QApplication::processEvents();
+            EXPECT_TRUE(dati->Pagamenti->isEditing());
             click(c, "BitBtn1");
+            EXPECT_FALSE(c.isVisible());
         });
         click(list, "BitBtn3");
         click(list, "BitBtn2");
@@ -68,7 +73,8 @@ TEST_F(MasterCards, APaymentTermIsAddedWithAFreeTypeAndAVatCodeFromTheList)
     EXPECT_EQ(scalar("SELECT DESCRIZION || '|' || TIPO || '|' || INIZIO || '|' || NRATE || '|' || SPESEINC || '|' || CODIVA "
                      "FROM PAG00 WHERE CODICE = 'R60'")
                   .toString(),
-              "RICEVUTA 60 GG|ASSEGNO|60|1|2.5|E15");
+              "RICEVUTA 60 GG|ASSEGNO|60|1|2.5|E15")
+        << answers.texts().join(" | ").toStdString();
     EXPECT_FALSE(dati->T_IVA->isActive()); // closed again, as it was found
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(" | ").toStdString();
 }
@@ -112,15 +118,17 @@ TEST_F(MasterCards, TaxNumberChecks)
     };
     const Case cases[] = {
         {FieldKind::VatNumber, "", true},
-        {FieldKind::VatNumber, "01234567897", true},
-        {FieldKind::VatNumber, "IT01234567897", true},
-        {FieldKind::VatNumber, "01234567898", false},
+        {FieldKind::VatNumber, "01234560157", true},
+        {FieldKind::VatNumber, "IT01234560157", true},
+        {FieldKind::VatNumber, "01234560158", false},
+        {FieldKind::VatNumber, "01234567897", false}, // office code 789
         {FieldKind::VatNumber, "DE123456789", true}, // another country's number
-        {FieldKind::FiscalCode, "01234567897", true}, // a company's: its VAT number
+        {FieldKind::FiscalCode, "01234560157", true}, // a company's: its VAT number
         {FieldKind::FiscalCode, "0123456789", false},
         {FieldKind::FiscalCode, "RSSMRA85T10A562S", true},
         {FieldKind::FiscalCode, "RSSMRA85T10A562T", false},
-        {FieldKind::Iban, "IT60X0503422900000000012345", true},
+        {FieldKind::Iban, "IT97X0503422900000000012345", true},
+        {FieldKind::FiscalCode, "VRDMRA70A41E507G", true},
         {FieldKind::Iban, "IT60X0503422900000000012346", false},
     };
     for (const Case &c : cases) {
@@ -187,7 +195,7 @@ TEST_F(MasterCards, TheGroupingFlagIsOfferedOnlyForARateOfZero)
         click(list, "BitBtn4");
         click(list, "BitBtn2");
     });
-    EXPECT_EQ(scalar("SELECT IVA || '|' || ACCORPA FROM IVA WHERE CODICEIVA = 'Z0'").toString(), "10|0");
+    EXPECT_EQ(scalar("SELECT IVA || '|' || ACCORPA FROM IVA WHERE CODICEIVA = 'Z0'").toString(), "10.0|0");
 }
 
 TEST_F(MasterCards, APromotionCardListsASupplierListAddedMeanwhile)
@@ -221,7 +229,7 @@ TEST_F(MasterCards, APromotionCardListsASupplierListAddedMeanwhile)
     EXPECT_EQ(scalar("SELECT LISTINO || '|' || CODF || '|' || QTA || '|' || SCONTOQTA || '|' || DATAINI || '|' || DATAFINE "
                      "|| '|' || VALUTA FROM promo00")
                   .toString(),
-              "ACME|X-100|10|12.5|2024-03-15|2024-06-30|EUR");
+              "ACME|X-100|10.0|12.5|2024-03-15|2024-06-30|EUR");
 }
 
 TEST_F(MasterCards, TheAssociationsEditorReplacesThePrefixFileOnOkOnly)

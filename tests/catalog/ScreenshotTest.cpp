@@ -35,8 +35,7 @@ TEST_F(CatalogScreenshots, TreeWithAnOpenListArticleCardAndCustomerCard)
     QTreeWidget *tree = w.TreeView1;
     const auto open = [tree](QTreeWidgetItem *item) {
         tree->setCurrentItem(item);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
-        QApplication::processEvents();
+        cattest::doubleClickAt(tree->viewport(), tree->visualItemRect(item).center());
     };
     open(w.CatalogRoot(0));
     open(w.CatalogRoot(0)->child(0));

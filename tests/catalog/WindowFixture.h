@@ -6,6 +6,22 @@
 #include "catalog/CatalogCommands.h"
 #include "tests/documents/DocumentsFixture.h"
 
+#include <QMouseEvent>
+
+namespace cattest {
+// A double-click as the mouse makes it: press, release, double-click, release.
+inline void doubleClickAt(QWidget *w, const QPoint &at)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &dbl);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+}
+} // namespace cattest
+
 class WindowFixture : public DocumentsFixture {
 protected:
     shell::TFTarvello &startCatalog()

@@ -1,0 +1,1 @@
+tarvello_bench(bench_catalog LIBS engine schema platform SQLite::SQLite3)
