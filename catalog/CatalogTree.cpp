@@ -117,6 +117,8 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
         searchLine->addWidget(find);
         layout->addLayout(searchLine);
         splitter->insertWidget(at, panel);
+        splitter->setStretchFactor(at, 1);
+        panel->setMinimumWidth(220);
         layout->addWidget(tree, 1);
         panel->setVisible(splitter->isVisible());
         tree->setVisible(splitter->isVisible());

@@ -81,10 +81,11 @@ QWidget *MasterCard::addField(const CardField &spec, QFormLayout *form)
     }
     case FieldKind::Choice:
     case FieldKind::FixedList: {
-        auto *combo = bind(new ui::DBComboBox(this), *this, spec.field);
+        // The list first: the value shown is looked up among its entries.
+        auto *combo = new ui::DBComboBox(this);
         combo->setEditable(spec.kind == FieldKind::Choice);
         combo->setItems(spec.choices);
-        widget = combo;
+        widget = bind(combo, *this, spec.field);
         break;
     }
     case FieldKind::Memo:

@@ -296,6 +296,8 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     DBGrid1 = makeGrid(page, "DBGrid1", m_supplierSource.get(),
                        fields({"LISTINO", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}),
                        fields({"Listino", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}), h.ui, true);
+    for (int c = 4; c < 7; ++c)
+        DBGrid1->setColumnWidth(c, c == 6 ? 80 : 60);
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFNProdotto::DBGrid1DblClick);
     right->addWidget(DBGrid1, 2);
@@ -777,7 +779,7 @@ void TFNProdotto::fitColumns()
         if (!grid || !grid->datasetModel())
             continue;
         const QStringList cols = grid->datasetModel()->columnFields();
-        int others = 53, description = -1;
+        int others = 0, description = -1;
         for (int c = 0; c < cols.size(); ++c) {
             if (cols.at(c) == QLatin1String("DESCRIZION"))
                 description = c;
@@ -785,7 +787,7 @@ void TFNProdotto::fitColumns()
                 others += grid->columnWidth(c);
         }
         if (description >= 0)
-            grid->setColumnWidth(description, qMax(80, grid->viewport()->width() - others + 53 - 20));
+            grid->setColumnWidth(description, qMax(120, grid->viewport()->width() - others - 4));
     }
 }
 
