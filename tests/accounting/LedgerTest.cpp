@@ -65,6 +65,14 @@ TEST(Ledger, ASottocontoCardTakesItsPartitariButNotALongerCode)
     EXPECT_FALSE(reportText(f.report).contains("Apertura"));
     EXPECT_DOUBLE_EQ(d, 122 + 294 + 61 + 10 + 1220);
     EXPECT_DOUBLE_EQ(a, 24.4 + 122);
+
+    TextReport plain;
+    BooksYear::layout(plain);
+    plain.BeginReport();
+    Ledger(*f.ws->dm, p, QDate(2002, 1, 1)).PrintSottocontoLedger(plain, "10", "1", "Clienti", p.PeriodStart(), p.PeriodEnd(), d, a, false);
+    plain.EndReport();
+    expectGolden(plain, "ledger_sottoconto_senza_saldi.txt");
+    EXPECT_DOUBLE_EQ(d, 122 + 294 + 61 + 10 + 1220);
 }
 
 TEST(Ledger, OpenItemsListThePartitariWithABalance)
