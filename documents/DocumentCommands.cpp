@@ -1,4 +1,5 @@
 #include "documents/DocumentCommands.h"
+#include "documents/DocumentFiles.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -156,6 +157,8 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
     wire("CalcoliTotalizzaRighe", &DocumentCommands::CalcoliTotalizzaRigheExecute);
     wire("CalcoliAccorpaDocumento", &DocumentCommands::CalcoliAccorpaDocumentoExecute);
     wire("VisualizzaCodiceFornitore", &DocumentCommands::VisualizzaCodiceFornitoreExecute);
+    // Exchange and block files, and what printing borrows of the document's forms.
+    new DocumentFiles(*this);
     action("CalcoliDocumento")->setToolTip(QStringLiteral("Ricalcola il documento corrente"));
     QToolBar *bar = window.ToolBar1;
     QAction *before = bar->actions().value(4);
@@ -509,30 +512,8 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
         set(h, "CAUSALE", typeRow->value(QStringLiteral("CAUS_TRASP")));
     set(h, "CALCOLATO", false);
     set(h, "DOC_RO", false);
-    if (!customer.trimmed().isEmpty()) {
-        if (const auto c = ReadByKey(dati, QStringLiteral("CLI00"), QStringLiteral("CODICE"), customer.trimmed())) {
-            const auto v = [&](const char *f) { return c->value(QLatin1String(f)); };
-            set(h, "CODCLI", v("CODICE"));
-            set(h, "RAGSOC", v("RAGIONE"));
-            set(h, "RAGSOC2", v("RAGIONE2"));
-            for (const char *f : {"INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"})
-                set(h, f, v(f));
-            set(h, "CODPAG", v("COD_PAG"));
-            if (const auto t = ReadByKey(dati, QStringLiteral("PAG00"), QStringLiteral("CODICE"), v("COD_PAG"))) {
-                set(h, "DESPAG", t->value(QStringLiteral("DESCRIZION")));
-                set(h, "SCPAG", t->value(QStringLiteral("SCONTO")));
-                set(h, "SPESEBANCA", t->value(QStringLiteral("SPESEINC")));
-                set(h, "IVASPBANCA", t->value(QStringLiteral("CODIVA")));
-            } else {
-                set(h, "DESPAG", QVariant());
-                set(h, "SCPAG", 0);
-                set(h, "SPESEBANCA", 0);
-            }
-            for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
-                set(h, f, v(f));
-            s.SetControPartita(dati.GetDocCSP(type.code, customer.trimmed()));
-        }
-    }
+    if (!customer.trimmed().isEmpty() && FillHeaderCustomer(h, customer))
+        s.SetControPartita(dati.GetDocCSP(type.code, customer.trimmed()));
     if (!destinationCustomer.trimmed().isEmpty()) {
         if (const auto c = ReadByKey(dati, QStringLiteral("CLI00"), QStringLiteral("CODICE"), destinationCustomer.trimmed())) {
             set(h, "DESTIN", c->value(QStringLiteral("RAGIONE")));
@@ -585,6 +566,36 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
     InsertNoteLines(type.code, customerCode);
     dati.SetLisCli(text(h, "LISTINO"));
     clearDocumentsNode();
+    return true;
+}
+
+bool DocumentCommands::FillHeaderCustomer(Dataset &h, const QString &customer, bool withIban)
+{
+    core::TDati &dati = m_host.dati();
+    const auto c = ReadByKey(dati, QStringLiteral("CLI00"), QStringLiteral("CODICE"), customer.trimmed());
+    if (!c)
+        return false;
+    const auto v = [&](const char *f) { return c->value(QLatin1String(f)); };
+    set(h, "CODCLI", v("CODICE"));
+    set(h, "RAGSOC", v("RAGIONE"));
+    set(h, "RAGSOC2", v("RAGIONE2"));
+    for (const char *f : {"INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"})
+        set(h, f, v(f));
+    set(h, "CODPAG", v("COD_PAG"));
+    if (const auto t = ReadByKey(dati, QStringLiteral("PAG00"), QStringLiteral("CODICE"), v("COD_PAG"))) {
+        set(h, "DESPAG", t->value(QStringLiteral("DESCRIZION")));
+        set(h, "SCPAG", t->value(QStringLiteral("SCONTO")));
+        set(h, "SPESEBANCA", t->value(QStringLiteral("SPESEINC")));
+        set(h, "IVASPBANCA", t->value(QStringLiteral("CODIVA")));
+    } else {
+        set(h, "DESPAG", QVariant());
+        set(h, "SCPAG", 0);
+        set(h, "SPESEBANCA", 0);
+    }
+    for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
+        set(h, f, v(f));
+    if (withIban)
+        set(h, "IBAN", v("IBAN"));
     return true;
 }
 
@@ -890,9 +901,14 @@ void DocumentCommands::FileCancellaExecute()
 
 void DocumentCommands::FileTestataExecute()
 {
+    EditHeader();
+}
+
+bool DocumentCommands::EditHeader()
+{
     core::DocumentSession &s = m_host.session();
     if (s.NrInt() < 0 || !PositionHeader())
-        return;
+        return false;
     engine::Table &h = *m_host.dati().DocT00;
     const QString listBefore = text(h, "LISTINO");
     // The header stays locked by this workstation while it is edited.
@@ -907,6 +923,7 @@ void DocumentCommands::FileTestataExecute()
     if (result == QDialog::Accepted)
         s.SetCliDoc(text(h, "CODCLI"));
     ShowHypotheticalTotal();
+    return result == QDialog::Accepted;
 }
 
 void DocumentCommands::FileSolaLetturaExecute()

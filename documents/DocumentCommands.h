@@ -60,11 +60,20 @@ public:
     bool HasDueDateRows();
     // Moves the stored lines of the open header by a causal (+1 applies, -1 takes back).
     void ApplyStoredLinesStock(const QString &causal, int sign);
+    // The same for the header DocT00 is on now, inside the caller's transaction.
+    void moveStoredLinesStock(const QString &causal, int sign, core::Stock *stock = nullptr);
     // Runs the save question when the document changed; false only when the
     // user asked to save and the save failed.
     bool SavePrompt();
     // The save; true when saved.
     bool SaveDocument();
+    // Runs a command's work: an error that escapes it is shown and the program goes on.
+    void guarded(const std::function<void()> &work);
+    // The header form on the open document in its edit mode; true on OK.
+    bool EditHeader();
+    // Copies a customer's data into a header in insert or edit state, as a new
+    // document takes them (with its payment terms); false when not found.
+    bool FillHeaderCustomer(engine::Dataset &header, const QString &customer, bool withIban = false);
     // Puts the headers table on the open document's header; false when it is gone.
     bool PositionHeader();
 
@@ -129,7 +138,6 @@ private:
     QAction *action(const char *name) const;
     QAction *makeAction(const char *name, const QString &caption, void (DocumentCommands::*slot)());
     void wire(const char *name, void (DocumentCommands::*slot)());
-    void guarded(const std::function<void()> &work);
     void buildLinesPanel();
     void buildPopupMenus();
     void wireSession();
@@ -142,7 +150,6 @@ private:
     void appendLine(const std::function<void(engine::Dataset &)> &fill);
     void copyLine(engine::Dataset &from, engine::Dataset &to, const QStringList &skip);
     QList<qint64> selectedRowIds() const;
-    void moveStoredLinesStock(const QString &causal, int sign, core::Stock *stock = nullptr);
     void clearDocumentsNode();
     void discardRecalculation();
     static bool locateRowid(engine::Dataset &d, qint64 rowid);

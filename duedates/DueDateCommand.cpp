@@ -73,14 +73,7 @@ TWScadenze *OpenDueDateRegister(shell::TFTarvello &window)
         services.templateFolder = core::ProgramFolders::executableFolder();
         services.printTemplates = [](TWScadenze &reg, const QString &kind) { RunPrintTemplates(reg, kind); };
         services.mail = [&window](const QString &attachment) {
-            shell::Session &session = window.session();
-            ui::MailSettings settings;
-            settings.smtp.host = session.ServerSMTP().trimmed();
-            settings.smtp.port = session.PortaSMTP().trimmed().isEmpty() ? 25 : session.PortaSMTP().toInt();
-            settings.smtp.user = session.UserMail();
-            settings.smtp.password = session.PassWordMail();
-            settings.sender = session.EMailMittente();
-            ui::TFMail mail(settings, &window);
+            ui::TFMail mail(window.session().MailSettings(), &window);
             mail.addAttachment(attachment);
             mail.exec();
         };

@@ -8,6 +8,7 @@
 #include "engine/Table.h"
 #include "platform/UserInteraction.h"
 #include "printing/PrintDispatch.h"
+#include "printing/TextLayoutPrinting.h"
 #include "printing/TFRNotaMateriale.h"
 #include "printing/TFStampaDoc.h"
 #include "reports/ReportDialogs.h"
@@ -93,13 +94,35 @@ void DocumentPrinting::PrintDocument(engine::Dataset &header, engine::Dataset &l
         showForm(form);
         break;
     }
-    case OutputKind::TextLayout:
-        if (m_services.printTextLayout)
-            m_services.printTextLayout(ResolveOutputFile(module.file, dirPrg, m_services.shippedFolder));
-        else if (ui)
-            ui->showWarning(QStringLiteral("La stampa con tracciato di testo (%1) non è disponibile.")
-                                .arg(module.file));
+    case OutputKind::TextLayout: {
+        const QString layout = ResolveOutputFile(module.file, dirPrg, m_services.shippedFolder);
+        if (m_services.printTextLayout) {
+            m_services.printTextLayout(layout);
+            break;
+        }
+        // The print copies are what the layout prints; those opened here are
+        // closed again, also when printing fails.
+        core::TDatiTmp &tmp = *m_services.tmp;
+        const bool openHeader = !tmp.Test01->isActive(), openLines = !tmp.Dett01->isActive();
+        const auto closeCopies = [&] {
+            if (openHeader)
+                tmp.Test01->close();
+            if (openLines)
+                tmp.Dett01->close();
+        };
+        try {
+            if (openHeader)
+                tmp.Test01->open();
+            if (openLines)
+                tmp.Dett01->open();
+            PrintPrnDocument(layout, *tmp.Test01, *tmp.Dett01, *m_services.dialogs, ui, m_services.parent);
+        } catch (...) {
+            closeCopies();
+            throw;
+        }
+        closeCopies();
         break;
+    }
     case OutputKind::None:
         if (ui)
             ui->showWarning(QStringLiteral("Modulo di stampa %1 sconosciuto: il documento non viene stampato.")

@@ -44,7 +44,8 @@ struct PrintServices {
     std::function<void()> recalcDialog;
     // Whether the open document may not be changed.
     std::function<bool()> isDocumentReadOnly;
-    // Prints the print copies with a text layout (".PRN").
+    // Prints the print copies with a text layout (".PRN"); unset, the print
+    // dialog is shown and the copies go to the chosen printer as raw text.
     std::function<void(const QString &layoutPath)> printTextLayout;
     // The working year (program Tarvello.ini [Tarvello] Anno).
     std::function<QString()> workingYear;

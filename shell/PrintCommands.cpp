@@ -10,7 +10,9 @@
 #include "printing/CustomerReports.h"
 #include "printing/DocumentPrinting.h"
 #include "reports/ReportDialogs.h"
+#include "shell/Session.h"
 #include "shell/TFTarvello.h"
+#include "ui/TFMail.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,6 +71,33 @@ printing::PrintServices PrintCommands::services()
     s.parent = &m_window;
     s.shippedFolder = core::ProgramFolders::executableFolder();
     s.workingYear = [this] { return m_window.GetWorkingYear(); };
+    s.editHeader = editHeader;
+    s.recalcDialog = recalcDialog;
+    s.isDocumentReadOnly = isDocumentReadOnly;
+    // A document's PDF goes to the customer without a compose form: through
+    // the SMTP server of the settings, else the desktop's mail program.
+    s.sendMail = [this](const QString &address, const QString &subject, const QString &body,
+                        const QString &attachment) {
+        const ui::MailSettings settings = m_window.session().MailSettings();
+        platform::MailMessage message;
+        message.from = settings.sender;
+        QString bad;
+        const auto recipients = platform::ParseRecipients(address, &bad);
+        if (!recipients || recipients->isEmpty()) {
+            m_window.ShowWarning(QStringLiteral("Indirizzo e-mail non valido: %1").arg(bad.isEmpty() ? address : bad));
+            return false;
+        }
+        message.recipients = *recipients;
+        message.subject = subject;
+        message.body = body;
+        message.attachments = {attachment};
+        QString error;
+        if (!ui::SendMail(settings, message, &error)) {
+            m_window.ShowWarning(QStringLiteral("Impossibile inviare il documento: %1").arg(error));
+            return false;
+        }
+        return true;
+    };
     return s;
 }
 

@@ -29,6 +29,12 @@ public:
     void setDialogs(reports::IReportDialogs *dialogs) { m_dialogs = dialogs; }
     // The document type the reports ask for; empty when the user cancels.
     std::function<QString(QString *caption)> chooseType;
+    // What the open document's commands lend to printing: the header form in
+    // its edit mode (true on OK), the recalculation dialog, and whether the
+    // document may not be changed. Unset, printing goes on without them.
+    std::function<bool()> editHeader;
+    std::function<void()> recalcDialog;
+    std::function<bool()> isDocumentReadOnly;
 
 public Q_SLOTS:
     void FileStampaDocumentoExecute();

@@ -3,6 +3,8 @@
 #include "core/Util.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/Mail.h"
+#include "ui/TFMail.h"
 #include "core/ProgramFolders.h"
 
 #include <QFile>
@@ -778,6 +780,21 @@ QString Session::ModuleExecutable(const QString &componentName)
 void Session::SetModuleExecutable(const QString &componentName, const QString &executable)
 {
     m_props.setString(QStringLiteral("Modulo_") + componentName, executable);
+}
+
+} // namespace shell
+
+namespace shell {
+
+ui::MailSettings Session::MailSettings()
+{
+    ui::MailSettings settings;
+    settings.smtp.host = ServerSMTP().trimmed();
+    settings.smtp.port = platform::SmtpPort(PortaSMTP());
+    settings.smtp.user = UserMail();
+    settings.smtp.password = PassWordMail();
+    settings.sender = EMailMittente();
+    return settings;
 }
 
 } // namespace shell

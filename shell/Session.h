@@ -12,6 +12,10 @@
 
 class QSettings;
 
+namespace ui {
+struct MailSettings;
+}
+
 namespace shell {
 
 // Raised when a settings file cannot be written (or, before a change, read).
@@ -268,6 +272,8 @@ public:
     QString EMailMittente();
     void SetEMailMittente(const QString &value);
     QString DittaMittente();
+    // The [Mail] server and sender as the mail layer takes them.
+    ui::MailSettings MailSettings();
     void SetDittaMittente(const QString &value);
     QString VersioneTarvello();
     void SetVersioneTarvello(const QString &value);

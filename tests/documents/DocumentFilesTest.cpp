@@ -1,0 +1,289 @@
+// The open document's files and outputs: exchange files out and back in,
+// damaged files, the plug-in import of a file set as a new document, work
+// blocks saved, previewed and inserted, a text-layout print to a file printer
+// and a document's PDF mailed through an SMTP server.
+
+#include "DocumentsFixture.h"
+
+#include "core/DocumentStore.h"
+#include "documents/DocumentFiles.h"
+#include "documents/TFPreviewBlocco.h"
+#include "engine/MemTable.h"
+#include "reports/ReportDialogs.h"
+#include "shell/PrintCommands.h"
+#include "shell/Session.h"
+#include "tests/platform/TestSmtpServer.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace {
+
+class DocumentFilesTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+        files = commands->findChild<documents::DocumentFiles *>(QStringLiteral("DocumentFiles"));
+        ASSERT_NE(files, nullptr);
+        files->chooseSaveFile = [this](const QString &title, const QString &, const QString &) {
+            asked << title;
+            return next();
+        };
+        commands->host().chooseFile = [this](const QString &title, const QString &) {
+            asked << title;
+            return next();
+        };
+    }
+    std::optional<QString> next()
+    {
+        if (fileNames.empty())
+            return std::nullopt;
+        auto name = fileNames.front();
+        fileNames.pop_front();
+        return name;
+    }
+    void newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
+    {
+        answers.inputAnswers.push_back(number);
+        drivers.push_back(chooseType(type));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        ASSERT_TRUE(commands->NewDocumentDialog({}, customer));
+        answers.clear();
+    }
+    void line(const QString &code, double quantity)
+    {
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(code, riga, quantity));
+    }
+    void comment(const QString &text)
+    {
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertCommentLine(text, riga));
+    }
+    void setHeader(const char *field, const QVariant &value)
+    {
+        engine::Table &h = *dati().DocT00;
+        ASSERT_TRUE(commands->PositionHeader());
+        h.edit();
+        h.fieldByName(QLatin1String(field)).setValue(value);
+        h.post();
+    }
+    QString header(const char *field)
+    {
+        EXPECT_TRUE(commands->PositionHeader());
+        return dati().DocT00->fieldByName(QLatin1String(field)).asString();
+    }
+    QString path(const QString &name) { return dir.file(name); }
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void write(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    documents::DocumentFiles *files = nullptr;
+    std::deque<std::optional<QString>> fileNames;
+    QStringList asked;
+};
+
+TEST_F(DocumentFilesTest, AnExportedDocumentImportsBackFieldForField)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("7"));
+    line(QStringLiteral("PRESA16"), 3);
+    comment(QStringLiteral("Posa \"a regola d'arte\", città"));
+    setHeader("NOTE", QStringLiteral("prima riga\r\nseconda, con \"virgolette\""));
+    const QStringList before = lines();
+    fileNames.push_back(path(QStringLiteral("scambio")));
+    trigger("FileEsporta");
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Esportazione documento")});
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    // The set: the caption, the header without its identity, the lines.
+    EXPECT_TRUE(read(path(QStringLiteral("scambio.es1"))).startsWith('"'));
+    const QByteArray head = read(path(QStringLiteral("scambio (Testata).txt")));
+    EXPECT_FALSE(head.contains("\"NUMDOC\"") || head.contains("\"TIPODOC\"") || head.contains("\"NUMERO\""));
+    EXPECT_TRUE(head.contains("\"RAGSOC\""));
+    const QByteArray detail = read(path(QStringLiteral("scambio (Dettaglio).txt")));
+    EXPECT_TRUE(detail.contains("citt\xe0")) << "Windows-1252";
+    EXPECT_TRUE(detail.endsWith("\r\n"));
+
+    // Into another document: its header and lines become the file's, its own identity stays.
+    newDocument(QStringLiteral("OC"), QStringLiteral("8"), QStringLiteral("C0001"));
+    comment(QStringLiteral("da sostituire"));
+    ASSERT_TRUE(commands->SaveDocument());
+    answers.yesNoAnswers.push_back(true);
+    fileNames.push_back(path(QStringLiteral("scambio.es1")));
+    trigger("FileImporta");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(header("NOTE"), QStringLiteral("prima riga\r\nseconda, con \"virgolette\""));
+    EXPECT_EQ(header("CODCLI").trimmed(), QStringLiteral("C0002"));
+    EXPECT_EQ(header("TIPODOC").trimmed(), QStringLiteral("OC"));
+    EXPECT_TRUE(session().Modificato());
+    // Saved, only the imported lines are stored.
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(),
+              before.size());
+}
+
+TEST_F(DocumentFilesTest, ADamagedExchangeFileChangesNothingAndSaysWhere)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("9"));
+    comment(QStringLiteral("resta"));
+    const QStringList before = lines();
+    const QString ragsoc = header("RAGSOC");
+    write(path(QStringLiteral("rotto (Testata).txt")), "\"RAGSOC\"\r\n\"ALTRO NOME\"\r\n");
+    write(path(QStringLiteral("rotto (Dettaglio).txt")), "\"DESCRIZION\",\"QTA\"\r\n\"uno\",\"1\"\r\n\"due,2\r\n");
+    EXPECT_FALSE(files->ImportIntoCurrentDocument(path(QStringLiteral("rotto.es1"))));
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("Non posso caricare il file Dettaglio.")));
+    EXPECT_TRUE(warnings()[0].contains(QLatin1String("3"))) << warnings()[0].toStdString();
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(header("RAGSOC"), ragsoc);
+
+    // A value that does not fit drops its line only, and says which.
+    answers.clear();
+    write(path(QStringLiteral("rotto (Dettaglio).txt")),
+          "\"DESCRIZION\",\"QTA\"\r\n\"uno\",\"1,5\"\r\n\"due\",\"molti\"\r\n");
+    EXPECT_FALSE(files->ImportIntoCurrentDocument(path(QStringLiteral("rotto.es1"))));
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].contains(QLatin1String("riga 3"))) << warnings()[0].toStdString();
+    ASSERT_EQ(lines().size(), 1);
+    EXPECT_TRUE(lines()[0].contains(QLatin1String("uno 1.5")));
+    EXPECT_EQ(header("RAGSOC").trimmed(), QStringLiteral("ALTRO NOME"));
+}
+
+TEST_F(DocumentFilesTest, APluginImportStoresANewDocumentWithItsStockInOneGo)
+{
+    newDocument(QStringLiteral("BO"), QStringLiteral("3"));
+    line(QStringLiteral("PRESA16"), 4);
+    fileNames.push_back(path(QStringLiteral("uscita.es1")));
+    trigger("FileEsporta");
+    // The plug-in files have no blank before the parenthesis.
+    QFile::rename(path(QStringLiteral("uscita (Testata).txt")), path(QStringLiteral("uscita(Testata).txt")));
+    QFile::rename(path(QStringLiteral("uscita (Dettaglio).txt")), path(QStringLiteral("uscita(Dettaglio).txt")));
+    const int open = session().NrInt();
+    const double stockBefore = stock(QStringLiteral("PRESA16"));
+    const int headers = scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt();
+
+    const qint64 numero = files->ImportDocumentFiles(path(QStringLiteral("uscita")), QStringLiteral("BO"), true);
+    ASSERT_GT(numero, 0) << warnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(session().NrInt(), open);
+    EXPECT_EQ(header("NUMDOC").toInt(), 3) << "the open document stays current";
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT RAGSOC FROM doct00 WHERE NUMERO = ?1"), {numero}).toString().trimmed(),
+              QStringLiteral("BIANCHI COSTRUZIONI SPA"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), stockBefore - 4) << "a delivery note takes from stock";
+
+    // A line that cannot be read stores nothing at all.
+    write(path(QStringLiteral("uscita(Dettaglio).txt")), "\"DESCRIZION\",\"QTA\"\r\n\"uno\",\"tanti\"\r\n");
+    answers.clear();
+    EXPECT_EQ(files->ImportDocumentFiles(path(QStringLiteral("uscita")), QStringLiteral("BO"), true), -1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt(), headers + 1);
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings()[0].startsWith(QStringLiteral("Non posso caricare il file Dettaglio.")));
+}
+
+TEST_F(DocumentFilesTest, ABlockIsSavedPreviewedAndInsertedAfterTheLastLine)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("11"));
+    line(QStringLiteral("PRESA16"), 2);
+    comment(QStringLiteral("kit"));
+    fileNames.push_back(path(QStringLiteral("kit")));
+    trigger("FileSalvaBlocco");
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("kit.bl1"))));
+
+    newDocument(QStringLiteral("OC"), QStringLiteral("12"));
+    comment(QStringLiteral("prima"));
+    // "&Esci" inserts nothing.
+    fileNames.push_back(path(QStringLiteral("kit")));
+    drivers.push_back([](QDialog &preview) {
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("Anteprima blocco"));
+        EXPECT_EQ(child<QLabel>(preview, "Label1")->text(), QStringLiteral("kit"));
+        EXPECT_EQ(child<ui::DBGrid>(preview, "DBGrid1")->model()->rowCount(), 2);
+        click(preview, "BitBtn2");
+    });
+    trigger("InserisciBlocco");
+    EXPECT_EQ(lines().size(), 1);
+    // "&Importa" appends the lines 100 apart above the last.
+    fileNames.push_back(path(QStringLiteral("kit.bl1")));
+    drivers.push_back([](QDialog &preview) { click(preview, "BitBtn1"); });
+    trigger("InserisciBlocco");
+    const QStringList now = lines();
+    ASSERT_EQ(now.size(), 3);
+    EXPECT_TRUE(now[1].startsWith(QLatin1String("200 ")));
+    EXPECT_TRUE(now[2].startsWith(QLatin1String("300 ")));
+    EXPECT_EQ(tmp().Blocco->recordCount(), 0) << "the preview's rows are dropped";
+    EXPECT_TRUE(session().Modificato());
+}
+
+TEST_F(DocumentFilesTest, ATextLayoutPrintsTheOpenDocumentToAFilePrinter)
+{
+    write(prg + QStringLiteral("/Bolla.prn"),
+          "[Options]\r\nPageSize=10\r\nHeaderLine=2\r\nFooterLine=1\r\n"
+          "[Header]\r\nRAGSOC=1,1,C,30\r\n[Detail]\r\nDESCRIZION=1,1,C,28\r\nQTA=1,30,N,5,0,R\r\n");
+    db().exec(QStringLiteral("UPDATE DOC00 SET DLLSTAMPA = 'Bolla.prn' WHERE DOC = 'BO'"));
+    newDocument(QStringLiteral("BO"), QStringLiteral("21"));
+    line(QStringLiteral("PRESA16"), 5);
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    dialogs.printerOutput = path(QStringLiteral("stampante.txt"));
+    dialogs.copies = 2;
+    print->setDialogs(&dialogs);
+    answers.defaultYesNo = false; // not recalculated now
+    trigger("FileStampaDocumento");
+    const QByteArray out = read(dialogs.printerOutput);
+    EXPECT_EQ(out.count("BIANCHI COSTRUZIONI SPA"), 2) << out.toStdString();
+    EXPECT_EQ(out.count("PRESA BIPASSO 10/16A BIANCA"), 2);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+
+    // A layout with no room for lines is refused with a message.
+    write(prg + QStringLiteral("/Bolla.prn"), "[Options]\r\nPageSize=2\r\nHeaderLine=2\r\n");
+    answers.clear();
+    answers.defaultYesNo = false;
+    trigger("FileStampaDocumento");
+    EXPECT_EQ(warnings().size(), 1);
+}
+
+TEST_F(DocumentFilesTest, ADocumentsPdfIsMailedThroughTheServerOfTheSettings)
+{
+    testsupport::TestSmtpServer server("utente", "segreta");
+    shell::Session &settings = window->session();
+    settings.SetServerSMTP(QStringLiteral("127.0.0.1"));
+    settings.SetPortaSMTP(QString::number(server.port()));
+    settings.SetUserMail(QStringLiteral("utente"));
+    settings.SetPassWordMail(QStringLiteral("segreta"));
+    settings.SetEMailMittente(QStringLiteral("ufficio@esempio.it"));
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    const printing::PrintServices services = print->services();
+    ASSERT_TRUE(services.sendMail);
+    write(path(QStringLiteral("Documento.pdf")), "%PDF-1.4 prova");
+    answers.clear();
+    EXPECT_TRUE(services.sendMail(QStringLiteral(" cliente@esempio.it "), QStringLiteral("Fattura 1"),
+                                  QStringLiteral("In allegato"), path(QStringLiteral("Documento.pdf"))));
+    const auto sessions = server.sessions();
+    ASSERT_EQ(sessions.size(), 1);
+    EXPECT_TRUE(sessions[0].accepted);
+    EXPECT_EQ(sessions[0].authUser, QByteArray("utente"));
+    EXPECT_EQ(sessions[0].recipients, QList<QByteArray>{"<cliente@esempio.it>"});
+    EXPECT_TRUE(sessions[0].data.contains("Documento.pdf"));
+
+    // A bad address or a refusal is said, not passed off as sent.
+    EXPECT_FALSE(services.sendMail(QStringLiteral("non un indirizzo"), QStringLiteral("x"), QString(),
+                                   path(QStringLiteral("Documento.pdf"))));
+    server.refuseData(true);
+    EXPECT_FALSE(services.sendMail(QStringLiteral("cliente@esempio.it"), QStringLiteral("x"), QString(),
+                                   path(QStringLiteral("Documento.pdf"))));
+    EXPECT_EQ(warnings().size(), 2) << warnings().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
