@@ -582,16 +582,9 @@ bool DocumentCommands::FillHeaderCustomer(Dataset &h, const QString &customer, b
     for (const char *f : {"INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"})
         set(h, f, v(f));
     set(h, "CODPAG", v("COD_PAG"));
-    if (const auto t = ReadByKey(dati, QStringLiteral("PAG00"), QStringLiteral("CODICE"), v("COD_PAG"))) {
-        set(h, "DESPAG", t->value(QStringLiteral("DESCRIZION")));
-        set(h, "SCPAG", t->value(QStringLiteral("SCONTO")));
-        set(h, "SPESEBANCA", t->value(QStringLiteral("SPESEINC")));
-        set(h, "IVASPBANCA", t->value(QStringLiteral("CODIVA")));
-    } else {
-        set(h, "DESPAG", QVariant());
-        set(h, "SCPAG", 0);
-        set(h, "SPESEBANCA", 0);
-    }
+    for (const auto &[field, value] : PaymentTermsFields(dati, v("COD_PAG")))
+        if (Field *f = h.findField(field))
+            f->setValue(value);
     for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
         set(h, f, v(f));
     if (withIban)

@@ -42,4 +42,15 @@ std::optional<QVariantMap> ReadByKey(core::TDati &dati, const QString &table, co
     return ReadRow(dati, st);
 }
 
+QList<std::pair<QString, QVariant>> PaymentTermsFields(core::TDati &dati, const QVariant &code)
+{
+    const auto terms = ReadByKey(dati, QStringLiteral("PAG00"), QStringLiteral("CODICE"), code);
+    if (!terms)
+        return {{QStringLiteral("DESPAG"), QVariant()}, {QStringLiteral("SCPAG"), 0}, {QStringLiteral("SPESEBANCA"), 0}};
+    return {{QStringLiteral("DESPAG"), terms->value(QStringLiteral("DESCRIZION"))},
+            {QStringLiteral("SCPAG"), terms->value(QStringLiteral("SCONTO"))},
+            {QStringLiteral("SPESEBANCA"), terms->value(QStringLiteral("SPESEINC"))},
+            {QStringLiteral("IVASPBANCA"), terms->value(QStringLiteral("CODIVA"))}};
+}
+
 } // namespace documents

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <optional>
+#include <utility>
 
 namespace core {
 class TDati;
@@ -25,5 +26,9 @@ std::optional<QVariantMap> ReadRow(core::TDati &dati, const engine::SqlStatement
 // The first row of a table whose key field holds the value.
 std::optional<QVariantMap> ReadByKey(core::TDati &dati, const QString &table, const QString &keyField,
                                      const QVariant &value);
+
+// The header fields that a payment term fills (DESPAG, SCPAG, SPESEBANCA,
+// IVASPBANCA), by field name; a term that does not exist clears the first three.
+QList<std::pair<QString, QVariant>> PaymentTermsFields(core::TDati &dati, const QVariant &code);
 
 } // namespace documents

@@ -621,17 +621,8 @@ void TFTDoc::ClienteLookup()
     for (const auto &[to, from] : copy)
         setField(QLatin1String(to), r(from));
     // The customer's payment terms.
-    const auto terms = ReadByKey(m_host.dati(), QStringLiteral("PAG00"), QStringLiteral("CODICE"), r("COD_PAG"));
-    if (terms) {
-        setField(QStringLiteral("DESPAG"), terms->value(QStringLiteral("DESCRIZION")));
-        setField(QStringLiteral("SCPAG"), terms->value(QStringLiteral("SCONTO")));
-        setField(QStringLiteral("SPESEBANCA"), terms->value(QStringLiteral("SPESEINC")));
-        setField(QStringLiteral("IVASPBANCA"), terms->value(QStringLiteral("CODIVA")));
-    } else {
-        setField(QStringLiteral("DESPAG"), QVariant());
-        setField(QStringLiteral("SCPAG"), 0);
-        setField(QStringLiteral("SPESEBANCA"), 0);
-    }
+    for (const auto &[field, value] : PaymentTermsFields(m_host.dati(), r("COD_PAG")))
+        setField(field, value);
     for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "IBAN", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
         setField(QLatin1String(f), r(f));
     m_host.session().SetControPartita(m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI"))));
@@ -848,17 +839,8 @@ void TFTDoc::CommessaLookup()
                 setField(QLatin1String(to), r(from));
             if (const auto c = ReadByKey(m_host.dati(), QStringLiteral("CLI00"), QStringLiteral("CODICE"), r("FILIDESTDOC"))) {
                 setField(QStringLiteral("CODPAG"), c->value(QStringLiteral("COD_PAG")));
-                if (const auto t = ReadByKey(m_host.dati(), QStringLiteral("PAG00"), QStringLiteral("CODICE"),
-                                             c->value(QStringLiteral("COD_PAG")))) {
-                    setField(QStringLiteral("DESPAG"), t->value(QStringLiteral("DESCRIZION")));
-                    setField(QStringLiteral("SCPAG"), t->value(QStringLiteral("SCONTO")));
-                    setField(QStringLiteral("SPESEBANCA"), t->value(QStringLiteral("SPESEINC")));
-                    setField(QStringLiteral("IVASPBANCA"), t->value(QStringLiteral("CODIVA")));
-                } else {
-                    setField(QStringLiteral("DESPAG"), QVariant());
-                    setField(QStringLiteral("SCPAG"), 0);
-                    setField(QStringLiteral("SPESEBANCA"), 0);
-                }
+                for (const auto &[field, value] : PaymentTermsFields(m_host.dati(), c->value(QStringLiteral("COD_PAG"))))
+                    setField(field, value);
                 for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB"})
                     setField(QLatin1String(f), c->value(QLatin1String(f)));
             }
