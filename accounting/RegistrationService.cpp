@@ -126,6 +126,13 @@ int RegistrationService::lastProtocol(int year, int libroIva)
     return v.isNull() ? 0 : v.toInt();
 }
 
+bool RegistrationService::protocolTaken(int year, int libroIva, const QString &nProt)
+{
+    SqlStatement st = yearRange(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE ")), year);
+    st.add(QStringLiteral(" AND LIBROIVA = ")).value(libroIva).add(QStringLiteral(" AND NPROT = ")).value(nProt);
+    return m_books.scalar(st).toInt() > 0;
+}
+
 qint64 RegistrationService::nextKeyValue(const QString &table, const QString &field)
 {
     const QVariant v = m_books.scalar(SqlStatement(QStringLiteral("SELECT MAX(") + field + QStringLiteral(") FROM ") + table));
@@ -212,7 +219,10 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
             if (hasValue(rowValue(line, QStringLiteral("NPROT"))))
                 nProt = rowText(line, QStringLiteral("NPROT")).trimmed();
         }
-        if (libroIva > 0 && m_autoProtocol && (nProt.isEmpty() || yearChanged))
+        // A protocol proposed before the save may have been taken meanwhile by
+        // another workstation: the document then gets the next free one.
+        if (libroIva > 0 && m_autoProtocol
+            && (nProt.isEmpty() || yearChanged || protocolTaken(year, libroIva, nProt)))
             nProt = core::PadZeroLeft(QString::number(lastProtocol(year, libroIva) + 1), 5);
 
         storeLines(work, original, renumbered);

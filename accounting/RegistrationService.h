@@ -73,6 +73,8 @@ public:
     int lastRegistrationNumber(int year);
     // The highest protocol number of a year and VAT register (0 when none).
     int lastProtocol(int year, int libroIva);
+    // Whether a protocol is held by a stored registration of the year and register.
+    bool protocolTaken(int year, int libroIva, const QString &nProt);
     // The next value of a whole-number key field: MAX + 1 (1 on an empty table).
     qint64 nextKeyValue(const QString &table, const QString &field);
 

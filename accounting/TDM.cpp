@@ -433,6 +433,28 @@ void TDM::NewRegistration()
 {
     TUnaReg->emptyTable();
     m_loaded.reset();
+    PendingVat.reset();
+}
+
+void TDM::SetCurrentLines(const QList<Row> &lines)
+{
+    TUnaReg->checkBrowseMode();
+    TUnaReg->disableControls();
+    TUnaReg->emptyTable();
+    for (const Row &line : lines) {
+        TUnaReg->append();
+        for (int i = 0; i < TUnaReg->fieldCount(); ++i) {
+            engine::Field &f = TUnaReg->field(i);
+            if (f.isCalculated())
+                continue;
+            const QString key = f.name().toUpper();
+            if (line.contains(key))
+                f.setValue(line.value(key));
+        }
+        TUnaReg->post();
+    }
+    TUnaReg->first();
+    TUnaReg->enableControls();
 }
 
 bool TDM::LoadRegistration(int nReg, const QDate &data)
@@ -458,6 +480,7 @@ bool TDM::LoadRegistration(int nReg, const QDate &data)
     if (!ok)
         return false;
     m_loaded = RegistrationKey{nReg, data};
+    PendingVat.reset();
     return true;
 }
 
@@ -489,8 +512,8 @@ Registration TDM::CurrentRegistration()
 bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requireBalance)
 {
     Registration reg = CurrentRegistration();
-    if (vatRows) {
-        reg.vat = *vatRows;
+    if (vatRows || PendingVat) {
+        reg.vat = vatRows ? *vatRows : *PendingVat;
         reg.replaceVat = true;
     }
     const QStringList problems = m_service.validate(reg, requireBalance);
@@ -523,6 +546,7 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     TUnaReg->first();
     TUnaReg->enableControls();
     m_loaded = RegistrationKey{reg.nReg, reg.data};
+    PendingVat.reset();
     Q_EMIT registrationsChanged();
     return true;
 }

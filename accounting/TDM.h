@@ -104,6 +104,11 @@ public:
     bool DeleteRegistration(int nReg, const QDate &data);
     // TUnaReg's lines as rows.
     Registration CurrentRegistration();
+    // Replaces TUnaReg's lines by rows (stored field names).
+    void SetCurrentLines(const QList<Row> &lines);
+    // The VAT rows typed for the registration being edited, stored with its
+    // lines by the next save; none when the stored rows stay.
+    std::optional<QList<Row>> PendingVat;
 
     // ---- totals and protocols ---------------------------------------------------------
     // TotDare, TotAvere and Valuta of every account from the registrations of
