@@ -1,0 +1,417 @@
+#include "accounting/DocumentImport.h"
+
+#include "accounting/AccountKey.h"
+#include "accounting/Causals.h"
+#include "accounting/VatDocument.h"
+#include "core/Currency.h"
+#include "core/Rounding.h"
+#include "core/Util.h"
+#include "engine/SqlStatement.h"
+
+#include <QMap>
+
+#include <cmath>
+
+namespace accounting::DocumentImport {
+
+using engine::SqlStatement;
+
+QString LastCodePart(const QString &text)
+{
+    const int dash = int(text.lastIndexOf(QLatin1Char('-')));
+    return dash < 0 ? text : text.mid(dash + 1);
+}
+
+QString Identity(const Header &h)
+{
+    return h.anno + h.tipoDoc + h.numDoc;
+}
+
+QString CustomerCode(const Header &h)
+{
+    const QString own = h.cliConto.trimmed();
+    return own.isEmpty() ? h.codCli.trimmed() : LastCodePart(own).trimmed();
+}
+
+namespace {
+
+double convert(const QString &from, const QString &to, double value)
+{
+    const QString f = from.trimmed().isEmpty() ? to : from.trimmed();
+    const auto v = core::Currency::convert(f, to, value, core::RoundMode::Nearest, 1);
+    if (!v)
+        throw BooksError(QStringLiteral("Tasso di conversione non trovato."));
+    return *v;
+}
+
+Row makeLine(const QString &csp, const QString &descr, bool dare, double amount)
+{
+    Row l;
+    l.insert(QStringLiteral("CONTOSOTTOCONTO"), csp);
+    l.insert(QStringLiteral("DESCRIZIONE"), descr);
+    l.insert(dare ? QStringLiteral("DARE") : QStringLiteral("AVERE"), amount);
+    return l;
+}
+
+} // namespace
+
+Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCode(const QString &)> &vatOf,
+            const PostingAccounts &conti, int causale, int sign, const QDate &regDate, const QString &currency,
+            const QString &nProt)
+{
+    Built b;
+    b.reg.data = regDate;
+    b.reg.replaceVat = true;
+    const double s = sign;
+    b.total = convert(h.valuta, currency, (h.totPriRit != 0 ? h.totPriRit : h.totale) * s);
+    double vatTotal = 0;
+    for (int i = 0; i < 3; ++i) {
+        const VatCode code = vatOf(h.aliva[i].trimmed());
+        const double deductible = h.iva[i] * (100.0 - code.nonDed) / 100.0;
+        vatTotal += deductible;
+        if (h.imponib[i] == 0)
+            continue;
+        Row v;
+        v.insert(QStringLiteral("CODIVA"), code.code);
+        v.insert(QStringLiteral("VALUTA"), currency);
+        v.insert(QStringLiteral("IVA_PERC"), code.rate);
+        v.insert(QStringLiteral("IMPONIBILE"), h.imponib[i] * s);
+        v.insert(QStringLiteral("IVA"), deductible * s);
+        v.insert(QStringLiteral("NONDED_PERC"), code.nonDed);
+        b.reg.vat << v;
+    }
+    b.vat = convert(h.valuta, currency, vatTotal * s);
+
+    const QString customer = conti.account(QStringLiteral("Crediti_Clienti")).trimmed() + QStringLiteral("-") + CustomerCode(h);
+    const QString supplier = conti.account(QStringLiteral("Debiti_Fornitori")).trimmed() + QStringLiteral("-") + CustomerCode(h);
+    auto account = [&conti](const char *key) { return conti.account(QString::fromLatin1(key)).trimmed(); };
+    const QString descr = VatDocument::Description(causale);
+    const double T = b.total, V = b.vat;
+    Row first, second;
+    bool linesInDare = false;
+    double lineSign = 1;
+    switch (causale) {
+    case 1:
+        first = makeLine(customer, descr, true, T);
+        second = makeLine(account("Iva_Vendite"), descr, false, V);
+        break;
+    case 2:
+        first = makeLine(account("Corrispettivi"), descr, false, T - V);
+        second = makeLine(account("Iva_Vendite"), descr, false, V);
+        break;
+    case 3:
+        first = makeLine(supplier, descr, false, T);
+        second = makeLine(account("Iva_Acquisti"), descr, true, V);
+        linesInDare = true;
+        break;
+    case 4:
+        first = makeLine(supplier, descr, true, T);
+        second = makeLine(account("Iva_Acquisti"), descr, false, V);
+        break;
+    case 5:
+        first = makeLine(customer, descr, false, T);
+        second = makeLine(account("Iva_Vendite"), descr, true, V);
+        linesInDare = true;
+        lineSign = s;
+        break;
+    case 6:
+        // The deferred-VAT invoice posts as the VAT document entry does.
+        first = makeLine(customer, descr, true, T);
+        second = makeLine(account("Iva_Differita"), descr, false, V);
+        break;
+    default:
+        throw BooksError(QStringLiteral("Causale %1 non importabile.").arg(causale, 2, 10, QLatin1Char('0')));
+    }
+    const int libroIva = Causals::LibroIVAForCausale(causale);
+    auto common = [&](Row &l, int nRiga) {
+        l.insert(QStringLiteral("NRIGA"), nRiga);
+        l.insert(QStringLiteral("DATA"), regDate);
+        l.insert(QStringLiteral("CAUSALE"), causale);
+        l.insert(QStringLiteral("LIBROIVA"), libroIva);
+        l.insert(QStringLiteral("DFATT"), h.data);
+        l.insert(QStringLiteral("NFATT"), h.numDoc.trimmed());
+        l.insert(QStringLiteral("NPROT"), nProt);
+        l.insert(QStringLiteral("VALUTA"), currency);
+    };
+    common(first, 1);
+    first.insert(QStringLiteral("PARTITAIVA"), h.piva.trimmed());
+    first.insert(QStringLiteral("CODICEFISCALE"), h.cf.trimmed());
+    first.insert(QStringLiteral("RAGSOC"), h.ragSoc.trimmed());
+    first.insert(QStringLiteral("TFATT"), T);
+    first.insert(QStringLiteral("FATTURA"), true);
+    first.insert(QStringLiteral("CODICEINT"), Identity(h));
+    b.reg.lines << first;
+    if (V != 0) {
+        common(second, 2);
+        second.insert(QStringLiteral("FATTURA"), true);
+        second.insert(QStringLiteral("CODICEINT"), Identity(h));
+        b.reg.lines << second;
+    }
+    // The lines' amounts grouped by their account, in key order.
+    QMap<QString, double> groups;
+    for (const Line &l : lines) {
+        if (l.noCalc || (l.prezzo2 == 0 && l.raee == 0))
+            continue;
+        groups[l.csp.trimmed().toUpper()] += l.prezzo2 + l.qta * l.raee;
+    }
+    int nRiga = int(b.reg.lines.size());
+    for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
+        if (it.key().isEmpty()) {
+            b.complete = false;
+            continue;
+        }
+        Row l = makeLine(it.key(), descr, linesInDare, it.value() * lineSign);
+        common(l, ++nRiga);
+        b.reg.lines << l;
+    }
+    for (const Row &l : b.reg.lines)
+        if (rowText(l, QStringLiteral("CONTOSOTTOCONTO")).trimmed().isEmpty()
+            || rowText(l, QStringLiteral("CONTOSOTTOCONTO")).trimmed().endsWith(QLatin1Char('-'))
+            || rowText(l, QStringLiteral("CONTOSOTTOCONTO")).trimmed().startsWith(QLatin1Char('-')))
+            b.complete = false;
+    core::AmountSum dare, avere;
+    for (const Row &l : b.reg.lines) {
+        dare.add(rowNumber(l, QStringLiteral("DARE")));
+        avere.add(rowNumber(l, QStringLiteral("AVERE")));
+    }
+    b.balanced = dare.units() == avere.units();
+    return b;
+}
+
+QString Summary::text() const
+{
+    QString t = QStringLiteral("Totale CLIENTI aggiunti : ") + QString::number(customers) + QLatin1Char('\r')
+                + QStringLiteral("Totale FORNITORI aggiunti : ") + QString::number(suppliers) + QLatin1Char('\r')
+                + QStringLiteral("Totale DOCUMENTI aggiunti : ") + QString::number(documents);
+    for (const QString &s : skipped)
+        t += QLatin1Char('\r') + s;
+    return t;
+}
+
+Run::Run(Books &books, RegistrationService &service, const PostingAccounts &conti)
+    : m_books(books), m_service(service), m_conti(conti)
+{
+}
+
+int Run::CreateSubAccounts(bool customers)
+{
+    const QString key = m_conti.account(customers ? QStringLiteral("Crediti_Clienti") : QStringLiteral("Debiti_Fornitori")).trimmed();
+    if (key.isEmpty())
+        return 0;
+    SqlStatement own(QStringLiteral("select * from PDC where CSP = "));
+    own.value(key);
+    const QList<Row> found = m_books.select(own);
+    // Without the posting account's own row no sub-account can be placed.
+    if (found.isEmpty())
+        return 0;
+    const QString conto = rowText(found.first(), QStringLiteral("CONTO")).trimmed();
+    const QString sottoconto = rowText(found.first(), QStringLiteral("SOTTOCONTO")).trimmed();
+    SqlStatement st(QStringLiteral("select CODICE, RAGIONE, PIVA, CF from CLI00 "));
+    st.line(QStringLiteral("where TIPO = ")).value(customers ? QStringLiteral("C") : QStringLiteral("F"));
+    st.line(QStringLiteral("and ((PIVA is not null and PIVA <> '') or (CF is not null and CF <> '')) "));
+    st.line(QStringLiteral("and (CONTO is null or CONTO = '') "));
+    st.line(QStringLiteral("and CODICE is not null and TRIM(CODICE) not in "));
+    st.line(QStringLiteral("(select PARTITARIO from PDC where PARTITARIO is not null and "));
+    AccountKey::AddUnderCondition(st, QStringLiteral("CSP"), key);
+    st.add(QStringLiteral(") order by CODICE"));
+    int added = 0;
+    m_books.begin();
+    try {
+        for (const Row &r : m_books.select(st)) {
+            const QString code = rowText(r, QStringLiteral("CODICE")).trimmed();
+            if (code.isEmpty())
+                continue;
+            SqlStatement ins(QStringLiteral("insert into PDC (CONTO, SOTTOCONTO, PARTITARIO, CSP, DESCR, PARTITAIVA, "
+                                            "CODICEFISCALE, ECCEDENZA) values ("));
+            ins.value(conto).add(QStringLiteral(", ")).value(sottoconto).add(QStringLiteral(", ")).value(code);
+            ins.add(QStringLiteral(", ")).value(AccountKey::Make(conto, sottoconto, code));
+            ins.add(QStringLiteral(", ")).value(rowText(r, QStringLiteral("RAGIONE")).trimmed());
+            ins.add(QStringLiteral(", ")).value(rowText(r, QStringLiteral("PIVA")).trimmed());
+            ins.add(QStringLiteral(", ")).value(rowText(r, QStringLiteral("CF")).trimmed());
+            ins.add(QStringLiteral(", 'V')"));
+            m_books.exec(ins);
+            ++added;
+        }
+        m_books.commit();
+    } catch (...) {
+        m_books.rollback();
+        throw;
+    }
+    return added;
+}
+
+QList<Header> Run::documents(const QString &year)
+{
+    SqlStatement st(QStringLiteral("select A.*, B.CAUS_CONT, C.CONTO AS CLICONTO from DOCT00 A, DOC00 B, CLI00 C "));
+    st.line(QStringLiteral("where (B.CAUS_CONT IS NOT NULL AND B.CAUS_CONT <> '') "));
+    st.line(QStringLiteral("and A.TIPODOC = B.DOC and A.CODCLI = C.CODICE "));
+    st.line(QStringLiteral("and A.ANNO = ")).value(year);
+    st.line(QStringLiteral("and ((A.PIVA is not null and A.PIVA <> '') or (A.CF is not null and A.CF <> '')) "));
+    st.line(QStringLiteral("ORDER BY A.DATA, A.TIPODOC, A.NUMERO"));
+    QList<Header> out;
+    for (const Row &r : m_books.select(st)) {
+        Header h;
+        h.numero = rowWhole(r, QStringLiteral("NUMERO"));
+        h.anno = rowText(r, QStringLiteral("ANNO"));
+        h.tipoDoc = rowText(r, QStringLiteral("TIPODOC"));
+        h.numDoc = rowText(r, QStringLiteral("NUMDOC"));
+        h.data = rowDate(r, QStringLiteral("DATA"));
+        h.codCli = rowText(r, QStringLiteral("CODCLI"));
+        h.ragSoc = rowText(r, QStringLiteral("RAGSOC"));
+        h.piva = rowText(r, QStringLiteral("PIVA"));
+        h.cf = rowText(r, QStringLiteral("CF"));
+        h.valuta = rowText(r, QStringLiteral("VALUTA"));
+        h.totale = rowNumber(r, QStringLiteral("TOTALE"));
+        h.totPriRit = rowNumber(r, QStringLiteral("TOTPRIRIT"));
+        for (int i = 0; i < 3; ++i) {
+            h.imponib[i] = rowNumber(r, QStringLiteral("IMPONIB%1").arg(i + 1));
+            h.aliva[i] = rowText(r, QStringLiteral("ALIVA%1").arg(i + 1));
+            h.iva[i] = rowNumber(r, QStringLiteral("IVA%1").arg(i + 1));
+        }
+        h.causCont = rowText(r, QStringLiteral("CAUS_CONT")).trimmed();
+        h.cliConto = rowText(r, QStringLiteral("CLICONTO"));
+        out << h;
+    }
+    return out;
+}
+
+QList<Line> Run::lines(qint64 numero)
+{
+    SqlStatement st(QStringLiteral("select CSP, NOCALC, PREZZO2, QTA, RAEE from DOCD00 where NUMERO = "));
+    st.value(numero);
+    QList<Line> out;
+    for (const Row &r : m_books.select(st))
+        out << Line{rowText(r, QStringLiteral("CSP")), rowFlag(r, QStringLiteral("NOCALC")),
+                    rowNumber(r, QStringLiteral("PREZZO2")), rowNumber(r, QStringLiteral("QTA")),
+                    rowNumber(r, QStringLiteral("RAEE"))};
+    return out;
+}
+
+VatCode Run::vatOf(const QString &alias)
+{
+    if (alias.isEmpty())
+        return {};
+    SqlStatement st(QStringLiteral("select CODICEIVA, IVA, DEDUZIONE from IVA where DESCBREVE = "));
+    st.value(alias);
+    const QList<Row> found = m_books.select(st);
+    if (found.isEmpty())
+        return {};
+    return {rowText(found.first(), QStringLiteral("CODICEIVA")).trimmed(), rowNumber(found.first(), QStringLiteral("IVA")),
+            rowNumber(found.first(), QStringLiteral("DEDUZIONE"))};
+}
+
+bool Run::alreadyImported(const QString &customer, const QString &identity)
+{
+    SqlStatement st(QStringLiteral("select COUNT(*) from REGISTRAZIONI where PARTITARIO = "));
+    st.value(customer).add(QStringLiteral(" and CODICEINT = ")).value(identity);
+    return m_books.scalar(st).toInt() > 0;
+}
+
+int Run::saveDocument(Registration &reg, const Header &h, const QString &customer)
+{
+    m_books.begin();
+    try {
+        // Another workstation may have imported it since the list was read.
+        if (alreadyImported(customer, Identity(h))) {
+            m_books.rollback();
+            return 0;
+        }
+        m_service.save(reg, std::nullopt);
+        if (beforeCommit)
+            beforeCommit(h);
+        m_books.commit();
+    } catch (...) {
+        m_books.rollback();
+        throw;
+    }
+    return reg.nReg;
+}
+
+void Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
+{
+    SqlStatement doc(QStringLiteral("select * from DOCT00 where ANNO = "));
+    doc.value(h.anno).add(QStringLiteral(" and TIPODOC = ")).value(h.tipoDoc).add(QStringLiteral(" and NUMDOC = ")).value(h.numDoc);
+    const QList<Row> found = m_books.select(doc);
+    if (found.isEmpty())
+        return;
+    const Row &d = found.first();
+    const QString annoReg = QStringLiteral("%1").arg(regDate.year(), 4, 10, QLatin1Char('0'));
+    SqlStatement fatt(QStringLiteral("select SUM(IMPONIBILE) AS SIMP, SUM(IVA) AS SIVA from FATT where ANNOREG = "));
+    fatt.value(annoReg).add(QStringLiteral(" and NREG = ")).value(nReg);
+    const Row sums = m_books.select(fatt).value(0);
+    const double sImp = rowNumber(sums, QStringLiteral("SIMP"));
+    const double sIva = rowNumber(sums, QStringLiteral("SIVA"));
+    double imp = 0, iva = 0;
+    for (int i = 1; i <= 3; ++i) {
+        imp += rowNumber(d, QStringLiteral("IMPONIB%1").arg(i));
+        const VatCode code = vatOf(rowText(d, QStringLiteral("ALIVA%1").arg(i)).trimmed());
+        iva += rowNumber(d, QStringLiteral("IVA%1").arg(i)) * (100.0 - code.nonDed) / 100.0;
+    }
+    if (std::fabs(imp * sign - sImp) <= 0.005 && std::fabs(iva * sign - sIva) <= 0.005)
+        return;
+    const QString number = QStringLiteral("%1").arg(nReg, 10, 10, QLatin1Char('0'));
+    if (ask && ask(QStringLiteral("Eseguo la cancellazione della registrazione N. ") + number + QStringLiteral(" in quanto non congrua?")))
+        m_service.remove({nReg, regDate});
+}
+
+Summary Run::Execute(const QString &year)
+{
+    Summary sum;
+    struct Done {
+        int nReg;
+        QDate date;
+        Header h;
+        int sign;
+    };
+    QList<Done> done;
+    bool askNext = false;
+    try {
+        sum.customers = CreateSubAccounts(true);
+        sum.suppliers = CreateSubAccounts(false);
+        for (const Header &h : documents(year)) {
+            const QString customer = CustomerCode(h);
+            if (alreadyImported(customer, Identity(h)))
+                continue;
+            const int causale = h.causCont.left(2).toInt();
+            if (!IsImportable(causale)) {
+                sum.skipped << QStringLiteral("Documento %1 %2: causale %3 non importabile.")
+                                   .arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(), h.causCont);
+                continue;
+            }
+            if (askNext && ask && !ask(QStringLiteral("Vuoi processare le prossime fatture?")))
+                break;
+            const std::optional<Confirmation> c = confirm ? confirm(h, causale) : std::nullopt;
+            if (!c) {
+                askNext = true;
+                continue;
+            }
+            int sign = 1;
+            if (causale == 5) {
+                sign = notaAddebito != 0 ? notaAddebito
+                                         : (ask && ask(QStringLiteral("Importo la nota di addebito come negativa?")) ? -1 : 1);
+            }
+            const QString currency = c->currency.isEmpty() ? (c->regDate >= euroDate ? QStringLiteral("EUR") : QStringLiteral("LIT"))
+                                                            : c->currency;
+            Built b = Build(h, lines(h.numero), [this](const QString &a) { return vatOf(a); }, m_conti, causale, sign,
+                            c->regDate, currency, c->nProt);
+            int nReg = 0;
+            if (b.complete && b.balanced) {
+                nReg = saveDocument(b.reg, h, customer);
+            } else if (edit) {
+                nReg = edit(b.reg, h, causale, *c).value_or(0);
+            }
+            if (nReg > 0) {
+                ++sum.documents;
+                done << Done{nReg, b.reg.data, h, sign};
+            }
+        }
+    } catch (const BooksError &e) {
+        // The document under way is left as it was; the ones before stay imported.
+        sum.error = e.text();
+    }
+    for (const Done &d : done)
+        check(d.nReg, d.date, d.h, d.sign);
+    return sum;
+}
+
+} // namespace accounting::DocumentImport

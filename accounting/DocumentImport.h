@@ -1,0 +1,130 @@
+#pragma once
+
+#include "accounting/PostingAccounts.h"
+#include "accounting/RegistrationService.h"
+
+#include <QDate>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace accounting {
+
+// The import of the main program's documents into the accounts: every issued
+// or received document of the working year whose type carries an accounting
+// causal becomes one VAT registration with its VAT rows, and every customer
+// and supplier without one first gets its sub-account in the chart. A document
+// is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored) on
+// a line of its customer's partitario, the same pair the main program reads to
+// keep an imported document read-only.
+namespace DocumentImport {
+
+// The text after the last "-" (the whole text without one).
+QString LastCodePart(const QString &text);
+
+struct VatCode {
+    QString code;
+    double rate = 0;
+    double nonDed = 0;
+};
+
+struct Header {
+    qint64 numero = 0;
+    QString anno, tipoDoc, numDoc; // as stored (NUMDOC right-aligned in 15)
+    QDate data;
+    QString codCli, ragSoc, piva, cf, valuta;
+    double totale = 0, totPriRit = 0;
+    double imponib[3] = {0, 0, 0};
+    QString aliva[3];
+    double iva[3] = {0, 0, 0};
+    QString causCont;  // the type's accounting causal ("01".."06")
+    QString cliConto;  // the customer's own account key (Cli00 CONTO)
+};
+
+struct Line {
+    QString csp;
+    bool noCalc = false;
+    double prezzo2 = 0, qta = 0, raee = 0;
+};
+
+// The document's identity as the registrations keep it.
+QString Identity(const Header &h);
+// The customer's partitario code: the last part of its own account, else CODCLI.
+QString CustomerCode(const Header &h);
+
+struct Built {
+    Registration reg;     // lines numbered from 1, VAT rows to replace
+    bool complete = true; // every line has an account
+    bool balanced = true;
+    double total = 0, vat = 0;
+};
+
+// The registration of one document. `vatOf` gives a VAT code by its short
+// name; `sign` is -1 for a debit note imported as negative, else 1. Throws
+// BooksError when a currency cannot be converted.
+Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCode(const QString &)> &vatOf,
+            const PostingAccounts &conti, int causale, int sign, const QDate &regDate, const QString &currency,
+            const QString &nProt);
+
+// Whether the causal has a rule here (01 to 06).
+inline bool IsImportable(int causale) { return causale >= 1 && causale <= 6; }
+
+// What the user is asked for each document; filled by the caller.
+struct Confirmation {
+    QDate regDate;
+    QString nProt;
+    QString currency; // "EUR" or "LIT"
+};
+
+struct Summary {
+    int customers = 0, suppliers = 0, documents = 0;
+    QStringList skipped; // documents left out, with the reason
+    QString error;       // the failure that ended the run, if any
+    QString text() const;
+};
+
+// The run. Reads through `books`, stores through `service` (each document in
+// one change: its lines, its VAT rows, and the check that no one imported it
+// meanwhile), asks through the callbacks.
+class Run {
+public:
+    Run(Books &books, RegistrationService &service, const PostingAccounts &conti);
+
+    // The dialog of one document (the causal choice with the document fixed);
+    // none when the user cancels.
+    std::function<std::optional<Confirmation>(const Header &, int causale)> confirm;
+    // A Yes/No question.
+    std::function<bool(const QString &)> ask;
+    // Shows an incomplete or unbalanced registration in the editor, which
+    // stores it; the stored number, or none when nothing was stored.
+    std::function<std::optional<int>(Registration &reg, const Header &h, int causale, const Confirmation &c)> edit;
+    // The debit-note setting: -1 negative, 1 positive, 0 ask.
+    int notaAddebito = 0;
+    QDate euroDate = QDate(2002, 1, 1);
+
+    // Sub-accounts for customers (or suppliers) without one; their number.
+    int CreateSubAccounts(bool customers);
+    // The documents of a year, imported one by one; the counts.
+    Summary Execute(const QString &year);
+
+    // Test hook: called before each document's change is committed.
+    std::function<void(const Header &)> beforeCommit;
+
+private:
+    QList<Header> documents(const QString &year);
+    QList<Line> lines(qint64 numero);
+    VatCode vatOf(const QString &alias);
+    bool alreadyImported(const QString &customer, const QString &identity);
+    int saveDocument(Registration &reg, const Header &h, const QString &customer);
+    void check(int nReg, const QDate &regDate, const Header &h, int sign);
+
+    Books &m_books;
+    RegistrationService &m_service;
+    const PostingAccounts &m_conti;
+};
+
+} // namespace DocumentImport
+
+} // namespace accounting

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "accounting/PostingAccounts.h"
+#include "accounting/RegistrationService.h"
+
+#include <QDate>
+#include <QList>
+
+namespace accounting {
+
+// The registration of what the due-date register of the main program
+// recorded: payments and collections of due dates (one registration for a
+// selection of them) and RiBa batches presented to a bank (one registration
+// per batch). Each registration is stored in one change with the number it
+// writes back (NREG) into the main program's rows: 0 or none = to register,
+// -1 = never, n = registered as registration n.
+namespace PaymentImport {
+
+// An amount rounded to cents, halves to the even cent.
+double RoundCents(double amount);
+
+struct Payment {
+    QString chiave, rifScadenz;
+    double nRiga = 0;
+    QDate dataPagRis;
+    QString prp;
+    double importo = 0;
+    QString ccInteress;
+    int nReg = 0;
+    double impRit = 0;
+    QDate data;
+    QString rifSogg, cliente, tipoDoc, codDoc, statoPag, descrizion, causCont;
+    bool ifRit = false;
+    QString cliConto; // the customer's own account key (Cli00 CONTO)
+    QString bancaCsp; // the bank's account key (Banca CSP)
+    // What the user may change before registering.
+    QDate dataReg;
+    double importoReg = 0;
+    // The description shown in the list.
+    QString shownDescription() const;
+};
+
+// The unregistered payments of a year of due dates settled without a RiBa
+// batch (or passive ones marked "S") whose document type has a causal that
+// registers payments; ordered by payment date and line.
+QList<Payment> LoadPayments(Books &books, int year);
+
+// The Italian message that refuses a selection; empty when it can be registered.
+QString CheckPayments(const QList<Payment> &selected);
+
+// The registration lines of a selection (number and date left to the save).
+QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &conti);
+
+// Registers a selection in one change: the registration and each payment's
+// NREG. Throws BooksError (the books as they were) when a payment was
+// registered meanwhile or a step fails. The registration's number.
+int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> &selected,
+                     const PostingAccounts &conti);
+// Marks payments never to be registered, in one change.
+void NeverRegisterPayments(Books &books, QList<Payment> &selected);
+
+struct Batch {
+    QString codiceUnic;
+    QDate dataCreaz, dataPres;
+    QString ccInteress, valutaEI;
+    int nReg = 0;
+    QDate dataReg; // what the user may change
+};
+
+// The unregistered batches presented in a year, ordered by code.
+QList<Batch> LoadBatches(Books &books, int year);
+// The lines of a batch: one per due date (customers with or without a row of
+// their own), then the bills account; empty when the batch has no due dates.
+QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti);
+// Registers a batch in one change with its NREG; 0 when it has no due dates.
+// A batch registered (or refused) meanwhile is refused with a message.
+int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, const PostingAccounts &conti);
+void NeverRegisterBatch(Books &books, Batch &batch);
+
+} // namespace PaymentImport
+
+} // namespace accounting

@@ -1,0 +1,138 @@
+#include "ImportFixture.h"
+
+#include "accounting/PaymentImport.h"
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+namespace PI = accounting::PaymentImport;
+using accounting::rowNumber;
+using accounting::rowText;
+
+TEST(PaymentImport, AmountsAreRoundedToTheEvenCent)
+{
+    struct Case {
+        double in, out;
+    } cases[] = {{0.125, 0.12}, {0.375, 0.38}, {100.125, 100.12}, {2.5, 2.5}, {-0.125, -0.12}, {1.005, 1.0}, {1.015, 1.02}};
+    for (const Case &c : cases)
+        EXPECT_DOUBLE_EQ(PI::RoundCents(c.in), c.out) << c.in;
+}
+
+TEST(PaymentImport, TheYearsUnregisteredPaymentsAreListed)
+{
+    ImportFixture f;
+    seedDueDates(f.ws->db);
+    const QList<PI::Payment> list = PI::LoadPayments(f.ws->dm->books(), 2024);
+    QStringList keys;
+    for (const PI::Payment &p : list)
+        keys << p.chiave.trimmed();
+    EXPECT_EQ(keys, (QStringList{"1-2024/1", "2-2024/1", "3-2024/1", "4-2024/1"}))
+        << "no RiBa due dates, no types without a causal, no other year";
+    EXPECT_DOUBLE_EQ(list[1].importoReg, 30) << "the amount without its sign";
+    EXPECT_EQ(list[1].dataReg, QDate(2024, 6, 10));
+    EXPECT_EQ(list[0].bancaCsp, "15-1");
+    EXPECT_EQ(list[0].causCont, "01");
+}
+
+TEST(PaymentImport, ASelectionBecomesOneRegistrationWithItsBankAndWithholdingLines)
+{
+    ImportFixture f;
+    seedDueDates(f.ws->db);
+    engine::Database &db = f.ws->db;
+    auto &dm = *f.ws->dm;
+    QList<PI::Payment> list = PI::LoadPayments(dm.books(), 2024);
+    ASSERT_EQ(list.size(), 4);
+
+    // A collection of 100 and a payment of 30 through the same bank.
+    QList<PI::Payment> two = {list[0], list[1]};
+    const QList<accounting::Row> lines = PI::PaymentLines(two, f.conti);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(rowText(lines[0], "CONTOSOTTOCONTO"), "10-1-C1");
+    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100);
+    EXPECT_EQ(rowText(lines[0], "DESCRIZIONE"), "Risc. fatt. C1 n. 1 del 02/05/2024");
+    EXPECT_EQ(rowText(lines[1], "CONTOSOTTOCONTO"), "30-1-F1");
+    EXPECT_DOUBLE_EQ(rowNumber(lines[1], "DARE"), 30);
+    EXPECT_EQ(rowText(lines[2], "CONTOSOTTOCONTO"), "15-1");
+    EXPECT_DOUBLE_EQ(rowNumber(lines[2], "DARE"), 70);
+    EXPECT_EQ(rowText(lines[2], "DESCRIZIONE"), "Versamento");
+    EXPECT_EQ(rowText(lines[2], "NFATT"), "sn");
+
+    // A supplier payment of 800 with 200 withheld.
+    const QList<accounting::Row> rit = PI::PaymentLines({list[2]}, f.conti);
+    ASSERT_EQ(rit.size(), 3);
+    EXPECT_DOUBLE_EQ(rowNumber(rit[0], "DARE"), 1000);
+    EXPECT_DOUBLE_EQ(rowNumber(rit[1], "AVERE"), 800);
+    EXPECT_EQ(rowText(rit[1], "DESCRIZIONE"), "Prelievo");
+    EXPECT_EQ(rowText(rit[2], "CONTOSOTTOCONTO"), "20-4");
+    EXPECT_DOUBLE_EQ(rowNumber(rit[2], "AVERE"), 200);
+    EXPECT_EQ(rowText(rit[2], "DESCRIZIONE"), "Ritenuta da versare");
+
+    // Without a bank: the cash account.
+    const QList<accounting::Row> cash = PI::PaymentLines({list[3]}, f.conti);
+    EXPECT_EQ(rowText(cash[1], "CONTOSOTTOCONTO"), "15-2");
+
+    // Two registration dates are refused; the same date is accepted.
+    QList<PI::Payment> mixed = {list[0], list[2]};
+    EXPECT_EQ(PI::CheckPayments(mixed), "Esistono dei pagamenti con data registrazione diversa nella selezione.");
+    mixed[1].dataReg = mixed[0].dataReg;
+    EXPECT_EQ(PI::CheckPayments(mixed), "");
+
+    const int n = PI::RegisterPayments(dm.books(), dm.registrations(), two, f.conti);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(two[0].nReg, 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND Data = '2024-06-10' AND Causale = 0"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG = 1"), 2);
+    EXPECT_EQ(db.scalar("SELECT Conto FROM Registrazioni WHERE NRiga = 3").toString(), "15");
+
+    // Registered: refused again, and gone from the list.
+    EXPECT_THROW(PI::RegisterPayments(dm.books(), dm.registrations(), two, f.conti), accounting::BooksError);
+    QList<PI::Payment> stale = {list[0]};
+    stale[0].nReg = 0; // a list read before the registration
+    EXPECT_THROW(PI::RegisterPayments(dm.books(), dm.registrations(), stale, f.conti), accounting::BooksError);
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni"), 1) << "the refused one left nothing";
+    EXPECT_EQ(PI::LoadPayments(dm.books(), 2024).size(), 2);
+
+    // Never to register.
+    QList<PI::Payment> never = {list[3]};
+    PI::NeverRegisterPayments(dm.books(), never);
+    EXPECT_EQ(db.scalar("SELECT NREG FROM PAGRISC WHERE CHIAVE = '4-2024/1'").toInt(), -1);
+    EXPECT_THROW(PI::NeverRegisterPayments(dm.books(), two), accounting::BooksError);
+    EXPECT_EQ(PI::LoadPayments(dm.books(), 2024).size(), 1);
+}
+
+TEST(PaymentImport, ARibaBatchMovesItsReceivablesToTheBillsPresented)
+{
+    ImportFixture f;
+    seedDueDates(f.ws->db);
+    engine::Database &db = f.ws->db;
+    auto &dm = *f.ws->dm;
+    QList<PI::Batch> batches = PI::LoadBatches(dm.books(), 2024);
+    ASSERT_EQ(batches.size(), 2);
+    EXPECT_EQ(batches[0].dataReg, QDate(2024, 6, 3));
+
+    const QList<accounting::Row> lines = PI::BatchLines(dm.books(), batches[0], f.conti);
+    ASSERT_EQ(lines.size(), 4) << "the customer without a row of its own is not dropped";
+    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100.12);
+    EXPECT_EQ(rowText(lines[0], "DESCRIZIONE"), "Pres. RIBA C1 fatt. n. 4");
+    EXPECT_EQ(rowText(lines[2], "CONTOSOTTOCONTO"), "10-1-CX");
+    EXPECT_EQ(rowText(lines[3], "CONTOSOTTOCONTO"), "15-3");
+    EXPECT_DOUBLE_EQ(rowNumber(lines[3], "DARE"), 350.12);
+    EXPECT_EQ(rowText(lines[3], "DESCRIZIONE"), "Pres. RIBA 20240601/1");
+
+    batches[0].dataReg = QDate(2024, 6, 5);
+    EXPECT_EQ(PI::RegisterBatch(dm.books(), dm.registrations(), batches[0], f.conti), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND Data = '2024-06-05'"), 4);
+    EXPECT_EQ(db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").toInt(), 1);
+    // Registered once only.
+    PI::Batch again = batches[0];
+    again.nReg = 0;
+    EXPECT_THROW(PI::RegisterBatch(dm.books(), dm.registrations(), again, f.conti), accounting::BooksError);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni"), 4);
+
+    // A batch without due dates writes nothing.
+    EXPECT_EQ(PI::RegisterBatch(dm.books(), dm.registrations(), batches[1], f.conti), 0);
+    EXPECT_TRUE(db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/2'").isNull());
+    PI::NeverRegisterBatch(dm.books(), batches[1]);
+    EXPECT_EQ(PI::LoadBatches(dm.books(), 2024).size(), 0);
+    EXPECT_THROW(PI::NeverRegisterBatch(dm.books(), again), accounting::BooksError) << "a registered batch stays";
+}
