@@ -2,15 +2,22 @@
 
 #include "accounting/ChartOfAccounts.h"
 #include "accounting/TDM.h"
+#include "accounting/DeferredVat.h"
+#include "accounting/DocumentImport.h"
+#include "accounting/TFCausali.h"
 #include "accounting/TFConfigConti.h"
+#include "accounting/TFFattura.h"
 #include "accounting/TFImpStampa.h"
 #include "accounting/TFIntestazione.h"
 #include "accounting/TFPDC.h"
+#include "accounting/TFPagReg.h"
+#include "accounting/TFRibaTReg.h"
 #include "accounting/TFReportDialogs.h"
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TWSingolaReg.h"
 #include "accounting/TWAnte.h"
 #include "accounting/TWPrincipaleStampe.h"
+#include "accounting/TFWizard.h"
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/SqlStatement.h"
@@ -25,6 +32,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -110,7 +118,7 @@ void TWPrincipale::buildMenus()
     };
     QMenu *tabelle = menu(nullptr, "Tabelle1", "Tabelle");
     PianodeiCONTI1 = action(tabelle, "PianodeiCONTI1", "Piano dei CONTI", true);
-    Causalicontabili1 = action(tabelle, "Causalicontabili1", "Causali contabili", false);
+    Causalicontabili1 = action(tabelle, "Causalicontabili1", "Causali contabili", true);
     ConfigurazioneCONTI1 = action(tabelle, "ConfigurazioneCONTI1", "Configurazione CONTI", true);
     auto *iva = action(tabelle, "TabellacodiciIVA1", "Tabella codici IVA", false);
     iva->setVisible(false);
@@ -160,9 +168,12 @@ void TWPrincipale::buildMenus()
     action(ivaMenu, "Resocontoannuale1", "Resoconto annuale", false);
 
     QMenu *tarvello = menu(nullptr, "Tarvello1", "Tarvello");
-    action(tarvello, "Importazionedocumenti1", "Importazione documenti", false);
-    action(tarvello, "Importazionepagamenti1", "Importazione pagamenti", false);
-    action(tarvello, "ImportazioneRIBA1", "Importazione distinte RIBA", false);
+    Importazionedocumenti1 = action(tarvello, "Importazionedocumenti1", "Importazione documenti", true);
+    Importazionepagamenti1 = action(tarvello, "Importazionepagamenti1", "Importazione pagamenti", true);
+    ImportazioneRIBA1 = action(tarvello, "ImportazioneRIBA1", "Importazione distinte RIBA", true);
+    connect(Importazionedocumenti1, &QAction::triggered, this, &TWPrincipale::ImportDocumentsClick);
+    connect(Importazionepagamenti1, &QAction::triggered, this, &TWPrincipale::ImportPaymentsClick);
+    connect(ImportazioneRIBA1, &QAction::triggered, this, &TWPrincipale::ImportRibaClick);
     QMenu *nota = menu(tarvello, "Notadidebito1", "Nota di debito");
     auto *group = new QActionGroup(this);
     NotaNegativa1 = action(nota, "Importazionenegativa1", "Importazione negativa", true);
@@ -186,6 +197,7 @@ void TWPrincipale::buildMenus()
 
     connect(PianodeiCONTI1, &QAction::triggered, this, &TWPrincipale::PianoDeiContiClick);
     connect(ConfigurazioneCONTI1, &QAction::triggered, this, &TWPrincipale::ConfigurazioneContiClick);
+    connect(Causalicontabili1, &QAction::triggered, this, &TWPrincipale::CausaliClick);
     connect(Intestazioneditta1, &QAction::triggered, this, &TWPrincipale::IntestazioneDittaClick);
     connect(Protocollazione1, &QAction::triggered, this, &TWPrincipale::ProtocollazioneClick);
     connect(Uscita1, &QAction::triggered, this, &QWidget::close);
@@ -591,26 +603,114 @@ void TWPrincipale::NewRegistrationClick()
     if (runDialog(execDialog, choice) != QDialog::Accepted)
         return;
     const int c = choice.Causale;
-    if ((c >= 1 && c <= 9) || (c >= 21 && c <= 79)) {
-        // VAT documents, the deferred-VAT transfer and the guided entries come with their windows.
-        m_ui->showWarning(QStringLiteral("Per questa causale la registrazione guidata non è ancora disponibile: "
-                                         "usare la causale \"00) Nessuna\"."));
-        return;
-    }
+    const QDate data = choice.DataReg;
+    const QString anno = QString::number(data.year());
+    const QDate dataDoc = choice.documentDate();
     TWSingolaReg editor(*m_dm, m_ui, this);
     editor.NReg = 0;
-    editor.Causale = 0;
-    editor.LibroIVA = 0;
-    editor.DataReg = choice.DataReg;
-    editor.AnnoReg = QString::number(choice.DataReg.year());
-    if (choice.documentDate().isValid())
-        editor.DataDoc = choice.documentDate();
+    editor.Causale = c;
+    editor.LibroIVA = TDM::LibroIVAForCausale(c);
+    editor.DataReg = data;
+    editor.AnnoReg = anno;
+    if (dataDoc.isValid())
+        editor.DataDoc = dataDoc;
     editor.NFatt = choice.Edit1->text();
     editor.NProt = choice.Edit2->text();
     editor.Valuta = choice.currency();
-    editor.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    prepareEditor(editor);
+    if (c >= 1 && c <= 6) {
+        TFFattura doc(*m_dm, Conti, m_ui, this);
+        doc.NReg = 0;
+        doc.Causale = c;
+        doc.LibroIVA = TDM::LibroIVAForCausale(c);
+        doc.DataReg = data;
+        doc.DataDoc = choice.DataDoc;
+        doc.AnnoReg = anno;
+        doc.Valuta = choice.currency();
+        doc.NFatt->setText(choice.Edit1->text());
+        doc.NProt->setText(choice.Edit2->text());
+        doc.pickAccount = [this](const QString &text) { return PickAccount(text); };
+        if (runDialog(execDialog, doc) != QDialog::Accepted || doc.NReg == 0)
+            return;
+        editor.NReg = doc.NReg;
+    } else if (c == DeferredVat::Causale) {
+        int nReg = -1;
+        try {
+            if (DeferredVatTransfer(choice.Edit1->text(), choice.Edit2->text(), nReg, choice.currency(), choice.DataDoc,
+                                    data, 0))
+                m_dm->SaveRegistration(std::nullopt, true);
+        } catch (const BooksError &e) {
+            m_ui->showWarning(e.text());
+        }
+        m_dm->TRegistrazioni->refresh();
+        return;
+    } else if (!openGuidedEntry(editor)) {
+        return;
+    }
     runDialog(execDialog, editor);
     m_dm->TRegistrazioni->refresh();
+}
+
+bool TWPrincipale::DeferredVatTransfer(const QString &documentNumber, const QString &protocolNumber,
+                                       int &registrationNumber, const QString &currency, const QDate &documentDate,
+                                       const QDate &registrationDate, double proposedAmount)
+{
+    DeferredVat::Document doc{documentNumber, protocolNumber, currency, registrationNumber, documentDate, registrationDate};
+    // The accounts first: a missing one stops before the amount is asked.
+    DeferredVat::BuildLines(m_dm->books(), Conti, doc, 1);
+    const auto amount = DeferredVat::AskAmount(*m_ui, proposedAmount);
+    if (!amount)
+        return false;
+    if (registrationNumber < 0)
+        registrationNumber = m_dm->LastRegistrationNumber(QString::number(registrationDate.year())) + 1;
+    doc.nReg = registrationNumber;
+    m_dm->SetCurrentLines(DeferredVat::BuildLines(m_dm->books(), Conti, doc, *amount));
+    return true;
+}
+
+bool TWPrincipale::openGuidedEntry(TWSingolaReg &editor)
+{
+    const int c = editor.Causale;
+    if (!(c == 8 || c == 9 || (c >= 21 && c <= 79)))
+        return true;
+    TFWizard wizard(*m_dm, m_ui, this);
+    wizard.Causale = c;
+    wizard.LibroIVA = editor.LibroIVA;
+    wizard.DataReg = editor.DataReg;
+    wizard.AnnoReg = editor.AnnoReg;
+    wizard.DataDoc = editor.DataDoc;
+    wizard.NFatt = editor.NFatt;
+    wizard.NProt = editor.NProt;
+    wizard.Valuta = editor.Valuta;
+    if (runPicker)
+        wizard.runPicker = runPicker;
+    if (runDialog(execDialog, wizard) != QDialog::Accepted)
+        return false;
+    editor.NReg = wizard.NReg;
+    return true;
+}
+
+void TWPrincipale::CausaliClick()
+{
+    TFCausali dialog(*m_dm, m_ui, this);
+    dialog.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    runDialog(execDialog, dialog);
+}
+
+void TWPrincipale::prepareEditor(TWSingolaReg &editor)
+{
+    editor.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    editor.editVatDocument = [this](int nReg, int causale, const QDate &data, const QString &valuta) {
+        TFFattura doc(*m_dm, Conti, m_ui, this);
+        doc.NReg = nReg;
+        doc.Causale = causale;
+        doc.LibroIVA = TDM::LibroIVAForCausale(causale);
+        doc.DataReg = data;
+        doc.AnnoReg = QString::number(data.year());
+        doc.Valuta = valuta.trimmed() == QLatin1String("LIT") ? QStringLiteral("LIT") : QStringLiteral("EUR");
+        doc.pickAccount = [this](const QString &text) { return PickAccount(text); };
+        runDialog(execDialog, doc);
+    };
 }
 
 void TWPrincipale::EditRegistrationClick()
@@ -624,12 +724,24 @@ void TWPrincipale::EditRegistrationClick()
         return;
     }
     const int causale = int(f("Causale").asInteger());
-    if (causale == 7) {
-        m_ui->showWarning(QStringLiteral("Lo storno dell'IVA differita non è ancora disponibile."));
-        return;
-    }
     const int nReg = int(f("NReg").asInteger());
     const QDate data = f("Data").asDate();
+    if (causale == DeferredVat::Causale) {
+        const double proposed = std::max(f("Dare").asFloat(), f("Avere").asFloat());
+        const QString nFatt = f("NFatt").asString(), nProt = f("NProt").asString(), valuta = f("Valuta").asString();
+        const QDate dFatt = f("DFatt").asDate();
+        if (!m_dm->LoadRegistration(nReg, data))
+            return;
+        int number = nReg;
+        try {
+            if (DeferredVatTransfer(nFatt, nProt, number, valuta, dFatt, data, proposed))
+                m_dm->SaveRegistration(std::nullopt, true);
+        } catch (const BooksError &e) {
+            m_ui->showWarning(e.text());
+        }
+        regs.refresh();
+        return;
+    }
     TWSingolaReg editor(*m_dm, m_ui, this);
     editor.Causale = causale;
     editor.LibroIVA = int(f("LibroIVA").asInteger());
@@ -640,11 +752,85 @@ void TWPrincipale::EditRegistrationClick()
     editor.NProt = f("NProt").asString();
     editor.Valuta = f("Valuta").asString();
     editor.AnnoReg = QString::number(data.year());
-    editor.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    prepareEditor(editor);
     if (!m_dm->LoadRegistration(nReg, data))
         return;
     runDialog(execDialog, editor);
     regs.refresh();
+}
+
+void TWPrincipale::ImportDocumentsClick()
+{
+    DocumentImport::Run run(m_dm->books(), m_dm->registrations(), Conti);
+    run.notaAddebito = NotaAddebito;
+    run.euroDate = EuroDate;
+    run.ask = [this](const QString &question) { return m_ui->askYesNo(question); };
+    run.confirm = [this](const DocumentImport::Header &h, int causale) -> std::optional<DocumentImport::Confirmation> {
+        TFTipoRegistro choice(*m_dm, m_ui, period().Year(), this);
+        choice.DataReg = SystemDate.isValid() ? SystemDate : platform::clock().today();
+        choice.DateEdit2->setText(h.data.toString(QStringLiteral("dd/MM/yyyy")));
+        choice.Edit1->setText(h.numDoc.trimmed());
+        for (int i = 0; i < choice.ComboBox1->count(); ++i)
+            if (TFTipoRegistro::CausalOf(choice.ComboBox1->itemText(i), -1) == causale)
+                choice.ComboBox1->setCurrentIndex(i);
+        choice.FixedDocument = true;
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const int result = runDialog(execDialog, choice);
+        QApplication::restoreOverrideCursor();
+        if (result != QDialog::Accepted)
+            return std::nullopt;
+        return DocumentImport::Confirmation{choice.DataReg, choice.Edit2->text().trimmed(), choice.currency()};
+    };
+    run.edit = [this](Registration &reg, const DocumentImport::Header &h, int causale,
+                      const DocumentImport::Confirmation &c) -> std::optional<int> {
+        // The lines built so far go to the editor, which completes and stores them.
+        const int nReg = m_dm->LastRegistrationNumber(QString::number(c.regDate.year())) + 1;
+        for (Row &line : reg.lines) {
+            line.insert(QStringLiteral("NREG"), nReg);
+            line.insert(QStringLiteral("DATA"), c.regDate);
+        }
+        m_dm->NewRegistration();
+        m_dm->SetCurrentLines(reg.lines);
+        m_dm->PendingVat = reg.vat;
+        TWSingolaReg editor(*m_dm, m_ui, this);
+        editor.NReg = nReg;
+        editor.DataReg = c.regDate;
+        editor.Causale = causale;
+        editor.LibroIVA = TDM::LibroIVAForCausale(causale);
+        editor.AnnoReg = QString::number(c.regDate.year());
+        editor.DataDoc = h.data;
+        editor.NFatt = h.numDoc.trimmed();
+        editor.NProt = c.nProt;
+        editor.Valuta = c.currency;
+        prepareEditor(editor);
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        runDialog(execDialog, editor);
+        QApplication::restoreOverrideCursor();
+        if (!editor.saved() || !m_dm->LoadedRegistration())
+            return std::nullopt;
+        return m_dm->LoadedRegistration()->nReg;
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DocumentImport::Summary summary = run.Execute(period().yearText());
+    QApplication::restoreOverrideCursor();
+    m_dm->TRegistrazioni->refresh();
+    m_ui->showMessage(summary.text());
+    if (!summary.error.isEmpty())
+        m_ui->showWarning(summary.error);
+}
+
+void TWPrincipale::ImportPaymentsClick()
+{
+    TFPagReg dialog(*m_dm, Conti, period().Year(), m_ui, this);
+    runDialog(execDialog, dialog);
+    m_dm->TRegistrazioni->refresh();
+}
+
+void TWPrincipale::ImportRibaClick()
+{
+    TFRibaTReg dialog(*m_dm, Conti, period().Year(), m_ui, this);
+    runDialog(execDialog, dialog);
+    m_dm->TRegistrazioni->refresh();
 }
 
 } // namespace accounting

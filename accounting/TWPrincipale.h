@@ -37,6 +37,8 @@ class IReportDialogs;
 class TDM;
 class TWAnte;
 class TFPDC;
+class TFSelConto;
+class TWSingolaReg;
 
 
 struct StartFolders {
@@ -96,6 +98,17 @@ public:
     void NotaDiDebitoClick(int value);
     void NewRegistrationClick();
     void EditRegistrationClick();
+    void CausaliClick();
+    // The main program's documents, payments and RiBa batches into the accounts.
+    void ImportDocumentsClick();
+    void ImportPaymentsClick();
+    void ImportRibaClick();
+    // The deferred-VAT transfer: asks the amount and puts its two lines into
+    // TDM.TUnaReg; false when there is nothing to store. A negative number asks
+    // for a new one, given back.
+    bool DeferredVatTransfer(const QString &documentNumber, const QString &protocolNumber, int &registrationNumber,
+                             const QString &currency, const QDate &documentDate, const QDate &registrationDate,
+                             double proposedAmount);
     // Asks the print options and shows a report built by `build` in the preview.
     void PrintReport(const QString &caption, const std::function<void(TextReport &)> &build);
 
@@ -106,6 +119,8 @@ public:
     std::function<void(TWAnte &)> showPreview;
     // Runs a modal dialog (the causal choice, the registration editor); its result.
     std::function<int(QDialog &)> execDialog;
+    // Runs an account picker of the guided entry; true on OK.
+    std::function<bool(TFSelConto &)> runPicker;
 
     // Opens the chart in pick mode with a search text; the chosen key.
     std::optional<QString> PickAccount(const QString &searchText);
@@ -115,7 +130,7 @@ public:
     QPushButton *BNuova, *BCancella, *BModifica, *BGiornale, *BVaiGiorno, *BAggiorna;
     QAction *PianodeiCONTI1, *Causalicontabili1, *ConfigurazioneCONTI1, *Intestazioneditta1,
         *Controlloregistrazioni1, *Protocollazione1, *NotaNegativa1, *NotaNeutra1, *NotaPositiva1, *Uscita1, *Circa1,
-        *NuovaScrittura1;
+        *NuovaScrittura1, *Importazionedocumenti1, *Importazionepagamenti1, *ImportazioneRIBA1;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -125,6 +140,10 @@ private:
     void buildMenus();
     void buildBody();
     bool configureChart(TFPDC &pdc);
+    void prepareEditor(TWSingolaReg &editor);
+    // For the guided causals, the guided entry that writes the first lines;
+    // false when nothing is to be edited.
+    bool openGuidedEntry(TWSingolaReg &editor);
 
     engine::Database &m_db;
     StartFolders m_folders;

@@ -184,11 +184,18 @@ void TWSingolaReg::BMClick()
     if (r.isEmpty() || r.isEditing())
         return;
     const qint64 causale = r.fieldByName(QStringLiteral("Causale")).asInteger();
-    if (r.fieldByName(QStringLiteral("Fattura")).asBoolean() && causale != 8 && causale != 9
-        && r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
-        if (m_ui)
-            m_ui->showWarning(QStringLiteral("Questa scrittura non è modificabile in quanto stampata sul bollato."));
-        return;
+    if (r.fieldByName(QStringLiteral("Fattura")).asBoolean() && causale != 8 && causale != 9) {
+        if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
+            if (m_ui)
+                m_ui->showWarning(QStringLiteral("Questa scrittura non è modificabile in quanto stampata sul bollato."));
+            return;
+        }
+        if (causale != 0 && editVatDocument) {
+            editVatDocument(int(r.fieldByName(QStringLiteral("NReg")).asInteger()), int(causale),
+                            r.fieldByName(QStringLiteral("Data")).asDate(), r.fieldByName(QStringLiteral("Valuta")).asString());
+            showTotals();
+            return;
+        }
     }
     r.edit();
 }

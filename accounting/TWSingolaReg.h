@@ -41,6 +41,9 @@ public:
 
     // Opens the chart in pick mode with a text; the chosen key.
     std::function<std::optional<QString>(const QString &)> pickAccount;
+    // Opens the VAT document window on the registration's VAT part (a VAT
+    // line was chosen for a change).
+    std::function<void(int nReg, int causale, const QDate &data, const QString &valuta)> editVatDocument;
 
     ui::DBGrid *Grid;
     ui::DBNavigator *Navigator;

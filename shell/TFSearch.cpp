@@ -75,8 +75,15 @@ QString TFSearch::text() const
     return EditSearch->text();
 }
 
-void TFSearch::EditSearchChange(const QString &text)
+void TFSearch::EditSearchChange(const QString &typedText)
 {
+    QString text = typedText;
+    if (UpperCaseInput && text != text.toUpper()) {
+        const int pos = EditSearch->cursorPosition();
+        text = text.toUpper();
+        EditSearch->setText(text);
+        EditSearch->setCursorPosition(pos);
+    }
     // A deletion is left as it is: completing it again would undo it.
     const bool grew = text.size() > m_typed.size();
     m_typed = text;
@@ -88,8 +95,8 @@ void TFSearch::EditSearchChange(const QString &text)
         return;
     const QString key = second ? (m_secondIndexName.trimmed().isEmpty()
                                       ? QString()
-                                      : nearest(m_secondIndexName, m_secondFieldName, needle))
-                               : nearest(m_keyIndexName, m_keyFieldName, needle);
+                                      : nearest(m_secondIndexName, m_secondFieldName, SecondFixedKeyValues, needle))
+                               : nearest(m_keyIndexName, m_keyFieldName, FixedKeyValues, needle);
     if (key.size() <= needle.size() || !key.startsWith(needle))
         return;
     const int typedLength = int(text.size());
@@ -97,14 +104,22 @@ void TFSearch::EditSearchChange(const QString &text)
     EditSearch->setSelection(typedLength, int(key.size() - needle.size()));
 }
 
-QString TFSearch::nearest(const QString &indexName, const QString &fieldName, const QString &text)
+QString TFSearch::nearest(const QString &indexName, const QString &fieldName, const QVariantList &fixed,
+                          const QString &text)
 {
     try {
         if (m_table->indexName() != indexName)
             m_table->setIndexName(indexName);
         if (m_table->isEmpty())
             return {};
-        m_table->findNearest({text});
+        QVariantList key = fixed;
+        key << text;
+        m_table->findNearest(key);
+        // A row past the fixed values is not a match.
+        const QStringList &fixedFields = &fixed == &FixedKeyValues ? FixedKeyFields : SecondFixedKeyFields;
+        for (int i = 0; i < fixed.size() && i < fixedFields.size(); ++i)
+            if (m_table->fieldByName(fixedFields[i]).value().toString() != fixed[i].toString())
+                return {};
         return m_table->fieldByName(fieldName).asString();
     } catch (const std::exception &) {
         // No usable index or field: the box simply does not complete.

@@ -36,6 +36,15 @@ public:
     void setStartText(const QString &text);
     QString text() const;
 
+    // Leading key fields of each search and their values, put before the
+    // typed text (a fixed type code in front of the code sought).
+    QStringList FixedKeyFields;
+    QVariantList FixedKeyValues;
+    QStringList SecondFixedKeyFields;
+    QVariantList SecondFixedKeyValues;
+    // The box upper-cases what is typed.
+    bool UpperCaseInput = false;
+
     QLineEdit *EditSearch = nullptr;
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // "&Annulla"
@@ -43,7 +52,7 @@ public:
 private:
     void EditSearchChange(const QString &text);
     // The nearest key at or after the text on an index; empty when none.
-    QString nearest(const QString &indexName, const QString &fieldName, const QString &text);
+    QString nearest(const QString &indexName, const QString &fieldName, const QVariantList &fixed, const QString &text);
 
     std::unique_ptr<engine::Table> m_table;
     QString m_keyIndexName, m_keyFieldName, m_secondIndexName, m_secondFieldName;

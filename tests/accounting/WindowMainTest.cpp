@@ -103,8 +103,8 @@ TEST(WindowMain, StartsOnTheYearAndRegistersTheModule)
     EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "S");
     f.window->close();
     EXPECT_EQ(platform::IniFile(QDir(f.workstation).filePath("Tarvello.ini")).readString("Semprulo", "Attivo", ""), "N");
-    // Commands whose windows come later are there and disabled.
-    EXPECT_FALSE(f.window->findChild<QAction *>("Importazionedocumenti1")->isEnabled());
+    // The imports and the journal are there and enabled.
+    EXPECT_TRUE(f.window->findChild<QAction *>("Importazionedocumenti1")->isEnabled());
     EXPECT_TRUE(f.window->BGiornale->isEnabled());
 }
 

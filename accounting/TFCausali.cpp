@@ -1,0 +1,194 @@
+#include "accounting/TFCausali.h"
+
+#include "accounting/TDM.h"
+#include "engine/Database.h"
+#include "engine/Statement.h"
+#include "engine/Table.h"
+#include "platform/UserInteraction.h"
+#include "ui/DBNavigator.h"
+#include "ui/DatasetGrid.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace accounting {
+
+namespace {
+
+// The descriptions of the template line's two accounts, from the chart.
+void addAccountTitles(TDM &dm)
+{
+    engine::Table &t = *dm.TCausali;
+    if (t.property("accountTitles").toBool())
+        return;
+    t.setProperty("accountTitles", true);
+    const bool wasActive = t.isActive();
+    t.close();
+    t.addCalculatedField(QStringLiteral("LookDare"), engine::FieldType::Char, 100);
+    t.addCalculatedField(QStringLiteral("LookAvere"), engine::FieldType::Char, 100);
+    t.onCalcFields = [&dm](engine::Dataset &d) {
+        for (auto [key, look] : {std::pair{"Dare", "LookDare"}, {"Avere", "LookAvere"}}) {
+            const QString csp = d.fieldByName(QString::fromLatin1(key)).asString().trimmed();
+            QString title;
+            if (!csp.isEmpty()) {
+                engine::Statement st = dm.database().prepare(QStringLiteral("SELECT Descr FROM PDC WHERE CSP = ?1"));
+                st.bind(1, csp);
+                title = st.next() ? csp + QStringLiteral("  ") + st.textValue(0) : csp;
+            }
+            d.fieldByName(QString::fromLatin1(look)).setValue(title);
+        }
+    };
+    if (wasActive)
+        t.open();
+}
+
+} // namespace
+
+TFCausali::TFCausali(TDM &dm, platform::IUserInteraction *ui, QWidget *parent) : QDialog(parent), m_dm(dm), m_ui(ui)
+{
+    setObjectName(QStringLiteral("FCausali"));
+    setWindowTitle(QStringLiteral("Causali"));
+    addAccountTitles(dm);
+    auto *layout = new QVBoxLayout(this);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    Pages->setTabPosition(QTabWidget::South);
+
+    auto *list = new QWidget(Pages);
+    auto *l1 = new QVBoxLayout(list);
+    Navigator1 = new ui::DBNavigator(list);
+    Navigator1->setObjectName(QStringLiteral("Navigator1"));
+    Navigator1->setUserInteraction(ui);
+    Navigator1->setDataSource(dm.DSTutteCausali);
+    l1->addWidget(Navigator1);
+    DBGrid1 = new ui::DBGrid(list);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setUserInteraction(ui);
+    DBGrid1->setDataSource(dm.DSTutteCausali);
+    DBGrid1->setColumns({QStringLiteral("Causale"), QStringLiteral("Descr")},
+                        {QStringLiteral("Causale"), QStringLiteral("Descrizione causale")});
+    l1->addWidget(DBGrid1, 1);
+    Pages->addTab(list, QStringLiteral("  LISTA CAUSALI"));
+
+    auto *detail = new QWidget(Pages);
+    auto *l2 = new QVBoxLayout(detail);
+    auto *bar = new QHBoxLayout;
+    Navigator2 = new ui::DBNavigator(detail);
+    Navigator2->setObjectName(QStringLiteral("Navigator2"));
+    Navigator2->setUserInteraction(ui);
+    Navigator2->setDataSource(dm.DSCausali);
+    bar->addWidget(Navigator2);
+    BDare = new QPushButton(QStringLiteral("Conti DARE..."), detail);
+    BDare->setObjectName(QStringLiteral("BDare"));
+    BAvere = new QPushButton(QStringLiteral("Conti AVERE..."), detail);
+    BAvere->setObjectName(QStringLiteral("BAvere"));
+    for (QPushButton *b : {BDare, BAvere}) {
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    }
+    bar->addStretch();
+    l2->addLayout(bar);
+    DBGrid2 = new ui::DBGrid(detail);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setUserInteraction(ui);
+    DBGrid2->setDataSource(dm.DSCausali);
+    DBGrid2->setColumns({QStringLiteral("LookDare"), QStringLiteral("LookAvere"), QStringLiteral("Flag")},
+                        {QStringLiteral("Conti DARE"), QStringLiteral("Conti AVERE"), QStringLiteral("Flag")});
+    l2->addWidget(DBGrid2, 1);
+    Pages->addTab(detail, QStringLiteral("  DETTAGLIO CAUSALE"));
+    layout->addWidget(Pages, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    BOk = new QPushButton(QStringLiteral("OK"), this);
+    BOk->setObjectName(QStringLiteral("BOk"));
+    BOk->setAutoDefault(false);
+    buttons->addWidget(BOk);
+    layout->addLayout(buttons);
+    resize(720, 480);
+
+    connect(BDare, &QPushButton::clicked, this, [this]() { PickSide(true); });
+    connect(BAvere, &QPushButton::clicked, this, [this]() { PickSide(false); });
+    connect(BOk, &QPushButton::clicked, this, &TFCausali::BOkClick);
+}
+
+void TFCausali::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    for (engine::Table *t : {m_dm.TTutteCausali, m_dm.TCausali})
+        if (!t->isActive())
+            t->open();
+}
+
+void TFCausali::PickSide(bool dare)
+{
+    engine::Table &t = *m_dm.TCausali;
+    if (!pickAccount || m_dm.TTutteCausali->isEmpty())
+        return;
+    const QString side = dare ? QStringLiteral("Dare") : QStringLiteral("Avere");
+    const QString other = dare ? QStringLiteral("Avere") : QStringLiteral("Dare");
+    const QString current = t.isEmpty() && !t.isEditing() ? QString() : t.fieldByName(side).asString();
+    const auto csp = pickAccount(current.trimmed());
+    if (!csp)
+        return;
+    try {
+        if (!t.isEditing()) {
+            if (t.isEmpty()) {
+                t.append();
+                t.fieldByName(QStringLiteral("Causale")).setValue(m_dm.TTutteCausali->fieldByName(QStringLiteral("Causale")).value());
+            } else {
+                t.edit();
+            }
+        }
+        t.fieldByName(side).setValue(*csp);
+        t.fieldByName(other).clear();
+        if (t.fieldByName(QStringLiteral("Flag")).asString().trimmed().isEmpty())
+            t.fieldByName(QStringLiteral("Flag")).setValue(QStringLiteral("+"));
+        t.post();
+    } catch (const engine::EngineError &e) {
+        if (m_ui)
+            m_ui->showWarning(e.message());
+        if (t.isEditing())
+            t.cancel();
+    } catch (const engine::AbortException &) {
+    }
+}
+
+void TFCausali::postPending()
+{
+    for (engine::Table *t : {m_dm.TTutteCausali, m_dm.TCausali}) {
+        if (!t->isEditing())
+            continue;
+        try {
+            t->post();
+        } catch (const engine::EngineError &e) {
+            if (m_ui)
+                m_ui->showWarning(e.message());
+            throw;
+        }
+    }
+}
+
+void TFCausali::BOkClick()
+{
+    try {
+        postPending();
+    } catch (const engine::AbortException &) {
+        return; // the range message was shown; the row stays in edit
+    } catch (const engine::EngineError &) {
+        return;
+    }
+    accept();
+}
+
+void TFCausali::reject()
+{
+    for (engine::Table *t : {m_dm.TTutteCausali, m_dm.TCausali})
+        if (t->isEditing())
+            t->cancel();
+    QDialog::reject();
+}
+
+} // namespace accounting

@@ -1,0 +1,250 @@
+#include "AccountingFixture.h"
+
+#include "accounting/ReportOutput.h"
+#include "accounting/TFCausali.h"
+#include "accounting/TFSelConto.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TFWizard.h"
+#include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
+#include "engine/MemTable.h"
+#include "engine/Table.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "ui/DatasetGrid.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+using accounting::TFSelConto;
+using accounting::TFWizard;
+
+namespace {
+
+QString currentKey(TFSelConto &p)
+{
+    return p.currentKey();
+}
+
+} // namespace
+
+TEST(FormAccountPickers, ThePartitarioPickerSearchesTheTypedCodeUnderItsKey)
+{
+    Fixture f;
+    platform::FixedClock clock{QDateTime(QDate(2024, 5, 20), QTime(10, 0, 0))};
+    platform::setClock(&clock);
+    f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                  "('10', '01', NULL, '10-01', 'P', 'Clienti esteri'),"
+                  "('10', '01', '03', '10-01-03', 'P', 'Alfa'), ('10', '01', '05', '10-01-05', 'P', 'Beta'),"
+                  "('10', '01', '06', '10-01-06', 'P', 'Gamma'), ('10', '01', '7', '10-01-7', 'P', 'Delta'),"
+                  "('10', '01', '8', '10-01-8', 'P', 'Epsilon')");
+    accounting::TFSelPart picker(*f.ws->dm);
+    picker.SelCSP = "10-01";
+    picker.SelDescr = "Clienti esteri";
+    picker.show();
+    EXPECT_EQ(picker.windowTitle(), "Selezione del PARTITARIO");
+    EXPECT_EQ(picker.LConto->text(), "CONTO : [10-01] Clienti esteri");
+    EXPECT_EQ(picker.Query->recordCount(), 5) << "only the partitari of 10-01";
+    EXPECT_EQ(picker.order(), TFSelConto::Order::Key);
+    QTest::keyClick(picker.Grid, Qt::Key_0);
+    QTest::keyClick(picker.Grid, Qt::Key_5);
+    EXPECT_EQ(currentKey(picker), "10-01-05");
+    clock.set(clock.now().addSecs(2));
+    picker.Timer1Timer();
+    EXPECT_EQ(picker.buffer(), "");
+    QTest::keyClick(picker.Grid, Qt::Key_7);
+    EXPECT_EQ(currentKey(picker), "10-01-7");
+    // One second is not a pause.
+    clock.set(clock.now().addSecs(1));
+    picker.Timer1Timer();
+    EXPECT_EQ(picker.buffer(), "7");
+    QTest::keyClick(picker.Grid, Qt::Key_Return);
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    EXPECT_EQ(picker.SelCSP, "10-01-7");
+    EXPECT_EQ(picker.SelDescr, "Delta");
+    platform::setClock(nullptr);
+}
+
+TEST(FormAccountPickers, IncomeAndBalanceAccountsAreFoundByDescription)
+{
+    Fixture f;
+    accounting::TFSelContoEconomico income(*f.ws->dm);
+    income.show();
+    EXPECT_EQ(income.windowTitle(), "Selezione del CONTO ECONOMICO");
+    EXPECT_EQ(income.Query->recordCount(), 4) << "40, 40-1, 50, 50-1";
+    EXPECT_EQ(income.order(), TFSelConto::Order::Description);
+    QTest::keyClicks(income.Grid, "ve");
+    EXPECT_EQ(currentKey(income), "40-1");
+    QTest::mouseClick(income.PKey, Qt::LeftButton);
+    EXPECT_EQ(income.order(), TFSelConto::Order::Key);
+    EXPECT_EQ(currentKey(income), "40-1") << "the row stays when the order changes";
+
+    accounting::TFSelContoPatrimoniale balance(*f.ws->dm);
+    balance.show();
+    EXPECT_EQ(balance.Query->recordCount(), 7);
+    QTest::keyClicks(balance.Grid, "bia");
+    EXPECT_EQ(currentKey(balance), "10-1-C2");
+    QTest::mouseClick(balance.BOk, Qt::LeftButton);
+    EXPECT_EQ(balance.SelCSP, "10-1-C2");
+}
+
+namespace {
+
+struct GuidedFixture : Fixture {
+    platform::FixedClock clock{QDate(2024, 5, 20)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<accounting::TWPrincipale> window;
+    QString workstation = dir.file("Locale");
+    QString program = dir.file("Prg");
+
+    GuidedFixture()
+    {
+        platform::setClock(&clock);
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                    "('15', NULL, NULL, '15', 'P', 'Banche'), ('15', '1', NULL, '15-1', 'P', 'Banca Popolare'),"
+                    "('30', NULL, NULL, '30', 'P', 'Fornitori'), ('30', '1', NULL, '30-1', 'P', 'Fornitori Italia'),"
+                    "('30', '1', 'F1', '30-1-F1', 'P', 'Verdi Forniture')");
+        ws->db.exec("INSERT INTO TutteCausali (Causale, Descr) VALUES (30, 'Pagamento fornitore')");
+        ws->db.exec("INSERT INTO Causale (ID, Causale, Dare, Avere, Flag) VALUES (1, 30, '30-1', NULL, '+'),"
+                    "(2, 30, NULL, '15-1', 'T')");
+        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
+        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window->show();
+    }
+    ~GuidedFixture()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(FormGuidedEntry, APaymentFromATemplateIsEnteredAndStored)
+{
+    GuidedFixture f;
+    QStringList pickers;
+    f.window->runPicker = [&](TFSelConto &p) {
+        p.show();
+        pickers << p.windowTitle();
+        QTest::keyClicks(p.Grid, "F1");
+        QTest::mouseClick(p.BOk, Qt::LeftButton);
+        return p.result() == QDialog::Accepted;
+    };
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            const int i = c->ComboBox1->findText("30) Pagamento fornitore");
+            EXPECT_GT(i, c->ComboBox1->findText("09) Costo CONT. SEMPL."));
+            EXPECT_LT(i, c->ComboBox1->findText("95) Risultato ECONOMICO"));
+            c->ComboBox1->setCurrentIndex(i);
+            c->Edit1->setText("A/77");
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *w = qobject_cast<TFWizard *>(&d)) {
+            EXPECT_EQ(f.ws->warnings().last(),
+                      "Il CONTO 30-1 è un conto che contiene partitari. Selezionare il partitario.");
+            EXPECT_EQ(w->lines().size(), 2);
+            EXPECT_EQ(w->lines()[0].csp, "30-1-F1");
+            EXPECT_TRUE(w->isHighlighted(0, TFWizard::ColDare));
+            EXPECT_FALSE(w->isHighlighted(0, TFWizard::ColAvere));
+            EXPECT_FALSE(w->BFine->isEnabled());
+            QTest::keyClicks(w->Edit3, "Saldo fattura A/77");
+            w->setAmount(0, TFWizard::ColDare, "1.220,00");
+            EXPECT_DOUBLE_EQ(w->lines()[1].avere.value_or(0), 1220) << "the total line follows";
+            EXPECT_EQ(w->Grid->item(1, TFWizard::ColAvere)->text(), "1.220,00");
+            QTest::mouseClick(w->BAvanti, Qt::LeftButton);
+            EXPECT_TRUE(w->BFine->isEnabled());
+            EXPECT_FALSE(w->BAvanti->isEnabled());
+            QTest::mouseClick(w->BFine, Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+            engine::MemTable &r = *f.window->dm().TUnaReg;
+            EXPECT_EQ(r.recordCount(), 2);
+            EXPECT_EQ(r.state(), engine::Dataset::State::Browse) << "balanced: no line to add";
+            e->close();
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_EQ(pickers, QStringList{"Selezione del PARTITARIO"});
+    engine::Database &db = f.ws->db;
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND Causale = 30"), 2);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '30-1-F1'").toDouble(), 1220);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 1220);
+    EXPECT_EQ(db.scalar("SELECT Partitario FROM Registrazioni WHERE NRiga = 1").toString(), "F1");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Descrizione = 'Saldo fattura A/77' AND NFatt = 'A/77'"), 2);
+}
+
+TEST(FormGuidedEntry, CancellingTheWizardWritesNothing)
+{
+    GuidedFixture f;
+    f.window->runPicker = [](TFSelConto &) { return false; };
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("30) Pagamento fornitore"));
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else {
+            EXPECT_FALSE(qobject_cast<accounting::TWSingolaReg *>(&d)) << "no editor after a cancelled guided entry";
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 0);
+}
+
+TEST(FormGuidedEntry, TemplatesAreKeptWithTheirAccounts)
+{
+    GuidedFixture f;
+    QAction *menu = f.window->Causalicontabili1;
+    EXPECT_TRUE(menu->isEnabled());
+    f.window->runChart = [](accounting::TFPDC &) { return false; };
+    f.window->execDialog = [&](QDialog &d) {
+        auto *c = qobject_cast<accounting::TFCausali *>(&d);
+        EXPECT_TRUE(c);
+        d.show();
+        engine::Table &list = *f.window->dm().TTutteCausali;
+        engine::Table &detail = *f.window->dm().TCausali;
+        EXPECT_EQ(list.recordCount(), 1);
+        EXPECT_EQ(detail.recordCount(), 2);
+        EXPECT_EQ(detail.fieldByName("LookDare").asString(), "30-1  Fornitori Italia");
+        // A number out of range is refused and stays in edit.
+        list.append();
+        list.fieldByName("Causale").setValue(12);
+        list.fieldByName("Descr").setValue("Giroconto");
+        QTest::mouseClick(c->BOk, Qt::LeftButton);
+        EXPECT_EQ(f.ws->warnings().last(), "La CAUSALE deve essere un numero compreso tra 20 e 80.");
+        EXPECT_TRUE(list.isEditing());
+        list.fieldByName("Causale").setValue(40);
+        QTest::mouseClick(c->BOk, Qt::LeftButton);
+        EXPECT_FALSE(list.isEditing());
+        // The new causal's first line: an account picked for the Avere side.
+        c->pickAccount = [](const QString &) { return std::optional<QString>("15-1"); };
+        c->PickSide(false);
+        EXPECT_EQ(detail.recordCount(), 1);
+        EXPECT_EQ(detail.fieldByName("Avere").asString(), "15-1");
+        EXPECT_TRUE(detail.fieldByName("Dare").isNull());
+        c->pickAccount = [](const QString &) { return std::optional<QString>("50-1"); };
+        c->PickSide(true);
+        EXPECT_EQ(detail.fieldByName("Dare").asString(), "50-1");
+        EXPECT_TRUE(detail.fieldByName("Avere").isNull()) << "one side only";
+        d.close();
+        return d.result();
+    };
+    menu->trigger();
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM TutteCausali WHERE Causale = 40"), 1);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Dare FROM Causale WHERE Causale = 40").toString(), "50-1");
+}

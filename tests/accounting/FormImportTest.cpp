@@ -1,0 +1,172 @@
+#include "ImportFixture.h"
+
+#include "accounting/ReportOutput.h"
+#include "accounting/TFPagReg.h"
+#include "accounting/TFRibaTReg.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
+#include "engine/MemTable.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include "ui/DatasetGrid.h"
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+
+namespace {
+
+// Semprulo on the main program's data: documents, due dates, payments, a batch.
+struct ImportWindowFixture : ImportFixture {
+    platform::FixedClock clock{QDate(2024, 6, 30)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<accounting::TWPrincipale> window;
+    QString workstation = dir.file("Locale");
+    QString program = dir.file("Prg");
+
+    ImportWindowFixture()
+    {
+        platform::setClock(&clock);
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        seedDueDates(ws->db);
+        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
+        for (auto it = conti.accounts.constBegin(); it != conti.accounts.constEnd(); ++it)
+            prg.writeString("Conti", it.key(), it.value());
+        prg.writeString("Conti", "Protocollo_Automatico", "S");
+        prg.save();
+        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
+        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window->show();
+    }
+    ~ImportWindowFixture()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(FormImport, DocumentsAreBookedFromTheMenuWithTheirDocumentFixed)
+{
+    ImportWindowFixture f;
+    f.document(1, "FT", "1", QDate(2024, 5, 2), "C7", 1000, 500);
+    f.document(2, "FT", "2", QDate(2024, 5, 3), "C1", 100, 0, "");
+    QStringList shown;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            shown << c->Edit1->text();
+            EXPECT_FALSE(c->ComboBox1->isEnabled()) << "the document's values are fixed";
+            EXPECT_EQ(c->ComboBox1->currentText(), "01) Fattura di VENDITA");
+            EXPECT_FALSE(c->Edit1->isEnabled());
+            EXPECT_EQ(c->DateEdit1->date(), QDate(2024, 6, 30));
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+            // The line without an account: the user completes the registration.
+            engine::MemTable &r = *f.window->dm().TUnaReg;
+            EXPECT_EQ(r.state(), engine::Dataset::State::Insert);
+            EXPECT_DOUBLE_EQ(r.fieldByName("Avere").asFloat(), 100);
+            r.fieldByName("ContoSottoconto").setValue("40-1");
+            f.ws->ui.yesNoAnswers = {false};
+            QTest::mouseClick(e->BS, Qt::LeftButton);
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(shown, (QStringList{"1", "2"}));
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
+              "Totale CLIENTI aggiunti : 1\rTotale FORNITORI aggiunti : 1\rTotale DOCUMENTI aggiunti : 2");
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND Data = '2024-06-30'"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 2"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Fatt WHERE NReg = 2"), 1) << "stored with the edited registration";
+    EXPECT_EQ(db.scalar("SELECT CodiceInt FROM Registrazioni WHERE NReg = 2 AND NRiga = 1").toString(), "2024FT" + storedNumber("2"));
+    EXPECT_GT(f.window->DBGrid1->model()->rowCount(), 0);
+
+    shown.clear();
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_TRUE(shown.isEmpty()) << "nothing offered twice";
+}
+
+TEST(FormImport, PaymentsAreSelectedAndRegistered)
+{
+    ImportWindowFixture f;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFPagReg *>(&d);
+        EXPECT_TRUE(w);
+        d.show();
+        EXPECT_EQ(w->windowTitle(), "Pagamenti da registrare");
+        EXPECT_EQ(w->Grid->rowCount(), 4);
+        if (w->Grid->rowCount() != 4)
+            return 0;
+        EXPECT_EQ(w->Grid->item(0, accounting::TFPagReg::ColImporto)->text(), "100,00");
+        EXPECT_EQ(w->Grid->item(1, accounting::TFPagReg::ColCliente)->text(), "Verdi Forniture");
+        // Two dates: refused; the second row's date changed in the list, accepted.
+        w->selectRows({0, 2});
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
+                  "Esistono dei pagamenti con data registrazione diversa nella selezione.");
+        w->Grid->item(2, accounting::TFPagReg::ColDataReg)->setText("10/06/2024");
+        w->selectRows({0, 1, 2});
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(w->rowColour(0), QColor(Qt::darkGreen));
+        EXPECT_EQ(w->payments()[2].nReg, 1);
+        w->selectRows({2, 3});
+        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
+                  "Esistono dei pagamenti già registrati nella selezione.");
+        w->selectRows({3});
+        QTest::mouseClick(w->BitBtn2, Qt::LeftButton);
+        EXPECT_EQ(w->rowColour(3), QColor(Qt::red));
+        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->rowCount(), 0) << "registered and refused rows leave the list";
+        QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+        return d.result();
+    };
+    f.window->Importazionepagamenti1->trigger();
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG = 1"), 3);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 730);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '20-4'").toDouble(), 200);
+}
+
+TEST(FormImport, ARibaBatchIsRegisteredOnce)
+{
+    ImportWindowFixture f;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
+        EXPECT_TRUE(w);
+        d.show();
+        EXPECT_EQ(w->windowTitle(), "Distinte RIBA da registrare");
+        EXPECT_EQ(w->Grid->rowCount(), 2);
+        if (w->Grid->rowCount() != 2)
+            return 0;
+        EXPECT_EQ(w->Grid->item(0, accounting::TFRibaTReg::ColCodice)->text(), "20240601/1");
+        w->Grid->selectRow(0);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(w->rowColour(0), QColor(Qt::darkGreen));
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.ws->warnings().last(), "La distinta è già registrata (registrazione n. 1).");
+        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->rowCount(), 1);
+        d.close();
+        return d.result();
+    };
+    f.window->ImportazioneRIBA1->trigger();
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 4);
+    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-3'").toDouble(), 350.12);
+}
