@@ -131,6 +131,11 @@ TFFattura::TFFattura(TDM &dm, const PostingAccounts &conti, platform::IUserInter
     buttons->addWidget(BitBtn2);
     layout->addLayout(buttons);
     resize(720, 460);
+    // The order a bookkeeper types in: counterpart, document, VAT rows, OK.
+    QWidget *order[] = {Edit1, Edit4, Edit3, Edit2, BConto, DFatt, NFatt, NProt, BAggiungi, BElimina, BModifica, Grid,
+                        BitBtn1, BitBtn2};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFFattura::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFFattura::BitBtn2Click);

@@ -14,6 +14,10 @@
 //                            options confirmed, the first period chosen with
 //                            the settlement, the preview closed); then the
 //                            program ends.
+// SEMPRULO_GRAB_DIR=<folder> while the program runs, a file "grab" written
+//                            into the folder asks for a picture of the window
+//                            in front (the modal one, else the main window),
+//                            saved there under the name the file holds.
 
 #include "accounting/TWPrincipale.h"
 #include "core/AliasList.h"
@@ -32,6 +36,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QSet>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
 #include <QTreeWidget>
@@ -147,6 +153,25 @@ int main(int argc, char *argv[])
                 answer->stop();
                 window.close();
             });
+        }
+        const QString grabDir = qEnvironmentVariable("SEMPRULO_GRAB_DIR");
+        if (!grabDir.isEmpty()) {
+            auto *poll = new QTimer(&window);
+            QObject::connect(poll, &QTimer::timeout, &window, [&window, grabDir] {
+                QFile request(QDir(grabDir).filePath(QStringLiteral("grab")));
+                if (!request.open(QIODevice::ReadOnly))
+                    return;
+                const QString name = QString::fromUtf8(request.readAll()).trimmed();
+                request.close();
+                request.remove();
+                QWidget *front = QApplication::activeModalWidget();
+                if (!front)
+                    front = &window;
+                // A file name only: the picture stays in the folder.
+                const QString file = QFileInfo(name.isEmpty() ? QStringLiteral("schermata") : name).fileName();
+                front->grab().save(QDir(grabDir).filePath(file + QStringLiteral(".png")), "PNG");
+            });
+            poll->start(250);
         }
         window.show();
         rc = QApplication::exec();
