@@ -120,6 +120,9 @@ TFFattura::TFFattura(TDM &dm, const PostingAccounts &conti, platform::IUserInter
     layout->addWidget(Grid, 1);
 
     auto *buttons = new QHBoxLayout;
+    LTotale = new QLabel(this);
+    LTotale->setObjectName(QStringLiteral("LTotale"));
+    buttons->addWidget(LTotale);
     buttons->addStretch();
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -283,6 +286,7 @@ void TFFattura::DeleteRow()
     const int row = Grid->currentRow();
     if (row >= 0)
         Grid->removeRow(row);
+    showTotals();
 }
 
 void TFFattura::codeChosen(int row)
@@ -304,6 +308,7 @@ void TFFattura::recomputeVat(int row)
     m_filling = true;
     Grid->item(row, ColIva)->setText(amountText(VatDocument::RowVat(imponibile, perc, Valuta)));
     m_filling = false;
+    showTotals();
 }
 
 void TFFattura::cellEdited(int row, int column)
@@ -318,6 +323,14 @@ void TFFattura::cellEdited(int row, int column)
     m_filling = false;
     if (column == ColImponibile || column == ColPerc)
         recomputeVat(row);
+    showTotals();
+}
+
+void TFFattura::showTotals()
+{
+    const VatDocument::Totals t = VatDocument::Compute(Causale, Valuta, rows());
+    LTotale->setText(QStringLiteral("Totale documento: ") + amountText(t.gross) + QStringLiteral("    IVA detraibile: ")
+                     + amountText(t.deductible));
 }
 
 QList<VatDocument::VatRow> TFFattura::rows() const
@@ -468,6 +481,7 @@ void TFFattura::showEvent(QShowEvent *event)
         for (const VatDocument::VatRow &r : VatDocument::FromFattRows(vat))
             setRow(AppendRow(), r);
     }
+    showTotals();
     Edit1->setFocus();
 }
 

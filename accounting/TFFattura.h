@@ -48,6 +48,7 @@ public:
     QLineEdit *Edit1, *Edit4, *Edit3, *Edit2, *DFatt, *NFatt, *NProt;
     QToolButton *BConto;
     QTableWidget *Grid;
+    QLabel *LTotale; // the document's total and deductible VAT as typed
     QPushButton *BAggiungi, *BElimina, *BModifica, *BitBtn1, *BitBtn2;
 
     enum Column { ColImponibile, ColOperazione, ColPerc, ColIva, ColNonDed };
@@ -84,6 +85,7 @@ private:
     void cellEdited(int row, int column);
     void codeChosen(int row);
     void recomputeVat(int row);
+    void showTotals();
     QString amountText(double v) const;
     QString percentText(double v) const;
     int decimals() const;

@@ -52,6 +52,10 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
                      {"Riga", "Data", "Conto", "Descrizione", "Descrizione SOTTOCONTO", "Data Doc.", "N. Doc.", "N. Prot.",
                       "Valuta", "Dare", "Avere"});
     layout->addWidget(Grid, 1);
+    // Every column in sight, Dare and Avere included.
+    const int widths[] = {40, 80, 90, 170, 170, 80, 70, 60, 45, 95, 95};
+    for (int i = 0; i < int(std::size(widths)); ++i)
+        Grid->setColumnWidth(i, widths[i]);
     auto *totals = new QHBoxLayout;
     totals->addStretch();
     totals->addWidget(new QLabel(QStringLiteral("Totali"), this));
@@ -66,7 +70,7 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     totals->addWidget(LTotDare);
     totals->addWidget(LTotAvere);
     layout->addLayout(totals);
-    resize(1000, 420);
+    resize(1080, 420);
     connect(BN, &QPushButton::clicked, this, &TWSingolaReg::BNClick);
     connect(BM, &QPushButton::clicked, this, &TWSingolaReg::BMClick);
     connect(BC, &QPushButton::clicked, this, &TWSingolaReg::BCClick);
