@@ -120,8 +120,11 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
         splitter->setStretchFactor(at, 1);
         panel->setMinimumWidth(220);
         layout->addWidget(tree, 1);
-        panel->setVisible(splitter->isVisible());
-        tree->setVisible(splitter->isVisible());
+        // A window already on screen shows them now; otherwise they show with it.
+        if (splitter->isVisible()) {
+            panel->show();
+            tree->show();
+        }
         ComboEdit1->installEventFilter(this);
     }
 
@@ -171,7 +174,8 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
         line->addWidget(ComboEdit2);
         line->addWidget(choose);
         grids->insertWidget(0, bar);
-        bar->setVisible(window.DBGrid3->parentWidget()->isVisible());
+        if (window.DBGrid3->parentWidget()->isVisible())
+            bar->show();
         connect(Button1, &QPushButton::clicked, this, &CatalogTree::Button1Click);
         connect(Button2, &QPushButton::clicked, this, &CatalogTree::Button2Click);
         connect(Button3, &QPushButton::clicked, this, &CatalogTree::Button3Click);
@@ -261,6 +265,9 @@ void CatalogTree::ReloadPriceLists()
                 [&](engine::Statement &st) { ComboBox1->addItem(text(st, 0).trimmed()); });
     });
     ComboBox1->setCurrentIndex(-1);
+    // The grids' columns are fitted to the room the catalogue leaves them.
+    QResizeEvent resize(m_window.size(), m_window.size());
+    QApplication::sendEvent(&m_window, &resize);
 }
 
 // ---- Expansion --------------------------------------------------------------------------
