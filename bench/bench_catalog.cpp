@@ -135,8 +135,8 @@ void BM_OpenList(benchmark::State &state, bool engine)
             t.findNearest({list, QString()});
             readPage(t, true);
         } else {
-            sqlite3_stmt *st = prepare(f.db, "SELECT rowid,* FROM mag00 WHERE (LISTINO > ?1) OR (LISTINO = ?1 AND "
-                                             "CODICE >= '') ORDER BY LISTINO, CODICE, rowid LIMIT 40");
+            sqlite3_stmt *st =
+                prepare(f.db, "SELECT rowid,* FROM mag00 WHERE LISTINO = ?1 ORDER BY LISTINO, CODICE, rowid LIMIT 40");
             bindText(st, 1, list);
             readRaw(st);
         }
@@ -179,8 +179,8 @@ void BM_FindSupplierPrefix(benchmark::State &state, bool engine)
             t.findNearest({list, prefix});
             readPage(t, true);
         } else {
-            sqlite3_stmt *st = prepare(f.db, "SELECT rowid,* FROM mag00 WHERE (LISTINO > ?1) OR (LISTINO = ?1 AND "
-                                             "CODFSS >= ?2) ORDER BY LISTINO, CODFSS, rowid LIMIT 40");
+            sqlite3_stmt *st = prepare(f.db, "SELECT rowid,* FROM mag00 WHERE LISTINO = ?1 AND CODFSS >= ?2 "
+                                             "ORDER BY LISTINO, CODFSS, rowid LIMIT 40");
             bindText(st, 1, list);
             bindText(st, 2, prefix);
             readRaw(st);
