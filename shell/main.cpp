@@ -1,5 +1,6 @@
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
+#include "warehouse/WarehouseCommands.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
 #include "platform/ScriptedUserInteraction.h"
@@ -98,6 +99,8 @@ int main(int argc, char **argv)
     auto *commands = new documents::DocumentCommands(window);
     // The "Tabelle" lists and cards, the catalogue tree and the article grids.
     auto *catalogue = new catalog::CatalogCommands(window);
+    // The "Magazzino" commands: stock recomputation, year-end reset, stock tools.
+    auto *stockCommands = new warehouse::WarehouseCommands(window);
     splash.reset();
 
     if (!screenshot.isEmpty()) {
@@ -113,6 +116,7 @@ int main(int argc, char **argv)
             d.hide();
             return d.result();
         };
+        stockCommands->runModal = catalogue->host().runModal;
         QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
             // A moment for the window to be painted, then the picture and the close.
             const QString actionName = qEnvironmentVariable("TARVELLO_SCREENSHOT_ACTION");

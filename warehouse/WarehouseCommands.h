@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+
+#include <functional>
+
+class QDialog;
+
+namespace shell {
+class TFTarvello;
+}
+
+namespace warehouse {
+
+class StockRecalc;
+
+// The main window's "Magazzino" commands: the stock recomputations, the
+// year-end reset and the stock tools. Lives as a child of the main window.
+class WarehouseCommands : public QObject {
+    Q_OBJECT
+public:
+    explicit WarehouseCommands(shell::TFTarvello &window);
+    ~WarehouseCommands() override;
+
+    // Runs a tool window modally; exec() unless a test or the screenshot hook replaces it.
+    std::function<int(QDialog &)> runModal;
+    // Today's date for the closing document (tests fix it).
+    std::function<QDate()> today;
+
+public Q_SLOTS:
+    void MagazzinoCalcoloEsistenzeExecute();
+    void MagazzinoCalcoloEsistenzeAnnoCorrenteExecute();
+    void MagazzinoAzzeramentiExecute();
+
+private:
+    // Runs one recomputation with the progress window, then refreshes the article views.
+    void run(const std::function<void(StockRecalc &)> &work);
+    int exec(QDialog &dialog) const;
+
+    shell::TFTarvello &m_window;
+};
+
+} // namespace warehouse
