@@ -6,20 +6,35 @@
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "shell/TFTarvello.h"
+#include "catalog/CatalogCommands.h"
+#include "catalog/TFNProdotto.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFWizReport.h"
+#include "shell/PrintCommands.h"
+#include "shell/Session.h"
+#include "shell/TFListaTab.h"
+#include "engine/Table.h"
 #include "warehouse/StockRecalc.h"
+#include "warehouse/StockToolForms.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 
 namespace warehouse {
 
 WarehouseCommands::WarehouseCommands(shell::TFTarvello &window) : QObject(&window), m_window(window)
 {
+    ensureTools();
     setObjectName(QStringLiteral("WarehouseCommands"));
     const std::pair<const char *, void (WarehouseCommands::*)()> commands[] = {
         {"MagazzinoCalcoloEsistenze", &WarehouseCommands::MagazzinoCalcoloEsistenzeExecute},
         {"MagazzinoCalcoloEsistenzeAnnoCorrente", &WarehouseCommands::MagazzinoCalcoloEsistenzeAnnoCorrenteExecute},
         {"MagazzinoAzzeramenti", &WarehouseCommands::MagazzinoAzzeramentiExecute},
+        {"MagazzinoGestioneSottoscorte", &WarehouseCommands::MagazzinoGestioneSottoscorteExecute},
+        {"MagazzinoCalcoloInventario", &WarehouseCommands::MagazzinoCalcoloInventarioExecute},
+        {"MagazzinoCalcoloStorico", &WarehouseCommands::MagazzinoCalcoloStoricoExecute},
+        {"MagazzinoVerificaEsistenzeDocumento", &WarehouseCommands::MagazzinoVerificaEsistenzeDocumentoExecute},
     };
     for (const auto &[name, handler] : commands) {
         QAction *action = window.Action(QString::fromLatin1(name));
@@ -39,6 +54,129 @@ WarehouseCommands::WarehouseCommands(shell::TFTarvello &window) : QObject(&windo
 }
 
 WarehouseCommands::~WarehouseCommands() = default;
+
+namespace {
+
+// The report wizard's context over the main window, as the other reports build it.
+reports::WizardContext wizardContext(shell::TFTarvello &window)
+{
+    shell::Session &s = window.session();
+    reports::WizardContext c;
+    c.db = &window.database();
+    c.dataFolder = s.TarvelloDir();
+    c.programFolder = s.DirPrg();
+    c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
+    c.workstationFolder = s.DirPrgLoc();
+    c.ui = &window;
+    if (auto *print = window.findChild<shell::PrintCommands *>())
+        c.dialogs = print->services().dialogs;
+    c.parent = &window;
+    return c;
+}
+
+} // namespace
+
+void WarehouseCommands::ensureTools()
+{
+    if (m_tools)
+        return;
+    m_tools = std::make_unique<ToolHost>();
+    ToolHost &h = *m_tools;
+    shell::TFTarvello &w = m_window;
+    h.ui = &w;
+    h.workingYear = [&w] { return w.GetWorkingYear(); };
+    h.showMemTableReport = [&w](engine::Dataset &d, const QString &map, const QString &name) {
+        reports::TFWizReport::ShowMemTableReport(wizardContext(w), d, map, name);
+    };
+    h.showDataSetReport = [&w](engine::Dataset &d, const QString &map, const QString &name) {
+        reports::TFWizReport::ShowDataSetReport(wizardContext(w), d, map, name);
+    };
+    h.chooseBlockFile = [&w](QWidget *parent) -> std::optional<QString> {
+        const reports::WizardContext c = wizardContext(w);
+        if (!c.dialogs)
+            return std::nullopt;
+        return c.dialogs->saveFileName(parent, QStringLiteral("Salva blocco"), QStringLiteral("Blocco di lavoro (*.bl1)"),
+                                       QString());
+    };
+    h.pickArticle = [this](const QString &start, QWidget *parent) -> std::optional<QString> {
+        auto *catalogue = m_window.findChild<catalog::CatalogCommands *>();
+        if (!catalogue || !m_window.Dati())
+            return std::nullopt;
+        catalog::CatalogHost &ch = catalogue->host();
+        catalog::TFNProdotto card(ch);
+        shell::TFListaTab list(&m_window, parent);
+        list.ListCaption = QStringLiteral("Articoli di magazzino");
+        list.Table = m_window.Dati()->Listini;
+        list.ColumnFields = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION")};
+        list.ColumnTitles = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
+        list.KeyIndexName = QStringLiteral("CODICE");
+        list.KeyFieldName = QStringLiteral("CODICE");
+        list.KeyValue = start;
+        list.SecondIndexName = QStringLiteral("DESCRIZION");
+        list.SecondFieldName = QStringLiteral("DESCRIZION");
+        list.ResultFields = {QStringLiteral("CODICE")};
+        list.DetailForm = &card;
+        list.SelectMode = true;
+        list.KeepTableOpen = true;
+        list.Dati = m_window.Dati();
+        if (ch.runModal)
+            list.RunModal = ch.runModal;
+        const int result = ch.run(list);
+        list.hide();
+        if (result != QDialog::Accepted || list.ResultValues.isEmpty())
+            return std::nullopt;
+        return list.ResultValues.first().toString();
+    };
+}
+
+void WarehouseCommands::runTool(QDialog &dialog)
+{
+    exec(dialog);
+    dialog.hide();
+    if (core::TDati *d = m_window.Dati())
+        if (d->host().refreshArticleGrids)
+            d->host().refreshArticleGrids();
+}
+
+void WarehouseCommands::MagazzinoGestioneSottoscorteExecute()
+{
+    ensureTools();
+    refreshToolHost();
+    TFGestSS form(*m_tools, &m_window);
+    runTool(form);
+}
+
+void WarehouseCommands::MagazzinoCalcoloInventarioExecute()
+{
+    ensureTools();
+    refreshToolHost();
+    TFGestInv form(*m_tools, &m_window);
+    runTool(form);
+}
+
+void WarehouseCommands::MagazzinoCalcoloStoricoExecute()
+{
+    ensureTools();
+    refreshToolHost();
+    TFStoMag form(*m_tools, &m_window);
+    runTool(form);
+}
+
+void WarehouseCommands::MagazzinoVerificaEsistenzeDocumentoExecute()
+{
+    ensureTools();
+    refreshToolHost();
+    TFGestVE form(*m_tools, &m_window);
+    runTool(form);
+}
+
+void WarehouseCommands::refreshToolHost()
+{
+    // The modules exist once the data folder is open; they are read at each command.
+    m_tools->dati = m_window.Dati();
+    m_tools->tmp = m_window.DatiTmp();
+    m_tools->progress = m_window.progress();
+}
 
 int WarehouseCommands::exec(QDialog &dialog) const
 {

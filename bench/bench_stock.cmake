@@ -1,0 +1,1 @@
+tarvello_bench(bench_stock LIBS warehouse core engine schema platform SQLite::SQLite3)
