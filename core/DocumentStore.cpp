@@ -408,6 +408,7 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
             throw;
         }
         m_lockKeys.insert(numero, lockKey);
+        m_pending.clear(); // the new document is the open one
         return given;
     } catch (const std::exception &e) {
         if (posted && h.isActive())
@@ -557,6 +558,7 @@ bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &
 {
     if (m_tmp.Documento->isActive() && m_tmp.Documento->isEditing())
         m_tmp.Documento->cancel();
+    m_pending.clear(); // what was taken over and not saved is dropped with the working lines
     const std::optional<Header> h = readHeader(numero);
     const QString table = m_db.table(HeaderTable).fileName;
     // Testing and taking the lock is one step: no other workstation can take it in between.
@@ -631,6 +633,7 @@ bool DocumentStore::SaveDocument()
     if (!header || !holdsHeader(nrInt, header->rowid))
         return false; // the header is gone, or another workstation holds it
 
+    const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
     DeferredWarnings deferred(m_ui);
     bool underStock = false;
     struct WorkingUpdate {
@@ -763,8 +766,10 @@ bool DocumentStore::SaveDocument()
             else if (!l.state.isEmpty() || newAutoinc >= 0)
                 workingUpdates.push_back({l.rowid, false, newAutoinc >= 0 ? newAutoinc : l.autoinc});
         }
+        markPendingSources(nrInt, serverMarked);
         step(QStringLiteral("commit"));
         tx->commit();
+        m_pending.clear();
     } catch (const std::exception &e) {
         refreshBrowsing();
         if (m_ui)
@@ -908,15 +913,18 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
     m_session.SetModificato(true);
     m_session.SetCalcolato(false);
 
-    bool allImported = true;
+    // The source is marked when the open document is saved (markPendingSources).
+    {
+        PendingSource &pending = m_pending[source];
+        if (pending.target != target) {
+            pending = PendingSource{};
+            pending.target = target;
+        }
+    }
     if (selective) {
         if (selectiveImport)
-            selectiveImport({source, sourceTypeDescription, targetCurrency, sourceVatInclusive, defaultCounterAccount});
-        const QVariant pending = m_db.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO = ?1 AND (IMP IS NULL OR IMP = 0)")
-                .arg(m_db.qualifiedName(m_db.table(LineTable))),
-            {double(source)});
-        allImported = pending.toInt() == 0;
+            selectiveImport({source, sourceTypeDescription, targetCurrency, sourceVatInclusive, defaultCounterAccount,
+                             markImported});
     } else {
         engine::MemTable lines(m_db);
         lines.setName(QStringLiteral("QImportLines"));
@@ -956,30 +964,95 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
         }
     }
 
-    // The source's lines are marked where they were read: on the data server
-    // in server mode (before the header, which then records it), else in the
-    // same transaction as the header flags.
-    engine::SqlStatement mark(QStringLiteral("Update DocD00 "));
-    mark.add(QStringLiteral("SET IMP=TRUE ")).add(QStringLiteral("WHERE NUMERO=")).value(double(source));
-    const bool markLines = markImported && !selective;
+    PendingSource &pending = m_pending[source];
+    pending.whole = pending.whole || !selective;
+    pending.selective = pending.selective || selective;
+    pending.markImported = pending.markImported || markImported;
+    refreshBrowsing();
+}
+
+void DocumentStore::TakeSourceLine(qint64 source, double riga)
+{
+    PendingSource &pending = m_pending[source];
+    if (pending.target == 0)
+        pending.target = m_session.NrInt();
+    if (!pending.lines.contains(riga))
+        pending.lines << riga;
+}
+
+bool DocumentStore::IsSourcePending(qint64 source) const
+{
+    return m_pending.contains(source);
+}
+
+bool DocumentStore::IsSourceLinePending(qint64 source, double riga) const
+{
+    const auto it = m_pending.constFind(source);
+    return it != m_pending.cend() && (it->whole || it->lines.contains(riga));
+}
+
+QList<qint64> DocumentStore::PendingSources() const
+{
+    return m_pending.keys();
+}
+
+// Marks the sources the open document took over; runs inside the save's
+// write transaction. In server mode the source lines live on the data server
+// and were marked there before the transaction (serverMarked).
+void DocumentStore::markPendingSources(qint64 target, const QSet<qint64> &serverMarked)
+{
     const bool onServer = m_dati.ServerMode();
-    bool linesMarked = false;
-    if (markLines && onServer)
-        linesMarked = m_dati.ExecSql(mark.serverText());
-    try {
-        auto tx = beginWrite(m_db, m_ui);
+    const engine::TableDef &linesDef = m_db.table(LineTable);
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const PendingSource &p = it.value();
+        if (p.target != target)
+            continue;
+        const std::optional<Header> src = readHeader(it.key());
+        if (!src)
+            continue; // deleted meanwhile: nothing to mark
+        const bool markLines = p.markImported && p.whole;
+        bool linesMarked = false;
+        if (!onServer) {
+            if (markLines) {
+                m_db.exec(QStringLiteral("UPDATE %1 SET IMP = 1 WHERE NUMERO = ?1").arg(m_db.qualifiedName(linesDef)),
+                          {double(it.key())});
+                linesMarked = true;
+            } else if (p.markImported) {
+                for (double riga : p.lines)
+                    m_db.exec(QStringLiteral("UPDATE %1 SET IMP = 1 WHERE NUMERO = ?1 AND RIGA = ?2")
+                                  .arg(m_db.qualifiedName(linesDef)),
+                              {double(it.key()), riga});
+            }
+        } else {
+            linesMarked = serverMarked.contains(it.key());
+        }
+        step(QStringLiteral("source"));
+        bool allImported = true;
+        if (!p.whole) {
+            if (onServer) {
+                engine::MemTable open(m_db);
+                open.setName(QStringLiteral("QImportOpen"));
+                engine::SqlStatement st(QStringLiteral("Select D.* from DocD00 D "));
+                st.add(QStringLiteral("WHERE D.NUMERO=")).value(double(it.key()));
+                st.add(QStringLiteral(" AND (D.IMP=FALSE OR D.IMP IS NULL)"));
+                allImported = m_dati.OpenSql(st.serverText(), &open, true) && open.isEmpty();
+            } else {
+                allImported = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NUMERO = ?1 AND "
+                                                         "(IMP IS NULL OR IMP = 0)")
+                                              .arg(m_db.qualifiedName(linesDef)),
+                                          {double(it.key())})
+                                  .toInt()
+                              == 0;
+            }
+        }
         QStringList names;
         QVariantList values;
         if (markLines) {
-            if (!onServer) {
-                m_db.execDialect(mark);
-                linesMarked = true;
-            }
             if (linesMarked) {
                 names << QStringLiteral("IMPORTATO");
                 values << true;
             }
-        } else if (markImported) {
+        } else if (p.markImported) {
             names << QStringLiteral("IMPORTATO");
             values << allImported;
         }
@@ -999,12 +1072,35 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
                 w.set(i, values[i]);
             w.update(src->rowid);
         }
-        tx->commit();
-    } catch (const std::exception &e) {
-        if (m_ui)
-            m_ui->showWarning(QString::fromUtf8(e.what()));
     }
-    refreshBrowsing();
+}
+
+// In server mode the source lines are marked on the data server, which has
+// no transactions: this runs just before the save's own transaction.
+QSet<qint64> DocumentStore::markPendingSourcesOnServer(qint64 target)
+{
+    QSet<qint64> marked;
+    if (!m_dati.ServerMode())
+        return marked;
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it) {
+        const PendingSource &p = it.value();
+        if (p.target != target || !p.markImported)
+            continue;
+        if (p.whole) {
+            engine::SqlStatement mark(QStringLiteral("Update DocD00 "));
+            mark.add(QStringLiteral("SET IMP=TRUE ")).add(QStringLiteral("WHERE NUMERO=")).value(double(it.key()));
+            if (m_dati.ExecSql(mark.serverText()))
+                marked.insert(it.key());
+        } else {
+            for (double riga : p.lines) {
+                engine::SqlStatement mark(QStringLiteral("update docd00 "));
+                mark.add(QStringLiteral("set IMP=TRUE ")).add(QStringLiteral("where Numero=")).value(double(it.key()));
+                mark.add(QStringLiteral(" And Riga=")).value(riga);
+                m_dati.ExecSql(mark.serverText());
+            }
+        }
+    }
+    return marked;
 }
 
 // ---- queries -----------------------------------------------------------------

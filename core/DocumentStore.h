@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +56,20 @@ public:
         QString targetCurrency;
         bool sourceVatInclusive = false;
         QString defaultCounterAccount;
+        // The chosen lines are to be marked as taken over (TakeSourceLine).
+        bool markImported = false;
+    };
+
+    // A stored document whose lines went into the open document: it is marked
+    // as taken over (lines IMP, header IMPORTATO, FATTURATO, BOLLATO) only by
+    // the save of the open document, inside the save's own transaction, so an
+    // abandoned or failed save leaves it as it was.
+    struct PendingSource {
+        qint64 target = 0;
+        bool whole = false; // every line was taken (not selective)
+        bool selective = false;
+        bool markImported = false;
+        QList<double> lines; // the RIGA of each line a selective import took
     };
 
     DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &locks, DocumentSession &session,
@@ -110,6 +127,15 @@ public:
                         const QString &defaultCounterAccount, const QString &targetCurrency,
                         const QString &sourceTypeDescription);
 
+    // Records a source line that a selective import took, marked at the next save.
+    void TakeSourceLine(qint64 source, double riga);
+    // Whether a source (or one of its lines) waits for the open document's save.
+    bool IsSourcePending(qint64 source) const;
+    bool IsSourceLinePending(qint64 source, double riga) const;
+    QList<qint64> PendingSources() const;
+    // Forgets what the open document took over (another document is opened or made).
+    void DiscardPendingSources() { m_pending.clear(); }
+
     // --- Queries ------------------------------------------------------------------
     bool IsInvoiceType(qint64 numero);
     bool IsDeliveryNoteType(qint64 numero);
@@ -137,6 +163,8 @@ private:
                                     platform::IUserInteraction *warnings);
     QString seriesKey(const QString &type, const QString &year, bool *progressive, bool *found);
     void loadWorkingCopy(qint64 numero);
+    void markPendingSources(qint64 target, const QSet<qint64> &serverMarked);
+    QSet<qint64> markPendingSourcesOnServer(qint64 target);
 
     TDati &m_dati;
     TDatiTmp &m_tmp;
@@ -147,6 +175,7 @@ private:
     // The lock key taken for each header, so that a lock is released even
     // when its row has gone.
     QHash<qint64, QString> m_lockKeys;
+    QMap<qint64, PendingSource> m_pending;
 };
 
 } // namespace core

@@ -10,9 +10,11 @@
 #include "core/Util.h"
 #include "core/VatInclusion.h"
 #include "core/WorkingCopy.h"
+#include "documents/LineCommands.h"
 #include "documents/LinesGrid.h"
 #include "documents/NoteLines.h"
 #include "documents/Rows.h"
+#include "documents/WorkingLines.h"
 #include "documents/TFLTDoc.h"
 #include "documents/TFRRic.h"
 #include "documents/TFRiga.h"
@@ -159,6 +161,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
     wire("VisualizzaCodiceFornitore", &DocumentCommands::VisualizzaCodiceFornitoreExecute);
     // Exchange and block files, and what printing borrows of the document's forms.
     new DocumentFiles(*this);
+    m_lineCommands = std::make_unique<LineCommands>(*this);
     action("CalcoliDocumento")->setToolTip(QStringLiteral("Ricalcola il documento corrente"));
     QToolBar *bar = window.ToolBar1;
     QAction *before = bar->actions().value(4);
@@ -231,6 +234,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
 
 DocumentCommands::~DocumentCommands()
 {
+    m_lineCommands.reset();
     if (main().DBGrid1)
         main().DBGrid1->setDataSource(nullptr);
     m_grid.reset();
@@ -1034,7 +1038,7 @@ void DocumentCommands::DocumentoTrasformaExecute()
 
 double DocumentCommands::nextLineNumber()
 {
-    return m_host.tmp().MaxRiga() + 100;
+    return NextLineNumber(m_host.tmp());
 }
 
 void DocumentCommands::markChanged()
@@ -1045,25 +1049,7 @@ void DocumentCommands::markChanged()
 
 void DocumentCommands::appendLine(const std::function<void(Dataset &)> &fill)
 {
-    engine::Table &d = *m_host.tmp().Documento;
-    if (!d.isActive())
-        d.open();
-    d.checkBrowseMode();
-    const double riga = nextLineNumber();
-    d.disableControls();
-    try {
-        d.append();
-        set(d, "RIGA", riga);
-        fill(d);
-        d.post();
-    } catch (...) {
-        if (d.isEditing())
-            d.cancel();
-        d.enableControls();
-        throw;
-    }
-    d.enableControls();
-    markChanged();
+    AppendWorkingLine(m_host.tmp(), m_host.session(), fill);
 }
 
 double DocumentCommands::ArticleLinePrice(double prz, const QString &articleCurrency, const QString &vatCode)
@@ -1567,23 +1553,29 @@ void DocumentCommands::DBGrid1DragDrop(QObject *source)
         added = InsertPriceListLine(text(*articles, "LISTINO"), code, riga);
     if (!added)
         return;
+    EditNewLine(riga);
+}
+
+bool DocumentCommands::EditNewLine(double riga)
+{
     engine::Table &d = *m_host.tmp().Documento;
     if (!d.locate(QStringLiteral("RIGA"), {riga}))
-        return;
+        return false;
     d.edit();
-    if (!EditLine()) {
-        // Cancel drops the line again, without touching the running total twice.
-        core::TDatiTmp &tmp = m_host.tmp();
-        if (d.locate(QStringLiteral("RIGA"), {riga})) {
-            tmp.setCheckDelRiga(false);
-            try {
-                d.remove();
-            } catch (const engine::AbortException &) {
-            }
-            tmp.setCheckDelRiga(true);
+    if (EditLine())
+        return true;
+    // Cancel drops the line again, without touching the running total twice.
+    core::TDatiTmp &tmp = m_host.tmp();
+    if (d.locate(QStringLiteral("RIGA"), {riga})) {
+        tmp.setCheckDelRiga(false);
+        try {
+            d.remove();
+        } catch (const engine::AbortException &) {
         }
-        markChanged();
+        tmp.setCheckDelRiga(true);
     }
+    markChanged();
+    return false;
 }
 
 // ---- calculations -------------------------------------------------------------------------

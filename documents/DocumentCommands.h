@@ -77,6 +77,10 @@ public:
     // Puts the headers table on the open document's header; false when it is gone.
     bool PositionHeader();
 
+    // The type chooser; none when cancelled.
+    std::optional<DocumentType> chooseType(const QString &caption, const QString &kindFilter,
+                                           const QString &excluded, bool showVatInclusive);
+
     // --- Lines ---------------------------------------------------------------
     bool InsertWarehouseLine(const QString &code, double &line, double quantity);
     bool InsertPriceListLine(const QString &priceList, const QString &code, double &line);
@@ -86,6 +90,9 @@ public:
     // Opens the line editor on the current working line (in insert or edit
     // state); true on OK.
     bool EditLine(int maxDescription = 0);
+    // The line editor on a line just added (by its RIGA): Cancel removes the
+    // line again. True on OK.
+    bool EditNewLine(double riga);
     // The price of an article as a new line gets it (converted and VAT form).
     double ArticleLinePrice(double prz, const QString &articleCurrency, const QString &vatCode);
 
@@ -142,8 +149,6 @@ private:
     void buildPopupMenus();
     void wireSession();
     void restoreIdentity(int kind, const QString &type, const QString &description, bool vatInclusive);
-    std::optional<DocumentType> chooseType(const QString &caption, const QString &kindFilter,
-                                           const QString &excluded, bool showVatInclusive);
     bool runDocumentList(const DocumentType &type, int mode);
     double nextLineNumber();
     void markChanged();
@@ -157,6 +162,8 @@ private:
 
     Host m_host;
     std::unique_ptr<LinesGrid> m_grid;
+    // The line commands that bring lines in and change many lines at once.
+    std::unique_ptr<class LineCommands> m_lineCommands;
     std::unique_ptr<engine::DataSource> m_linesSource;
     QPoint m_dragStart;
     QLabel *m_totalPanel = nullptr;

@@ -1,4 +1,5 @@
 #include "documents/TFRiga.h"
+#include "documents/WorkingLines.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -269,25 +270,7 @@ void TFRiga::BitBtn1Click()
             f("LISTINO").setValue(kind);
             f("CODARTF").setValue(kind);
         }
-        engine::Table &header = *m_host.dati().DocT00;
-        const QString currency = header.isActive() ? header.fieldByName(QStringLiteral("VALUTA")).asString() : QString();
-        core::TDatiTmp &tmp = m_host.tmp();
-        LinePriceInput in;
-        in.prezzo = f("PREZZO").asFloat();
-        in.ricext = f("RICEXT").asFloat();
-        in.scoext = f("SCOEXT").asFloat();
-        in.ricarico = f("RICARICO").asFloat();
-        in.sconto1 = f("SCONTO1").asFloat();
-        in.qta = f("QTA").asFloat();
-        in.npezzi = int(f("NPEZZI").asInteger());
-        in.currency = currency.trimmed().isEmpty() ? QStringLiteral("EUR") : currency;
-        in.precisione = m_host.session().Precisione();
-        const LinePriceResult r = ComputeLinePrice(
-            in,
-            [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) { return tmp.ConvertPrice(a, b, v, m, s); },
-            [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) { return tmp.ConvertAmount(a, b, v, m, s); });
-        f("PREZZO1").setValue(r.prezzo1);
-        f("PREZZO2").setValue(r.prezzo2);
+        ComputeLineTotals(m_host, line);
         line.post();
     });
     if (!done)

@@ -684,6 +684,11 @@ TEST(DocumentStore, ImportedLinesAreConvertedNumberedAndMarkTheirSource)
                         "900|Fuori listino||0.0000|0.0000|S1|70-9|0|I",
                         "1000|Commento||0.0000|0.0000|S1||0|I",
                     }));
+    // The source is marked by the save of the document that took its lines.
+    EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 0);
+    EXPECT_TRUE(ws.store->IsSourcePending(900));
+    ASSERT_TRUE(ws.store->SaveDocument());
+    EXPECT_FALSE(ws.store->IsSourcePending(900));
     EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 3);
     EXPECT_EQ(ws.db.scalar("SELECT IMPORTATO || FATTURATO || COALESCE(BOLLATO, '-') FROM doct00 WHERE NUMERO = 900")
                   .toString(),
@@ -695,13 +700,19 @@ TEST(DocumentStore, ImportedLinesAreConvertedNumberedAndMarkTheirSource)
     DocumentStore::SelectiveImport shown;
     ws.store->selectiveImport = [&](const DocumentStore::SelectiveImport &s) {
         shown = s;
-        ws.db.exec("UPDATE docd00 SET IMP = 1 WHERE AUTOINC IN (901, 902)");
+        ws.store->TakeSourceLine(900, 100);
+        ws.store->TakeSourceLine(900, 200);
     };
     counter = 0;
     ws.store->ImportDocLines(900, target, counter, true, true, true, false, *ws.tmp->Documento, "40-1", "EUR",
                              "Bolla");
     EXPECT_EQ(shown.source, 900);
     EXPECT_EQ(shown.targetCurrency, "EUR");
+    EXPECT_TRUE(shown.markImported);
+    EXPECT_TRUE(ws.store->IsSourceLinePending(900, 200));
+    EXPECT_FALSE(ws.store->IsSourceLinePending(900, 300));
+    ASSERT_TRUE(ws.store->SaveDocument());
+    EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 2);
     EXPECT_EQ(ws.db.scalar("SELECT IMPORTATO || COALESCE(FATTURATO, '-') FROM doct00 WHERE NUMERO = 900").toString(),
               "0-");
 
@@ -737,6 +748,7 @@ TEST(DocumentStore, ImportedLinesAreMarkedWhereTheyWereRead)
     ws.dati->Client().setTimeout(5000);
     int counter = 0;
     ws.store->ImportDocLines(900, target, counter, false, false, true, false, *ws.tmp->Documento, "", "EUR", "Bolla");
+    ASSERT_TRUE(ws.store->SaveDocument());
     ws.dati->ConfigureServer(false, QString(), QString(), false);
     EXPECT_TRUE(ws.warnings().isEmpty()) << ws.warnings().join("|").toStdString();
     EXPECT_EQ(counter, 200); // the server's two lines came in
@@ -745,6 +757,43 @@ TEST(DocumentStore, ImportedLinesAreMarkedWhereTheyWereRead)
     EXPECT_EQ(count(onServer, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 2);
     EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1"), 0);
     EXPECT_EQ(ws.db.scalar("SELECT IMPORTATO FROM doct00 WHERE NUMERO = 900").toInt(), 1);
+}
+
+// A source is marked only by the save of the document that took its lines:
+// a save that fails, or a document left unsaved, leaves it as it was.
+TEST(DocumentStore, ASourceIsMarkedOnlyWhenTheDocumentThatTookItIsSaved)
+{
+    DocumentFixture f;
+    Workstation &ws = *f.ws;
+    ws.db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, VALUTA) VALUES "
+               "(900, '2024', 'BO', '              7', '2024-02-20', 'EUR')");
+    ws.db.exec("INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA, PREZZO, PREZZO1, PREZZO2, IVA) "
+               "VALUES (901, 900, 100, 'Fuori listino', NULL, 2, 5, 5, 10, '22')");
+    const auto marks = [&] {
+        return ws.db
+            .scalar("SELECT COALESCE(IMPORTATO, '-') || COALESCE(FATTURATO, '-') || "
+                    "(SELECT COUNT(*) FROM docd00 WHERE NUMERO = 900 AND IMP = 1) FROM doct00 WHERE NUMERO = 900")
+            .toString();
+    };
+    const qint64 first = ws.newDocument("FA");
+    int counter = 0;
+    ws.store->ImportDocLines(900, first, counter, false, false, true, false, *ws.tmp->Documento, "", "EUR", "Bolla");
+    // Abandoned: another document is made without saving this one.
+    const qint64 second = ws.newDocument("FA");
+    EXPECT_EQ(marks(), "--0");
+    EXPECT_FALSE(ws.store->IsSourcePending(900));
+
+    counter = 0;
+    ws.store->ImportDocLines(900, second, counter, false, false, true, false, *ws.tmp->Documento, "", "EUR", "Bolla");
+    ws.store->faultInjection = [](const QString &step) {
+        if (step == "commit")
+            throw std::runtime_error("disco pieno");
+    };
+    EXPECT_FALSE(ws.store->SaveDocument());
+    EXPECT_EQ(marks(), "--0");
+    ws.store->faultInjection = nullptr;
+    ASSERT_TRUE(ws.store->SaveDocument()); // the retry still marks it
+    EXPECT_EQ(marks(), "111");
 }
 
 // After a recalculation the running total is counted from the lines at the

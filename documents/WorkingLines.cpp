@@ -1,0 +1,151 @@
+#include "documents/WorkingLines.h"
+
+#include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/WorkingCopy.h"
+#include "documents/Host.h"
+#include "documents/Rows.h"
+#include "documents/TFRiga.h"
+#include "engine/SqlStatement.h"
+#include "engine/Table.h"
+#include "platform/UserInteraction.h"
+#include "shell/Session.h"
+#include "shell/TFTarvello.h"
+
+namespace documents {
+
+QString FieldText(const engine::Dataset &d, const char *field)
+{
+    const engine::Field *f = d.findField(QLatin1String(field));
+    return f ? f->asString() : QString();
+}
+
+double FieldNumber(const engine::Dataset &d, const char *field)
+{
+    const engine::Field *f = d.findField(QLatin1String(field));
+    return f ? f->asFloat() : 0.0;
+}
+
+void SetField(engine::Dataset &d, const char *field, const QVariant &value)
+{
+    if (engine::Field *f = d.findField(QLatin1String(field)))
+        f->setValue(value);
+}
+
+double NextLineNumber(core::TDatiTmp &tmp)
+{
+    return tmp.MaxRiga() + 100;
+}
+
+double AppendWorkingLine(core::TDatiTmp &tmp, core::DocumentSession &session,
+                         const std::function<void(engine::Dataset &)> &fill)
+{
+    engine::Table &d = *tmp.Documento;
+    if (!d.isActive())
+        d.open();
+    d.checkBrowseMode();
+    const double riga = NextLineNumber(tmp);
+    d.disableControls();
+    try {
+        d.append();
+        SetField(d, "RIGA", riga);
+        if (fill)
+            fill(d);
+        d.post();
+    } catch (...) {
+        if (d.isEditing())
+            d.cancel();
+        d.enableControls();
+        throw;
+    }
+    d.enableControls();
+    session.SetModificato(true);
+    session.SetCalcolato(false);
+    return riga;
+}
+
+void ComputeLineTotals(Host &host, engine::Dataset &line)
+{
+    engine::Table &header = *host.dati().DocT00;
+    const QString currency = header.isActive() && !header.isEmpty() ? FieldText(header, "VALUTA").trimmed() : QString();
+    core::TDatiTmp &tmp = host.tmp();
+    LinePriceInput in;
+    in.prezzo = FieldNumber(line, "PREZZO");
+    in.ricext = FieldNumber(line, "RICEXT");
+    in.scoext = FieldNumber(line, "SCOEXT");
+    in.ricarico = FieldNumber(line, "RICARICO");
+    in.sconto1 = FieldNumber(line, "SCONTO1");
+    in.qta = FieldNumber(line, "QTA");
+    in.npezzi = int(FieldNumber(line, "NPEZZI"));
+    in.currency = currency.isEmpty() ? QStringLiteral("EUR") : currency;
+    in.precisione = host.session().Precisione();
+    const LinePriceResult r = ComputeLinePrice(
+        in,
+        [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) {
+            return tmp.ConvertPrice(a, b, v, m, s);
+        },
+        [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) {
+            return tmp.ConvertAmount(a, b, v, m, s);
+        });
+    SetField(line, "PREZZO1", r.prezzo1);
+    SetField(line, "PREZZO2", r.prezzo2);
+}
+
+std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode)
+{
+    const QString kind = priceList.trimmed();
+    if (kind.isEmpty() || kind == QLatin1String("Magazzino") || kind == QLatin1String("Fuori listino")
+        || kind == QLatin1String("Commento"))
+        return std::nullopt;
+    core::TDati &dati = host.dati();
+    engine::SqlStatement st(QStringLiteral("SELECT CODICE FROM Conness"));
+    st.line(QStringLiteral("WHERE LISTINO = ")).value(kind).add(QStringLiteral(" AND CODICEINT = ")).value(supplierCode);
+    const auto connection = ReadRow(dati, st);
+    if (!connection)
+        return std::nullopt;
+    ConnectedArticle a;
+    a.warehouseCode = connection->value(QStringLiteral("CODICE")).toString();
+    a.counterAccount = host.session().ControPartita();
+    if (const auto article = ReadByKey(dati, QStringLiteral("Listino"), QStringLiteral("CODICE"), a.warehouseCode))
+        a.counterAccount = article->value(QStringLiteral("CSP")).toString();
+    engine::SqlStatement sa(QStringLiteral("SELECT IVA FROM mag00"));
+    sa.line(QStringLiteral("WHERE LISTINO = ")).value(kind).add(QStringLiteral(" AND CODICE = ")).value(supplierCode);
+    if (const auto supplier = ReadRow(dati, sa))
+        a.vatCode = supplier->value(QStringLiteral("IVA")).toString();
+    return a;
+}
+
+void ApplyConnection(Host &host, engine::Dataset &line, const ConnectedArticle &article)
+{
+    const bool editing = line.isEditing();
+    if (!editing)
+        line.edit();
+    const QString supplierCode = FieldText(line, "CODART");
+    SetField(line, "LISTINO", QStringLiteral("Magazzino"));
+    SetField(line, "CODART", article.warehouseCode);
+    if (host.main.session().cSaveArt()) {
+        SetField(line, "CODARTF", supplierCode);
+    } else {
+        SetField(line, "CODARTF", article.warehouseCode);
+        SetField(line, "LISTEST", QStringLiteral("Magazzino"));
+    }
+    SetField(line, "IVA", article.vatCode);
+    SetField(line, "CSP", article.counterAccount);
+    if (!editing)
+        line.post();
+}
+
+bool OfferConnection(Host &host, const QString &priceList, const QString &supplierCode)
+{
+    const std::optional<ConnectedArticle> article = FindConnectedArticle(host, priceList, supplierCode);
+    if (!article)
+        return false;
+    if (!host.main.session().cAssArt()
+        && !host.ui()->askYesNo(QStringLiteral("Trovata CONNESSIONE associata al codice articolo.\n"
+                                               " Vuoi modificare il seguente inserimento con la CONNESSIONE?")))
+        return false;
+    ApplyConnection(host, *host.tmp().Documento, *article);
+    return true;
+}
+
+} // namespace documents
