@@ -230,7 +230,10 @@ void TFImpSel::importLines()
             const QString csp = FieldText(l, "CSP");
             if (csp.trimmed() != SourceCounterAccount.trimmed())
                 SetField(d, "CSP", csp);
-            SetField(d, "COSTUNI", price1);
+            // The unit cost is the source line's, in the open document's currency
+            // (a cost equal to the selling price would show no margin).
+            SetField(d, "COSTUNI", tmp.ConvertPrice(sourceCurrency, TargetCurrency, FieldNumber(l, "COSTUNI"),
+                                                    QStringLiteral("V"), 1));
             SetField(d, "RAEE", FieldNumber(l, "RAEE"));
         });
         if (MarkImported)

@@ -350,30 +350,46 @@ void TFLTDoc::Reload()
     BuildAndRun();
 }
 
-void TFLTDoc::BuildAndRun()
+engine::SqlStatement DocumentListStatement(const DocumentListFilter &filter)
 {
     engine::SqlStatement st(
         QStringLiteral("Select T.*,D.IVA as Scorporo, D.Descrizion as Descrizion from doct00 T, Doc00 D "));
     st.line(QStringLiteral("Where T.TipoDoc=D.Doc "));
-    if (!TypeFilter.trimmed().isEmpty())
-        st.line(QStringLiteral("And TipoDoc=")).value(TypeFilter.trimmed());
-    st.line(QStringLiteral("And Anno=")).value(YearText.trimmed());
-    if (!CustomerFilter.trimmed().isEmpty())
-        st.line(QStringLiteral("And CodCli=")).value(CustomerFilter.trimmed());
-    if (!JobFilter.trimmed().isEmpty())
-        st.line(QStringLiteral("And CCOMMESSA=")).value(JobFilter.trimmed());
-    st.line(QStringLiteral("And Data>=")).value(DateFrom).add(QStringLiteral(" and Data<=")).value(DateTo);
-    if (!CheckImportati->isChecked())
+    if (!filter.type.trimmed().isEmpty())
+        st.line(QStringLiteral("And TipoDoc=")).value(filter.type.trimmed());
+    st.line(QStringLiteral("And Anno=")).value(filter.year.trimmed());
+    if (!filter.customer.trimmed().isEmpty())
+        st.line(QStringLiteral("And CodCli=")).value(filter.customer.trimmed());
+    if (!filter.job.trimmed().isEmpty())
+        st.line(QStringLiteral("And CCOMMESSA=")).value(filter.job.trimmed());
+    st.line(QStringLiteral("And Data>=")).value(filter.from).add(QStringLiteral(" and Data<=")).value(filter.to);
+    if (!filter.imported)
         st.line(QStringLiteral("And (IMPORTATO=FALSE OR IMPORTATO IS NULL) "));
-    const auto flag = [&](QCheckBox *box, const QString &field) {
-        if (box->checkState() == Qt::Checked)
+    const auto flag = [&](Qt::CheckState state, const QString &field) {
+        if (state == Qt::Checked)
             st.line(QStringLiteral("And %1=TRUE ").arg(field));
-        else if (box->checkState() == Qt::Unchecked)
+        else if (state == Qt::Unchecked)
             st.line(QStringLiteral("And (%1=FALSE OR %1 IS NULL) ").arg(field));
     };
-    flag(CheckBollati, QStringLiteral("BOLLATO"));
-    flag(CheckFatturati, QStringLiteral("FATTURATO"));
+    flag(filter.stamped, QStringLiteral("BOLLATO"));
+    flag(filter.invoiced, QStringLiteral("FATTURATO"));
     st.line(QStringLiteral("Order by Anno,Data,TipoDoc,Numdoc"));
+    return st;
+}
+
+void TFLTDoc::BuildAndRun()
+{
+    DocumentListFilter filter;
+    filter.type = TypeFilter;
+    filter.year = YearText;
+    filter.customer = CustomerFilter;
+    filter.job = JobFilter;
+    filter.from = DateFrom;
+    filter.to = DateTo;
+    filter.imported = CheckImportati->isChecked();
+    filter.stamped = CheckBollati->checkState();
+    filter.invoiced = CheckFatturati->checkState();
+    const engine::SqlStatement st = DocumentListStatement(filter);
 
     DBGrid1->setDataSource(nullptr);
     if (m_list->isActive())
@@ -396,7 +412,10 @@ void TFLTDoc::BuildAndRun()
     QHeaderView *header = DBGrid1->horizontalHeader();
     header->resizeSection(0, 22);
     header->resizeSection(1, 22);
-    header->resizeSection(4, std::min(header->sectionSize(4), 80));
+    // Long texts get a readable width, so the whole row fits on a screen.
+    const std::pair<int, int> widest[] = {{2, 170}, {4, 80}, {7, 240}, {10, 200}};
+    for (const auto &[column, width] : widest)
+        header->resizeSection(column, std::min(header->sectionSize(column), width));
     m_list->last();
     updatePrintButton();
 }

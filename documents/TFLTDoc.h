@@ -16,6 +16,7 @@ class QSpinBox;
 namespace engine {
 class DataSource;
 class MemTable;
+class SqlStatement;
 } // namespace engine
 namespace ui {
 class DBGrid;
@@ -24,6 +25,23 @@ class DBGrid;
 namespace documents {
 
 struct Host;
+
+// The filters of the document list.
+struct DocumentListFilter {
+    QString type;     // DOC; blank: every type
+    QString year;     // ANNO
+    QString customer; // CODCLI; blank: every customer
+    QString job;      // CCOMMESSA; blank: every job
+    QDate from, to;   // DATA range
+    bool imported = true; // false: imported documents are left out
+    Qt::CheckState stamped = Qt::PartiallyChecked;  // BOLLATO: true, false or empty, either
+    Qt::CheckState invoiced = Qt::PartiallyChecked; // FATTURATO
+};
+
+// The list statement: headers with their type's VAT form (Scorporo) and
+// description, ordered by year, date, type and number. Every filter value
+// is a bound value.
+engine::SqlStatement DocumentListStatement(const DocumentListFilter &filter);
 
 // "Lista documenti": the stored documents of a year, filtered by type,
 // customer, job, date range and the imported / stamped / invoiced flags.

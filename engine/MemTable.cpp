@@ -550,10 +550,17 @@ void MemTable::loadFromDataset(Dataset &source, bool withStructure)
 
 void MemTable::loadFromStatement(Statement &st, bool withStructure)
 {
-    // The first row types the columns that are expressions.
+    // The first row types the columns that are expressions. A statement
+    // whose columns all come from tables, or have a declared type, is not
+    // stepped for it: a sorted result would be computed twice.
     st.reset();
-    st.next();
     const int columns = st.columnCount();
+    bool typedByRow = false;
+    for (int c = 0; withStructure && c < columns && !typedByRow; ++c)
+        typedByRow = !(sqlite3_column_table_name(st.handle(), c) && sqlite3_column_origin_name(st.handle(), c))
+                     && st.columnDeclType(c).isEmpty();
+    if (typedByRow)
+        st.next();
     QList<MemFieldDef> fields;
     std::vector<int> source;
     // A repeated column is numbered; without the structure a field takes the

@@ -17,5 +17,5 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/run"
 chmod 700 "$work/run"
 TARVELLO_SCREENSHOT_DIR="$folder" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8 \
-  timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" "$tests" --gtest_filter='Screenshots.*'
+  timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" "$tests" --gtest_filter='*Screenshots.*'
 ls "$folder"/*.png
