@@ -1,5 +1,6 @@
 #include "documents/WorkingLines.h"
 
+#include "catalog/Connections.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/WorkingCopy.h"
@@ -93,25 +94,18 @@ void ComputeLineTotals(Host &host, engine::Dataset &line)
 
 std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode)
 {
-    const QString kind = priceList.trimmed();
-    if (kind.isEmpty() || kind == QLatin1String("Magazzino") || kind == QLatin1String("Fuori listino")
-        || kind == QLatin1String("Commento"))
-        return std::nullopt;
-    core::TDati &dati = host.dati();
-    engine::SqlStatement st(QStringLiteral("SELECT CODICE FROM Conness"));
-    st.line(QStringLiteral("WHERE LISTINO = ")).value(kind).add(QStringLiteral(" AND CODICEINT = ")).value(supplierCode);
-    const auto connection = ReadRow(dati, st);
-    if (!connection)
-        return std::nullopt;
+    // The catalogue's look-up (it may make the warehouse article when the
+    // option CreaArticolo is on).
+    shell::Session &session = host.main.session();
+    catalog::ConnectionSettings settings;
+    settings.counterAccount = host.session().ControPartita();
+    settings.createArticle = session.cCreateArt();
+    settings.saleList = session.ListinoVenditaMagazzino();
+    catalog::Connections connections(host.dati(), host.main.Pricing(), &host.main.AssArt());
     ConnectedArticle a;
-    a.warehouseCode = connection->value(QStringLiteral("CODICE")).toString();
-    a.counterAccount = host.session().ControPartita();
-    if (const auto article = ReadByKey(dati, QStringLiteral("Listino"), QStringLiteral("CODICE"), a.warehouseCode))
-        a.counterAccount = article->value(QStringLiteral("CSP")).toString();
-    engine::SqlStatement sa(QStringLiteral("SELECT IVA FROM mag00"));
-    sa.line(QStringLiteral("WHERE LISTINO = ")).value(kind).add(QStringLiteral(" AND CODICE = ")).value(supplierCode);
-    if (const auto supplier = ReadRow(dati, sa))
-        a.vatCode = supplier->value(QStringLiteral("IVA")).toString();
+    if (!connections.FindConnectedArticle(priceList.trimmed(), supplierCode, settings, a.counterAccount, a.vatCode,
+                                          a.warehouseCode))
+        return std::nullopt;
     return a;
 }
 

@@ -40,10 +40,10 @@ double AppendWorkingLine(core::TDatiTmp &tmp, core::DocumentSession &session,
 void ComputeLineTotals(Host &host, engine::Dataset &line);
 
 // The warehouse article connected to a supplier article (price list, supplier
-// article code): its code, the supplier article's VAT code and the warehouse
-// article's counter-account (the open document's when it has none). None for
-// the kinds that are no supplier list ("Magazzino", "Fuori listino",
-// "Commento") and for an article without connection.
+// article code), through the catalogue's connections: its code, VAT code and
+// counter-account. None for the kinds that are no supplier list
+// ("Magazzino", "Fuori listino", "Commento") and for an article without
+// connection.
 struct ConnectedArticle {
     QString warehouseCode;
     QString vatCode;

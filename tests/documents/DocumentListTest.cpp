@@ -442,3 +442,42 @@ TEST_F(DocumentListTest, ALongCommentBecomesUpperCaseLinesAfterTheLast)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentListTest, ASupplierCodeWithAConnectionAsksAndBecomesTheWarehouseArticleOnYes)
+{
+    db().exec(QStringLiteral("INSERT INTO Conness (CODICE, LISTINO, CODICEINT, SIGF, CODF) "
+                             "VALUES ('MAGN16', 'ELN', 'BTI-N4316', 'BTI', 'N4316')"));
+    newDocument("PR", "1");
+    const auto enter = [&](bool answer, bool editorOk) {
+        answers.yesNoAnswers.push_back(answer);
+        drivers.push_back([](QDialog &d) {
+            auto &form = static_cast<documents::TFIns &>(d);
+            form.ComboBox1->setCurrentText(QStringLiteral("ELN"));
+            EXPECT_FALSE(form.CheckBox1->isEnabled());
+            type(form.Edit2, QStringLiteral("bti"));
+            type(form.Edit1, QStringLiteral("n4316"));
+            type(form.Edit3, QStringLiteral("2"));
+            QTest::keyClick(form.Edit3, Qt::Key_Return);
+            click(d, "BitBtn2");
+        });
+        drivers.push_back([editorOk](QDialog &editor) { click(editor, editorOk ? "BitBtn1" : "BitBtn2"); });
+        trigger("DocumentoInserimentoVeloce");
+    };
+    enter(false, true); // No: the supplier line stays
+    enter(true, true);  // Yes: the warehouse article's line
+    const double total = session().TotIpo();
+    enter(true, false); // the editor cancelled: no line, the same total
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral(
+        "Trovata CONNESSIONE associata al codice articolo.\n Vuoi modificare il seguente inserimento con la CONNESSIONE?")));
+    QStringList got;
+    engine::Table &d = *tmp().Documento;
+    for (d.first(); !d.eof(); d.next())
+        got << d.fieldByName("RIGA").asString() + " " + d.fieldByName("LISTINO").asString() + " "
+                   + d.fieldByName("CODART").asString() + " " + d.fieldByName("QTA").asString();
+    EXPECT_EQ(got, (QStringList{"100 ELN BTI-N4316 2", "200 Magazzino MAGN16 2"}));
+    EXPECT_NEAR(session().TotIpo(), total, 1e-9);
+}
+
+} // namespace
