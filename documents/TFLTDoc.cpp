@@ -3,7 +3,6 @@
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
-#include "core/PrnLayout.h"
 #include "core/WorkingCopy.h"
 #include "documents/Host.h"
 #include "engine/MemTable.h"
@@ -12,6 +11,7 @@
 #include "platform/Clock.h"
 #include "printing/DocumentPrinting.h"
 #include "printing/PrintDispatch.h"
+#include "printing/TextLayoutPrinting.h"
 #include "shell/LookupDialog.h"
 #include "shell/PrintCommands.h"
 #include "shell/Session.h"
@@ -609,10 +609,10 @@ void TFLTDoc::BtnStampaClick()
             const printing::PrintServices services = commands->services();
             const QString path =
                 printing::ResolveOutputFile(module.file, services.text("DirPrg"), services.shippedFolder);
-            QString error;
-            if (!core::PrintPrnDocuments(core::PrnLayout::readFile(path), m_host.dati().database(), numbers, {}, 1,
-                                         &error))
-                m_host.main.ShowWarning(error);
+            // One print dialog for the whole batch.
+            if (services.dialogs)
+                printing::PrintPrnDocuments(path, m_host.dati().database(), numbers, *services.dialogs, m_host.ui(),
+                                            this);
             break;
         }
         default:
