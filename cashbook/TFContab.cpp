@@ -17,6 +17,9 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/UserInteraction.h"
+#include "reports/PageModel.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
 #include "shell/TFStatus.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
@@ -82,9 +85,16 @@ TFContab::TFContab(engine::Database &db, CassolvaFolders folders, platform::IUse
     setObjectName(QStringLiteral("FContab"));
     setWindowTitle(QStringLiteral("Cassolva"));
     runModal = [](QDialog &d) { return d.exec(); };
+    m_qtReportDialogs = std::make_unique<reports::QtReportDialogs>();
+    m_reportDialogs = m_qtReportDialogs.get();
     showReport = [this](const QString &title, const std::vector<StampeRow> &rows) {
-        TReportMov report(title, rows, this);
-        runModal(report);
+        reports::TFPreview preview(BuildReportMovPages(title, rows, platform::clock().now()), *m_reportDialogs,
+                                   &m_ui, this);
+        preview.setObjectName(QStringLiteral("ReportMov"));
+        preview.setWindowTitle(title);
+        preview.setJobName(QStringLiteral("Stampa : ") + title);
+        preview.setPdfName(title + QStringLiteral(".pdf"));
+        runModal(preview);
     };
 
     Dati = new TDati(db, this);

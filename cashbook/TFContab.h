@@ -22,6 +22,9 @@ class Database;
 namespace platform {
 class IUserInteraction;
 }
+namespace reports {
+class IReportDialogs;
+}
 namespace shell {
 class TFStatus;
 }
@@ -75,8 +78,12 @@ public:
 
     // Shows a dialog modally and gives its result (tests drive the dialog here).
     std::function<int(QDialog &)> runModal;
-    // Shows a report's rows under its title and waits until it is closed.
+    // Shows a report's rows under its title and waits until it is closed
+    // (the report's preview, from which it prints or is saved as PDF).
     std::function<void(const QString &title, const std::vector<StampeRow> &rows)> showReport;
+    // The print and file dialogs of the report preview (Qt's own unless set;
+    // tests script them).
+    void setReportDialogs(reports::IReportDialogs *dialogs) { m_reportDialogs = dialogs; }
 
     // Writes the module's entry into the program folder's Tarvello.ini.
     void RegisterModule();
@@ -114,6 +121,8 @@ private:
     CassolvaFolders m_folders;
     platform::IUserInteraction &m_ui;
     std::unique_ptr<core::ModuleActivity> m_activity;
+    std::unique_ptr<reports::IReportDialogs> m_qtReportDialogs;
+    reports::IReportDialogs *m_reportDialogs = nullptr;
     bool m_shown = false;
     bool m_open = false;
 };

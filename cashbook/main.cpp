@@ -5,7 +5,8 @@
 // CASSOLVA_SCREENSHOT=<png>        once started, the main window is saved as a
 //                                  picture and the program closes;
 // CASSOLVA_CHART_SCREENSHOT=<png>  before that, the chart of the activity is
-//                                  drawn and saved as a picture too.
+//                                  drawn and saved as a picture too;
+// CASSOLVA_REPORT_SCREENSHOT=<png> and the preview of the report by area.
 
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
@@ -21,6 +22,8 @@
 #include <QTextStream>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -77,17 +80,24 @@ int main(int argc, char *argv[])
                                     << file << Qt::endl;
             };
             const QString chart = qEnvironmentVariable("CASSOLVA_CHART_SCREENSHOT");
+            const QString report = qEnvironmentVariable("CASSOLVA_REPORT_SCREENSHOT");
+            auto target = std::make_shared<QString>();
+            window.runModal = [save, target](QDialog &d) {
+                d.show();
+                QApplication::processEvents();
+                QThread::msleep(300);
+                QApplication::processEvents();
+                save(d, *target);
+                d.hide();
+                return int(QDialog::Accepted);
+            };
             if (!chart.isEmpty()) {
-                window.runModal = [save, chart](QDialog &d) {
-                    d.show();
-                    QApplication::processEvents();
-                    QThread::msleep(300);
-                    QApplication::processEvents();
-                    save(d, chart);
-                    d.hide();
-                    return int(QDialog::Accepted);
-                };
+                *target = chart;
                 window.BuildChart(5, window.currentDate());
+            }
+            if (!report.isEmpty()) {
+                *target = report;
+                window.BuildReport(4, window.currentDate());
             }
             save(window, screenshot);
             window.close();

@@ -115,6 +115,7 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_page = new PreviewPage(m_model, m_scroll);
     m_scroll->setWidget(m_page);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -201,6 +202,13 @@ void TFPreview::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     if (m_zoom <= 0)
         setZoom(m_zoom);
+}
+
+bool TFPreview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0)
+        setZoom(m_zoom);
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFPreview::keyPressEvent(QKeyEvent *event)

@@ -55,6 +55,9 @@ public Q_SLOTS:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Fits the page again whenever the page's view changes size (also when
+    // the window is first shown, after the layout gave the view its size).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -10,6 +10,8 @@
 #include "engine/Table.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedUserInteraction.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
@@ -39,6 +41,9 @@ struct Window {
     std::function<int(QDialog &)> onModal;
     QStringList opened;
     std::vector<std::pair<QString, std::vector<StampeRow>>> reports;
+    // Reports go to their real preview instead of the list above.
+    bool previews = false;
+    reports::ScriptedReportDialogs reportDialogs;
 
     void start()
     {
@@ -52,9 +57,12 @@ struct Window {
             dialog.hide();
             return result;
         };
-        w->showReport = [this](const QString &title, const std::vector<StampeRow> &rows) {
-            reports.emplace_back(title, rows);
-        };
+        if (previews)
+            w->setReportDialogs(&reportDialogs);
+        else
+            w->showReport = [this](const QString &title, const std::vector<StampeRow> &rows) {
+                reports.emplace_back(title, rows);
+            };
         w->show();
     }
 
@@ -289,6 +297,53 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
     EXPECT_EQ(t.reports[1].second.size(), 4u); // the month's three movements and the period line
     EXPECT_EQ(t.w->windowTitle(), caption);
     EXPECT_EQ(t.movements().recNo(), 1);
+}
+
+TEST(TFContab, AReportOpensInItsPreviewAndSavesAsPdf)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 1}, 1500, "a", "Auto");
+    t.d.addMovement({2024, 5, 2}, -250.5, "b", "Casa");
+    t.d.addMovement({2024, 5, 3}, 2000, "c", "Auto");
+    t.previews = true;
+    t.start();
+    const QString pdf = t.prg.file("area.pdf");
+    QStringList labels, amounts, totals, title;
+    int pages = 0;
+    t.onModal = [&](QDialog &dialog) {
+        auto *preview = qobject_cast<reports::TFPreview *>(&dialog);
+        if (!preview)
+            return int(QDialog::Rejected);
+        title << preview->windowTitle();
+        pages = preview->model().pageCount();
+        const reports::Page &page = preview->model().pages[0];
+        for (const reports::PageItem *i : page.itemsNamed("DESCRIZION"))
+            labels << i->text;
+        for (const reports::PageItem *i : page.itemsNamed("CIFR"))
+            amounts << i->text;
+        for (const char *name : {"Titolo", "Totale", "Pagina"})
+            totals << (page.item(name) ? page.item(name)->text : QString());
+        t.reportDialogs.fileNames.push_back(pdf);
+        QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+        preview->reject();
+        return int(QDialog::Rejected);
+    };
+    t.w->PopupMenu1->findChild<QAction *>("Report4")->trigger();
+    EXPECT_EQ(t.opened, QStringList{"ReportMov"});
+    EXPECT_EQ(title, QStringList{"Bilancio per area di attività"});
+    EXPECT_EQ(pages, 1);
+    // The areas last met first, the view line at the bottom; amounts grouped.
+    ASSERT_EQ(labels.size(), 3);
+    EXPECT_EQ(labels[0], "Casa");
+    EXPECT_EQ(labels[1], "Auto");
+    EXPECT_TRUE(labels[2].startsWith("INTERVALLO : [")) << labels[2].toStdString();
+    amounts.removeAll(QString());
+    EXPECT_EQ(amounts, (QStringList{"-250,50", "3.500,00"}));
+    EXPECT_EQ(totals, (QStringList{"Bilancio per area di attività", "3.249,50", "Pagina n. 1"}));
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+    EXPECT_TRUE(t.ui.shown.isEmpty());
 }
 
 TEST(TFContab, ImportThroughTheChooser)

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -60,6 +61,25 @@ TEST(TFPreviewTest, ZoomScalesThePage)
     EXPECT_NEAR(at100, preview.logicalDpiX() / 25.4, 0.01);
     preview.Zoom->setCurrentIndex(preview.Zoom->findText(QStringLiteral("200%")));
     EXPECT_NEAR(preview.scale(), 2 * at100, 0.01);
+}
+
+TEST(TFPreviewTest, TheWholePageFillsTheViewOnceShown)
+{
+    ScriptedReportDialogs dialogs;
+    TFPreview preview(threePages(), dialogs, nullptr);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    const QWidget *view = preview.findChild<QScrollArea *>()->viewport();
+    const QSizeF paper = preview.model().paperSize;
+    const double fit = std::min(view->width() / paper.width(), view->height() / paper.height());
+    EXPECT_LE(preview.scale(), fit);
+    EXPECT_GT(preview.scale(), 0.9 * fit);
+    // And again when the window grows.
+    preview.resize(preview.width() + 300, preview.height() + 300);
+    QTest::qWait(50);
+    const double grown = std::min(view->width() / paper.width(), view->height() / paper.height());
+    EXPECT_GT(grown, fit);
+    EXPECT_GT(preview.scale(), 0.9 * grown);
 }
 
 TEST(TFPreviewTest, PrintsToTheChosenPrinterAndSavesAPdf)
