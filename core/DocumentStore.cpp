@@ -75,9 +75,8 @@ std::unique_ptr<engine::Transaction> beginWrite(engine::Database &db, platform::
 
 // The value as the field stores it and reads it back (text cut and trimmed,
 // numbers rounded), so that stock moves by exactly what was written.
-QVariant asStored(const engine::TableDef &table, const QString &field, const QVariant &value)
+QVariant asStored(const FieldDef *def, const QVariant &value)
 {
-    const FieldDef *def = table.field(field);
     return def ? fromStorage(*def, toStorage(*def, value)) : value;
 }
 
@@ -678,6 +677,10 @@ bool DocumentStore::SaveDocument()
         };
         std::vector<Line> lines;
         {
+            // Each field's definition is looked up once, not once per line.
+            QList<const FieldDef *> workingFields;
+            for (const QString &f : fields)
+                workingFields << workingDef.field(f);
             engine::Statement read = m_db.prepare(
                 QStringLiteral("SELECT rowid, AUTOINC, STATO, %1 FROM %2 ORDER BY RIGA, rowid")
                     .arg(columnList(fields), m_db.qualifiedName(workingDef)));
@@ -686,19 +689,26 @@ bool DocumentStore::SaveDocument()
                 l.rowid = read.intValue(0);
                 l.autoinc = read.isNull(1) ? -1 : qint64(read.doubleValue(1));
                 l.state = read.textValue(2);
+                l.values.reserve(fields.size());
                 for (int i = 0; i < fields.size(); ++i) {
-                    const FieldDef *def = workingDef.field(fields[i]);
+                    const FieldDef *def = workingFields[i];
                     l.values << (def ? fromStorage(*def, read.value(i + 3)) : read.value(i + 3));
                 }
                 lines.push_back(std::move(l));
             }
         }
-        const int kindAt = int(fields.indexOf(QStringLiteral("LISTINO")));
-        const int codeAt = int(fields.indexOf(QStringLiteral("CODART")));
-        const int qtyAt = int(fields.indexOf(QStringLiteral("QTA")));
-        const int amountAt = int(fields.indexOf(QStringLiteral("PREZZO2")));
-        auto value = [&](const Line &l, int at, const char *name) {
-            return at < 0 ? QVariant() : asStored(linesDef, QString::fromLatin1(name), l.values[at]);
+        struct Moved {
+            int at;
+            const FieldDef *def;
+        };
+        const auto moved = [&](const char *name) {
+            const QString n = QString::fromLatin1(name);
+            return Moved{int(fields.indexOf(n)), linesDef.field(n)};
+        };
+        const Moved kindAt = moved("LISTINO"), codeAt = moved("CODART"), qtyAt = moved("QTA"),
+                    amountAt = moved("PREZZO2");
+        auto value = [&](const Line &l, const Moved &m) {
+            return m.at < 0 ? QVariant() : asStored(m.def, l.values[m.at]);
         };
 
         // New lines take their numbers from the counters in one block.
@@ -741,8 +751,8 @@ bool DocumentStore::SaveDocument()
                 insertLine.set(int(fields.size()) + 1, double(header->numero));
                 insertLine.insert();
                 step(QStringLiteral("line"));
-                move(+1, value(l, kindAt, "LISTINO"), value(l, qtyAt, "QTA"), value(l, amountAt, "PREZZO2"),
-                     value(l, codeAt, "CODART"));
+                move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),
+                     value(l, codeAt));
             } else if (l.autoinc >= 0 && l.state == QLatin1String("C")) {
                 if (const std::optional<Stored> s = find(l.autoinc)) {
                     RowWriter(m_db, linesDef, {QStringLiteral("AUTOINC")}).remove(s->rowid);
@@ -756,8 +766,8 @@ bool DocumentStore::SaveDocument()
                     updateLine.update(s->rowid);
                     step(QStringLiteral("line"));
                     move(-1, s->kind, s->qty, s->amount, s->code);
-                    move(+1, value(l, kindAt, "LISTINO"), value(l, qtyAt, "QTA"), value(l, amountAt, "PREZZO2"),
-                         value(l, codeAt, "CODART"));
+                    move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),
+                         value(l, codeAt));
                 }
             }
             // The working line's new state, written once the data folder has committed.

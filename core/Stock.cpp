@@ -81,16 +81,21 @@ std::optional<StockCausal> Stock::FindCausal(engine::Database &db, const QString
 
 std::optional<Stock::Article> Stock::findArticle(const QString &code)
 {
-    const QVariant key = storedKey(m_db, ArticleTable, QStringLiteral("CODICE"), code);
+    if (m_findSql.isEmpty()) {
+        // Made once per object: a document's save looks up an article per line.
+        const engine::TableDef &articles = m_db.table(ArticleTable);
+        m_codeField = articles.field(QStringLiteral("CODICE"));
+        QString columns;
+        for (const char *n : FigureNames)
+            columns += QStringLiteral(", ") + QString::fromLatin1(n);
+        m_findSql = QStringLiteral("SELECT rowid, INVENTARIO, VALUTA%1, DUSCARICO, DUCARICO, SCORTA, QI FROM %2 "
+                                   "WHERE CODICE = ?1 ORDER BY rowid LIMIT 1")
+                        .arg(columns, m_db.qualifiedName(articles));
+    }
+    const QVariant key = m_codeField ? engine::WriteRules::toStorage(*m_codeField, code) : QVariant(code);
     if (key.isNull())
         return std::nullopt;
-    QString columns;
-    for (const char *n : FigureNames)
-        columns += QStringLiteral(", ") + QString::fromLatin1(n);
-    engine::Statement &st = m_db.cached(
-        QStringLiteral("SELECT rowid, INVENTARIO, VALUTA%1, DUSCARICO, DUCARICO, SCORTA, QI FROM %2 "
-                       "WHERE CODICE = ?1 ORDER BY rowid LIMIT 1")
-            .arg(columns, m_db.qualifiedName(m_db.table(ArticleTable))));
+    engine::Statement &st = m_db.cached(m_findSql);
     st.bind(1, key);
     if (!st.next()) {
         st.reset();

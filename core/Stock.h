@@ -10,6 +10,7 @@
 namespace engine {
 class Database;
 class RowWriter;
+struct FieldDef;
 } // namespace engine
 
 namespace platform {
@@ -72,6 +73,8 @@ private:
     StockCausal m_causal;
     QString m_currency;
     bool m_noWarning = false;
+    QString m_findSql;
+    const engine::FieldDef *m_codeField = nullptr;
     std::unique_ptr<engine::RowWriter> m_figures;
     std::unique_ptr<engine::RowWriter> m_inventory;
 };
