@@ -37,6 +37,7 @@ LineCommands::LineCommands(DocumentCommands &commands)
     wire("DocumentoFissaCommessa", &C::DocumentoFissaCommessaExecute);
     wire("DocumentoFissaCausaleContabile", &C::DocumentoFissaCausaleContabileExecute);
     wire("DocumentoProprietaConnessione", &C::DocumentoProprietaConnessioneExecute);
+    wire("DocumentoAssociaConnessioni", &C::DocumentoAssociaConnessioniExecute);
 
 }
 
@@ -205,6 +206,41 @@ void LineCommands::DocumentoProprietaConnessioneExecute()
         return;
     TFGestConn form(m_host, &m_host.main);
     m_host.run(form);
+}
+
+void LineCommands::DocumentoAssociaConnessioniExecute()
+{
+    if (!canChange())
+        return;
+    engine::Table &d = *m_host.tmp().Documento;
+    if (!d.isActive())
+        d.open();
+    const engine::Bookmark place = d.bookmark();
+    d.disableControls();
+    bool changed = false;
+    try {
+        for (d.first(); !d.eof(); d.next()) {
+            const QString list = FieldText(d, "LISTINO").trimmed().toUpper();
+            if (list == QLatin1String("MAGAZZINO") || list == QLatin1String("FUORI LISTINO") ||
+                list == QLatin1String("COMMENTO"))
+                continue;
+            if (const auto article = FindConnectedArticle(m_host, FieldText(d, "LISTINO"), FieldText(d, "CODART"))) {
+                ApplyConnection(m_host, d, *article);
+                changed = true;
+            }
+        }
+    } catch (...) {
+        if (d.isEditing())
+            d.cancel();
+        d.enableControls();
+        throw;
+    }
+    if (place.valid && d.bookmarkValid(place))
+        d.gotoBookmark(place);
+    d.enableControls();
+    if (changed)
+        markChanged();
+    m_host.ui()->showMessage(QStringLiteral("Associazione alle connessioni terminata."));
 }
 
 } // namespace documents

@@ -35,6 +35,9 @@ public Q_SLOTS:
     void DocumentoFissaCommessaExecute();
     void DocumentoFissaCausaleContabileExecute();
     void DocumentoProprietaConnessioneExecute();
+    // Every supplier-list line whose article has a connected warehouse article
+    // becomes that article's line.
+    void DocumentoAssociaConnessioniExecute();
 
 private:
     QAction *action(const char *name) const;

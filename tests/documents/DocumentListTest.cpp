@@ -478,6 +478,16 @@ TEST_F(DocumentListTest, ASupplierCodeWithAConnectionAsksAndBecomesTheWarehouseA
                    + d.fieldByName("CODART").asString() + " " + d.fieldByName("QTA").asString();
     EXPECT_EQ(got, (QStringList{"100 ELN BTI-N4316 2", "200 Magazzino MAGN16 2"}));
     EXPECT_NEAR(session().TotIpo(), total, 1e-9);
+
+    // "Associa a connessioni" turns the line kept by the No as well.
+    answers.clear();
+    trigger("DocumentoAssociaConnessioni");
+    got.clear();
+    for (d.first(); !d.eof(); d.next())
+        got << d.fieldByName("RIGA").asString() + " " + d.fieldByName("LISTINO").asString() + " "
+                   + d.fieldByName("CODART").asString() + " " + d.fieldByName("QTA").asString();
+    EXPECT_EQ(got, (QStringList{"100 Magazzino MAGN16 2", "200 Magazzino MAGN16 2"}));
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral("Associazione alle connessioni terminata.")));
 }
 
 } // namespace
