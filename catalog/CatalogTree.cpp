@@ -501,6 +501,15 @@ void CatalogTree::Button1Click()
     search(true);
 }
 
+void CatalogTree::GoToArticle(const QString &priceList, const QString &code)
+{
+    ComboBox2->setCurrentText(code.trimmed());
+    const int at = ComboBox1->findText(priceList.trimmed().toUpper(), Qt::MatchFixedString);
+    if (at >= 0)
+        ComboBox1->setCurrentIndex(at);
+    search(true);
+}
+
 void CatalogTree::Button2Click()
 {
     search(false);

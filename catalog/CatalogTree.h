@@ -85,6 +85,9 @@ public Q_SLOTS:
     bool TreeView1DragOver(const QPoint &at, QObject *source) const;
     // The drop of the supplier article where the supplier grid stands onto a node.
     void TreeView1DragDrop(QTreeWidgetItem *target);
+    // "Vai a" of the document lines: the line's article code searched by code
+    // in its price list ("MAGAZZINO" for warehouse lines).
+    void GoToArticle(const QString &priceList, const QString &code);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

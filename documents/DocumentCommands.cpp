@@ -1,5 +1,6 @@
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentFiles.h"
+#include "catalog/CatalogTree.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -90,6 +91,16 @@ void set(Dataset &d, const char *field, const QVariant &value)
 {
     if (Field *f = d.findField(QLatin1String(field)))
         f->setValue(value);
+}
+
+// The code "Vai a" looks for: the line's CODARTF, or its warehouse code where
+// CODARTF only repeats the line kind (a warehouse line inserted by code).
+QString goToCode(const Dataset &d)
+{
+    const QString priced = text(d, "CODARTF").trimmed();
+    if (priced.isEmpty() || priced.compare(QLatin1String("Magazzino"), Qt::CaseInsensitive) == 0)
+        return text(d, "CODART").trimmed();
+    return priced;
 }
 
 // Suspends a dataset's controls for a while and puts back its current record.
@@ -339,7 +350,7 @@ void DocumentCommands::buildPopupMenus()
                &C::TotalizzaSelezioneConDistintaExecute);
     makeAction("TotalizzaSelezioneSenzaDistinta", QStringLiteral("Totalizza selezione senza distinta"),
                &C::TotalizzaSelezioneSenzaDistintaExecute);
-    makeAction("VaiA1", QStringLiteral("Vai a ..."), nullptr);
+    makeAction("VaiA1", QStringLiteral("Vai a ..."), &DocumentCommands::VaiA1Click);
     makeAction("Ripristinagriglia1", QStringLiteral("Ripristina griglia"), &C::Ripristinagriglia1Click);
 
     QMenu *lines = main().Menu(QStringLiteral("PopupMenu1"));
@@ -1464,14 +1475,22 @@ void DocumentCommands::PopupMenu1Popup()
 {
     engine::Table &d = *m_host.tmp().Documento;
     const bool line = d.isActive() && !d.isEmpty();
-    action("DocumentoProprietaConnessione")->setEnabled(false);
+    action("DocumentoProprietaConnessione")->setEnabled(line && text(d, "LISTINO").trimmed() == QLatin1String("Magazzino"));
     QAction *go = action("VaiA1");
     const QString source = line ? text(d, "LISTEST").trimmed() : QString();
-    if (line && source != QLatin1String("Fuori listino") && source != QLatin1String("Commento"))
-        go->setText(QStringLiteral("Vai a ") + text(d, "LISTEST") + QLatin1Char(' ') + text(d, "CODARTF"));
-    else
-        go->setText(QStringLiteral("Vai a ..."));
-    go->setEnabled(false); // the article grids' positioning belongs to the catalogue
+    const bool article = line && source != QLatin1String("Fuori listino") && source != QLatin1String("Commento");
+    go->setText(article ? QStringLiteral("Vai a ") + text(d, "LISTEST") + QLatin1Char(' ') + goToCode(d)
+                        : QStringLiteral("Vai a ..."));
+    go->setEnabled(article);
+}
+
+void DocumentCommands::VaiA1Click()
+{
+    engine::Table &d = *m_host.tmp().Documento;
+    if (!d.isActive() || d.isEmpty())
+        return;
+    if (auto *catalogue = main().findChild<catalog::CatalogTree *>(QStringLiteral("CatalogTree")))
+        catalogue->GoToArticle(text(d, "LISTEST"), goToCode(d));
 }
 
 void DocumentCommands::PopupMenu3Popup()

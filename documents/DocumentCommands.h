@@ -128,6 +128,8 @@ public Q_SLOTS:
     void TotalizzaSelezioneSenzaDistintaExecute();
     void Ripristinagriglia1Click();
     void PopupMenu1Popup();
+    // "Vai a": the catalogue's article grids on the current line's article.
+    void VaiA1Click();
     void PopupMenu3Popup();
     void CalcoliDocumentoExecute();
     void CalcoliTotalizzaRigheExecute();

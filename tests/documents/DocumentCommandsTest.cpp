@@ -5,6 +5,7 @@
 
 #include "DocumentsFixture.h"
 
+#include "catalog/CatalogCommands.h"
 #include "core/DocumentStore.h"
 #include "core/Stock.h"
 #include "documents/LinesGrid.h"
@@ -272,6 +273,35 @@ TEST_F(DocumentCommandsTest, ADocumentOpenHereIsRefusedOnAnotherWorkstation)
     newDocument(QStringLiteral("PR"), QStringLiteral("1"));
     EXPECT_TRUE(store2.OpenDocument(-1, numero, QStringLiteral("FA"), QStringLiteral("Fattura"), false));
     EXPECT_EQ(session2.NrInt(), numero);
+}
+
+} // namespace
+
+namespace {
+
+// "Vai a" of the lines' menu puts the catalogue's article grids on the line's article.
+TEST_F(DocumentCommandsTest, GoToPutsTheArticleGridsOnTheLinesArticle)
+{
+    new catalog::CatalogCommands(*window);
+    newDocument(QStringLiteral("PR"), QStringLiteral("31"));
+    line(QStringLiteral("LED18"), 1);
+    commands->PopupMenu1Popup();
+    QAction *go = window->Action(QStringLiteral("VaiA1"));
+    ASSERT_TRUE(go->isEnabled());
+    EXPECT_EQ(go->text().simplified(), QStringLiteral("Vai a Magazzino LED18"));
+    EXPECT_TRUE(window->Action(QStringLiteral("DocumentoProprietaConnessione"))->isEnabled());
+    go->trigger();
+    QApplication::processEvents();
+    engine::Table &articles = *dati().Listini;
+    EXPECT_EQ(window->DBGrid3->dataSource()->dataset(), &articles);
+    EXPECT_EQ(articles.fieldByName(QStringLiteral("CODICE")).asString().trimmed(), QStringLiteral("LED18"));
+
+    // A comment line has nowhere to go.
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertCommentLine(QStringLiteral("nota"), riga));
+    commands->PopupMenu1Popup();
+    EXPECT_FALSE(go->isEnabled());
+    EXPECT_EQ(go->text(), QStringLiteral("Vai a ..."));
 }
 
 } // namespace
