@@ -1,0 +1,1 @@
+tarvello_fuzz(fuzz_exchangetext LIBS core platform)
