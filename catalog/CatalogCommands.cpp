@@ -44,21 +44,8 @@ CatalogCommands::CatalogCommands(shell::TFTarvello &window) : QObject(&window), 
         {"TabellaAssociazioni", &CatalogCommands::TabellaAssociazioniExecute},
         {"TabellaListini", &CatalogCommands::TabellaListiniExecute},
     };
-    for (const auto &[name, handler] : commands) {
-        QAction *action = window.Action(QString::fromLatin1(name));
-        if (!action)
-            continue;
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, handler = handler] {
-            // An error that escapes a command is reported and the program goes on.
-            try {
-                (this->*handler)();
-            } catch (const engine::AbortException &) {
-            } catch (const std::exception &e) {
-                m_window.ShowWarning(QString::fromUtf8(e.what()));
-            }
-        });
-    }
+    for (const auto &[name, handler] : commands)
+        window.WireCommand(name, this, [this, handler = handler] { (this->*handler)(); });
     m_tree = new CatalogTree(window, m_host);
 }
 

@@ -36,21 +36,8 @@ PrintCommands::PrintCommands(TFTarvello &window)
         {"ReportConsegnatoCliente", &PrintCommands::ReportConsegnatoClienteExecute},
         {"ReportProvvigioni", &PrintCommands::ReportProvvigioniExecute},
     };
-    for (const auto &[name, handler] : commands) {
-        QAction *action = window.Action(QString::fromLatin1(name));
-        if (!action)
-            continue;
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, handler = handler] {
-            // An error that escapes a command is reported and the program goes on.
-            try {
-                (this->*handler)();
-            } catch (const engine::AbortException &) {
-            } catch (const std::exception &e) {
-                m_window.ShowWarning(QString::fromUtf8(e.what()));
-            }
-        });
-    }
+    for (const auto &[name, handler] : commands)
+        window.WireCommand(name, this, [this, handler = handler] { (this->*handler)(); });
     if (QAction *print = window.Action(QStringLiteral("FileStampaDocumento")); print && window.ToolBar1) {
         print->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
         window.ToolBar1->insertAction(window.Action(QStringLiteral("Circa")), print);

@@ -1080,6 +1080,23 @@ std::optional<QString> TFTarvello::askInput(const QString &caption, const QStrin
     return value;
 }
 
+bool TFTarvello::WireCommand(const char *name, QObject *context, const std::function<void()> &work)
+{
+    QAction *action = Action(QString::fromLatin1(name));
+    if (!action)
+        return false;
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, context, [this, work] {
+        try {
+            work();
+        } catch (const engine::AbortException &) {
+        } catch (const std::exception &e) {
+            ShowWarning(QString::fromUtf8(e.what()));
+        }
+    });
+    return true;
+}
+
 void TFTarvello::reportFailure(const QString &text)
 {
     AskQuestion(text, mtError, mbOK, 0);

@@ -160,6 +160,10 @@ public:
 
     // --- Components ---------------------------------------------------------
     QAction *Action(const QString &name) const { return m_actions.value(name); }
+    // Enables a command of the window and runs `work` when it is triggered,
+    // for as long as `context` lives; an error that escapes the work is shown
+    // as a warning and the program goes on. False when there is no such command.
+    bool WireCommand(const char *name, QObject *context, const std::function<void()> &work);
     QList<QAction *> Actions() const { return m_actions.values(); }
     // Adds an action made elsewhere (the document commands) to the named ones.
     void RegisterAction(QAction *action);
