@@ -133,6 +133,28 @@ qint64 FileSystem::freeSpace(const QString &path)
     return qint64(fs.f_bavail) * qint64(fs.f_frsize);
 }
 
+bool FileSystem::clearFolder(const QString &folder)
+{
+    bool ok = true;
+    const QDir dir(folder);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : entries) {
+        const QString path = info.absoluteFilePath();
+        if (info.isDir() && !info.isSymLink()) {
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                            QFileDevice::ReadOwner);
+            ok = clearFolder(path) && ok;
+            ok = dir.rmdir(info.fileName()) && ok;
+        } else {
+            if (!info.isSymLink())
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+            ok = QFile::remove(path) && ok;
+        }
+    }
+    return ok;
+}
+
 bool FileSystem::replaceFile(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;

@@ -43,6 +43,9 @@ public:
     // Free bytes for the caller on the file system holding the path (or its
     // nearest existing parent); -1 when unknown.
     static qint64 freeSpace(const QString &path);
+    // Deletes everything below a folder (read-only files too), keeping the
+    // folder; links are removed, never followed. False when something stayed.
+    static bool clearFolder(const QString &folder);
     // Renames a file over another one in one step (the target is replaced).
     static bool replaceFile(const QString &from, const QString &to);
 };

@@ -36,6 +36,8 @@ bool ScriptedArchiveDialogs::inputQuery(const QString &caption, const QString &p
                                         QString &value)
 {
     asked.append({Kind::Input, prompt, caption});
+    if (beforeInputAnswer && !inputAnswers.empty() && inputAnswers.front().has_value())
+        beforeInputAnswer(prompt);
     return answerText(inputAnswers, value);
 }
 

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace archive {
@@ -39,6 +40,10 @@ public:
     std::deque<int> errorAnswers;     // TDialogButton values
     std::deque<std::optional<QString>> directoryAnswers;
     std::deque<std::optional<QString>> fileAnswers;
+
+    // Called with each text prompt before it is answered, as a person acts
+    // before pressing OK (puts a disk in the drive, say).
+    std::function<void(const QString &prompt)> beforeInputAnswer;
 
     QList<Asked> asked;
     QStringList texts(Kind kind) const;

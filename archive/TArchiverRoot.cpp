@@ -91,6 +91,49 @@ QString TArchiverRoot::segmentFileName(int segment) const
     return ArchivePath::segmentFileName(m_nameParts, segment);
 }
 
+QString TArchiverRoot::onDrive(const QString &path, const QString &drive) const
+{
+    if (m_drive.isEmpty() || drive.isEmpty())
+        return path;
+    const QString from = QDir::cleanPath(m_drive);
+    QString abs = QFileInfo(QString(path).replace(u'\\', u'/')).absoluteFilePath();
+    const bool folder = path.endsWith(u'/') || path.endsWith(u'\\');
+    abs = QDir::cleanPath(abs);
+    if (abs != from && !abs.startsWith(from + u'/'))
+        return path;
+    QString moved = QDir::cleanPath(drive) + abs.mid(from.size());
+    if (folder)
+        moved = ArchivePath::includeTrailingSeparator(moved);
+    return moved;
+}
+
+QString TArchiverRoot::pickDrive(const QString &answer, const QString &current) const
+{
+    const QString typed = answer.trimmed();
+    const QString drive = typed.isEmpty() ? current : QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+    if (m_disks->diskInDrive(drive))
+        return drive;
+    const QString holding = m_disks->removableDrive(drive);
+    if (!holding.isEmpty() && m_disks->diskInDrive(holding))
+        return holding;
+    const QStringList mounted = m_disks->removableDrives();
+    if (mounted.size() == 1)
+        return QDir::cleanPath(mounted.front());
+    return drive;
+}
+
+void TArchiverRoot::switchDrive(const QString &drive)
+{
+    if (m_drive.isEmpty() || QDir::cleanPath(drive) == QDir::cleanPath(m_drive))
+        return;
+    const QString folder = onDrive(m_nameParts.drive + m_nameParts.folder, drive);
+    const QString file = onDrive(m_fileName, drive);
+    m_nameParts.drive.clear();
+    m_nameParts.folder = ArchivePath::includeTrailingSeparator(folder);
+    m_fileName = file;
+    m_drive = QDir::cleanPath(drive);
+}
+
 bool TArchiverRoot::isSegmented() const
 {
     return !(m_header.segmentNumber == 1 && (m_header.flags & hfLastSegment));
@@ -121,6 +164,7 @@ void TArchiverRoot::assignTo(TArchiverRoot &other) const
     other.m_messages->assign(*m_messages);
     other.m_options = m_options;
     other.m_sfxGenerator = m_sfxGenerator;
+    other.m_disks = m_disks;
 }
 
 QString TArchiverRoot::sizeAndDate(double size, double date) const
@@ -197,6 +241,7 @@ void TArchiverRoot::doOpen()
     ActivityScope opening(*this, acOpening);
     m_modified = false;
     doBeforeOpen();
+    m_drive = m_disks->removableDrive(m_fileName);
     try {
         if (m_fileName.isEmpty())
             throw EArchiver(m_messages->FileNameNeeded);

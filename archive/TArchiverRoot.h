@@ -3,6 +3,7 @@
 #include "archive/ArchivePath.h"
 #include "archive/ArchiveStream.h"
 #include "archive/ArchiveTypes.h"
+#include "archive/DiskProbe.h"
 #include "archive/EArchiver.h"
 #include "archive/IArchiveDialogs.h"
 #include "archive/TMessages.h"
@@ -61,6 +62,11 @@ public:
     // The bytes in front of the archive in the open file (a stub), 0 without one.
     qint64 startOffset() const { return m_startOffset; }
     void setDialogs(IArchiveDialogs *dialogs);
+    // The disks archives go to; the machine's own unless a test sets another. Not owned.
+    IDiskProbe &diskProbe() const { return *m_disks; }
+    void setDiskProbe(IDiskProbe *probe) { m_disks = probe ? probe : &IDiskProbe::system(); }
+    // The removable drive of the open archive, empty on a fixed disk.
+    QString removableDrive() const { return m_drive; }
 
     // Events.
     std::function<void(const TArchiveHeader &, bool &accept)> onAcceptArchive;
@@ -242,11 +248,21 @@ protected:
     // Moves FileName to a segment file; the parts that name the segments stay.
     void setSegmentFileName(const QString &name) { m_fileName = name; }
     QString segmentFileName(int segment) const;
+    // Removable disks: the name a path on the drive of the archive takes on
+    // another drive (a new disk may be mounted elsewhere); the drive an answer
+    // to a disk prompt names (empty: the same; a folder on a disk: its drive;
+    // no disk there while exactly one removable disk is mounted: that one);
+    // and moving the archive's names over to another drive.
+    QString onDrive(const QString &path, const QString &drive) const;
+    QString pickDrive(const QString &answer, const QString &current) const;
+    void switchDrive(const QString &drive);
     int bufferSize() const;
     void ensureBuffers();
 
     // State.
     IArchiveDialogs *m_dialogs;
+    IDiskProbe *m_disks = &IDiskProbe::system();
+    QString m_drive; // mount folder of the removable disk of the archive, empty on a fixed disk
     std::unique_ptr<TMessages> m_messages;
     int m_blockSize = 65536;
     TErrorAction m_errorAction = TErrorAction::eaAsk;

@@ -126,6 +126,12 @@ void TCustomArchiver::createArchive()
     m_options -= oOpenSingleSegment;
     m_header = TArchiveHeader{};
     TArchiveHeader &h = m_header;
+    m_drive = m_disks->removableDrive(m_fileName);
+    if (!m_drive.isEmpty()) {
+        h.segmentNumber = 1;
+        m_finishedSegment.clear();
+        needNewDisk();
+    }
     h.segmentNumber = 1;
     h.blockSize = m_blockSize;
     h.version = kVersion;
@@ -474,12 +480,13 @@ void TCustomArchiver::writeFileData(QFile &source)
 
 // ---------------------------------------------------------------- segments
 
-qint64 TCustomArchiver::availableSpace()
+qint64 TCustomArchiver::availableSpace(const QString &path)
 {
+    const QString target = path.isEmpty() ? m_fileName : path;
     qint64 avail = -1;
     const qint64 current = m_file ? stream().size() : 0;
     if (m_checkDiskSpace) {
-        const qint64 free = FileSystem::freeSpace(m_fileName);
+        const qint64 free = m_disks->freeSpace(target);
         if (free >= 0)
             avail = free > kMaxOffset ? kMaxOffset : qMax<qint64>(0, free - 65536);
     }
@@ -497,9 +504,9 @@ qint64 TCustomArchiver::availableSpace()
     return avail;
 }
 
-bool TCustomArchiver::hasEnoughSpace()
+bool TCustomArchiver::hasEnoughSpace(const QString &path)
 {
-    const qint64 avail = availableSpace();
+    const qint64 avail = availableSpace(path);
     return avail == -1 || avail >= m_minFreeSpace ||
            (m_maxSegmentSize > 0 && avail >= m_maxSegmentSize);
 }
@@ -529,6 +536,7 @@ void TCustomArchiver::newSegment()
     m_header.flags &= quint8(~hfLastSegment);
     writeHeader();
     closeArchiveStream();
+    m_finishedSegment = m_fileName;
     if (m_header.segmentNumber == 0xFFFF)
         throw EArchiver(fmt(messages().FileTooLarge, {m_fileName}));
     ++m_header.segmentNumber;
@@ -536,7 +544,9 @@ void TCustomArchiver::newSegment()
     m_header.segmentStored = 0;
     pauseTiming();
     setSegmentFileName(segmentFileName(m_header.segmentNumber));
-    if (!hasEnoughSpace())
+    if (!m_drive.isEmpty())
+        needNewDisk();
+    else if (!hasEnoughSpace())
         askNewPlace();
     resumeTiming();
     createNextSegment();
@@ -585,6 +595,101 @@ void TCustomArchiver::askNewPlace()
             return;
         messageDlg(fmt(messages().NotEnoughFreeSpaceOn, {place}), TMsgDlgType::mtWarning, mbOK);
     }
+}
+
+void TCustomArchiver::needNewDisk()
+{
+    const int segment = m_header.segmentNumber;
+    QString drive = m_drive;
+    // The disk now in the drive, and the segment just written on it: the next
+    // segment must go to another disk.
+    const QString noted = m_disks->volumeSerial(drive);
+    const QString finished = m_finishedSegment;
+    const double finishedDate = finished.isEmpty() ? 0 : FileSystem::fileDate(finished);
+    const qint64 finishedSize = finished.isEmpty() ? -1 : FileSystem::fileSize(finished);
+    bool firstPass = true;
+    for (;;) {
+        // The first disk is taken as it is, unless it is to be emptied too.
+        const bool ask = !firstPass || segment > 1 || m_options.has(oEraseFirstDisk);
+        firstPass = false;
+        if (ask) {
+            QString answer = drive;
+            if (onNeedNewDisk) {
+                onNeedNewDisk(segment, answer);
+            } else {
+                pauseTiming();
+                const bool ok = m_dialogs->inputQuery(m_messages->SystemMessage,
+                                                      fmt(messages().InsertNewDisk, {segment, drive}), answer);
+                resumeTiming();
+                if (!ok)
+                    throw EAbort();
+            }
+            drive = pickDrive(answer, drive);
+        }
+        if (!m_disks->diskInDrive(drive))
+            continue;
+        const QString serial = m_disks->volumeSerial(drive);
+        bool accepted;
+        if (!serial.isEmpty()) {
+            accepted = segment == 1 || serial != noted;
+        } else {
+            const QString there = onDrive(finished, drive);
+            accepted = finished.isEmpty() || !QFileInfo::exists(there) ||
+                       FileSystem::fileDate(there) != finishedDate || FileSystem::fileSize(there) != finishedSize;
+        }
+        if (accepted && prepareDisk(drive))
+            break;
+    }
+    switchDrive(drive);
+    m_finishedSegment.clear();
+}
+
+bool TCustomArchiver::prepareDisk(const QString &drive)
+{
+    try {
+        if (!m_disks->removableDrive(drive).isEmpty() && m_options.has(oEraseNewDisk) &&
+            (m_header.segmentNumber > 1 || m_options.has(oEraseFirstDisk)))
+            emptyDisk(drive);
+        if (hasEnoughSpace(onDrive(m_fileName, drive)))
+            return true;
+        if (messageDlg(fmt(messages().NotEnoughFreeSpaceOn, {drive}), TMsgDlgType::mtWarning, mbOK | mbCancel) !=
+            mrOk)
+            throw EAbort();
+        return false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+void TCustomArchiver::emptyDisk(const QString &drive)
+{
+    if (m_disks->removableDrive(drive).isEmpty())
+        return;
+    if (FileSystem::folderSize(drive, QStringLiteral("*.*"), m_options.has(oRecurseFolders)) <= 0)
+        return;
+    if (m_options.has(oConfirmFileDeletion)) {
+        const int answer = messageDlg(fmt(messages().ConfirmFileDeletion, {drive}), TMsgDlgType::mtConfirmation,
+                                      mbYes | mbNo | mbCancel);
+        if (answer == mrNo)
+            return;
+        if (answer != mrYes)
+            throw EAbort();
+    }
+    if (onClearDisk)
+        onClearDisk(drive);
+    else
+        clearDisk(drive);
+}
+
+bool TCustomArchiver::clearDisk(const QString &drive)
+{
+    // Only ever the whole of a removable disk, from its mount folder down.
+    const QString root = m_disks->removableDrive(drive);
+    if (root.isEmpty())
+        return true;
+    return FileSystem::clearFolder(root);
 }
 
 void TCustomArchiver::updateHeaderTotals()
@@ -680,6 +785,7 @@ void TCustomArchiver::doDeleteFiles()
 
     std::unique_ptr<TCustomArchiver> copy = createSibling();
     copy->setDialogs(m_dialogs);
+    copy->m_disks = m_disks;
     copy->m_options = m_options;
     copy->m_options -= oMaintainFileDirectory;
     copy->m_options -= oEnumerateAfterOpen;
@@ -690,7 +796,7 @@ void TCustomArchiver::doDeleteFiles()
     copy->m_sfxGenerator = m_sfxGenerator; // the rebuilt archive keeps its stub
     copy->m_messages->assign(*m_messages);
     const qint64 archiveSize = stream().size();
-    const qint64 free = FileSystem::freeSpace(m_fileName);
+    const qint64 free = m_disks->freeSpace(m_fileName);
     const bool sameFolder = free < 0 || free > archiveSize;
     QString copyName;
     if (sameFolder) {

@@ -48,6 +48,10 @@ public:
     std::function<void(const TFileEntry &, bool &accept)> onDeleteFile;
     std::function<void(int index, bool &accept)> onDeleteFileByIndex;
     std::function<void(int segment, QString &path)> onNeedNewFolder;
+    // Instead of the new-disk prompt: the drive of the disk put in (empty: the same).
+    std::function<void(int segment, QString &drive)> onNeedNewDisk;
+    // Instead of emptying a disk that is about to take a segment.
+    std::function<void(const QString &drive)> onClearDisk;
 
     // Adds a folder tree; false when busy or when a file vanished meanwhile.
     bool addDirectory(const QString &folder);
@@ -103,8 +107,16 @@ protected:
     void newSegment();
     void createNextSegment();
     void askNewPlace();
-    qint64 availableSpace();
-    bool hasEnoughSpace();
+    // Removable disks: asks for the disk of the next segment until one is
+    // accepted (not the disk just filled, ready, emptied when asked, with room).
+    void needNewDisk();
+    bool prepareDisk(const QString &drive);
+    void emptyDisk(const QString &drive);
+    // Deletes everything on a removable disk; nothing on a fixed one.
+    bool clearDisk(const QString &drive);
+    // Room for the segment file at the path (the archive's file by default).
+    qint64 availableSpace(const QString &path = QString());
+    bool hasEnoughSpace(const QString &path = QString());
     void updateHeaderTotals();
     void doDeleteFiles();
     void copyKeptEntry(TCustomArchiver &copy);
@@ -115,6 +127,7 @@ protected:
     int m_minFreeSpace = 1048576;
     TPathStorage m_pathStorage = TPathStorage::psRelative;
     QString m_baseFolder; // of the AddDirectory in progress
+    QString m_finishedSegment; // the segment file just filled, while the next disk is asked for
     int m_threadCount;
     std::unique_ptr<QThreadPool> m_pool;
 };

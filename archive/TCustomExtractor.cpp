@@ -496,7 +496,26 @@ void TCustomExtractor::openSegment(int segment)
         return sameArchive(name, archiveId, &h) && h.segmentNumber == segment;
     };
     QString name = segmentFileName(segment);
-    if (!isTheSegment(name)) {
+    if (!isTheSegment(name) && !m_drive.isEmpty()) {
+        // On a removable disk: ask for the disk that holds the segment.
+        QString drive = m_drive;
+        for (;;) {
+            QString answer = drive;
+            if (onInsertDisk) {
+                onInsertDisk(segment, answer);
+            } else if (!m_dialogs->inputQuery(m_messages->SystemMessage,
+                                              fmt(messages().InsertDisk, {segment, drive}), answer)) {
+                throw EAbort();
+            }
+            drive = pickDrive(answer, drive);
+            const QString candidate = onDrive(name, drive);
+            if (m_disks->diskInDrive(drive) && isTheSegment(candidate)) {
+                switchDrive(drive);
+                name = segmentFileName(segment);
+                break;
+            }
+        }
+    } else if (!isTheSegment(name)) {
         QString previous;
         for (;;) {
             QString chosen = name;
@@ -571,6 +590,31 @@ void TCustomExtractor::openLastSegment()
         }
     }
     QString previous;
+    while (found.isEmpty() && !m_drive.isEmpty()) {
+        // On a removable disk: ask for the disk with the last segment and look
+        // among the archive's files on it.
+        QString answer = m_drive;
+        if (onInsertLastDisk) {
+            onInsertLastDisk(answer);
+        } else if (!m_dialogs->inputQuery(m_messages->SystemMessage,
+                                          fmt(messages().InsertLastSegment, {m_drive}), answer)) {
+            throw EAbort();
+        }
+        const QString drive = pickDrive(answer, m_drive);
+        if (!m_disks->diskInDrive(drive))
+            continue;
+        const QDir folder(onDrive(m_nameParts.drive + m_nameParts.folder, drive));
+        const QStringList candidates =
+            folder.entryList({m_nameParts.base + QStringLiteral("*.mmm")}, QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString &candidate : candidates) {
+            TArchiveHeader h;
+            if (sameArchive(folder.filePath(candidate), archiveId, &h) && (h.flags & hfLastSegment)) {
+                switchDrive(drive);
+                found = folder.filePath(candidate);
+                break;
+            }
+        }
+    }
     while (found.isEmpty()) {
         QString chosen = m_fileName;
         if (onLocateLastSegment) {

@@ -42,6 +42,10 @@ public:
     std::function<void(char *dest, const char *src, int &destSize, int srcSize)> onDecryptBlock;
     std::function<void(int segment, QString &fileName)> onLocateSegment;
     std::function<void(QString &fileName)> onLocateLastSegment;
+    // Instead of the disk prompts of an archive on a removable disk: the
+    // drive the asked disk was put in (empty: the same).
+    std::function<void(int segment, QString &drive)> onInsertDisk;
+    std::function<void(QString &drive)> onInsertLastDisk;
 
     void extractFiles();
     void enumerateFiles();

@@ -61,6 +61,14 @@ BackupRun::BackupRun(const QStringList &arguments, IArchiveDialogs &dialogs, Ali
             message(m);
     };
     Backup.onDeleteFile = [this](const TFileEntry &e, bool &a) { BackupDeleteFile(e, a); };
+    // The masks leave their entries out as the files are added: removing
+    // them afterwards would rebuild the archive, which a spanned archive
+    // refuses and which would need every disk again.
+    Backup.onAddFile = [this](TFileEntry &e, bool &a) {
+        bool masked = false;
+        BackupDeleteFile(e, masked);
+        a = !masked;
+    };
     Restore.onFileProgress = [this](int p) { onProgress(p); };
     Restore.onFinishOperation = [this] {
         if (finished)
@@ -71,6 +79,12 @@ BackupRun::BackupRun(const QStringList &arguments, IArchiveDialogs &dialogs, Ali
     auto count = [this](const Exception &, const TFileEntry &, TErrorAction &) { ++m_errors; };
     Backup.onError = count;
     Restore.onError = count;
+}
+
+void BackupRun::setDiskProbe(IDiskProbe *probe)
+{
+    Backup.setDiskProbe(probe);
+    Restore.setDiskProbe(probe);
 }
 
 QString BackupRun::archiveName() const
@@ -108,6 +122,16 @@ int BackupRun::execute()
     try {
         code = isRestore() ? runRestore() : runBackup();
     } catch (const EAbort &) {
+        // Stopped by the user: no box, but the status line says what is left.
+        if (message) {
+            if (isRestore())
+                message(QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata."));
+            else if (!Backup.removableDrive().isEmpty())
+                message(QStringLiteral("Backup interrotto: i dischi già scritti non contengono un backup "
+                                       "utilizzabile."));
+            else
+                message(QStringLiteral("Backup interrotto: il backup precedente non è stato modificato."));
+        }
         code = Failed;
     } catch (const Exception &e) {
         m_dialogs.messageDlg(e.message(), TMsgDlgType::mtError, mbOK);
@@ -126,6 +150,16 @@ void BackupRun::removeArchiveFiles(const QString &name)
         QFile::remove(ArchivePath::segmentFileName(parts, k));
 }
 
+void BackupRun::dropIncompleteArchive()
+{
+    const QString current = Backup.fileName();
+    Backup.setOptions(Backup.options() + oDoNotUpdateFirstSegment);
+    Backup.close();
+    // The segment being written carries the last-segment mark: without it no
+    // file of the run can pass for a complete archive.
+    QFile::remove(current);
+}
+
 int BackupRun::runBackup()
 {
     const QString finalArchive = archiveName();
@@ -138,6 +172,8 @@ int BackupRun::runBackup()
     }
     if (!QFileInfo(m_dataFolder).isDir())
         throw EArchiver(QStringLiteral("La cartella dati %1 non esiste.").arg(m_dataFolder));
+    if (!Backup.diskProbe().removableDrive(finalArchive).isEmpty())
+        return runBackupOnRemovableDisks();
     // The new backup is written beside the old one and replaces it only when
     // it is complete: a failed run leaves the old backup as it was.
     const QString tempArchive = ArchivePath::folderPart(finalArchive) + u'~' + ArchivePath::bareName(finalArchive);
@@ -155,10 +191,8 @@ int BackupRun::runBackup()
     try {
         Backup.open();
         DataFolderArchive::addDataFolder(Backup, m_dataFolder, own);
-        Backup.deleteFiles();
     } catch (...) {
-        Backup.close();
-        removeArchiveFiles(Backup.fileName());
+        dropIncompleteArchive();
         removeArchiveFiles(tempArchive);
         throw;
     }
@@ -168,6 +202,26 @@ int BackupRun::runBackup()
         throw EArchiver(Backup.messages().format(Backup.messages().CouldNotRenameArchive,
                                                  {tempArchive, finalArchive}));
     }
+    return Done;
+}
+
+int BackupRun::runBackupOnRemovableDisks()
+{
+    // Each disk takes one segment under its own name (a rename at the end
+    // would need every disk again), so the old backup on the disk goes first.
+    const QString finalArchive = archiveName();
+    removeArchiveFiles(finalArchive);
+    Backup.setFileName(finalArchive);
+    try {
+        Backup.open();
+        DataFolderArchive::addDataFolder(Backup, m_dataFolder);
+    } catch (...) {
+        dropIncompleteArchive();
+        throw;
+    }
+    // Closing brings the archive's totals into the first segment: the first
+    // disk is asked for again.
+    Backup.close();
     return Done;
 }
 

@@ -60,8 +60,15 @@ public:
 
     static QString usage();
 
+    // The disks the archive goes to (the machine's own unless set). Not owned.
+    void setDiskProbe(archive::IDiskProbe *probe);
+
 private:
     int runBackup();
+    int runBackupOnRemovableDisks();
+    // Takes out of the archive a run that did not complete: the segment being
+    // written is deleted and the first segment's totals are left alone.
+    void dropIncompleteArchive();
     int runRestore();
     void BackupDeleteFile(const archive::TFileEntry &entry, bool &accept);
     void onProgress(int percent);

@@ -68,8 +68,11 @@ bool DataFolderArchive::addDataFolder(TCustomArchiver &archiver, const QString &
     bool addingCopy = false;
     archiver.onAddFile = [&](TFileEntry &entry, bool &accept) {
         const QString stored = entry.fileName();
-        if (addingCopy)
+        if (addingCopy) {
+            if (previous)
+                previous(entry, accept);
             return;
+        }
         if (isWorkFile(entry.bareName()) || excludedStoredNames.contains(stored) ||
             (hasDatabase && stored.compare(kDatabase, Qt::CaseSensitive) == 0)) {
             accept = false;
