@@ -15,13 +15,16 @@
 #include "engine/TableStore.h"
 #include "platform/Clock.h"
 #include "schema/Schema.h"
+#include "shell/AliasEditor.h"
 #include "shell/Assistant.h"
 #include "shell/FirstRun.h"
 #include "shell/MessageDialog.h"
 #include "shell/PrintCommands.h"
+#include "shell/ServiceCommands.h"
 #include "core/ProgramFolders.h"
 #include "shell/Startup.h"
 #include "shell/TFGestList.h"
+#include "shell/TFImpEuro.h"
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
@@ -114,6 +117,7 @@ void TFTarvello::FormCreate()
     createCentralArea();
     createStatusLine();
     new PrintCommands(*this);
+    new ServiceCommands(*this);
     resize(1000, 700);
 
     Assistant1 = new TAssistant(this);
@@ -579,11 +583,16 @@ void TFTarvello::runStartup()
     m_step = 13;
     if (!flags.installed)
         FirstRunSetup(s, m_options.executableFolder);
-    // 14. The update reminder: the reminder window belongs to the year and
-    //     euro dialogs; the date is kept as it is until it has one.
+    // 14. The update reminder, when it is due: "Posponi" moves it fourteen
+    //     days ahead, "Chiudi" leaves it due for the next start.
     m_step = 14;
     const QDate today = platform::clock().today();
-    const QDate reminder = Session::ReminderDate(flags.dataNotifica, today);
+    QDate reminder = Session::ReminderDate(flags.dataNotifica, today);
+    if (today >= reminder) {
+        TFRicAgg dialog(this);
+        if (runDialog(dialog) == QDialog::Accepted)
+            reminder = today.addDays(14);
+    }
     s.WriteReminderDate(reminder);
     // 15-18. Every session value; the data folder, the temporary folder.
     m_step = 18;
@@ -615,9 +624,9 @@ void TFTarvello::runStartup()
         m_db->close();
     m_db->openDataFolder(s.TarvelloDir(), s.QuiraTmpDir());
     // The other programs of the suite find the folders through these names.
-    core::AliasList aliases;
-    aliases.setPath(QString::fromLatin1(engine::Database::DataAlias), s.TarvelloDir());
-    aliases.setPath(QString::fromLatin1(engine::Database::TempAlias), s.QuiraTmpDir());
+    TAliasEditor aliases;
+    aliases.SetAliasPath(QString::fromLatin1(engine::Database::DataAlias), s.TarvelloDir());
+    aliases.SetAliasPath(QString::fromLatin1(engine::Database::TempAlias), s.QuiraTmpDir());
     core::SetNetFileDir(s.TarvelloDir());
     openDocumentStore();
     // 24. Fields added by newer versions, once per version.
@@ -648,6 +657,7 @@ void TFTarvello::runStartup()
     m_dati->DetectModules();
     if (m_dati->IsSemprulo())
         addAccountingModule();
+    addCashBookModule();
     m_step = 0;
 }
 
@@ -676,6 +686,25 @@ void TFTarvello::addAccountingModule()
         return;
     auto *item = new QAction(QStringLiteral("Gestione contabilità"), this);
     item->setObjectName(core::RandomSuffixName(QStringLiteral("Semprulo")));
+    m_session.SetModuleExecutable(item->objectName(), program);
+    connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
+    Moduliesterni1->addAction(item);
+}
+
+// The cash book is offered when its program is installed beside this one,
+// also on a workstation whose program folder never entered it in [Moduli].
+void TFTarvello::addCashBookModule()
+{
+    for (QAction *item : Moduliesterni1->actions())
+        if (item->objectName().startsWith(QLatin1String("Cassolva"), Qt::CaseInsensitive))
+            return;
+    const QString folder = m_options.executableFolder.isEmpty() ? ProgramFolders::executableFolder()
+                                                                 : m_options.executableFolder;
+    const QString program = core::JoinPath(folder, ProgramFolders::executableName(QStringLiteral("Cassolva")));
+    if (!QFileInfo(program).isFile())
+        return;
+    auto *item = new QAction(QStringLiteral("Cassolva"), this);
+    item->setObjectName(core::RandomSuffixName(QStringLiteral("Cassolva")));
     m_session.SetModuleExecutable(item->objectName(), program);
     connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
     Moduliesterni1->addAction(item);
@@ -945,11 +974,29 @@ void TFTarvello::FormResize()
 
 // ---- Toolbar layout ----------------------------------------------------------------
 
+// ToolBar.str: the toolbar's commands by name on the first line after the
+// marker, then the window's toolbar placement. A file of earlier versions
+// holds the placement only.
+namespace {
+const QByteArray kToolbarMarker = QByteArrayLiteral("tarvello-toolbar 1\n");
+}
+
 void TFTarvello::restoreToolbarLayout()
 {
     QFile file(ProgramFolders::toolBarFile(m_session.DirPrgLoc()));
-    if (file.open(QIODevice::ReadOnly))
-        restoreState(file.readAll()); // a layout that cannot be read leaves the default one
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QByteArray data = file.readAll();
+    if (data.startsWith(kToolbarMarker)) {
+        data.remove(0, kToolbarMarker.size());
+        const qsizetype end = data.indexOf('\n');
+        const QStringList names = QString::fromUtf8(data.left(end < 0 ? data.size() : end))
+                                      .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        data = end < 0 ? QByteArray() : data.mid(end + 1);
+        if (!names.isEmpty())
+            SetToolbarActions(*ToolBar1, names, [this](const QString &name) { return Action(name); });
+    }
+    restoreState(data); // a layout that cannot be read leaves the default one
 }
 
 void TFTarvello::saveToolbarLayout()
@@ -959,6 +1006,8 @@ void TFTarvello::saveToolbarLayout()
         return;
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
+        file.write(kToolbarMarker);
+        file.write(ToolbarActionNames(*ToolBar1).join(QLatin1Char(',')).toUtf8() + '\n');
         file.write(saveState());
         file.commit();
     }

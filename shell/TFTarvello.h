@@ -116,6 +116,8 @@ public:
     // The progress window of long operations.
     platform::IProgress *progress() const { return m_progress; }
     void setProgress(platform::IProgress *progress);
+    // Runs a dialog of the window modally (tests drive it without a modal loop).
+    int RunModal(QDialog &dialog) { return runDialog(dialog); }
 
     // --- Start-up -----------------------------------------------------------
     // The start-up proper, run once at the first showing. A step that fails
@@ -198,7 +200,9 @@ public:
     // The day's archive of the documents (forced: a further copy of it).
     void BackupDocumentsToday(bool force);
     // Makes another data folder the current one and starts work there.
-    void SwitchDataFolder(const QString &key, const QString &folder);
+    // `remember`: the folder becomes this workstation's choice ([Tarvello]
+    // DirDBase); server mode's folder is not.
+    void SwitchDataFolder(const QString &key, const QString &folder, bool remember = true);
     datafolders::DataFolderHost &FolderHost();
 
     // --- Shutdown -----------------------------------------------------------
@@ -264,6 +268,7 @@ private:
                        bool checkable = false);
     void addExternalModules();
     void addAccountingModule();
+    void addCashBookModule();
     void bindArticleGrids();
     void FormResize();
     void runStartup();

@@ -20,6 +20,7 @@
 #include "engine/RecordLocks.h"
 #include "engine/Table.h"
 #include "schema/Schema.h"
+#include "shell/AliasEditor.h"
 #include "shell/MessageDialog.h"
 #include "shell/TFWelcome.h"
 #include "shell/WelcomeActions.h"
@@ -121,7 +122,7 @@ void TFTarvello::BackupDocumentsToday(bool force)
     }
 }
 
-void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder)
+void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, bool remember)
 {
     Session &s = m_session;
     // A folder without tables: made on request, else nothing changes.
@@ -138,10 +139,13 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder)
     m_locks.reset();
     s.SetCurrentDB(key);
     s.SetTarvelloDir(folder);
-    s.WriteDataFolder();
+    if (remember)
+        s.WriteDataFolder();
     m_db->close();
     m_db->openDataFolder(folder, s.QuiraTmpDir());
     core::SetNetFileDir(folder);
+    // The other programs of the suite follow the data folder by its alias.
+    TAliasEditor().SetAliasPath(QString::fromLatin1(engine::Database::DataAlias), folder);
     SetStatusPanelText(1, s.DataLocationText());
     openDocumentStore();
     m_dati->UpgradeTables(s.VersioneTarvello(), m_progress);

@@ -1,10 +1,12 @@
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
+#include "catalog/PriceCards.h"
 #include "warehouse/WarehouseCommands.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "shell/MessageDialog.h"
+#include "shell/ServiceCommands.h"
 #include "core/ProgramFolders.h"
 #include "shell/SingleInstance.h"
 #include "shell/Splash.h"
@@ -99,6 +101,9 @@ int main(int argc, char **argv)
     auto *commands = new documents::DocumentCommands(window);
     // The "Tabelle" lists and cards, the catalogue tree and the article grids.
     auto *catalogue = new catalog::CatalogCommands(window);
+    // The settings dialog's list of VAT codes carries the catalogue's card.
+    if (auto *services = window.findChild<shell::ServiceCommands *>())
+        services->vatCodeCard = [catalogue] { return new catalog::TFScCodIva(catalogue->host()); };
     // The "Magazzino" commands: stock recomputation, year-end reset, stock tools.
     auto *stockCommands = new warehouse::WarehouseCommands(window);
     splash.reset();

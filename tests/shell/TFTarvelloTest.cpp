@@ -132,14 +132,12 @@ TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAre
                              "AssistenzaRemota", "ServiziIndicizzazione", "ServiziGestioneArchivi",
                              "ServiziBackupDocumenti", "ServiziRestoreDocumenti", "FileStampaDocumento",
                              "FileStampaNotaMateriale", "ReportTotaliCliente", "ReportConsegnatoCliente",
-                             "ReportProvvigioni"};
+                             "ReportProvvigioni", "ServiziGestioneAnnoContabile", "ServiziImpostazioneEuro",
+                             "ServiziPersonalizzaToolbar", "ServiziConfigurazioneTarvello"};
     const char *disabled[] = {"FileNuovo", "FileApri", "FileSalva", "TabellaClienti",
                               "TabellaMagazzino", "VisualizzaCodiceFornitore", "InserisciFilePR4",
                               "CalcoliDocumento", "MagazzinoAzzeramenti",
-                              "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1",
-                              "ServiziGestioneAnnoContabile",
-                              "ServiziImpostazioneEuro", "ServiziPersonalizzaToolbar",
-                              "ServiziConfigurazioneTarvello"};
+                              "MagazzinoCalcoloInventario", "GestioneCANTIERI1", "GestioneSCADENZE1"};
     for (const char *name : enabled)
         EXPECT_TRUE(w.Action(QString::fromLatin1(name))->isEnabled()) << name;
     for (const char *name : disabled)

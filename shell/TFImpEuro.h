@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace shell {
+
+class Session;
+
+// "Impostazione EURO": the date from which documents are in euro, kept in the
+// session (DataEuro, dd/MM/yyyy) and in the local Tarvello.ini. Cancel
+// changes nothing.
+class TFImpEuro : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFImpEuro(Session &session, QWidget *parent = nullptr);
+
+    void FormShow();
+    // Stores the date; false (session unchanged, `error` set) when the file
+    // cannot be written.
+    bool BitBtn1Click(QString *error = nullptr);
+
+    QDateEdit *DateEdit1 = nullptr;
+    QPushButton *BitBtn1 = nullptr; // OK
+    QPushButton *BitBtn2 = nullptr; // Cancel
+    std::function<void(const QString &)> reportError;
+
+private:
+    Session &m_session;
+};
+
+// "Richiesta aggiornamenti": the update reminder of the start-up. "Posponi"
+// closes with OK (the next reminder in fourteen days), "Chiudi" with Cancel
+// (the reminder stays due). A double-click on the address opens it in the
+// web browser.
+class TFRicAgg : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFRicAgg(QWidget *parent = nullptr);
+
+    static const QString Address;
+
+    void Label2DblClick();
+    // Opens a web address (the desktop's browser unless a test sets another).
+    std::function<void(const QString &url)> openUrl;
+
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QPushButton *Button1 = nullptr; // "Posponi"
+    QPushButton *Button2 = nullptr; // "Chiudi"
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace shell

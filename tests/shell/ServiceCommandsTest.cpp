@@ -1,0 +1,329 @@
+#include "MainWindowFixture.h"
+
+#include "shell/AliasEditor.h"
+#include "shell/ServiceCommands.h"
+#include "shell/TFConfigTarvello.h"
+#include "shell/TFImpEuro.h"
+#include "shell/WorkingYear.h"
+#include "engine/Database.h"
+#include "engine/RowWriter.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <functional>
+
+using shell::TfrmConfigTarvello;
+
+// The main window's settings commands, run as a person does: the command
+// from the menu, the dialog typed into and clicked.
+class ServiceCommandsTest : public MainWindowFixture {
+protected:
+    shell::TFTarvello &startWith(std::function<int(QDialog &)> modal)
+    {
+        dialogs.clear();
+        shell::TFTarvelloOptions options;
+        options.workstationFolder = ws;
+        options.programFolder = prg;
+        options.executableFolder = prg;
+        options.interaction = &answers;
+        options.registryFile = registryFile();
+        options.runModal = [this, modal](QDialog &dialog) {
+            dialogs << dialog.objectName();
+            return modal ? modal(dialog) : int(QDialog::Rejected);
+        };
+        window = std::make_unique<shell::TFTarvello>(options);
+        return start();
+    }
+    void restart(std::function<int(QDialog &)> modal = {})
+    {
+        ASSERT_TRUE(closeWindow());
+        window.reset();
+        startWith(std::move(modal));
+    }
+    void run(const char *action) { window->Action(QString::fromLatin1(action))->trigger(); }
+
+    QStringList dialogs; // object names of the dialogs run, in order
+};
+
+// ---- Configurazione Tarvello ----------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheSettingsDialogChangesKeysAndTheNextStartReadsThem)
+{
+    startWith([](QDialog &dialog) {
+        auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+        if (!config)
+            return int(QDialog::Rejected);
+        config->show();
+        EXPECT_EQ(config->windowTitle(), "Configurazione Tarvello");
+        QTest::mouseClick(config->CheckBox("CBUltimoDocumento"), Qt::LeftButton, {}, QPoint(4, 4));
+        config->PageControl1->setCurrentIndex(config->PageControl1->count() - 1); // "Mail"
+        QTest::keyClicks(config->Edit("EServerSMTP"), "smtp.ditta.it");
+        QTest::keyClicks(config->Edit("EPasswordMail"), "segreta");
+        config->Edit("EPortaServer")->clear();
+        QTest::keyClicks(config->Edit("EPortaServer"), "porta");
+        config->RxSECommentoLungo->selectAll();
+        QTest::keyClicks(config->RxSECommentoLungo, "80");
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+        return config->result();
+    });
+    EXPECT_FALSE(window->session().cUltimoDocumento());
+    run("ServiziConfigurazioneTarvello");
+    EXPECT_EQ(dialogs, QStringList{"frmConfigTarvello"});
+    EXPECT_TRUE(window->session().cUltimoDocumento());
+    EXPECT_EQ(value(localIni(), "Config", "UltimoDocumento"), "S");
+    EXPECT_EQ(value(localIni(), "Mail", "ServerSMTP"), "smtp.ditta.it");
+    EXPECT_EQ(value(localIni(), "Tarvello", "MaxRiga"), "80");
+    // A port that is no number is kept as typed; the password never in clear.
+    EXPECT_EQ(value(localIni(), "Server", "PortNumber"), "porta");
+    EXPECT_FALSE(readFile(localIni()).contains("segreta"));
+
+    restart();
+    shell::Session &s = window->session();
+    EXPECT_TRUE(s.cUltimoDocumento());
+    EXPECT_EQ(s.ServerSMTP(), "smtp.ditta.it");
+    EXPECT_EQ(s.PassWordMail(), "segreta");
+    EXPECT_EQ(s.PortNumber(), "porta");
+    EXPECT_EQ(s.ServerPort(), 0);
+    EXPECT_EQ(s.MaxRiga(), 80);
+}
+
+TEST_F(ServiceCommandsTest, CancelOrClosingTheSettingsDialogChangesNothing)
+{
+    for (bool viaClose : {false, true}) {
+        startWith([viaClose](QDialog &dialog) {
+            auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+            config->show();
+            QTest::mouseClick(config->CheckBox("CBUltimoDocumento"), Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::keyClicks(config->Edit("EServerSMTP"), "altro");
+            if (viaClose)
+                config->close();
+            else
+                QTest::mouseClick(config->BtnCancel, Qt::LeftButton);
+            return config->result();
+        });
+        const QByteArray before = readFile(localIni());
+        run("ServiziConfigurazioneTarvello");
+        EXPECT_EQ(readFile(localIni()), before);
+        EXPECT_FALSE(window->session().cUltimoDocumento());
+        EXPECT_EQ(window->session().ServerSMTP(), "");
+        window.reset();
+    }
+}
+
+TEST_F(ServiceCommandsTest, TheDefaultVatCodeIsChosenFromTheListWithTheButtonOrF2)
+{
+    startWith([](QDialog &dialog) {
+        auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+        config->show();
+        config->PageControl1->setCurrentIndex(2); // "Documento"
+        config->CEIvaDefault->clear();
+        QTest::keyClicks(config->CEIvaDefault, "n22");
+        EXPECT_EQ(config->CEIvaDefault->text(), "N22"); // codes are upper case
+        QTest::keyClick(config->CEIvaDefault, Qt::Key_F2);
+        EXPECT_EQ(config->CEIvaDefault->text(), "IVA10");
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+        return config->result();
+    });
+    auto *commands = window->findChild<shell::ServiceCommands *>();
+    ASSERT_NE(commands, nullptr);
+    int asked = 0;
+    commands->chooseVatCode = [&]() -> std::optional<QString> {
+        ++asked;
+        return QStringLiteral("IVA10");
+    };
+    run("ServiziConfigurazioneTarvello");
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window->session().cIvaDefault(), "IVA10");
+    EXPECT_EQ(value(localIni(), "Config", "IvaDefault"), "IVA10");
+}
+
+TEST_F(ServiceCommandsTest, TheAssistantFollowsItsSetting)
+{
+    // Without its character file the assistant cannot come on screen; the
+    // setting is stored all the same and the window goes on.
+    startWith([](QDialog &dialog) {
+        auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+        config->show();
+        config->PageControl1->setCurrentIndex(6); // "Assistente"
+        QTest::mouseClick(config->CheckBox("CBViewAssistant"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+        return config->result();
+    });
+    run("ServiziConfigurazioneTarvello");
+    EXPECT_TRUE(window->session().cViewAssistant());
+    EXPECT_EQ(value(localIni(), "Config", "ViewAssistant"), "S");
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join("|").toStdString();
+}
+
+// ---- Impostazione EURO -------------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheEuroDateIsStoredOnOkAndLeftOnCancel)
+{
+    bool ok = true;
+    startWith([&ok](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        EXPECT_EQ(euro->DateEdit1->date(), QDate(2001, 1, 1));
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->setSelectedSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(euro->DateEdit1, "01012002");
+        QTest::mouseClick(ok ? euro->BitBtn1 : euro->BitBtn2, Qt::LeftButton);
+        return euro->result();
+    });
+    ok = false;
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(window->session().DataEuro(), "01/01/2001");
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "<missing>");
+    ok = true;
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(window->session().DataEuro(), "01/01/2002");
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "01/01/2002");
+}
+
+// ---- Gestione anno contabile ------------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheYearCommandMovesTheNumberingOfTheOpenDataFolder)
+{
+    startWith([](QDialog &dialog) {
+        auto *year = qobject_cast<shell::TFGestAnno *>(&dialog);
+        if (!year)
+            return int(QDialog::Rejected);
+        year->show();
+        year->EAnno->selectAll();
+        QTest::keyClicks(year->EAnno, "2031");
+        QTest::mouseClick(year->BitBtn1, Qt::LeftButton);
+        return year->result();
+    });
+    engine::Database &db = window->database();
+    run("ServiziGestioneAnnoContabile");
+    EXPECT_EQ(dialogs, QStringList{"FGestAnno"});
+    EXPECT_EQ(value(programIni(), "Tarvello", "Anno"), "2031");
+    EXPECT_EQ(window->GetWorkingYear(), "2031");
+    const int types = db.scalar("SELECT count(*) FROM DOC00").toInt();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM DOC00 WHERE CODNUM LIKE '2031%'").toInt(), types);
+    // One numerator per series of the new year, made once.
+    const int series = db.scalar("SELECT count(DISTINCT CODNUM) FROM DOC00").toInt();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Num00 WHERE CODNUM LIKE '2031%'").toInt(), series);
+    run("ServiziGestioneAnnoContabile");
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM Num00 WHERE CODNUM LIKE '2031%'").toInt(), series);
+}
+
+// ---- Update reminder at start-up -------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheUpdateReminderIsShownWhenDueAndPostponedOnlyByPosponi)
+{
+    // Today is 15 March 2024.
+    struct Case {
+        const char *stored;
+        const char *button; // pressed in the reminder; none when it must not show
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"", nullptr, "29032024"},              // no date yet: in fourteen days
+        {"20032024", nullptr, "20032024"},      // not due
+        {"15032024", "Button1", "29032024"},    // due today, "Posponi"
+        {"01032024", "Button2", "01032024"},    // due, "Chiudi": due again next time
+        {"xx03zzzz", "Button1", "29032024"},    // 1 March 2002
+        {"31022024", nullptr, "29032024"},      // no calendar date: from today
+    };
+    for (const Case &c : cases) {
+        writeFile(localIni(), QByteArray("[Tarvello]\r\nInstallato=S\r\nDataNotifica=") + c.stored + "\r\n");
+        QStringList texts;
+        startWith([&](QDialog &dialog) {
+            auto *reminder = qobject_cast<shell::TFRicAgg *>(&dialog);
+            if (!reminder)
+                return int(QDialog::Rejected);
+            reminder->show();
+            texts << reminder->Label1->text() << reminder->Label2->text();
+            QTest::mouseClick(reminder->findChild<QPushButton *>(QString::fromLatin1(c.button)), Qt::LeftButton);
+            return reminder->result();
+        });
+        EXPECT_EQ(dialogs.contains("FRicAgg"), c.button != nullptr) << c.stored;
+        EXPECT_EQ(value(localIni(), "Tarvello", "DataNotifica"), c.expected) << c.stored;
+        if (c.button)
+            EXPECT_TRUE(texts.value(0).startsWith("Vi informiamo che ci potrebbero essere degli aggiornamenti"));
+        window.reset();
+    }
+}
+
+TEST(UpdateReminderTest, EscapeClosesAndTheAddressOpensInTheBrowser)
+{
+    shell::TFRicAgg reminder;
+    QStringList opened;
+    reminder.openUrl = [&](const QString &url) { opened << url; };
+    reminder.show();
+    QTest::mouseDClick(reminder.Label2, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{"http://" + shell::TFRicAgg::Address});
+    EXPECT_TRUE(reminder.isVisible());
+    QTest::keyClick(&reminder, Qt::Key_Escape);
+    EXPECT_EQ(reminder.result(), QDialog::Rejected);
+    EXPECT_TRUE(reminder.Button2->isDefault());
+}
+
+// ---- Personalizza Toolbar ---------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheToolbarTakesTheChosenCommandsAndKeepsThemAtTheNextStart)
+{
+    const auto customise = [](QDialog &dialog) {
+        auto *dlg = qobject_cast<shell::TCustomizeDlg *>(&dialog);
+        if (!dlg)
+            return int(QDialog::Rejected);
+        dlg->show();
+        const QList<QListWidgetItem *> found =
+            dlg->Commands->findItems("Servizi > Configurazione Tarvello", Qt::MatchExactly);
+        EXPECT_EQ(found.size(), 1);
+        if (found.isEmpty())
+            return int(QDialog::Rejected);
+        dlg->Toolbar->setCurrentRow(0);
+        dlg->Commands->setCurrentItem(found[0]);
+        QTest::mouseClick(dlg->BAggiungi, Qt::LeftButton);
+        QTest::mouseClick(dlg->BAggiungi, Qt::LeftButton); // once only
+        QTest::mouseClick(dlg->BSeparatore, Qt::LeftButton);
+        // The first command goes.
+        dlg->Toolbar->setCurrentRow(0);
+        QTest::mouseClick(dlg->BRimuovi, Qt::LeftButton);
+        QTest::mouseClick(dlg->btnOk, Qt::LeftButton);
+        return dlg->result();
+    };
+    startWith(customise);
+    const QStringList before = shell::ToolbarActionNames(*window->ToolBar1);
+    ASSERT_GE(before.size(), 2);
+    run("ServiziPersonalizzaToolbar");
+    QStringList expected = before;
+    expected.insert(1, "ServiziConfigurazioneTarvello");
+    expected.insert(2, "-");
+    expected.removeFirst();
+    EXPECT_EQ(shell::ToolbarActionNames(*window->ToolBar1), expected);
+
+    restart();
+    EXPECT_EQ(shell::ToolbarActionNames(*window->ToolBar1), expected);
+}
+
+// ---- Alias editor -------------------------------------------------------------------------
+
+TEST(AliasEditorTest, ParametersAreReadAndChangedOnlyForKnownAliases)
+{
+    testsupport::TempDir dir;
+    shell::TAliasEditor editor(dir.file("alias.ini"));
+    EXPECT_THROW(editor.GetAliasParams("TARVELLO"), shell::AliasError);
+    EXPECT_THROW(editor.ModifyAlias("TARVELLO", {"PATH=/dati"}), shell::AliasError);
+
+    editor.SetAliasPath("tarvello", "/dati/Doc");
+    EXPECT_EQ(editor.GetAliasParams("TARVELLO"), QStringList{"PATH=/dati/Doc"});
+    editor.ModifyAlias("Tarvello", {"ENABLE BCD=FALSE", "path=/altri/Doc", "senza uguale"});
+    EXPECT_EQ(editor.GetAliasParams("TARVELLO"), QStringList{"PATH=/altri/Doc"});
+    EXPECT_THROW(editor.ModifyAlias("TARVELLO", {"PATH="}), shell::AliasError);
+    EXPECT_EQ(editor.GetAliasParams("TARVELLO"), QStringList{"PATH=/altri/Doc"});
+    // The other programs read the same list.
+    EXPECT_EQ(core::AliasList(dir.file("alias.ini")).resolve("TARVELLO"), "/altri/Doc");
+}
