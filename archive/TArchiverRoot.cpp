@@ -497,9 +497,12 @@ std::optional<TArchiveHeader> TArchiverRoot::readHeaderFromFile(const QString &f
     QFile file(fileName);
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    ArchiveStream s(file, m_messages->ArchiveDamaged, m_messages->CannotWriteFile);
+    // The first segment of a self-extracting archive starts behind its program.
+    const qint64 offset = SfxStub::programSize(file);
+    ArchiveStream s(file, m_messages->ArchiveDamaged, m_messages->CannotWriteFile, offset);
     TArchiveHeader h;
     try {
+        s.seek(0);
         if (!readHeader(s, h))
             return std::nullopt;
     } catch (const Exception &) {

@@ -1,38 +1,62 @@
 // The program at the front of a self-extracting archive: it unpacks the
-// archive that follows it in its own file into a folder (the first argument,
-// else the working folder), asking on the terminal before it replaces a file.
+// archive that follows it in its own file (and the further segments of a
+// spanned one) into a folder, the first argument or else the working folder.
+// It shows a window; with --terminale, or where there is no display, it
+// works on the terminal, for scripts.
 #include "archive/ConsoleArchiveDialogs.h"
-#include "archive/TExtractor.h"
+#include "backup/SfxExtraction.h"
+#include "backup/TfrmSfx.h"
+#include "ui/ArchiveDialogs.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 
 #include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void print(const QString &line, FILE *to = stdout)
+{
+    std::fputs((line + u'\n').toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    const QString target = args.size() > 1 ? args.at(1) : QDir::currentPath();
-    archive::ConsoleArchiveDialogs dialogs(stdin, stderr);
-    archive::TExtractor extractor(&dialogs);
-    extractor.setLanguage(archive::TLanguage::lgItalian);
-    extractor.setRestoreAction(archive::TRestoreAction::raAsk);
-    extractor.onDisplayMessage = [](const QString &text) {
-        std::fputs((text + u'\n').toLocal8Bit().constData(), stdout);
-    };
-    try {
-        extractor.setFileName(QCoreApplication::applicationFilePath());
-        extractor.setExtractPath(target);
-        extractor.open();
-        extractor.extractFiles();
-        extractor.close();
-    } catch (const archive::EAbort &) {
-        return 3;
-    } catch (const archive::Exception &e) {
-        std::fputs((e.message() + u'\n').toLocal8Bit().constData(), stderr);
-        return 3;
+    bool terminal = !hasDisplay();
+    QStringList rest;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == u"--terminale")
+            terminal = true;
+        else
+            rest << arg;
     }
-    std::fputs(QStringLiteral("Estrazione completata: %1\n").arg(target).toLocal8Bit().constData(), stdout);
-    return 0;
+    if (terminal) {
+        QCoreApplication app(argc, argv);
+        const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();
+        archive::ConsoleArchiveDialogs dialogs(stdin, stderr);
+        backup::SfxExtraction extraction(QCoreApplication::applicationFilePath(), dialogs);
+        extraction.message = [](const QString &text) { print(text); };
+        return extraction.run(target);
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("MarbenoSfx"));
+    const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();
+    ui::ArchiveDialogs dialogs;
+    backup::TfrmSfx form(QCoreApplication::applicationFilePath(), target, dialogs);
+    dialogs.setParent(&form);
+    form.show();
+    app.exec();
+    return form.exitCode();
 }
