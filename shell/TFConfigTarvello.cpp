@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -155,6 +156,10 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
         control->setObjectName(latin(c.name));
         m_controls.insert(latin(c.name), control);
     }
+
+    // Every page's tab in sight, as on a page control of several rows.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->setMinimumWidth(PageControl1->tabBar()->sizeHint().width() + 8);
 
     auto *panel = new QHBoxLayout;
     panel->addStretch(1);
