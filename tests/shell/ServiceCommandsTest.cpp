@@ -1,12 +1,15 @@
 #include "MainWindowFixture.h"
 
 #include "shell/AliasEditor.h"
+#include "shell/FirstRun.h"
 #include "shell/ServiceCommands.h"
 #include "shell/TFConfigTarvello.h"
 #include "shell/TFImpEuro.h"
 #include "shell/WorkingYear.h"
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
+#include "platform/IniFile.h"
+#include "schema/Schema.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -326,4 +330,91 @@ TEST(AliasEditorTest, ParametersAreReadAndChangedOnlyForKnownAliases)
     EXPECT_EQ(editor.GetAliasParams("TARVELLO"), QStringList{"PATH=/altri/Doc"});
     // The other programs read the same list.
     EXPECT_EQ(core::AliasList(dir.file("alias.ini")).resolve("TARVELLO"), "/altri/Doc");
+}
+
+// ---- Server mode ------------------------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, ServerModeThatCannotReachTheServerIsReportedAndSwitchedOffAgain)
+{
+    startWith([](QDialog &dialog) {
+        auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+        if (!config)
+            return int(QDialog::Rejected);
+        config->show();
+        config->PageControl1->setCurrentIndex(4); // "Server"
+        QTest::mouseClick(config->CheckBox("CBAttivaServer"), Qt::LeftButton, {}, QPoint(4, 4));
+        config->Edit("ENomeServer")->clear();
+        QTest::keyClicks(config->Edit("ENomeServer"), "127.0.0.1");
+        config->Edit("EPortaServer")->clear();
+        QTest::keyClicks(config->Edit("EPortaServer"), "1");
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+        return config->result();
+    });
+    const QString folder = window->session().TarvelloDir();
+    answers.clear();
+    run("ServiziConfigurazioneTarvello");
+    EXPECT_EQ(answers.texts(), QStringList{"Impossibile contattare il SERVER."});
+    EXPECT_FALSE(window->session().IfServer());
+    EXPECT_EQ(value(localIni(), "Server", "Attivo"), "N");
+    EXPECT_EQ(value(localIni(), "Server", "ServerName"), "127.0.0.1");
+    EXPECT_EQ(window->session().TarvelloDir(), folder);
+    EXPECT_EQ(dialogs, QStringList{"frmConfigTarvello"}); // no welcome: the folder stayed
+    EXPECT_TRUE(window->database().isOpen());
+}
+
+TEST_F(ServiceCommandsTest, LeavingServerModeBringsBackTheLocalDataFolderAndAsksForADocument)
+{
+    startWith([](QDialog &dialog) {
+        auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+        if (!config)
+            return int(QDialog::Rejected); // the welcome dialog, left
+        config->show();
+        config->PageControl1->setCurrentIndex(4); // "Server"
+        EXPECT_TRUE(config->CheckBox("CBAttivaServer")->isChecked());
+        QTest::mouseClick(config->CheckBox("CBAttivaServer"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+        return config->result();
+    });
+    // As in server mode: the session works on the server's folder while this
+    // workstation's own choice is another one.
+    const QString local = dir.file("locale");
+    engine::Database::createDataFolder(schema::catalogue(), local);
+    platform::IniFile ini(localIni());
+    ini.writeString("Tarvello", "DirDBase", local);
+    ini.save();
+    window->session().SetIfServer(true);
+    run("ServiziConfigurazioneTarvello");
+    EXPECT_FALSE(window->session().IfServer());
+    EXPECT_EQ(window->session().TarvelloDir(), local);
+    EXPECT_EQ(window->database().dataFolder(), local);
+    EXPECT_EQ(dialogs, QStringList({"frmConfigTarvello", "FWelcome"}));
+    EXPECT_TRUE(window->StatusPanelText(1).contains(local));
+    EXPECT_EQ(shell::TAliasEditor().GetAliasParams("TARVELLO"), QStringList{"PATH=" + local});
+}
+
+// ---- Moduli esterni -----------------------------------------------------------------------
+
+TEST_F(ServiceCommandsTest, TheCashBookIsOfferedWhenItsProgramIsInstalledEvenWithoutItsModuleEntry)
+{
+    for (bool installed : {false, true}) {
+        // A workstation set up long ago, over a program folder that never
+        // entered the cash book.
+        writeFile(localIni(), "[Tarvello]\r\nInstallato=S\r\n");
+        writeFile(programIni(), "[Tarvello]\r\nAnno=2024\r\n");
+        shell::EnsureDataFolder(prg + "/Doc");
+        const QString program = prg + "/Cassolva";
+        QFile::remove(program);
+        if (installed) {
+            writeFile(program, "#!/bin/sh\n");
+            QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        startWith({});
+        ASSERT_TRUE(window->StartupDone());
+        QStringList captions;
+        for (QAction *a : window->Moduliesterni1->actions())
+            if (a->isEnabled())
+                captions << a->text();
+        EXPECT_EQ(captions.contains("Cassolva"), installed) << captions.join("|").toStdString();
+        window.reset();
+    }
 }
