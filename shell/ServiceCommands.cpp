@@ -76,6 +76,10 @@ TCustomizeDlg::TCustomizeDlg(TFTarvello &window, QToolBar &toolbar, QWidget *par
     Commands->setObjectName(QStringLiteral("Commands"));
     Toolbar = new QListWidget(this);
     Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    for (QListWidget *list : {Commands, Toolbar}) {
+        list->setIconSize(QSize(16, 16));
+        list->setUniformItemSizes(true);
+    }
     grid->addWidget(Commands, 1, 0);
     grid->addWidget(Toolbar, 1, 2);
     auto *middle = new QVBoxLayout;
