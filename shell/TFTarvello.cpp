@@ -197,6 +197,14 @@ TFTarvello::~TFTarvello()
     m_db.reset();
     m_prgDb.reset();
     m_pausa.reset();
+    // The plug-ins go once the data modules are gone.
+    m_plugins.reset();
+}
+
+void TFTarvello::SetPlugins(std::unique_ptr<QObject> owner, std::function<void()> load)
+{
+    m_plugins = std::move(owner);
+    m_loadPlugins = std::move(load);
 }
 
 void TFTarvello::setProgress(platform::IProgress *progress)
@@ -560,9 +568,10 @@ void TFTarvello::runStartup()
     // 1. The program folder, in its universal form.
     m_step = 1;
     s.SetDirPrg(core::StripTrailingBackslash(core::LocalToUncPath(m_options.programFolder)));
-    // 2. Plug-ins are loaded here, before any folder or table is set up; the
-    //    program has none yet.
+    // 2. The plug-ins, before any folder or table is set up.
     m_step = 2;
+    if (m_loadPlugins)
+        m_loadPlugins();
     // 3. The external modules' menu items.
     m_step = 3;
     addExternalModules();

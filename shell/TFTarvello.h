@@ -205,6 +205,12 @@ public:
     void SwitchDataFolder(const QString &key, const QString &folder, bool remember = true);
     datafolders::DataFolderHost &FolderHost();
 
+    // --- Plug-ins -------------------------------------------------------------
+    // Who loads the plug-in libraries: `load` runs at the start of the
+    // start-up, before any folder or table is set up; the window keeps
+    // `owner` and frees it after its data modules.
+    void SetPlugins(std::unique_ptr<QObject> owner, std::function<void()> load);
+
     // --- Shutdown -----------------------------------------------------------
     // The close query: false only when the document could not be saved, and
     // then nothing has been closed.
@@ -312,6 +318,8 @@ private:
     std::unique_ptr<archive::IArchiveDialogs> m_archiveDialogs;
     std::unique_ptr<datafolders::TFBackup> m_backupForm;
     std::unique_ptr<datafolders::TFBackupDoc> m_backupDocForm;
+    std::unique_ptr<QObject> m_plugins;
+    std::function<void()> m_loadPlugins;
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, QMenu *> m_menus;

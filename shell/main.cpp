@@ -4,6 +4,7 @@
 #include "warehouse/WarehouseCommands.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
+#include "plugins/Plugins.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "shell/MessageDialog.h"
 #include "shell/ServiceCommands.h"
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
         services->vatCodeCard = [catalogue] { return new catalog::TFScCodIva(catalogue->host()); };
     // The "Magazzino" commands: stock recomputation, year-end reset, stock tools.
     auto *stockCommands = new warehouse::WarehouseCommands(window);
+    // The plug-in libraries of the program folder, loaded by the start-up.
+    plugins::InstallPlugins(window, *commands, *catalogue);
     splash.reset();
 
     if (!screenshot.isEmpty()) {
