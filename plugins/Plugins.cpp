@@ -9,6 +9,7 @@
 #include "shell/TFTarvello.h"
 
 #include <QAction>
+#include <QLabel>
 
 namespace plugins {
 
@@ -66,7 +67,10 @@ void Plugins::LoadPlugins()
         manager->LoadPlugins();
     }
     if (!m_skipped.isEmpty()) {
+        // The panel is narrow: its tip holds every line.
         m_window.SetStatusPanelText(0, m_skipped.join(QLatin1Char(' ')));
+        if (auto *panel = m_window.findChild<QLabel *>(QStringLiteral("StatusLinePanel0")))
+            panel->setToolTip(m_skipped.join(QLatin1Char('\n')));
         for (const QString &line : m_skipped)
             qWarning("%s", qPrintable(line));
     }
