@@ -58,7 +58,12 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
                 Archiver1.open();
                 backup::DataFolderArchive::addDataFolder(Archiver1, dataFolder);
             } catch (...) {
+                // A run that stopped does not ask for the first disk again
+                // only to bring its totals up to date.
+                const TOptions options = Archiver1.options();
+                Archiver1.setOptions(options + oDoNotUpdateFirstSegment);
                 Archiver1.close();
+                Archiver1.setOptions(options);
                 throw;
             }
             Archiver1.close();

@@ -1,11 +1,15 @@
 #include "backup/BackupRun.h"
+#include "backup/TfrmMain.h"
 
 #include "archive/DiskProbe.h"
 #include "archive/ScriptedArchiveDialogs.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -156,4 +160,25 @@ TEST(RemovableBackupTest, ACancelledDiskPromptFailsAndLeavesNoArchiveThatPassesF
                   QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata."));
         EXPECT_EQ(snapshot(b.dir.file("vecchia")), before);
     }
+}
+
+TEST(RemovableBackupTest, TheWindowSaysWhatACancelledDiskPromptLeft)
+{
+    RemovableBackup b;
+    ScriptedArchiveDialogs dialogs;
+    dialogs.inputAnswers = {std::nullopt}; // no second disk at hand
+    backup::TfrmMain form(b.backupArgs(), dialogs, {});
+    form.run().setDiskProbe(&b.drive);
+    ASSERT_EQ(form.FormShow(), -1);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(Kind::Input),
+              QStringList({b.prompt("Inserire il nuovo disco per il segmento #%1 nell'unità %2", 2)}));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.Button1->isEnabled());
+    EXPECT_EQ(form.exitCode(), BackupRun::Failed);
+    EXPECT_EQ(form.lFile->text(),
+              QStringLiteral("Backup interrotto: i dischi già scritti non contengono un backup utilizzabile."));
+    EXPECT_FALSE(b.anyLastSegment());
+    form.close();
 }
