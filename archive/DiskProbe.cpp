@@ -52,7 +52,10 @@ bool SystemDiskProbe::isMediaMount(const QString &rootPath)
     return root.startsWith(QStringLiteral("/media/")) || root.startsWith(QStringLiteral("/run/media/"));
 }
 
-bool SystemDiskProbe::isRemovableDevice(const QString &device, const QString &sysfsRoot)
+namespace {
+
+// The kernel's name of a block device given as "sdb1" or "/dev/...".
+QString blockName(const QString &device)
 {
     QString name = device;
     if (name.startsWith(QStringLiteral("/dev/"))) {
@@ -62,7 +65,29 @@ bool SystemDiskProbe::isRemovableDevice(const QString &device, const QString &sy
             name = target;
         name = QFileInfo(name).fileName();
     }
-    if (name.isEmpty() || name.contains(u'/'))
+    if (name.isEmpty() || name.contains(u'/') || name == u"." || name == u"..")
+        return {};
+    return name;
+}
+
+} // namespace
+
+bool SystemDiskProbe::isPluggedDevice(const QString &device, const QString &sysfsRoot)
+{
+    const QString name = blockName(device);
+    if (name.isEmpty())
+        return false;
+    const QString real = QFileInfo(sysfsRoot + QStringLiteral("/class/block/") + name).canonicalFilePath();
+    for (const char *bus : {"/usb", "/mmc", "/firewire", "/memstick"})
+        if (real.contains(QLatin1String(bus)))
+            return true;
+    return false;
+}
+
+bool SystemDiskProbe::isRemovableDevice(const QString &device, const QString &sysfsRoot)
+{
+    const QString name = blockName(device);
+    if (name.isEmpty())
         return false;
     const auto flagOf = [](const QString &folder) {
         QFile flag(folder + QStringLiteral("/removable"));
@@ -94,7 +119,8 @@ QString SystemDiskProbe::removableDrive(const QString &path)
     const QString root = info.rootPath();
     if (root.isEmpty() || root == u"/")
         return {};
-    if (isRemovableDevice(QString::fromLocal8Bit(info.device())) || isMediaMount(root))
+    const QString device = QString::fromLocal8Bit(info.device());
+    if (isRemovableDevice(device) || (isPluggedDevice(device) && isMediaMount(root)))
         return root;
     return {};
 }
@@ -136,7 +162,8 @@ QStringList SystemDiskProbe::removableDrives()
     for (const QStorageInfo &info : QStorageInfo::mountedVolumes()) {
         if (!info.isValid() || !info.isReady() || info.rootPath() == u"/")
             continue;
-        if (isRemovableDevice(QString::fromLocal8Bit(info.device())) || isMediaMount(info.rootPath()))
+        const QString device = QString::fromLocal8Bit(info.device());
+        if (isRemovableDevice(device) || (isPluggedDevice(device) && isMediaMount(info.rootPath())))
             drives << info.rootPath();
     }
     return drives;

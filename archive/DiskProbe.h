@@ -34,9 +34,11 @@ public:
 };
 
 // Linux: mounts through QStorageInfo; a disk is removable when its block
-// device carries the removable flag (/sys/block/<dev>/removable) or when it
-// is mounted below /media or /run/media, where the desktop mounts plugged
-// disks. The identity is the file system's UUID (/dev/disk/by-uuid).
+// device carries the removable flag (/sys/block/<dev>/removable), or when it
+// hangs on a plug-in bus (USB, memory cards) and the desktop mounted it below
+// /media or /run/media. An internal disk mounted there is not removable: a new
+// segment would otherwise offer to empty it. The identity is the file
+// system's UUID (/dev/disk/by-uuid).
 class SystemDiskProbe : public IDiskProbe {
 public:
     QString removableDrive(const QString &path) override;
@@ -48,6 +50,8 @@ public:
     // Whether a block device ("sdb1", "/dev/sdb1") is removable, read from the
     // sysfs tree given (for a partition, the flag of its disk).
     static bool isRemovableDevice(const QString &device, const QString &sysfsRoot = QStringLiteral("/sys"));
+    // Whether a block device hangs on a plug-in bus (USB, MMC, FireWire).
+    static bool isPluggedDevice(const QString &device, const QString &sysfsRoot = QStringLiteral("/sys"));
     // Whether a mount folder is one where the desktop mounts plugged disks.
     static bool isMediaMount(const QString &rootPath);
 };

@@ -251,28 +251,41 @@ TEST(RemovableDiskTest, AFullDiskIsReportedAndAnotherAskedFor)
 
 TEST(RemovableDiskTest, DevicesAndMountsThatCountAsRemovable)
 {
+    // A memory stick (removable flag), a USB hard disk (no flag, plugged) and
+    // an internal disk, each with a partition, laid out as sysfs does.
     testsupport::TempDir dir;
     const QString sys = dir.file("sys");
-    const QString devices = sys + "/devices/pci0000:00/usb1/block";
-    writeFile(devices + "/sdb/removable", "1\n");
-    writeFile(devices + "/sda/removable", "0\n");
-    QDir().mkpath(devices + "/sdb/sdb1");
-    QDir().mkpath(devices + "/sda/sda1");
+    const struct {
+        const char *disk;
+        const char *bus;
+        const char *flag;
+    } disks[] = {
+        {"sdb", "pci0000:00/usb1/1-1/host6/block", "1\n"},
+        {"sdc", "pci0000:00/usb2/2-1/host7/block", "0\n"},
+        {"sda", "pci0000:00/ata1/host0/block", "0\n"},
+    };
     QDir().mkpath(sys + "/class/block");
-    for (const char *name : {"sda", "sda1", "sdb", "sdb1"}) {
-        const QString n = QString::fromLatin1(name);
-        const QString target = devices + u'/' + n.left(3) + (n.size() > 3 ? u'/' + n : QString());
-        ASSERT_TRUE(QFile::link(target, sys + "/class/block/" + n));
+    for (const auto &d : disks) {
+        const QString disk = QString::fromLatin1(d.disk);
+        const QString folder = sys + "/devices/" + QString::fromLatin1(d.bus) + u'/' + disk;
+        writeFile(folder + "/removable", d.flag);
+        QDir().mkpath(folder + u'/' + disk + u'1');
+        ASSERT_TRUE(QFile::link(folder, sys + "/class/block/" + disk));
+        ASSERT_TRUE(QFile::link(folder + u'/' + disk + u'1', sys + "/class/block/" + disk + u'1'));
     }
     const struct {
         const char *device;
         bool removable;
-    } devicesTable[] = {
-        {"sdb", true}, {"sdb1", true}, {"/dev/sdb1", true}, {"sda", false}, {"sda1", false},
-        {"nvme0n1", false}, {"", false}, {"../sdb", false},
+        bool plugged;
+    } devices[] = {
+        {"sdb", true, true},    {"sdb1", true, true},      {"/dev/sdb1", true, true}, {"sdc1", false, true},
+        {"sda", false, false},  {"sda1", false, false},    {"nvme0n1", false, false}, {"", false, false},
+        {"../sdb", false, false}, {"..", false, false},
     };
-    for (const auto &c : devicesTable)
+    for (const auto &c : devices) {
         EXPECT_EQ(SystemDiskProbe::isRemovableDevice(QString::fromLatin1(c.device), sys), c.removable) << c.device;
+        EXPECT_EQ(SystemDiskProbe::isPluggedDevice(QString::fromLatin1(c.device), sys), c.plugged) << c.device;
+    }
 
     const struct {
         const char *root;
