@@ -1,13 +1,13 @@
 #include "plugins/TTRPluginManager.h"
 
+#include "plugins/LibraryCheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 
-#include <elf.h>
-#include <cstring>
 
 namespace plugins {
 
@@ -25,43 +25,6 @@ struct Command {
     QIcon bitmap;
     TNotifyEvent event;
 };
-
-// Whether a file looks like a whole shared library for this machine: the
-// system loader maps a truncated library and then faults on the missing
-// part, so the parts it maps are checked to lie inside the file first.
-bool wholeLibrary(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const qint64 size = file.size();
-    Elf64_Ehdr header;
-    if (file.read(reinterpret_cast<char *>(&header), sizeof header) != qint64(sizeof header))
-        return false;
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
-        || header.e_type != ET_DYN || header.e_phentsize != sizeof(Elf64_Phdr))
-        return false;
-#if defined(__x86_64__)
-    if (header.e_machine != EM_X86_64)
-        return false;
-#elif defined(__aarch64__)
-    if (header.e_machine != EM_AARCH64)
-        return false;
-#endif
-    const qint64 table = qint64(header.e_phoff);
-    if (table <= 0 || table + qint64(header.e_phnum) * qint64(sizeof(Elf64_Phdr)) > size)
-        return false;
-    file.seek(table);
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr segment;
-        if (file.read(reinterpret_cast<char *>(&segment), sizeof segment) != qint64(sizeof segment))
-            return false;
-        if ((segment.p_type == PT_LOAD || segment.p_type == PT_DYNAMIC)
-            && (segment.p_offset > quint64(size) || segment.p_filesz > quint64(size) - segment.p_offset))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -149,7 +112,8 @@ bool TTRPluginManager::LoadPlugin(const QString &fileName)
     // 1. The library, by its full path; every symbol it needs must be there
     //    now, so that a library missing one is refused here and not when a
     //    command runs.
-    if (!wholeLibrary(info.absoluteFilePath()))
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly) || !IsWholeLibrary(file))
         return fail(name, QStringLiteral("non è una libreria completa per questo sistema"));
     auto library = std::make_unique<QLibrary>(info.absoluteFilePath());
     library->setLoadHints(QLibrary::ResolveAllSymbolsHint);

@@ -4,6 +4,11 @@
 #include "engine/Table.h"
 #include "plugins/HostApplication.h"
 #include "shell/TFStatus.h"
+#include "catalog/MasterCards.h"
+#include "catalog/TFDClienti.h"
+
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <QProgressBar>
 
@@ -222,6 +227,49 @@ TEST_F(HostApplicationTest, TheCustomerLookupKeepsItsKindOnlyWhileItIsShown)
     broken = b;
     EXPECT_THROW(run(QStringLiteral("CLIENTEFORNITORE"), broken), HostCommandError);
     EXPECT_EQ(window->session().CFDoc(), -1);
+}
+
+TEST_F(HostApplicationTest, TheLookupsOpenTheCataloguesCardsForTheRecordShown)
+{
+    // "Modifica" in the payment list opens the payment card; a change made
+    // there is stored and the record is then chosen.
+    drivers.push_back([this](QDialog &d) {
+        EXPECT_TRUE(clickRow(child<ui::DBGrid>(d, "DBGrid1"), QStringLiteral("CODICE"), QStringLiteral("RD")));
+        click(d, "BitBtn4");
+        click(d, "BitBtn1");
+    });
+    drivers.push_back([](QDialog &card) {
+        EXPECT_NE(qobject_cast<catalog::TFScPag00 *>(&card), nullptr) << card.objectName().toStdString();
+        type(child<QLineEdit>(card, "Edit_DESCRIZION"), QStringLiteral("Rimessa diretta a vista"));
+        click(card, "BitBtn1");
+    });
+    QVariant params = lookupParams(QString(), QString(), 0);
+    EXPECT_EQ(run(QStringLiteral("PAGAMENTI"), params), QVariant(true));
+    // The card keeps descriptions in capitals.
+    EXPECT_EQ(list(list(params).at(9)).at(1).toString().trimmed(), QStringLiteral("RIMESSA DIRETTA A VISTA"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRIZION FROM PAG00 WHERE CODICE = 'RD'")).toString().trimmed(),
+              QStringLiteral("RIMESSA DIRETTA A VISTA"));
+
+    // "Nuovo" in the customer/supplier list looking up suppliers starts a supplier.
+    QString kindOnCard;
+    answers.inputAnswers.push_back(QStringLiteral("F0009"));
+    drivers.push_back([](QDialog &d) {
+        click(d, "BitBtn3");
+        click(d, "BitBtn2");
+    });
+    drivers.push_back([&kindOnCard](QDialog &card) {
+        auto *customerCard = qobject_cast<catalog::TFDClienti *>(&card);
+        ASSERT_NE(customerCard, nullptr) << card.objectName().toStdString();
+        kindOnCard = customerCard->RadioFornitore->isChecked() ? QStringLiteral("F") : QStringLiteral("C");
+        click(card, "BitBtn2");
+    });
+    QVariant suppliers = lookupParams(QStringLiteral("TIPO<>'C'"), QString(), 1);
+    QVariantList sp = suppliers.toList();
+    sp[1] = QVariantList{QStringLiteral("CODICE"), QStringLiteral("RAGIONE")};
+    sp[8] = QVariantList{QStringLiteral("CODICE")};
+    suppliers = sp;
+    EXPECT_EQ(run(QStringLiteral("CLIENTEFORNITORE"), suppliers), QVariant(false));
+    EXPECT_EQ(kindOnCard, QStringLiteral("F"));
 }
 
 TEST_F(HostApplicationTest, TheDocumentTypeChooserGivesTheCodeOrNothing)
