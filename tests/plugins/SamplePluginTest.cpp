@@ -3,6 +3,7 @@
 #include "platform/IniFile.h"
 #include "shell/TFStatus.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -123,8 +124,9 @@ TEST_F(SamplePluginTest, TheProgramLoadsThePluginsOfItsFolder)
     env.insert(QStringLiteral("TARVELLO_PRG"), prg);
     const QString shot = dir.file(QStringLiteral("main.png"));
     env.insert(QStringLiteral("TARVELLO_SCREENSHOT"), shot);
-    // The plug-in's command runs before the picture.
-    env.insert(QStringLiteral("TARVELLO_SCREENSHOT_ACTION"), QStringLiteral("EsempioCommentoAnno"));
+    // The plug-in's command runs before the picture: the payment list it
+    // opens is what the picture shows.
+    env.insert(QStringLiteral("TARVELLO_SCREENSHOT_ACTION"), QStringLiteral("EsempioCommentoPagamento"));
     QProcess p;
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(dir.path());
@@ -135,7 +137,11 @@ TEST_F(SamplePluginTest, TheProgramLoadsThePluginsOfItsFolder)
     EXPECT_EQ(p.exitCode(), 0) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("Plug-in rotto.tr ignorato"))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("esempio.tr"))) << errors.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(shot));
+    const QImage picture(shot);
+    ASSERT_FALSE(picture.isNull());
+    // Not the main window (1000 x 700 on a first start) but the list.
+    EXPECT_LT(picture.width(), 1000);
+    EXPECT_LT(picture.height(), 700);
 }
 
 } // namespace
