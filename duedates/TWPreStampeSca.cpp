@@ -272,7 +272,7 @@ reports::ReportLayout TWPreStampeSca::DefaultLayout(const QString &printKind)
                 b.font(8, row == 0)
                     .field(QStringLiteral("Totali.C%1").arg(first), {0, top + row * 5, 40, 5});
                 for (int c = 1; c <= 4; ++c)
-                    b.field(QStringLiteral("Totali.C%1").arg(first + c), {40 + (c - 1) * 39, top + row * 5, 38, 5}, {},
+                    b.field(QStringLiteral("Totali.C%1").arg(first + c), {40.0 + (c - 1) * 39, top + row * 5, 38, 5}, {},
                             right);
             }
         }
