@@ -198,6 +198,8 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
     tree->setAcceptDrops(true);
     tree->viewport()->setAcceptDrops(true);
     tree->setDragDropMode(QAbstractItemView::DropOnly);
+    m_treeObject = tree;
+    m_viewportObject = tree->viewport();
     tree->viewport()->installEventFilter(this);
     tree->installEventFilter(this);
     connect(&window, &shell::TFTarvello::CatalogTreeBuilt, this, &CatalogTree::ReloadPriceLists);
@@ -723,11 +725,23 @@ bool CatalogTree::TreeView1DragOver(const QPoint &at, QObject *source) const
 
 bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
 {
-    QTreeWidget *tree = m_window.TreeView1;
+    // Only these events are handled; the others pass untouched, which also
+    // keeps the filter away from widgets that are being destroyed.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     // Drops reach the tree or its viewport; positions are the viewport's.
-    const bool onTree = watched == tree || watched == tree->viewport();
-    const auto viewportPoint = [tree, watched](const QPointF &at) {
-        return watched == tree ? tree->viewport()->mapFrom(tree, at.toPoint()) : at.toPoint();
+    const bool onTree = watched == m_treeObject || watched == m_viewportObject;
+    const auto viewportPoint = [this, watched](const QPointF &at) {
+        QTreeWidget *tree = m_window.TreeView1;
+        return watched == m_treeObject ? tree->viewport()->mapFrom(tree, at.toPoint()) : at.toPoint();
     };
     if (onTree && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto *drag = static_cast<QDragMoveEvent *>(event);
@@ -744,7 +758,7 @@ bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
         const QPoint at = viewportPoint(drop->position());
         if (drop->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2") && TreeView1DragOver(at, m_window.DBGrid2)) {
             drop->acceptProposedAction();
-            QTreeWidgetItem *target = tree->itemAt(at);
+            QTreeWidgetItem *target = m_window.TreeView1->itemAt(at);
             // The card opens once the drag has ended.
             QMetaObject::invokeMethod(this, [this, target] { TreeView1DragDrop(target); }, Qt::QueuedConnection);
         }

@@ -103,6 +103,11 @@ private:
     void dropOnCategory(QTreeWidgetItem *item, const CatalogNodeData &node);
 
     shell::TFTarvello &m_window;
+    // The tree and its viewport as the event filter knows them: the filter
+    // also runs while the main window is being destroyed, so it compares
+    // addresses and touches the tree only for drag and drop events.
+    QObject *m_treeObject = nullptr;
+    QObject *m_viewportObject = nullptr;
     CatalogHost &m_host;
 };
 

@@ -118,7 +118,7 @@ private:
     void loadFields();
     void writeTemplateSetting();
     QString fieldOfAlias(const QString &alias) const;
-    class PageModel buildModel(const ReportLayout &layout);
+    struct PageModel buildModel(const ReportLayout &layout);
     bool prepareData();
 
     WizardContext m_ctx;

@@ -58,7 +58,9 @@ TEST(StockRecalc, TheCurrentYearReplaysOnlyItsDocuments)
 TEST(StockRecalc, AFailureHalfWayLeavesTheOldFigures)
 {
     const std::pair<const char *, int> faults[] = {{"zero", 2}, {"document", 2}, {"series", 1}, {"line", 2}};
-    for (const auto &[where, at] : faults) {
+    for (const auto &fault : faults) {
+        const char *where = fault.first;
+        const int at = fault.second;
         SCOPED_TRACE(where);
         Recalc f;
         f.sample();
