@@ -88,6 +88,7 @@ TEST_F(SamplePluginTest, ModulePluginsGoBeforeTheExternalModulesOfTheStartUp)
         values.SetValue(QStringLiteral("moduli.trm.Commands"),
                         QStringLiteral("MainMenu1:Servizi1->Moduliesterni1->Dal modulo|DalModulo;"
                                        "MainMenu1:Tabelle1->Tabella del modulo|TabellaModulo"));
+        values.SetValue(QStringLiteral("moduli.trm.Count"), QStringLiteral("Cli00"));
     };
     startWithPlugins();
     ASSERT_TRUE(window->StartupDone());
@@ -102,6 +103,10 @@ TEST_F(SamplePluginTest, ModulePluginsGoBeforeTheExternalModulesOfTheStartUp)
     table->trigger();
     EXPECT_EQ(window->GetProperties().GetVarObject(QStringLiteral("Clicked"))->GetValue().toString(),
               QStringLiteral("moduli.trm:TabellaModulo"));
+    // The plug-in read the customers' table through the data-access interface.
+    EXPECT_EQ(window->GetProperties().GetVarObject(QStringLiteral("Rows"))->GetValue().toInt(),
+              scalar(QStringLiteral("SELECT COUNT(*) FROM cli00")).toInt());
+    EXPECT_GT(window->GetProperties().GetVarObject(QStringLiteral("Rows"))->GetValue().toInt(), 0);
 }
 
 // The built program, started without a screen on a program folder holding

@@ -3,11 +3,15 @@
 //   "F.Commands"  commands as "caption|name" separated by ";"
 //   "F.Decline"   "S": Initialize answers false
 //   "F.Throw"     "S": Initialize raises an error
+//   "F.Count"     a table of the data module: a click also stores its
+//                 number of rows in "Rows", through the program's own classes
 // Each command's click adds "F:name" to "Clicked"; the destructor adds F to
 // "Freed". Built also without entry point, with a null object and for
 // another version of the interfaces.
 
+#include "core/DataAccess.h"
 #include "core/PropertyList.h"
+#include "engine/Table.h"
 #include "plugins/PluginApi.h"
 
 #include <QStringList>
@@ -27,10 +31,11 @@ public:
     QString GetName() override { return m_file; }
 
     bool Initialize(plugins::TTRPluginManager *, QCoreApplication *, const QString &fileName,
-                    plugins::IHostApplication *host, core::IDataAccess *, core::IDataAccess *) override
+                    plugins::IHostApplication *host, core::IDataAccess *data, core::IDataAccess *) override
     {
         m_file = fileName;
         m_host = host;
+        m_data = data;
         if (!host)
             return false;
         if (value(QStringLiteral("Throw")) == QLatin1String("S"))
@@ -55,7 +60,16 @@ public:
         data.clear();
         bitmap = QIcon();
         const QString tag = m_file + QLatin1Char(':') + name;
-        event = [this, tag](QObject *) { append(QStringLiteral("Clicked"), tag); };
+        event = [this, tag](QObject *) {
+            append(QStringLiteral("Clicked"), tag);
+            const QString table = value(QStringLiteral("Count"));
+            if (!table.isEmpty() && m_data)
+                if (engine::Table *t = m_data->GetTable(table)) {
+                    if (!t->isActive())
+                        t->open();
+                    m_host->GetProperties()->SetValue(QStringLiteral("Rows"), t->recordCount());
+                }
+        };
     }
 
 private:
@@ -72,6 +86,7 @@ private:
     QString m_file;
     QStringList m_commands;
     plugins::IHostApplication *m_host = nullptr;
+    core::IDataAccess *m_data = nullptr;
     bool m_active = false;
 };
 
