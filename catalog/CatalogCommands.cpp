@@ -3,7 +3,9 @@
 #include "catalog/CatalogTree.h"
 #include "catalog/MasterCards.h"
 #include "catalog/TFNProdotto.h"
+#include "catalog/TFStampaLis.h"
 #include "catalog/PriceCards.h"
+#include "catalog/PriceToolForms.h"
 #include "catalog/TFDClienti.h"
 #include "core/Dati.h"
 #include "engine/Dataset.h"
@@ -43,6 +45,7 @@ CatalogCommands::CatalogCommands(shell::TFTarvello &window) : QObject(&window), 
         {"TabellaCodiciIva", &CatalogCommands::TabellaCodiciIvaExecute},
         {"TabellaAssociazioni", &CatalogCommands::TabellaAssociazioniExecute},
         {"TabellaListini", &CatalogCommands::TabellaListiniExecute},
+        {"FileStampaListino", &CatalogCommands::FileStampaListinoExecute},
     };
     for (const auto &[name, handler] : commands)
         window.WireCommand(name, this, [this, handler = handler] { (this->*handler)(); });
@@ -92,8 +95,9 @@ void CatalogCommands::TabellaMagazzinoExecute()
                   QStringLiteral("DESCRIZION"), QStringLiteral("Magazzino")};
     spec.keepOpen = m_host.dati->Listini->isActive();
     spec.askCode = false;
+    TFListaTab1 list(m_host);
     try {
-        showList(spec, card);
+        showList(spec, card, &list);
     } catch (...) {
         if (QTreeWidgetItem *root = m_window.CatalogRoot(0))
             qDeleteAll(root->takeChildren());
@@ -210,6 +214,13 @@ void CatalogCommands::TabellaListiniExecute()
               QStringLiteral("LISTINO"), QStringLiteral("LISTINO"), QStringLiteral("DESCRIZION"),
               QStringLiteral("DESCRIZION")},
              card);
+}
+
+void CatalogCommands::FileStampaListinoExecute()
+{
+    TFStampaLis form(m_host, &m_window);
+    m_host.run(form);
+    form.hide();
 }
 
 } // namespace catalog

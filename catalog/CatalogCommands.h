@@ -41,6 +41,8 @@ public Q_SLOTS:
     void TabellaCodiciIvaExecute();
     void TabellaAssociazioniExecute();
     void TabellaListiniExecute();
+    // "Stampa listino" of the File menu.
+    void FileStampaListinoExecute();
 
 private:
     // What a "Tabelle" command sets on its list window.

@@ -3,11 +3,14 @@
 #include "accounting/TDM.h"
 #include "accounting/TFPDC.h"
 #include "core/Dati.h"
+#include "core/DocumentSession.h"
+#include "core/WorkingCopy.h"
 #include "engine/Table.h"
 #include "reports/TFWizReport.h"
 #include "shell/PrintCommands.h"
 #include "shell/TFTarvello.h"
 
+#include <QAction>
 #include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
@@ -34,6 +37,19 @@ CatalogHost::CatalogHost(shell::TFTarvello &window) : CatalogHost(*window.Dati()
 {
     main = &window;
     pricing = window.Pricing();
+    priceSettings = window.DocumentSession();
+    if (window.DatiTmp())
+        currency = &window.DatiTmp()->currency();
+    calcRaee = [&window] { return window.session().cCalcRAEE(); };
+    viewSwitch = [&window](const QString &name) {
+        QAction *a = window.Action(name);
+        return a && a->isChecked();
+    };
+    runViewCommand = [&window](const QString &name) {
+        if (QAction *a = window.Action(name))
+            a->trigger();
+    };
+    programFolder = [&window] { return window.session().DirPrg(); };
     assArt = &window.AssArt();
     connectionSettings = [&window] {
         shell::Session &s = window.session();
@@ -43,10 +59,12 @@ CatalogHost::CatalogHost(shell::TFTarvello &window) : CatalogHost(*window.Dati()
         c.saleList = s.ListinoVenditaMagazzino();
         return c;
     };
-    reportWizard = [&window](engine::Table &table, const QString &name) {
+    // The wizard's context over the main window as it stands; none without
+    // the print commands.
+    const auto context = [&window]() -> std::optional<reports::WizardContext> {
         auto *print = window.findChild<shell::PrintCommands *>();
         if (!print)
-            return;
+            return std::nullopt;
         shell::Session &s = window.session();
         reports::WizardContext c;
         c.db = &window.database();
@@ -57,7 +75,15 @@ CatalogHost::CatalogHost(shell::TFTarvello &window) : CatalogHost(*window.Dati()
         c.ui = &window;
         c.dialogs = print->services().dialogs;
         c.parent = &window;
-        reports::TFWizReport::ShowReportWizard(c, table.tableName(), name);
+        return c;
+    };
+    reportWizard = [context](engine::Table &table, const QString &name) {
+        if (const auto c = context())
+            reports::TFWizReport::ShowReportWizard(*c, table.tableName(), name);
+    };
+    showMemTableReport = [context](engine::Dataset &rows, const QString &map, const QString &name) {
+        if (const auto c = context())
+            reports::TFWizReport::ShowMemTableReport(*c, rows, map, name);
     };
 }
 

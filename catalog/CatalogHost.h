@@ -9,9 +9,12 @@
 #include <optional>
 
 namespace engine {
+class Dataset;
 class Table;
-}
+} // namespace engine
 namespace core {
+class Currency;
+class PriceSettings;
 class Pricing;
 class TDati;
 } // namespace core
@@ -55,8 +58,24 @@ struct CatalogHost {
     std::function<ConnectionSettings()> connectionSettings;
     // The report wizard behind a list's "Stampa" (table, report name).
     std::function<void(engine::Table &, const QString &)> reportWizard;
+    // The report wizard over rows a window has loaded (rows, field-alias
+    // map name, report name).
+    std::function<void(engine::Dataset &, const QString &, const QString &)> showMemTableReport;
     // Opens a web address with the desktop's browser.
     std::function<void(const QString &url)> openUrl;
+    // The main window's price view switches, by the name of their command
+    // ("VisualizzaScontiBase", ...): whether one is on, and running the
+    // command that inverts it and refreshes the article grids.
+    std::function<bool(const QString &action)> viewSwitch;
+    std::function<void(const QString &action)> runViewCommand;
+    // The session's price switches (the main window's, or a test's).
+    core::PriceSettings *priceSettings = nullptr;
+    // The currency conversions of the session.
+    const core::Currency *currency = nullptr;
+    // The session option CalcRAEE: price recalculation also sets RAEE.
+    std::function<bool()> calcRaee;
+    // The program folder (DirPrg): pictures, templates, settings.
+    std::function<QString()> programFolder;
 
     int run(QDialog &dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }
     bool chartAvailable() const { return hasChart && pickAccount && hasChart(); }

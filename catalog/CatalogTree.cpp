@@ -4,6 +4,7 @@
 #include "catalog/Connections.h"
 #include "catalog/MasterCards.h"
 #include "catalog/TFNProdotto.h"
+#include "catalog/TFormArt.h"
 #include "core/Dati.h"
 #include "engine/Database.h"
 #include "engine/Field.h"
@@ -675,17 +676,27 @@ void CatalogTree::DBGrid3DblClick()
 
 void CatalogTree::DBGrid2DblClick()
 {
-    // The supplier article card is the price-list tools'; the grid only positions.
+    // The supplier article's card, on the shared table put on the row that
+    // the grid shows (the search results are a copy of it).
     core::TDati &d = *m_host.dati;
     engine::DataSource *source = m_window.DBGrid2->dataSource();
-    if (!source || source->dataset() != d.QueryMag || d.QueryMag->isEmpty())
+    if (!source || !source->dataset() || !source->dataset()->isActive() || source->dataset()->isEmpty())
         return;
-    const QString list = d.QueryMag->fieldByName(QStringLiteral("LISTINO")).asString();
-    const QString code = d.QueryMag->fieldByName(QStringLiteral("CODICE")).asString();
-    ui::runUserAction(m_host.ui, [&] {
-        d.Magazzino->setIndexName(QStringLiteral("CODICE"));
-        d.Magazzino->findKey({list, code});
-    });
+    if (source->dataset() == d.QueryMag) {
+        const QString list = d.QueryMag->fieldByName(QStringLiteral("LISTINO")).asString();
+        const QString code = d.QueryMag->fieldByName(QStringLiteral("CODICE")).asString();
+        bool found = false;
+        ui::runUserAction(m_host.ui, [&] {
+            d.Magazzino->setIndexName(QStringLiteral("CODICE"));
+            found = d.Magazzino->findKey({list, code});
+        });
+        if (!found)
+            return;
+    } else if (source->dataset() != d.Magazzino) {
+        return;
+    }
+    TFormArt card(m_host, &m_window);
+    m_host.run(card);
 }
 
 // ---- Pop-up ---------------------------------------------------------------------------------

@@ -83,15 +83,22 @@ bool Currency::dueDecimali() const
     return m_settings && m_settings->DueDecimali();
 }
 
-double Currency::report(const QString &from, const QString &to, double value, RoundMode mode,
-                        double step, int extraDecimals) const
+std::optional<double> Currency::TryConvert(const QString &from, const QString &to, double value, RoundMode mode,
+                                           double step, int extraDecimals) const
 {
     if (m_reader) {
         if (const std::optional<Rate> rate = m_reader(from, to))
             return convertAt(*rate, value, mode, step, extraDecimals);
-    } else if (const std::optional<double> result = convert(from, to, value, mode, step, extraDecimals)) {
-        return *result;
+        return std::nullopt;
     }
+    return convert(from, to, value, mode, step, extraDecimals);
+}
+
+double Currency::report(const QString &from, const QString &to, double value, RoundMode mode,
+                        double step, int extraDecimals) const
+{
+    if (const std::optional<double> result = TryConvert(from, to, value, mode, step, extraDecimals))
+        return *result;
     if (m_ui)
         m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
     return 0.0;

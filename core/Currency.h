@@ -77,6 +77,11 @@ public:
     double ConvertPrice(const QString &from, const QString &to, double value, const QString &mode,
                         double step) const;
 
+    // A conversion through this object's pairs without a message: none when
+    // the pair is missing.
+    std::optional<double> TryConvert(const QString &from, const QString &to, double value, RoundMode mode,
+                                     double step, int extraDecimals = 0) const;
+
     // The conversions of this object read their pairs through the reader (the
     // working copy's Valute table); without one, from the fixed table.
     void setRateReader(RateReader reader) { m_reader = std::move(reader); }

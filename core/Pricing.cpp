@@ -99,7 +99,8 @@ Pricing::Pricing(TDati &dati, const Currency &currency, PriceSettings &settings)
       m_promotions(dati.database(), QStringLiteral("promo00.dbf"),
                    {QStringLiteral("TIPOLIST"), QStringLiteral("LISTINO"), QStringLiteral("CODF")},
                    {QStringLiteral("VALUTA"), QStringLiteral("QTA"), QStringLiteral("PREZZOQTA"),
-                    QStringLiteral("SCONTOQTA"), QStringLiteral("DATAINI"), QStringLiteral("DATAFINE")},
+                    QStringLiteral("SCONTOQTA"), QStringLiteral("DATAINI"), QStringLiteral("DATAFINE"),
+                    QStringLiteral("SENZASCON")},
                    true),
       m_supplierArticles(dati.database(), QStringLiteral("mag00.dbf"),
                          {QStringLiteral("LISTINO"), QStringLiteral("CODICE")},
@@ -238,13 +239,51 @@ PriceSwitches Pricing::ListSwitches()
 
 PriceSwitches Pricing::SessionSwitches()
 {
+    return ReadSessionSwitches(m_settings);
+}
+
+PriceSwitches ReadSessionSwitches(PriceSettings &settings)
+{
     PriceSwitches s;
-    s.baseDiscounts = m_settings.ScontiBase();
-    s.extraDiscounts = m_settings.ScontiExtra();
-    s.extraMarkups = m_settings.RicarichiExtra();
-    s.promotions = m_settings.Promozioni();
-    s.precision = m_settings.Precisione();
+    s.baseDiscounts = settings.ScontiBase();
+    s.extraDiscounts = settings.ScontiExtra();
+    s.extraMarkups = settings.RicarichiExtra();
+    s.promotions = settings.Promozioni();
+    s.precision = settings.Precisione();
     return s;
+}
+
+void WriteSessionSwitches(PriceSettings &settings, const PriceSwitches &switches)
+{
+    settings.SetScontiBase(switches.baseDiscounts);
+    settings.SetScontiExtra(switches.extraDiscounts);
+    settings.SetRicarichiExtra(switches.extraMarkups);
+    settings.SetPromozioni(switches.promotions);
+    settings.SetPrecisione(switches.precision);
+}
+
+SessionSwitchesGuard::SessionSwitchesGuard(PriceSettings &settings, std::function<void()> refresh)
+    : m_settings(settings), m_saved(ReadSessionSwitches(settings)), m_refresh(std::move(refresh))
+{
+}
+
+SessionSwitchesGuard::~SessionSwitchesGuard()
+{
+    WriteSessionSwitches(m_settings, m_saved);
+    if (m_refresh) {
+        try {
+            m_refresh();
+        } catch (...) {
+            // The values are back; the views show them at their next refresh.
+        }
+    }
+}
+
+void SessionSwitchesGuard::set(const PriceSwitches &switches)
+{
+    WriteSessionSwitches(m_settings, switches);
+    if (m_refresh)
+        m_refresh();
 }
 
 // --- Extra discounts and promotions ----------------------------------------------
@@ -291,6 +330,9 @@ std::optional<PromotionRow> Pricing::promotionRow(const QString &lisCli, const Q
             p.quantity = row[1].toDouble();
             p.price = row[2].toDouble();
             p.discount = row[3].toDouble();
+            p.from = row[4].toDate();
+            p.to = row[5].toDate();
+            p.withoutDiscounts = row[6].toBool();
             return p;
         }
     }

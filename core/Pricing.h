@@ -75,6 +75,8 @@ struct PromotionRow {
     double quantity = 0;     // QTA: the least quantity
     double price = 0;        // PREZZOQTA: promotional price, 0 = none
     double discount = 0;     // SCONTOQTA
+    QDate from, to;          // DATAINI, DATAFINE
+    bool withoutDiscounts = false; // SENZASCON: the price before the extra discounts
 };
 
 // What a promotion gives a document line.
@@ -82,6 +84,30 @@ struct Promotion {
     double discount = 0;
     double price = -1; // -1: no promotional price
     int pieces = 0;
+};
+
+// The session's five price switches as they stand, and all five written at once.
+PriceSwitches ReadSessionSwitches(PriceSettings &settings);
+void WriteSessionSwitches(PriceSettings &settings, const PriceSwitches &switches);
+
+// Keeps the session's price switches for the length of a piece of work that
+// sets others (a print, a price-list update): they are written back, and the
+// views refreshed, however the work ends.
+class SessionSwitchesGuard {
+public:
+    SessionSwitchesGuard(PriceSettings &settings, std::function<void()> refresh);
+    ~SessionSwitchesGuard();
+    SessionSwitchesGuard(const SessionSwitchesGuard &) = delete;
+    SessionSwitchesGuard &operator=(const SessionSwitchesGuard &) = delete;
+
+    // Sets the switches for the work and refreshes the views.
+    void set(const PriceSwitches &switches);
+    const PriceSwitches &saved() const { return m_saved; }
+
+private:
+    PriceSettings &m_settings;
+    PriceSwitches m_saved;
+    std::function<void()> m_refresh;
 };
 
 // The calculated price fields of an article row.

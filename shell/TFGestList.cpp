@@ -1,16 +1,24 @@
 #include "shell/TFGestList.h"
 
+#include "core/PriceSettings.h"
+#include "core/Pricing.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/SqlStatement.h"
 #include "platform/UserInteraction.h"
+#include "printing/PrintDispatch.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QIcon>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QProcess>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,7 +26,30 @@ namespace shell {
 
 namespace {
 enum Column { ColDescExt, ColDll, ColDescrizion, ColCodice };
+
+// The upper-case extension of a list's update file (".LIS", ".DLL", ".TRL").
+QString updateKind(const QString &file)
+{
+    const QString f = file.trimmed().toUpper();
+    const int dot = f.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : f.mid(dot);
 }
+
+// While a list changes, prices show as the plain list prices: no
+// discounts, mark-ups or promotions, at full precision. The switches and
+// the grids come back however the work ends.
+std::unique_ptr<core::SessionSwitchesGuard> plainPrices(core::PriceSettings *settings,
+                                                        const std::function<void()> &refresh)
+{
+    if (!settings)
+        return nullptr;
+    auto guard = std::make_unique<core::SessionSwitchesGuard>(*settings, refresh);
+    core::PriceSwitches plain;
+    plain.precision = true;
+    guard->set(plain);
+    return guard;
+}
+} // namespace
 
 bool RunAndWait(const QString &program, const QStringList &arguments, const QString &folder, int *exitCode)
 {
@@ -88,6 +119,13 @@ TFGestList::TFGestList(engine::Database &db, platform::IUserInteraction &ui, QWi
     FormShow();
 }
 
+void TFGestList::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
 void TFGestList::FormShow()
 {
     ListView1->clear();
@@ -96,6 +134,7 @@ void TFGestList::FormShow()
             QStringLiteral("SELECT CODICE, DESCRIZION, DESCEXT, DLL FROM LIS00.DBF ORDER BY CODICE")));
         while (st.next()) {
             auto *item = new QTreeWidgetItem(ListView1);
+            item->setIcon(ColDescExt, listIcon(st.textValue(3)));
             item->setText(ColDescExt, st.textValue(2));
             item->setText(ColDll, st.textValue(3));
             item->setText(ColDescrizion, st.textValue(1));
@@ -114,13 +153,51 @@ void TFGestList::ListView1Click()
     BitBtn3->setEnabled(selected);
 }
 
+QIcon TFGestList::listIcon(const QString &updateFile) const
+{
+    // A library list shows the icon file of the same name in the program
+    // folder; the lists of a settings file or descriptor show Factory.ico.
+    const QString kind = updateKind(updateFile);
+    QString name;
+    if (kind == QLatin1String(".DLL"))
+        name = QFileInfo(QDir::fromNativeSeparators(updateFile.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/')))
+                   .completeBaseName()
+            + QStringLiteral(".ico");
+    else if (kind == QLatin1String(".LIS") || kind == QLatin1String(".TRL"))
+        name = QStringLiteral("Factory.ico");
+    if (!name.isEmpty())
+        for (const QString &folder : {DirPrg, IconFolder})
+            if (!folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(name)))
+                return QIcon(QDir(folder).filePath(name));
+    return style()->standardIcon(kind == QLatin1String(".DLL") ? QStyle::SP_FileDialogDetailedView
+                                                               : QStyle::SP_DirIcon);
+}
+
 void TFGestList::runImport(const QString &settingsFile)
 {
+    runUpdate(ImportProgram, settingsFile);
+}
+
+void TFGestList::runUpdate(const QString &program, const QString &updateFile)
+{
+    const auto plain = plainPrices(Settings, RefreshGrids);
     if (BeforeUpdate)
         BeforeUpdate();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Orvetta reads the settings file's name; the workstation folder follows.
-    const bool started = RunAndWait(ImportProgram, {settingsFile, DirPrgLoc}, DirPrg);
+    const QString kind = updateKind(updateFile);
+    bool started = true;
+    if (kind == QLatin1String(".DLL")) {
+        // The library's "Go" from the program folder, by its bare name; one
+        // that does not load or lacks "Go" is passed over in silence.
+        try {
+            printing::RunPrintModule(updateFile, DirPrg, nullptr);
+        } catch (...) {
+            // What the library raised is its own; the tables open again below.
+        }
+    } else if (kind == QLatin1String(".LIS") || kind == QLatin1String(".TRL")) {
+        // The program reads the update file's name; the workstation folder follows.
+        started = RunAndWait(program, {updateFile, DirPrgLoc}, DirPrg);
+    }
     QApplication::restoreOverrideCursor();
     if (!started)
         m_ui.showWarning(QStringLiteral("Errore avviando il programma!!!"));
@@ -134,9 +211,8 @@ void TFGestList::BitBtn1Click()
     QTreeWidgetItem *item = ListView1->currentItem();
     if (!item)
         return;
-    const QString dll = item->text(ColDll).trimmed();
-    if (dll.toUpper().endsWith(QLatin1String(".LIS")))
-        runImport(dll);
+    const QString file = item->text(ColDll).trimmed();
+    runUpdate(updateKind(file) == QLatin1String(".TRL") ? UpdaterProgram : ImportProgram, file);
 }
 
 void TFGestList::NuovoClick()
@@ -152,6 +228,7 @@ void TFGestList::BitBtn3Click()
     const QString list = item->text(ColDescrizion);
     if (!m_ui.askYesNo(QStringLiteral("Vuoi veramente eliminare il listino %1?").arg(list)))
         return;
+    const auto plain = plainPrices(Settings, RefreshGrids);
     if (BeforeUpdate)
         BeforeUpdate();
     try {

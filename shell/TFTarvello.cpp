@@ -11,6 +11,7 @@
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/RecordLocks.h"
+#include "engine/SqlStatement.h"
 #include "engine/Table.h"
 #include "engine/TableStore.h"
 #include "platform/Clock.h"
@@ -925,6 +926,9 @@ void TFTarvello::detachGrids()
 
 void TFTarvello::RefreshArticleGrids()
 {
+    // The view commands' check marks follow the session's switches, also
+    // when a window set them for a while.
+    checkViewActions();
     for (ui::DBGrid *grid : {DBGrid2, DBGrid3}) {
         engine::Dataset *dataset = grid && grid->dataSource() ? grid->dataSource()->dataset() : nullptr;
         if (!dataset || !dataset->isActive() || dataset->state() != engine::Dataset::State::Browse)
@@ -1282,6 +1286,10 @@ void TFTarvello::ServiziGestioneListiniExecute()
     dlg.DirPrg = m_session.DirPrg();
     dlg.DirPrgLoc = m_session.DirPrgLoc();
     dlg.ImportProgram = resolveProgram(ProgramFolders::executableName(QStringLiteral("Orvetta")));
+    dlg.UpdaterProgram = resolveProgram(ProgramFolders::executableName(QStringLiteral("Pevrando")));
+    dlg.IconFolder = m_options.executableFolder;
+    dlg.Settings = m_docSession.get();
+    dlg.RefreshGrids = [this] { RefreshArticleGrids(); };
     // The import program writes the supplier tables: they are closed meanwhile.
     dlg.BeforeUpdate = [this] {
         m_dati->Magazzino->close();
@@ -1302,16 +1310,28 @@ void TFTarvello::ServiziEliminaListiniExecute()
     if (AskQuestion(QStringLiteral("Vuoi veramente cancellare tutti i listini?"), mtWarning, mbYesNo) != mrYes)
         return;
     core::TDati &d = *m_dati;
+    const char *const statements[] = {"DELETE FROM MAG00 WHERE IMP=True", "DELETE FROM SCORIC WHERE IMP=True",
+                                      "DELETE FROM PROMO00 WHERE IMP=True", "DELETE FROM CATEG WHERE IMP=True"};
     d.Magazzino->close();
-    {
-        engine::Transaction tx(*m_db);
-        m_db->tables().empty(d.Magazzino->tableName());
-        tx.commit();
+    if (d.ServerMode()) {
+        d.Magazzino->open();
+        for (const char *sql : statements)
+            d.ExecSql(QString::fromLatin1(sql));
+    } else {
+        // The supplier articles and the lists' imported rows go together or
+        // not at all.
+        try {
+            engine::Transaction tx(*m_db);
+            m_db->tables().empty(d.Magazzino->tableName());
+            for (const char *sql : statements)
+                m_db->execDialect(engine::SqlStatement(QString::fromLatin1(sql)));
+            tx.commit();
+        } catch (...) {
+            d.Magazzino->open();
+            throw;
+        }
+        d.Magazzino->open();
     }
-    d.Magazzino->open();
-    for (const char *sql : {"DELETE FROM MAG00 WHERE IMP=True", "DELETE FROM SCORIC WHERE IMP=True",
-                            "DELETE FROM PROMO00 WHERE IMP=True", "DELETE FROM CATEG WHERE IMP=True"})
-        d.ExecSql(QString::fromLatin1(sql));
     for (QTreeWidgetItem *root : {m_roots[0], m_roots[1]})
         if (root)
             qDeleteAll(root->takeChildren());
