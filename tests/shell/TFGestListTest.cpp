@@ -324,3 +324,41 @@ TEST_F(MainWindowFixture, GestioneListiniWaitsForOrvettaAndShowsWhatItImported)
     EXPECT_EQ(lists->childCount(), 0);
     EXPECT_TRUE(answers.shown.isEmpty());
 }
+
+// "Cancella tutti i listini": the supplier articles and every list's imported
+// rows go together, or nothing goes.
+TEST_F(MainWindowFixture, CancellaTuttiIListiniIsAllOrNothing)
+{
+    shell::TFTarvello &w = start();
+    engine::Database &db = w.database();
+    db.exec("INSERT INTO mag00 (LISTINO, CODICE, VALUTA, IMP) VALUES ('ACME', 'A1', 'EUR', 1), ('ACME', 'A2', 'EUR', 0)");
+    db.exec("INSERT INTO scoric (LISTINO, SIGLA, IMP) VALUES ('ACME', 'AC', 1), ('ACME', 'AD', 0)");
+    db.exec("INSERT INTO promo00 (LISTINO, CODF, IMP) VALUES ('ACME', 'A1', 1)");
+    db.exec("INSERT INTO categ (LISTINO, CODICE, CATEGORIA, IMP) VALUES ('ACME', 'C1', 'CAVI', 1)");
+    const auto counts = [&db] {
+        QStringList out;
+        for (const char *t : {"mag00", "scoric", "promo00", "categ"})
+            out << db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(t))).toString();
+        return out;
+    };
+    const QStringList before = counts();
+    db.exec("CREATE TRIGGER guasto BEFORE DELETE ON categ BEGIN SELECT RAISE(ABORT, 'disco pieno'); END");
+    answers.shown.clear(); // what the start-up said
+    answers.yesNoAnswers = {true};
+    w.Action("ServiziEliminaListini")->trigger();
+    EXPECT_EQ(counts(), before);
+    EXPECT_TRUE(w.Dati()->Magazzino->isActive());
+    ASSERT_EQ(answers.texts().size(), 2) << answers.texts().join(" | ").toStdString();
+    EXPECT_EQ(answers.texts().first(), "Vuoi veramente cancellare tutti i listini?");
+    EXPECT_TRUE(answers.texts().last().contains("disco pieno"));
+
+    db.exec("DROP TRIGGER guasto");
+    answers.yesNoAnswers = {false};
+    w.Action("ServiziEliminaListini")->trigger();
+    EXPECT_EQ(counts(), before);
+    answers.yesNoAnswers = {true};
+    w.Action("ServiziEliminaListini")->trigger();
+    EXPECT_EQ(counts().mid(1), (QStringList{"1", "0", QString::number(before[3].toInt() - 1)}));
+    EXPECT_EQ(counts()[0], "0");
+    EXPECT_TRUE(w.Dati()->Magazzino->isActive());
+}
