@@ -123,6 +123,12 @@ int ConsoleArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, uns
     return choose(caption, text, choices, onEnd);
 }
 
+void ConsoleArchiveDialogs::beep()
+{
+    std::fputc('\a', m_out);
+    std::fflush(m_out);
+}
+
 bool ConsoleArchiveDialogs::inputQuery(const QString &caption, const QString &prompt,
                                        QString &value)
 {

@@ -49,6 +49,8 @@ public:
     virtual bool selectDirectory(const QString &prompt, QString &folder) = 0;
     // A file picker for an existing file; false when cancelled.
     virtual bool selectFile(const QString &prompt, QString &fileName) = 0;
+    // A short sound before a prompt asked again (a disk refused, say).
+    virtual void beep() {}
 };
 
 // Dialogs that answer no question: every prompt is cancelled and every box

@@ -45,6 +45,9 @@ public:
     // before pressing OK (puts a disk in the drive, say).
     std::function<void(const QString &prompt)> beforeInputAnswer;
 
+    void beep() override { ++beeps; }
+    int beeps = 0;
+
     QList<Asked> asked;
     QStringList texts(Kind kind) const;
     int count(Kind kind) const { return int(texts(kind).size()); }

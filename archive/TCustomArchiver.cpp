@@ -611,8 +611,12 @@ void TCustomArchiver::needNewDisk()
     for (;;) {
         // The first disk is taken as it is, unless it is to be emptied too.
         const bool ask = !firstPass || segment > 1 || m_options.has(oEraseFirstDisk);
+        const bool again = !firstPass;
         firstPass = false;
         if (ask) {
+            // A disk refused: the prompt comes back with a sound.
+            if (again)
+                m_dialogs->beep();
             QString answer = drive;
             if (onNeedNewDisk) {
                 onNeedNewDisk(segment, answer);

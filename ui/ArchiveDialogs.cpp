@@ -236,6 +236,11 @@ int ArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, unsigned b
     return clicked ? clicked->property("modalResult").toInt() : mrCancel;
 }
 
+void ArchiveDialogs::beep()
+{
+    QApplication::beep();
+}
+
 bool ArchiveDialogs::inputQuery(const QString &caption, const QString &prompt, QString &value)
 {
     TArchiveInputDialog dialog(caption, prompt, value, false, parent());

@@ -72,6 +72,7 @@ public:
 
     int messageDlg(const QString &text, archive::TMsgDlgType type, unsigned buttons) override;
     bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    void beep() override;
     bool inputPassword(const QString &caption, const QString &prompt, QString &value) override;
     int confirmOverwrite(const QString &destName, const QString &destInfo, const QString &entryName,
                          const QString &entryInfo) override;

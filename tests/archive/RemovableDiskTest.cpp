@@ -95,6 +95,7 @@ TEST(RemovableDiskTest, ABackupSpansThreeDisksAndTheReaderAsksForEachInTurn)
     writeBackup(a, disks, disks.dir.file("dati"));
     EXPECT_EQ(disks.dialogs.texts(Kind::Input),
               QStringList({disks.newDisk(2), disks.newDisk(3), disks.disk(1)}));
+    EXPECT_EQ(disks.dialogs.beeps, 0); // no prompt was asked again
     EXPECT_EQ(disks.drive.files(1), QStringList({"copie/Backup.mmm"}));
     EXPECT_EQ(disks.drive.files(2), QStringList({"copie/Backup-002.mmm"}));
     EXPECT_EQ(disks.drive.files(3), QStringList({"copie/Backup-003.mmm"}));
@@ -166,6 +167,7 @@ TEST(RemovableDiskTest, TheDiskJustFilledIsNotTakenForTheNext)
         writeBackup(a, disks, disks.dir.file("dati"));
         EXPECT_EQ(disks.dialogs.texts(Kind::Input),
                   QStringList({disks.newDisk(2), disks.newDisk(2), disks.newDisk(3), disks.disk(1)}));
+        EXPECT_EQ(disks.dialogs.beeps, 1); // the prompt asked again for disk 2 comes with a sound
         EXPECT_EQ(disks.drive.files(1), QStringList({"copie/Backup.mmm"}));
         EXPECT_EQ(disks.drive.files(2), QStringList({"copie/Backup-002.mmm"}));
     }
