@@ -273,7 +273,10 @@ void TDati::wireHandlers()
             warn(QStringLiteral("Non posso confermare una commessa senza codice."));
             engine::Abort();
         }
-        d.fieldByName(QStringLiteral("NUMERO")).setValue(NextMaxValue(*TCantieri, QStringLiteral("NUMERO"), QString(), 1, 1));
+        // A new site takes the next number (the caller posts inside a write
+        // transaction); an edited one keeps its own.
+        if (d.state() == Dataset::State::Insert)
+            d.fieldByName(QStringLiteral("NUMERO")).setValue(NextMaxValue(*TCantieri, QStringLiteral("NUMERO"), QString(), 1, 1));
     };
     TCantieri->onFilterRecord = [this](Dataset &d) { return cantieriFilter(d); };
     QSottoScorta->onCalcFields = [](Dataset &d) {

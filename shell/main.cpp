@@ -2,6 +2,7 @@
 #include "catalog/CatalogCommands.h"
 #include "catalog/PriceCards.h"
 #include "warehouse/WarehouseCommands.h"
+#include "worksites/WorkSiteCommand.h"
 #include "documents/DocumentCommands.h"
 #include "duedates/DueDateCommand.h"
 #include "plugins/Plugins.h"
@@ -109,6 +110,8 @@ int main(int argc, char **argv)
     auto *stockCommands = new warehouse::WarehouseCommands(window);
     // The plug-in libraries of the program folder, loaded by the start-up.
     plugins::InstallPlugins(window, *commands, *catalogue);
+    // "Gestione CANTIERI": the work-site window.
+    auto *siteCommand = new worksites::WorkSiteCommand(window, *commands);
     splash.reset();
 
     if (!screenshot.isEmpty()) {
@@ -125,6 +128,7 @@ int main(int argc, char **argv)
             return d.result();
         };
         stockCommands->runModal = catalogue->host().runModal;
+        siteCommand->runModal = catalogue->host().runModal;
         QObject::connect(&window, &shell::TFTarvello::StartupFinished, &window, [&window, screenshot] {
             // A moment for the window to be painted, then the picture and the close.
             const QString actionName = qEnvironmentVariable("TARVELLO_SCREENSHOT_ACTION");

@@ -450,10 +450,15 @@ void DatasetModel::followSelection(QItemSelectionModel *selection)
                 m_currentColumn = current.column();
                 if (m_syncing || current.row() == m_currentRow)
                     return;
+                // The view moved: it keeps its own selection (a Ctrl or
+                // Shift click adds rows to it).
+                const QScopedValueRollback moving(m_viewMoving, current.row());
                 moveToRow(current.row());
             });
     connect(this, &DatasetModel::currentRowChanged, selection, [this, selection](int row) {
         if (selection->model() != this)
+            return;
+        if (row >= 0 && row == m_viewMoving && selection->currentIndex().row() == row)
             return;
         const QScopedValueRollback guard(m_syncing, true);
         if (row < 0 || row >= rowCount() || columnCount() == 0) {

@@ -133,6 +133,7 @@ private:
     bool m_appendNext = false;
     int m_currentColumn = 0; // the view's current column, kept across resets
     bool m_syncing = false;
+    int m_viewMoving = -1; // the row the dataset is moved to after the view's current index
 };
 
 } // namespace ui

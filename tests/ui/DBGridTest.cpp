@@ -8,6 +8,8 @@
 
 #include <QHeaderView>
 
+#include <algorithm>
+
 using namespace uitest;
 using ui::DBGrid;
 using State = engine::Dataset::State;
@@ -276,4 +278,33 @@ TEST(DBGrid, AReadOnlyGridOrDatasetChangesNothing)
     EXPECT_FALSE(f.model().flags(f.cell(0, "RAGSOC")) & Qt::ItemIsEditable);
     EXPECT_TRUE(f.model().flags(f.cell(0, "FIDO")) & Qt::ItemIsEditable);
     EXPECT_TRUE(f.ui.shown.isEmpty());
+}
+
+TEST(DBGrid, CtrlAndShiftClicksAddRowsToAMultipleSelectionWhileTheDatasetFollows)
+{
+    GridForm f;
+    f.grid.setReadOnly(true);
+    f.grid.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto selected = [&] {
+        QList<int> rows;
+        for (const QModelIndex &i : f.grid.selectionModel()->selectedRows())
+            rows << i.row();
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    f.click(0, "RAGSOC");
+    EXPECT_EQ(selected(), QList<int>{0});
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      f.grid.visualRect(f.cell(2, "RAGSOC")).center());
+    EXPECT_EQ(selected(), (QList<int>{0, 2}));
+    EXPECT_EQ(f.code(), "C3");
+    QTest::mouseClick(f.grid.viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      f.grid.visualRect(f.cell(1, "RAGSOC")).center());
+    EXPECT_EQ(f.code(), "C2");
+    EXPECT_FALSE(selected().isEmpty());
+    // A plain click starts again from one row; moving the dataset in code selects its row.
+    f.click(1, "RAGSOC");
+    EXPECT_EQ(selected(), QList<int>{1});
+    f.t.first();
+    EXPECT_EQ(selected(), QList<int>{0});
 }
