@@ -235,9 +235,37 @@ void setListColumns(ui::DBGrid *grid, bool withSign)
     grid->fitColumns();
 }
 
+// The lists' column titles: the ordered column's title is navy with yellow text.
+class OrderedHeader : public QHeaderView {
+public:
+    explicit OrderedHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(false);
+        setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    int ordered = -1;
+
+protected:
+    void paintSection(QPainter *p, const QRect &rect, int logical) const override
+    {
+        if (logical != ordered) {
+            QHeaderView::paintSection(p, rect, logical);
+            return;
+        }
+        p->save();
+        p->fillRect(rect, QColor(0x00, 0x00, 0x80));
+        p->setPen(Qt::yellow);
+        p->drawText(rect.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                    model()->headerData(logical, Qt::Horizontal).toString());
+        p->restore();
+    }
+};
+
 ui::DBGrid *listGrid(QWidget *parent, const char *name, platform::IUserInteraction *ui)
 {
     auto *grid = named(new ui::DBGrid(parent), name);
+    grid->setHorizontalHeader(new OrderedHeader(grid));
     grid->setReadOnly(true);
     grid->setUserInteraction(ui);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -1227,6 +1255,11 @@ void TWNewCantieri::orderList(engine::MemTable *list, ui::DBGrid *grid, bool byN
     } catch (const std::exception &) {
     }
     grid->datasetModel()->reload();
+    if (auto *header = dynamic_cast<OrderedHeader *>(grid->horizontalHeader())) {
+        header->ordered =
+            grid->datasetModel()->columnOf(byNumber ? QStringLiteral("NUMDOC") : QStringLiteral("DATA"));
+        header->viewport()->update();
+    }
     grid->viewport()->update();
 }
 

@@ -7,8 +7,11 @@
 #include "ui/DatasetGrid.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace worksites {
 
@@ -83,6 +86,13 @@ void TWShowDettaglioDE::FormShow()
                          QStringLiteral("Iva")});
     DBGrid1->fitColumns();
     m_lines->first();
+    // Wide enough for every column, within the screen.
+    int width = DBGrid1->verticalHeader()->width() + 2 * DBGrid1->frameWidth() + 24;
+    for (int c = 0; c < DBGrid1->model()->columnCount(); ++c)
+        width += DBGrid1->columnWidth(c);
+    if (const QScreen *screen = this->screen())
+        width = std::min(width, screen->availableGeometry().width() - 40);
+    resize(std::max(width, 600), height());
 }
 
 void TWShowDettaglioDE::FormHide()
