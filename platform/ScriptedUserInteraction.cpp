@@ -37,6 +37,16 @@ bool ScriptedUserInteraction::answer(const QString &text, Shown::Buttons buttons
     return reply;
 }
 
+std::optional<bool> ScriptedUserInteraction::askYesNoCancel(const QString &text)
+{
+    shown.append({Shown::Question, text, Shown::YesNoCancel});
+    if (yesNoCancelAnswers.empty())
+        return std::nullopt;
+    const auto reply = yesNoCancelAnswers.front();
+    yesNoCancelAnswers.pop_front();
+    return reply;
+}
+
 ScriptedUserInteraction::Shown::Buttons ScriptedUserInteraction::lastButtons() const
 {
     for (auto it = shown.crbegin(); it != shown.crend(); ++it)

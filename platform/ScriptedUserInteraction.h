@@ -16,7 +16,7 @@ public:
         enum Kind { Warning, Message, Question, Retry, Input } kind;
         QString text;
         // How a question was asked: Yes/No, OK/Cancel, or a warning with Yes/No.
-        enum Buttons { YesNo, OkCancel, WarningYesNo } buttons = YesNo;
+        enum Buttons { YesNo, OkCancel, WarningYesNo, YesNoCancel } buttons = YesNo;
     };
 
     void showWarning(const QString &text) override;
@@ -25,12 +25,15 @@ public:
     // Both answer from yesNoAnswers (true: OK, Yes) and record a Question.
     bool askOkCancel(const QString &text) override;
     bool askWarningYesNo(const QString &text) override;
+    // Answers from yesNoCancelAnswers (no value: Cancel), Cancel when empty.
+    std::optional<bool> askYesNoCancel(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;
 
     std::deque<bool> yesNoAnswers;
     bool defaultYesNo = false;
+    std::deque<std::optional<bool>> yesNoCancelAnswers;
     std::deque<bool> retryAnswers;
     bool defaultRetry = false;
     std::deque<std::optional<QString>> inputAnswers;

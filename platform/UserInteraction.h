@@ -22,6 +22,9 @@ public:
     virtual bool askOkCancel(const QString &text) { return askYesNo(text); }
     // A warning that asks Yes or No (a plain message dialog, warning type); true means Yes.
     virtual bool askWarningYesNo(const QString &text) { return askYesNo(text); }
+    // A question answered Yes, No or Cancel: true for Yes, false for No, no
+    // value for Cancel. Without a Cancel button of its own it asks Yes/No.
+    virtual std::optional<bool> askYesNoCancel(const QString &text) { return askYesNo(text); }
     // A message offering to try again; true means retry, false means give up.
     virtual bool askRetry(const QString &text) = 0;
     // An input prompt; no value when the user cancels.

@@ -109,6 +109,16 @@ void PlainDialogs::showMessage(const QString &text)
     MessageDlg(m_parent, text, mtInformation, mbOK);
 }
 
+std::optional<bool> PlainDialogs::askYesNoCancel(const QString &text)
+{
+    const int result = MessageDlg(m_parent, text, mtConfirmation, mbYesNoCancel);
+    if (result == mrYes)
+        return true;
+    if (result == mrNo)
+        return false;
+    return std::nullopt;
+}
+
 bool PlainDialogs::askYesNo(const QString &text)
 {
     return MessageDlg(m_parent, text, mtConfirmation, mbYesNo) == mrYes;

@@ -56,6 +56,7 @@ public:
     bool askYesNo(const QString &text) override;
     bool askOkCancel(const QString &text) override;
     bool askWarningYesNo(const QString &text) override;
+    std::optional<bool> askYesNoCancel(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;
