@@ -82,11 +82,11 @@ public:
             } else if (c == '\r' || c == '\n') {
                 ++i;
             } else {
-                character(QChar(char16_t(static_cast<unsigned char>(c))), true);
+                character(platform::Windows1252::decode(QByteArrayView(&m_data.constData()[i], 1)).at(0), true);
                 ++i;
             }
         }
-        endParagraph(false);
+        endDocument();
     }
 
 private:
@@ -383,8 +383,9 @@ private:
         f.setFontItalic(ch.italic);
         f.setFontUnderline(ch.underline);
         f.setFontStrikeOut(ch.strike);
-        if (ch.color > 0 && ch.color <= int(m_colors.size()) && m_colors[size_t(ch.color - 1)].isValid())
-            f.setForeground(m_colors[size_t(ch.color - 1)]);
+        // Entry 0 of the colour table is usually the automatic colour (empty).
+        if (ch.color >= 0 && ch.color < int(m_colors.size()) && m_colors[size_t(ch.color)].isValid())
+            f.setForeground(m_colors[size_t(ch.color)]);
         return f;
     }
 
@@ -395,6 +396,19 @@ private:
         m_cursor.insertText(m_pending, charFormat(m_pendingChar));
         m_pending.clear();
         m_wroteText = true;
+        m_textSinceMark = true;
+    }
+
+    // The last paragraph mark ends the last paragraph: nothing after it is
+    // a paragraph of its own.
+    void endDocument()
+    {
+        flush();
+        if (m_paragraphs > 0 && !m_textSinceMark && m_cursor.block().length() <= 1) {
+            m_cursor.deletePreviousChar();
+            return;
+        }
+        endParagraph(false);
     }
 
     void endParagraph(bool more)
@@ -424,6 +438,7 @@ private:
         if (more) {
             m_cursor.insertBlock(QTextBlockFormat(), charFormat(g().ch));
             ++m_paragraphs;
+            m_textSinceMark = false;
         }
     }
 
@@ -434,6 +449,7 @@ private:
     QString m_pending;
     CharState m_pendingChar;
     bool m_wroteText = false;
+    bool m_textSinceMark = false;
     int m_paragraphs = 0;
     bool m_done = false;
     bool m_ignorable = false;

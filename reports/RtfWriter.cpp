@@ -114,9 +114,10 @@ QByteArray WriteRtf(const QTextDocument &document)
             out += "\\li" + QByteArray::number(PixelsToTwips(left));
         if (bf.rightMargin() != 0)
             out += "\\ri" + QByteArray::number(PixelsToTwips(bf.rightMargin()));
+        // The blank ends the last control word; after a group it would be text.
+        out += ' ';
         if (bullet)
             out += "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'95}}{\\pntext\\'95\\tab}";
-        out += ' ';
 
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -140,8 +141,8 @@ QByteArray WriteRtf(const QTextDocument &document)
                 out += "\\cf" + QByteArray::number(colors.indexOf(f.foreground().color()) + 1);
             out += ' ' + RtfEscape(text) + "}";
         }
-        if (block.next().isValid())
-            out += "\\par\n";
+        // Every paragraph ends with its mark, the last one too.
+        out += "\\par\n";
     }
     out += "}\n";
     return out;

@@ -408,8 +408,23 @@ QString SitePrintouts::searchStatementText(const SearchOptions &options)
 
 bool SitePrintouts::loadSearchRows(const SearchOptions &options)
 {
-    const QList<QVariantMap> rows = documents::ReadRows(m_dati, searchStatement(options));
-    // ReadRows has shown the engine's message when the statement failed.
+    // The rows of the statement; a statement that fails prints nothing.
+    engine::MemTable result(m_dati.database());
+    result.setObjectName(QStringLiteral("RicercaArticoli_%1").arg(++g_tableCount));
+    if (!m_dati.OpenSql(searchStatement(options).serverText(), &result, true)) {
+        m_ui.showWarning(ExportFailed);
+        return false;
+    }
+    if (!result.isActive())
+        result.open();
+    QList<QVariantMap> rows;
+    for (result.first(); !result.eof(); result.next()) {
+        QVariantMap row;
+        for (int i = 0; i < result.fieldCount(); ++i)
+            row.insert(result.field(i).name().toUpper(), result.field(i).value());
+        rows << row;
+    }
+    result.close();
     int group = -1;
     QString title;
     m_masterDati->disableControls();
@@ -445,7 +460,11 @@ bool SitePrintouts::printSearch(const SearchOptions &options)
     m_detailDati->open();
     bool ok = false;
     try {
-        loadSearchRows(options);
+        if (!loadSearchRows(options)) {
+            m_masterDati->close();
+            m_detailDati->close();
+            return false;
+        }
         const QString article = options.articleCode.trimmed();
         QString title;
         if (options.onlySite)

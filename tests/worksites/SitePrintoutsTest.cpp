@@ -324,3 +324,17 @@ TEST(SitePrintoutsNames, OutputNamesAndSigns)
     EXPECT_EQ(SitePrintouts::signOf(QStringLiteral("Buono di rientro")), -1);
     EXPECT_EQ(SitePrintouts::signOf(QStringLiteral("Buono")), -1);
 }
+
+TEST_F(SitePrintoutsTest, ASearchThatCannotRunPrintsNothing)
+{
+    db.exec(QStringLiteral("DROP TABLE LISTINO"));
+    auto p = printouts();
+    SitePrintouts::SearchOptions o;
+    o.from = QDate(2024, 3, 1);
+    o.to = QDate(2024, 4, 30);
+    EXPECT_FALSE(p.printSearch(o));
+    ASSERT_FALSE(warnings().isEmpty());
+    EXPECT_EQ(warnings().last(), QStringLiteral("Esportazione fallita!!!"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(workstation + QStringLiteral("/~~Template ricerca articoli~~.Rtf")));
+}

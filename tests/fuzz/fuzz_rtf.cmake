@@ -1,0 +1,1 @@
+tarvello_fuzz(fuzz_rtf LIBS reports Qt6::Gui)
