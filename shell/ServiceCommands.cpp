@@ -282,7 +282,8 @@ void ServiceCommands::ServiziConfigurazioneTarvelloExecute()
         return chooseVatCode ? chooseVatCode() : listVatCodes();
     };
     dialog.FormShow();
-    m_window.RunModal(dialog);
+    if (m_window.RunModal(dialog) == QDialog::Accepted)
+        m_window.ServiziGestioneArchiviUpdate(); // the data-folder manager is for local folders only
 }
 
 std::optional<QString> ServiceCommands::listVatCodes()

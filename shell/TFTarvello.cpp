@@ -1380,13 +1380,20 @@ QString TFTarvello::resolveProgram(const QString &program)
     return core::JoinPath(dirPrg, program);
 }
 
-void TFTarvello::startProgram(const QString &program, const QStringList &arguments)
+bool TFTarvello::startProgram(const QString &program, const QStringList &arguments)
 {
+    // Started without waiting for it; a program that cannot be started is
+    // said, so that a command never seems to do nothing.
     const QString path = resolveProgram(program);
-    if (path.trimmed().isEmpty())
-        return; // nothing to start; as with the shell, nothing is said
-    // Started without waiting and without checking that it started.
-    QProcess::startDetached(path, arguments, m_session.DirPrg());
+    if (path.trimmed().isEmpty()) {
+        ShowWarning(QStringLiteral("Impossibile avviare il modulo: programma non indicato."));
+        return false;
+    }
+    if (!QProcess::startDetached(path, arguments, m_session.DirPrg())) {
+        ShowWarning(QStringLiteral("Impossibile avviare il programma \"%1\".").arg(path));
+        return false;
+    }
+    return true;
 }
 
 void TFTarvello::CircaExecute()
@@ -1423,8 +1430,9 @@ void TFTarvello::AggiornamentoExecute()
             m_session.SetModificato(false);
         }
     }
-    startProgram(ProgramFolders::executableName(QStringLiteral("AggiornaProgramma")), {QStringLiteral("Tarvello")});
-    close();
+    // Without the updater there is no update: the program stays open.
+    if (startProgram(ProgramFolders::executableName(QStringLiteral("AggiornaProgramma")), {QStringLiteral("Tarvello")}))
+        close();
 }
 
 void TFTarvello::AssistenzaRemotaExecute()

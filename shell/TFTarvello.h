@@ -286,7 +286,7 @@ private:
     bool saveOpenDocument();
     void saveToolbarLayout();
     void restoreToolbarLayout();
-    void startProgram(const QString &program, const QStringList &arguments);
+    bool startProgram(const QString &program, const QStringList &arguments);
     QString resolveProgram(const QString &program);
     void reportFailure(const QString &text);
     void onAboutToBlock();

@@ -154,6 +154,8 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
     // Work goes on with a document of the new folder.
     FolderHost().showWelcome();
     m_dati->DetectModules();
+    if (m_dati->IsSemprulo())
+        addAccountingModule();
 }
 
 void TFTarvello::ServiziGestioneArchiviExecute()

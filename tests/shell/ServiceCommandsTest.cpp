@@ -418,3 +418,36 @@ TEST_F(ServiceCommandsTest, TheCashBookIsOfferedWhenItsProgramIsInstalledEvenWit
         window.reset();
     }
 }
+
+TEST_F(ServiceCommandsTest, AProgramThatCannotBeStartedIsSaidAndTheUpdateKeepsTheProgramOpen)
+{
+    writeFile(programIni(), "[Moduli]\r\nVuoto=Modulo vuoto\r\nAssente=Modulo assente\r\n"
+                            "[Vuoto]\r\nInstallato=S\r\nEseguibile=\r\n"
+                            "[Assente]\r\nInstallato=S\r\nEseguibile=/nessuna/cartella/Modulo\r\n");
+    startWith({});
+    const auto item = [&](const char *caption) -> QAction * {
+        for (QAction *a : window->Moduliesterni1->actions())
+            if (a->text() == QLatin1String(caption))
+                return a;
+        return nullptr;
+    };
+    struct Case {
+        std::function<QAction *()> command;
+        const char *warning;
+    };
+    const Case cases[] = {
+        {[&] { return item("Modulo vuoto"); }, "Impossibile avviare il modulo: programma non indicato."},
+        {[&] { return item("Modulo assente"); }, "Impossibile avviare il programma \"/nessuna/cartella/Modulo\"."},
+        {[&] { return window->Action("AssistenzaRemota"); }, "Impossibile avviare il programma"},
+        {[&] { return window->Action("Aggiornamento"); }, "Impossibile avviare il programma"},
+    };
+    for (const Case &c : cases) {
+        QAction *command = c.command();
+        ASSERT_NE(command, nullptr) << c.warning;
+        answers.clear();
+        command->trigger();
+        ASSERT_EQ(answers.texts().size(), 1) << c.warning;
+        EXPECT_TRUE(answers.texts()[0].startsWith(QString::fromUtf8(c.warning))) << answers.texts()[0].toStdString();
+        EXPECT_TRUE(window->isVisible()); // nothing was updated: the program goes on
+    }
+}
