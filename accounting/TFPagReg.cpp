@@ -4,70 +4,26 @@
 #include "accounting/VatDocument.h"
 #include "core/Util.h"
 #include "engine/Table.h"
-#include "platform/UserInteraction.h"
 
-#include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace accounting {
 
 using PaymentImport::Payment;
 
 TFPagReg::TFPagReg(TDM &dm, const PostingAccounts &conti, int year, platform::IUserInteraction *ui, QWidget *parent)
-    : QDialog(parent), m_dm(dm), m_conti(conti), m_year(year), m_ui(ui)
+    : TFDaRegistrare(dm, conti, year, ui,
+                     {QStringLiteral("Data reg."), QStringLiteral("Tipo doc."), QStringLiteral("Importo"),
+                      QStringLiteral("Data doc."), QStringLiteral("N.Doc"), QStringLiteral("Cliente")},
+                     parent)
 {
     setObjectName(QStringLiteral("FPagReg"));
     setWindowTitle(QStringLiteral("Pagamenti da registrare"));
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    auto button = [this, bar](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", "Registra");
-    BitBtn2 = button("BitBtn2", "Non registrare mai");
-    BitBtn3 = button("BitBtn3", "Ricarica query");
-    bar->addStretch();
-    BChiudi = button("BChiudi", "&Chiudi");
-    layout->addLayout(bar);
-    Grid = new QTableWidget(0, 6, this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setHorizontalHeaderLabels({QStringLiteral("Data reg."), QStringLiteral("Tipo doc."), QStringLiteral("Importo"),
-                                     QStringLiteral("Data doc."), QStringLiteral("N.Doc"), QStringLiteral("Cliente")});
-    Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    Grid->verticalHeader()->setVisible(false);
     Grid->horizontalHeader()->setSectionResizeMode(ColCliente, QHeaderView::Stretch);
     Grid->setColumnWidth(ColTipoDoc, 200);
-    layout->addWidget(Grid, 1);
     resize(860, 460);
-    connect(BitBtn1, &QPushButton::clicked, this, &TFPagReg::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TFPagReg::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TFPagReg::BitBtn3Click);
-    connect(BChiudi, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Grid, &QTableWidget::cellChanged, this, &TFPagReg::cellEdited);
-}
-
-void TFPagReg::say(const QString &text)
-{
-    if (m_ui)
-        m_ui->showMessage(text);
-}
-
-void TFPagReg::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (m_started)
-        return;
-    m_started = true;
-    BitBtn3Click();
 }
 
 void TFPagReg::BitBtn3Click()
@@ -76,8 +32,7 @@ void TFPagReg::BitBtn3Click()
         m_rows = PaymentImport::LoadPayments(m_dm.books(), m_year);
     } catch (const BooksError &e) {
         m_rows.clear();
-        if (m_ui)
-            m_ui->showWarning(e.text());
+        warn(e.text());
     }
     fill();
 }
@@ -91,11 +46,7 @@ void TFPagReg::fill()
     for (int i = 0; i < m_rows.size(); ++i) {
         const Payment &p = m_rows[i];
         auto item = [&](Column c, const QString &text, bool editable, Qt::Alignment align = Qt::AlignLeft) {
-            auto *cell = new QTableWidgetItem(text);
-            if (!editable)
-                cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
-            cell->setTextAlignment(align | Qt::AlignVCenter);
-            Grid->setItem(i, c, cell);
+            setCell(i, c, text, editable)->setTextAlignment(align | Qt::AlignVCenter);
         };
         item(ColDataReg, p.dataReg.toString(QStringLiteral("dd/MM/yyyy")), true);
         item(ColTipoDoc, p.shownDescription(), false);
@@ -108,27 +59,6 @@ void TFPagReg::fill()
     m_filling = false;
 }
 
-QColor TFPagReg::rowColour(int row) const
-{
-    const int n = m_rows.value(row).nReg;
-    return n < 0 ? QColor(Qt::red) : (n > 0 ? QColor(Qt::darkGreen) : QColor());
-}
-
-void TFPagReg::paintRow(int row)
-{
-    const bool wasFilling = m_filling;
-    m_filling = true;
-    const QColor c = rowColour(row);
-    for (int col = 0; col < Grid->columnCount(); ++col) {
-        QTableWidgetItem *item = Grid->item(row, col);
-        if (!item)
-            continue;
-        item->setBackground(c.isValid() ? QBrush(c) : QBrush());
-        item->setForeground(c.isValid() ? QBrush(Qt::white) : QBrush());
-    }
-    m_filling = wasFilling;
-}
-
 void TFPagReg::cellEdited(int row, int column)
 {
     if (m_filling || row < 0 || row >= m_rows.size())
@@ -137,12 +67,7 @@ void TFPagReg::cellEdited(int row, int column)
     QTableWidgetItem *item = Grid->item(row, column);
     m_filling = true;
     if (column == ColDataReg) {
-        const QDate d = QDate::fromString(item->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        if (d.isValid())
-            p.dataReg = d;
-        else if (m_ui)
-            m_ui->showWarning(QStringLiteral("Data non valida."));
-        item->setText(p.dataReg.toString(QStringLiteral("dd/MM/yyyy")));
+        editDate(item, p.dataReg);
     } else if (column == ColImporto) {
         bool ok = false;
         const double v = ParseAmount(item->text(), &ok);
@@ -151,13 +76,6 @@ void TFPagReg::cellEdited(int row, int column)
         item->setText(core::italianLocale().toString(p.importoReg, 'f', 2));
     }
     m_filling = false;
-}
-
-bool TFPagReg::editing() const
-{
-    // An open cell editor is a child of the grid holding the focus.
-    const QWidget *focus = QApplication::focusWidget();
-    return focus && focus != Grid && Grid->isAncestorOf(focus);
 }
 
 QList<int> TFPagReg::selection() const
@@ -179,8 +97,8 @@ void TFPagReg::selectRows(const QList<int> &rows)
 
 void TFPagReg::BitBtn1Click()
 {
-    if (editing())
-        return say(QStringLiteral("Confermare le modifiche prima di continuare."));
+    if (stillEditing())
+        return;
     const QList<int> rows = selection();
     if (rows.isEmpty())
         return;
@@ -193,9 +111,7 @@ void TFPagReg::BitBtn1Click()
     try {
         PaymentImport::RegisterPayments(m_dm.books(), m_dm.registrations(), selected, m_conti);
     } catch (const BooksError &e) {
-        if (m_ui)
-            m_ui->showWarning(e.text());
-        return;
+        return warn(e.text());
     }
     for (int i = 0; i < rows.size(); ++i) {
         m_rows[rows[i]].nReg = selected[i].nReg;
@@ -206,8 +122,8 @@ void TFPagReg::BitBtn1Click()
 
 void TFPagReg::BitBtn2Click()
 {
-    if (editing())
-        return say(QStringLiteral("Confermare le modifiche prima di continuare."));
+    if (stillEditing())
+        return;
     const QList<int> rows = selection();
     if (rows.isEmpty())
         return;
