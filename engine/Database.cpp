@@ -198,6 +198,8 @@ void Database::setTempFolder(const QString &tempFolder)
         return;
     m_cache.clear();
     m_cacheIndex.clear();
+    // Another file comes under the alias: its schema version says nothing of the old one's.
+    forgetSchemas();
     exec(QStringLiteral("DETACH DATABASE ") + QString::fromLatin1(TempAlias));
     attachTemp(tempFolder);
 }
@@ -249,6 +251,7 @@ void Database::copyConsistent(const QString &databaseFile, const QString &target
 
 void Database::close()
 {
+    forgetSchemas();
     m_cache.clear();
     m_cacheIndex.clear();
     if (m_db) {
@@ -335,8 +338,9 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 void Database::begin(TransactionMode mode)
 {
     if (m_depth == 0) {
-        exec(mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
-                                                : QStringLiteral("BEGIN DEFERRED"));
+        cached(mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("BEGIN DEFERRED"))
+            .execute();
     } else {
         exec(QStringLiteral("SAVEPOINT sp%1").arg(m_depth));
     }
@@ -349,7 +353,7 @@ void Database::commit()
         throw EngineError(QStringLiteral("Nessuna transazione aperta."));
     if (m_depth == 1) {
         try {
-            exec(QStringLiteral("COMMIT"));
+            cached(QStringLiteral("COMMIT")).execute();
         } catch (...) {
             // A commit that fails leaves nothing half-written.
             sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -413,6 +417,50 @@ TableStore Database::tables()
     return TableStore(*this);
 }
 
+QList<StoredColumn> Database::storedColumns(const QString &schema, const QString &sqlName)
+{
+    return columnsEntry(schema, sqlName).columns;
+}
+
+QSet<QString> Database::storedColumnNames(const QString &schema, const QString &sqlName)
+{
+    return columnsEntry(schema, sqlName).upperNames;
+}
+
+const Database::ColumnsEntry &Database::columnsEntry(const QString &schema, const QString &sqlName)
+{
+    // The schema version changes with every change of the database's schema,
+    // this connection's or another one's: a cached entry is good while it holds.
+    qint64 now = -1;
+    try {
+        Statement &version = cached(QStringLiteral("PRAGMA %1.schema_version").arg(quoteId(schema)));
+        now = version.next() ? version.intValue(0) : -1;
+        version.reset();
+    } catch (const EngineError &) {
+        // A database not attached: read the columns (none) without keeping them.
+    }
+    const QString key = schema.toLower() + QLatin1Char('.') + sqlName.toLower();
+    if (auto it = m_columns.constFind(key); it != m_columns.constEnd() && it->schemaVersion == now && now >= 0)
+        return *it;
+    ColumnsEntry entry;
+    entry.schemaVersion = now;
+    Statement &st = cached(QStringLiteral("SELECT name, type FROM pragma_table_info(?1, ?2) ORDER BY cid"));
+    st.bind(1, sqlName);
+    st.bind(2, schema);
+    while (st.next()) {
+        entry.columns.append({st.textValue(0), st.textValue(1)});
+        entry.upperNames.insert(entry.columns.constLast().name.toUpper());
+    }
+    st.reset();
+    // An entry of an unknown version (-1) is read again on every call.
+    return *m_columns.insert(key, std::move(entry));
+}
+
+void Database::forgetSchemas()
+{
+    m_columns.clear();
+}
+
 Transaction::Transaction(Database &db, Database::TransactionMode mode) : m_db(db)
 {
     m_db.begin(mode);
@@ -428,6 +476,31 @@ void Transaction::commit()
 {
     m_done = true;
     m_db.commit();
+}
+
+ReadTransaction::ReadTransaction(Database &db) : m_db(db)
+{
+    if (!db.inTransaction() && db.isOpen()) {
+        db.begin(Database::TransactionMode::Deferred);
+        m_open = true;
+    }
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    end();
+}
+
+void ReadTransaction::end()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    try {
+        m_db.commit();
+    } catch (const EngineError &) {
+        // A transaction that only read has nothing to lose; the commit rolled it back.
+    }
 }
 
 void Transaction::rollback()

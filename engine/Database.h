@@ -5,6 +5,7 @@
 #include "engine/Statement.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -118,6 +119,13 @@ public:
 
     TableStore tables();
 
+    // The columns of a stored table as SQLite reports them, in order (none
+    // when the table does not exist). Kept per table while the schema of its
+    // database is unchanged, so opening a table reads no pragma.
+    QList<StoredColumn> storedColumns(const QString &schema, const QString &sqlName);
+    // The same columns' names, upper-cased.
+    QSet<QString> storedColumnNames(const QString &schema, const QString &sqlName);
+
     // A number that changes whenever the data folder's database may have
     // changed since it was last read: a commit of another connection
     // (SQLite's data_version) or a change made by this one.
@@ -158,6 +166,15 @@ private:
         std::function<QList<FieldDef>()> fields;
     };
     QList<MemoryTable> m_memoryTables;
+    // storedColumns() by "schema.table" (lower case), with the schema version they were read at.
+    struct ColumnsEntry {
+        qint64 schemaVersion = -1;
+        QList<StoredColumn> columns;
+        QSet<QString> upperNames;
+    };
+    const ColumnsEntry &columnsEntry(const QString &schema, const QString &sqlName);
+    QHash<QString, ColumnsEntry> m_columns;
+    void forgetSchemas();
     const MemoryTable *findMemoryTable(const QString &name) const;
 };
 
@@ -177,6 +194,24 @@ public:
 private:
     Database &m_db;
     bool m_done = false;
+};
+
+// Several reads as one: a deferred transaction when none is open, so the
+// statements share one read lock (and one look at the file) instead of taking
+// it each. Ended (committed) by end() or on destruction; inside a transaction
+// it does nothing. Nothing may write through it.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(Database &db);
+    ~ReadTransaction();
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+    void end();
+
+private:
+    Database &m_db;
+    bool m_open = false;
 };
 
 } // namespace engine

@@ -220,13 +220,16 @@ std::vector<Record> Dataset::fetchFiltered(const Record *from, bool forward, int
 {
     std::vector<Record> out;
     std::optional<Record> cursor;
-    if (from)
-        cursor = *from;
+    const Record *at = from;
     for (;;) {
-        std::vector<Record> page = fetchPage(cursor ? &*cursor : nullptr, forward, limit);
+        std::vector<Record> page = fetchPage(at, forward, limit);
         if (page.empty())
             return out;
-        cursor = page.back();
+        // Only a filter can leave a full page short: then the next page starts after this one.
+        if (m_filtered && onFilterRecord && int(page.size()) >= limit) {
+            cursor = page.back();
+            at = &*cursor;
+        }
         for (Record &r : page) {
             if (accept(r)) {
                 out.push_back(std::move(r));
@@ -357,7 +360,8 @@ void Dataset::close()
 void Dataset::resetToFirst()
 {
     invalidateCaches();
-    std::vector<Record> page = fetchFiltered(nullptr, true, FirstPageSize);
+    m_nextPageSize = FirstPageSize;
+    std::vector<Record> page = fetchFiltered(nullptr, true, JumpPageSize);
     m_page = std::move(page);
     m_pos = m_page.empty() ? -1 : 0;
     m_bof = true;
@@ -393,7 +397,8 @@ void Dataset::first()
 void Dataset::last()
 {
     doScroll([this] {
-        std::vector<Record> page = fetchFiltered(nullptr, false, FirstPageSize);
+        m_nextPageSize = FirstPageSize;
+        std::vector<Record> page = fetchFiltered(nullptr, false, JumpPageSize);
         std::reverse(page.begin(), page.end());
         m_page = std::move(page);
         m_pos = int(m_page.size()) - 1;
@@ -413,7 +418,7 @@ void Dataset::next()
         if (m_pos + 1 < int(m_page.size())) {
             ++m_pos;
         } else {
-            std::vector<Record> page = fetchFiltered(&m_page.back(), true, PageSize);
+            std::vector<Record> page = fetchFiltered(&m_page.back(), true, takePageSize());
             if (page.empty()) {
                 m_eof = true;
                 return;
@@ -438,7 +443,7 @@ void Dataset::prior()
         if (m_pos > 0) {
             --m_pos;
         } else {
-            std::vector<Record> page = fetchFiltered(&m_page.front(), false, PageSize);
+            std::vector<Record> page = fetchFiltered(&m_page.front(), false, takePageSize());
             if (page.empty()) {
                 m_bof = true;
                 return;
@@ -599,17 +604,34 @@ const Record *Dataset::recordAt(int recNo)
 void Dataset::positionOn(qint64 rowid)
 {
     std::optional<Record> row = fetchRow(rowid);
-    if (!row || !accept(*row)) {
+    if (!row) {
+        resetToFirst();
+        return;
+    }
+    positionOnRow(std::move(*row));
+}
+
+void Dataset::positionOnRow(Record row)
+{
+    if (!accept(row)) {
         resetToFirst();
         return;
     }
     // A jump reads only the row itself; moving on reads the pages around it.
     m_page.clear();
-    m_page.push_back(std::move(*row));
+    m_page.push_back(std::move(row));
     m_pos = 0;
     m_bof = false;
     m_eof = false;
     m_recNo = -1;
+    m_nextPageSize = FirstPageSize;
+}
+
+int Dataset::takePageSize()
+{
+    const int size = m_nextPageSize;
+    m_nextPageSize = std::min(PageSize, m_nextPageSize * 2);
+    return size;
 }
 
 QString Dataset::displayText(const Record &record, int field)
@@ -874,8 +896,7 @@ bool Dataset::locate(const QString &keyFields, const QVariantList &values, int o
             for (int i = 0; i < indexes.size() && match; ++i)
                 match = sameValue(r.values[size_t(indexes[i])], i < values.size() ? values[i] : QVariant(), ci, partial);
             if (match) {
-                const qint64 rowid = r.rowid;
-                doScroll([this, rowid] { positionOn(rowid); });
+                doScroll([this, &r] { positionOnRow(r); });
                 return true;
             }
         }

@@ -212,10 +212,19 @@ protected:
     void doScroll(const std::function<void()> &move);
     // Makes the stored row with this identity the current one.
     void positionOn(qint64 rowid);
+    // Makes a row just read from the store (filter and calculated fields not
+    // yet applied) the current one.
+    void positionOnRow(Record row);
     void emitCurrentChanged();
 
+    // Rows read at a time: after opening, a seek or a jump to an end only the
+    // current row is read; moving on from it reads FirstPageSize rows (about
+    // what a grid shows), and each further page twice as many as the one
+    // before, up to PageSize. So a grid that shows a page after a seek reads
+    // about that page, and a loop over a whole table reads it in large pages.
     static constexpr int PageSize = 256;
-    static constexpr int FirstPageSize = 16; // after opening or a jump to an end
+    static constexpr int FirstPageSize = 48;
+    static constexpr int JumpPageSize = 1;
 
 private:
     friend class Field;
@@ -234,6 +243,7 @@ private:
     void registerSource(DataSource *source);
     void unregisterSource(DataSource *source);
     void invalidateCaches();
+    int takePageSize();
     void requestUpdateRecord();
 
     std::vector<std::unique_ptr<Field>> m_fields;
@@ -245,6 +255,7 @@ private:
     bool m_eof = true;
     int m_recNo = -1;           // -1 when unknown
     int m_count = -1;           // -1 when unknown
+    int m_nextPageSize = FirstPageSize; // rows the next page read takes
     Record m_edit;              // the record being edited or inserted
     Record *m_calcRecord = nullptr; // the record whose calculated fields are computed
     bool m_modified = false;

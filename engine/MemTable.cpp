@@ -410,15 +410,20 @@ void MemTable::openStore()
     if (m_changed || !m_def || !tableExists(m_sqlName))
         makeSqlTable();
     Table::openStore();
-    for (int i = 0; i < m_fieldDefs.size() && i < dataFieldCount(); ++i) {
-        const MemFieldDef &d = m_fieldDefs[i];
-        Field &f = field(i);
-        f.setDisplayLabel(d.displayLabel);
-        f.setEditMask(d.editMask);
-        f.setDisplayWidth(d.displayWidth);
-        f.setVisible(d.visible);
-        f.setReadOnly(d.readOnly);
-        f.setDefaultExpression(d.defaultExpression);
+    try {
+        for (int i = 0; i < m_fieldDefs.size() && i < dataFieldCount(); ++i) {
+            const MemFieldDef &d = m_fieldDefs[i];
+            Field &f = field(i);
+            f.setDisplayLabel(d.displayLabel);
+            f.setEditMask(d.editMask);
+            f.setDisplayWidth(d.displayWidth);
+            f.setVisible(d.visible);
+            f.setReadOnly(d.readOnly);
+            f.setDefaultExpression(d.defaultExpression);
+        }
+    } catch (...) {
+        endOpenRead();
+        throw;
     }
 }
 

@@ -14,9 +14,7 @@ RowWriter::RowWriter(Database &db, const TableDef &table, const QStringList &fie
     : m_db(db), m_table(table)
 {
     if (fields.isEmpty()) {
-        QSet<QString> stored;
-        for (const auto &c : db.tables().columns(table.fileName))
-            stored.insert(c.name.toUpper());
+        const QSet<QString> stored = db.storedColumnNames(Database::schemaOf(table), table.sqlName);
         for (const FieldDef &f : table.fields)
             if (stored.contains(f.name.toUpper()))
                 m_fields.push_back(f);

@@ -98,8 +98,10 @@ void Statement::bindDouble(int index, double value)
 
 void Statement::bindText(int index, const QString &value)
 {
-    const int rc = sqlite3_bind_text16(m_stmt, index, value.utf16(), int(value.size() * 2),
-                                       SQLITE_TRANSIENT);
+    // UTF-8, the database's own encoding: SQLite compares it with the stored
+    // text as it is, without converting it on every use.
+    const QByteArray utf8 = value.toUtf8();
+    const int rc = sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK)
         fail(rc);
 }
@@ -266,12 +268,29 @@ double Statement::doubleValue(int column) const
     return sqlite3_column_double(m_stmt, column);
 }
 
+int Statement::columnType(int column) const
+{
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return Integer;
+    case SQLITE_FLOAT:
+        return Float;
+    case SQLITE_TEXT:
+        return Text;
+    case SQLITE_BLOB:
+        return Blob;
+    default:
+        return Null;
+    }
+}
+
 QString Statement::textValue(int column) const
 {
-    const auto *data = static_cast<const char16_t *>(sqlite3_column_text16(m_stmt, column));
+    // Read as the UTF-8 that SQLite stores, converted once by Qt.
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
     if (!data)
         return {};
-    return QString::fromUtf16(data, sqlite3_column_bytes16(m_stmt, column) / 2);
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, column));
 }
 
 QByteArray Statement::blobValue(int column) const

@@ -46,6 +46,9 @@ public:
     // The declared type of a result column ("CHAR(40)", "DATE", ...); empty for expressions.
     QString columnDeclType(int column) const;
     bool isNull(int column) const;
+    // The storage class of a column of the current row.
+    enum ColumnType { Null, Integer, Float, Text, Blob };
+    int columnType(int column) const;
     QVariant value(int column) const; // by storage class: integer, double, text, blob or null
     qint64 intValue(int column) const;
     double doubleValue(int column) const;

@@ -102,6 +102,9 @@ QStringList Table::indexFields() const
 void Table::buildKey()
 {
     m_key.clear();
+    m_afterSql.clear();
+    m_orderTail[0].clear();
+    m_orderTail[1].clear();
     const TableDef &def = tableDef();
     QStringList names;
     bool nocase = false, desc = false;
@@ -136,13 +139,24 @@ void Table::buildKey()
 
 void Table::openStore()
 {
+    // The look at the stored columns and the first row read after it share one read.
+    m_openRead.emplace(m_db);
+    try {
+        openFields();
+    } catch (...) {
+        m_openRead.reset();
+        throw;
+    }
+}
+
+void Table::openFields()
+{
     const TableDef &def = tableDef();
     m_def = &def;
     // A table defined at run time (not in the catalogue) has the columns of its definition.
     QSet<QString> stored;
     if (!m_ownDef)
-        for (const StoredColumn &c : m_db.tables().columns(def.fileName.isEmpty() ? def.sqlName : def.fileName))
-            stored.insert(c.name.toUpper());
+        stored = m_db.storedColumnNames(Database::schemaOf(def), def.sqlName);
     if (stored.isEmpty() && !m_ownDef)
         throw EngineError(QStringLiteral("Tabella %1 non trovata.").arg(def.fileName),
                           EngineError::Kind::NotFound);
@@ -155,6 +169,7 @@ void Table::openStore()
     }
     m_selectList = cols.join(QLatin1Char(','));
     m_from = m_db.qualifiedName(def);
+    m_selectHead.clear();
     buildKey();
     if (m_master && m_master->dataset() && m_master->dataset()->isActive())
         masterChanged();
@@ -162,7 +177,9 @@ void Table::openStore()
 
 void Table::closeStore()
 {
+    m_openRead.reset();
     m_selectList.clear();
+    m_selectHead.clear();
 }
 
 Table::Where Table::baseWhere() const
@@ -187,10 +204,20 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     std::vector<Record> rows;
     if (limit <= 0)
         return rows;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, m_from);
-    if (!where.sql.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.sql;
-    sql += QStringLiteral(" ORDER BY ") + orderBy(forward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    QString &tail = m_orderTail[forward ? 0 : 1];
+    if (tail.isEmpty())
+        tail = QStringLiteral(" ORDER BY ") + orderBy(forward) + QStringLiteral(" LIMIT ? OFFSET ?");
+    if (m_selectHead.isEmpty())
+        m_selectHead = QStringLiteral("SELECT %1 FROM %2").arg(m_selectList, m_from);
+    static const QString whereWord = QStringLiteral(" WHERE ");
+    QString sql;
+    sql.reserve(m_selectHead.size() + whereWord.size() + where.sql.size() + tail.size());
+    sql += m_selectHead;
+    if (!where.sql.isEmpty()) {
+        sql += whereWord;
+        sql += where.sql;
+    }
+    sql += tail;
     Statement &st = m_db.cached(sql);
     int i = 1;
     for (const QVariant &p : where.params)
@@ -199,13 +226,14 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     st.bindInt(i, offset);
     const int n = dataFieldCount();
     rows.reserve(size_t(limit));
+    const size_t width = size_t(fieldCount());
     while (st.next()) {
-        Record r;
+        Record &r = rows.emplace_back();
         r.rowid = st.intValue(0);
-        r.values.resize(size_t(fieldCount()));
+        r.values.reserve(width);
         for (int c = 0; c < n; ++c)
-            r.values[size_t(c)] = WriteRules::fromStorage(field(c).def(), st.value(c + 1));
-        rows.push_back(std::move(r));
+            r.values.push_back(WriteRules::fromColumn(field(c).def(), st, c + 1));
+        r.values.resize(width);
     }
     st.reset();
     return rows;
@@ -247,12 +275,33 @@ QList<Table::Where> Table::segments(const std::vector<QVariant> &key, qint64 row
     QList<Where> out;
     const int n = int(key.size());
     const bool withRowid = n == int(m_key.size());
-    for (int j = withRowid ? n : n - 1; j >= 0; --j) {
+    // On an ascending last field with a value, the rows of the same key beyond
+    // this one and those beyond its value are one stretch of the index: one
+    // row-value condition on the field and the identity gives both.
+    const bool mergeLast = withRowid && n > 0 && !m_key[size_t(n - 1)].descending
+                           && !isNullValue(key[size_t(n - 1)]);
+    for (int j = withRowid && !mergeLast ? n : n - 1; j >= 0; --j) {
         Where eq;
         QStringList eqParts;
         for (int i = 0; i < j; ++i) {
             eqParts << m_key[size_t(i)].expr + QStringLiteral(" IS ?");
             eq.params << key[size_t(i)];
+        }
+        if (mergeLast && j == n - 1) {
+            Where w = eq;
+            const char *op = forward ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<");
+            w.sql = joinAnd({eqParts.join(QStringLiteral(" AND ")),
+                             QStringLiteral("(%1,rowid) %2 (?,?)").arg(m_key[size_t(j)].expr, QLatin1String(op))});
+            w.params << key[size_t(j)] << rowid;
+            out << w;
+            if (!forward) {
+                // Backward, the NULLs of the field come after its values.
+                Where nulls = eq;
+                nulls.sql = joinAnd({eqParts.join(QStringLiteral(" AND ")),
+                                     m_key[size_t(j)].expr + QStringLiteral(" IS NULL")});
+                out << nulls;
+            }
+            continue;
         }
         if (j == n) {
             // Same key: the rows after (or before) this one by identity.
@@ -290,11 +339,41 @@ QList<Table::Where> Table::segments(const std::vector<QVariant> &key, qint64 row
 
 std::vector<Record> Table::fetchPage(const Record *from, bool forward, int limit)
 {
+    // The read that opening started ends with the first page, whatever happens.
+    const struct EndOpenRead {
+        std::optional<ReadTransaction> &read;
+        ~EndOpenRead() { read.reset(); }
+    } endOpenRead{m_openRead};
     const Where base = baseWhere();
     if (!from)
         return select(base, forward, limit);
+    const std::vector<QVariant> key = keyOf(*from);
+    // Forward on an ascending key without NULLs: the rows after are exactly
+    // those whose key and identity compare above, as one row-value condition
+    // the index serves (a NULL sorts first, so no row with one comes after).
+    bool plain = forward && !m_key.empty();
+    for (size_t i = 0; plain && i < m_key.size(); ++i)
+        plain = !m_key[i].descending && !isNullValue(key[i]);
+    if (plain) {
+        if (m_afterSql.isEmpty()) {
+            QStringList cols, marks;
+            for (const KeyColumn &k : m_key) {
+                cols << k.expr;
+                marks << QStringLiteral("?");
+            }
+            m_afterSql = QStringLiteral("(%1,rowid) > (%2,?)")
+                             .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        Where w;
+        w.sql = joinAnd({base.sql, m_afterSql});
+        w.params = base.params;
+        for (const QVariant &v : key)
+            w.params << v;
+        w.params << from->rowid;
+        return select(w, true, limit);
+    }
     std::vector<Record> rows;
-    for (const Where &seg : segments(keyOf(*from), from->rowid, forward, false)) {
+    for (const Where &seg : segments(key, from->rowid, forward, false)) {
         Where w;
         w.sql = joinAnd({base.sql, seg.sql});
         w.params = base.params + seg.params;
@@ -410,18 +489,44 @@ bool Table::findKey(const QVariantList &key)
     std::vector<Record> rows = select(w, true, 1);
     if (rows.empty())
         return false;
-    const qint64 rowid = rows.front().rowid;
-    doScroll([this, rowid] { positionOn(rowid); });
+    doScroll([this, &rows] { positionOnRow(std::move(rows.front())); });
     return true;
 }
 
 void Table::findNearest(const QVariantList &key)
 {
     requireBrowseForSeek();
-    const std::vector<QVariant> k = storedKey(key);
+    std::vector<QVariant> k = storedKey(key);
     const Where base = baseWhere();
-    std::optional<qint64> target;
-    if (!k.empty()) {
+    std::vector<Record> rows;
+    bool ascending = true;
+    for (const KeyColumn &c : m_key)
+        ascending = ascending && !c.descending;
+    bool plain = ascending && !k.empty();
+    if (plain) {
+        // NULL sorts first: a trailing NULL in the key is no bound at all.
+        while (!k.empty() && isNullValue(k.back()))
+            k.pop_back();
+        for (const QVariant &v : k)
+            plain = plain && !isNullValue(v);
+    }
+    if (plain) {
+        // Not below the key, as one row-value condition the index serves
+        // (no row with a NULL among the compared fields is at or after it).
+        Where w = base;
+        if (!k.empty()) {
+            QStringList cols, marks;
+            for (size_t i = 0; i < k.size(); ++i) {
+                cols << m_key[i].expr;
+                marks << QStringLiteral("?");
+                w.params << k[i];
+            }
+            w.sql = joinAnd({base.sql, k.size() == 1 ? cols.first() + QStringLiteral(" >= ?")
+                                                     : QStringLiteral("(%1) >= (%2)")
+                                                           .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))});
+        }
+        rows = select(w, true, 1);
+    } else if (!k.empty()) {
         // At or after the key: the rows with the same leading fields first.
         Where eq = base;
         QStringList parts{base.sql};
@@ -430,7 +535,7 @@ void Table::findNearest(const QVariantList &key)
             eq.params << k[i];
         }
         eq.sql = joinAnd(parts);
-        std::vector<Record> rows = select(eq, true, 1);
+        rows = select(eq, true, 1);
         if (rows.empty()) {
             for (const Where &seg : segments(k, 0, true, false)) {
                 Where w;
@@ -441,11 +546,9 @@ void Table::findNearest(const QVariantList &key)
                     break;
             }
         }
-        if (!rows.empty())
-            target = rows.front().rowid;
     }
-    if (target)
-        doScroll([this, t = *target] { positionOn(t); });
+    if (!rows.empty())
+        doScroll([this, &rows] { positionOnRow(std::move(rows.front())); });
     else
         last();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "engine/Database.h"
 #include "engine/Dataset.h"
 #include "engine/TableDef.h"
 
 #include <memory>
 
 namespace engine {
-
-class Database;
 
 // A table of the catalogue (or a table defined at run time) read lazily in
 // the order of a named index: rows come in pages by key, so a table of a
@@ -69,6 +68,9 @@ protected:
     void storeDelete(const Record &record) override;
     void openStore() override;
     void closeStore() override;
+    // Ends the read that openStore() starts for the first page (when a
+    // subclass's opening fails before that page is read).
+    void endOpenRead() { m_openRead.reset(); }
 
 private:
     struct KeyColumn {
@@ -81,6 +83,7 @@ private:
         QVariantList params;
     };
 
+    void openFields();
     void buildKey();
     Where baseWhere() const;
     QString orderBy(bool forward) const;
@@ -103,6 +106,10 @@ private:
     QString m_indexName;
     QString m_indexFieldNames;
     std::vector<KeyColumn> m_key;
+    QString m_afterSql; // the condition of the rows after a key, for m_key
+    QString m_orderTail[2]; // ORDER BY and LIMIT of a select forward, backward
+    QString m_selectHead;   // SELECT ... FROM of the stored fields
+    std::optional<ReadTransaction> m_openRead; // from opening to the first page read
     QString m_selectList;
     QString m_from;
     Where m_range;

@@ -47,6 +47,12 @@ struct IndexDef {
     bool descending = false;
 };
 
+// A column of a stored table as SQLite reports it.
+struct StoredColumn {
+    QString name;
+    QString declaredType;
+};
+
 enum class TableFormat { Dbase, Paradox };
 
 // Which database a table lives in: the data folder (alias TARVELLO), the

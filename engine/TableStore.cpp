@@ -210,7 +210,7 @@ QList<StoredColumn> TableStore::columns(const QString &name) const
 
 QList<StoredColumn> TableStore::columns(const TableDef &table) const
 {
-    return columnsIn(m_db, Database::schemaOf(table), table.sqlName);
+    return m_db.storedColumns(Database::schemaOf(table), table.sqlName);
 }
 
 bool TableStore::hasField(const QString &name, const QString &field) const

@@ -9,12 +9,6 @@ namespace engine {
 
 class Database;
 
-// A column of a stored table as SQLite reports it.
-struct StoredColumn {
-    QString name;
-    QString declaredType;
-};
-
 // The table operations of the data folder: what the old engine did on table
 // files (create, empty, restructure, reindex, copy) done on the database.
 class TableStore {

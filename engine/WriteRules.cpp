@@ -1,6 +1,7 @@
 #include "engine/WriteRules.h"
 
 #include "engine/EngineError.h"
+#include "engine/Statement.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -110,6 +111,19 @@ double roundDecimals(double value, int decimals)
 
 QDate parseIsoDate(const QString &text)
 {
+    // The usual case, "YYYY-MM-DD" as the engine writes it, read without a format parser.
+    if (text.size() >= 10 && (text.size() == 10 || text.at(10) == QLatin1Char('T') || text.at(10) == QLatin1Char(' '))
+        && !text.at(0).isSpace()) {
+        const QChar *c = text.constData();
+        const auto digit = [c](int i) { return c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); };
+        if (digit(0) && digit(1) && digit(2) && digit(3) && c[4] == QLatin1Char('-') && digit(5) && digit(6)
+            && c[7] == QLatin1Char('-') && digit(8) && digit(9)) {
+            const auto n = [c](int i) { return c[i].unicode() - '0'; };
+            const QDate d(n(0) * 1000 + n(1) * 100 + n(2) * 10 + n(3), n(5) * 10 + n(6), n(8) * 10 + n(9));
+            if (d.isValid())
+                return d;
+        }
+    }
     const QString t = text.trimmed();
     if (t.size() >= 10) {
         const QDate d = QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd"));
@@ -243,6 +257,38 @@ QVariant fromStorage(const FieldDef &field, const QVariant &stored)
         return stored.toByteArray();
     }
     return stored;
+}
+
+QVariant fromColumn(const FieldDef &field, const Statement &statement, int column)
+{
+    const int type = statement.columnType(column);
+    if (type == Statement::Null)
+        return {};
+    switch (field.type) {
+    case FieldType::Char:
+    case FieldType::Memo:
+        if (type == Statement::Text)
+            return statement.textValue(column);
+        break;
+    case FieldType::Numeric:
+    case FieldType::Float:
+        if (type == Statement::Float || type == Statement::Integer)
+            return statement.doubleValue(column);
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        if (type == Statement::Integer)
+            return statement.intValue(column);
+        break;
+    case FieldType::Boolean:
+        if (type == Statement::Integer)
+            return statement.intValue(column) != 0;
+        break;
+    default:
+        break;
+    }
+    return fromStorage(field, statement.value(column));
 }
 
 } // namespace engine::WriteRules

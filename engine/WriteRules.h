@@ -6,6 +6,8 @@
 
 namespace engine {
 
+class Statement;
+
 // The old engine's rules for values written to and read from a field.
 //
 // Writing: text is cut to the field's size and right-trimmed, and a blank text
@@ -21,6 +23,11 @@ QVariant toStorage(const FieldDef &field, const QVariant &value);
 
 // The stored value as the field's type (QString, double, qint64, bool, QDate, ...).
 QVariant fromStorage(const FieldDef &field, const QVariant &stored);
+
+// A column of the statement's current row read as the field's type: the
+// same value as fromStorage() of the stored value, without going through a
+// QVariant of the storage class first (the grids read a page of rows at a time).
+QVariant fromColumn(const FieldDef &field, const Statement &statement, int column);
 
 // Rounds half away from zero to the given decimals, snapping values that a
 // double cannot hold exactly (1.005 is 1.01, not 1.00).

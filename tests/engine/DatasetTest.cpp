@@ -117,6 +117,177 @@ TEST(Table, SeeksRangesAndMasterDetail)
     EXPECT_TRUE(detail.fieldByName("LISTINO").isNull());
 }
 
+// A table with duplicate keys, keys differing only by case and NULL keys,
+// stored in scrambled order, with an index of every kind on (GRUPPO, CODICE).
+std::shared_ptr<const TableDef> keyTable(Database &db)
+{
+    auto def = std::make_shared<TableDef>();
+    def->fileName = "chiavi.dbf";
+    def->sqlName = "chiavi";
+    def->fields = {{"GRUPPO", FieldType::Char, 3}, {"CODICE", FieldType::Char, 10}, {"N", FieldType::Integer}};
+    def->indexes = {{"PLAIN", {"GRUPPO", "CODICE"}},
+                    {"NOCASE", {"GRUPPO", "CODICE"}, {}, false, true},
+                    {"DESC", {"GRUPPO", "CODICE"}, {}, false, false, true}};
+    db.tables().create(*def);
+    const char *groups[] = {nullptr, "a", "B", "b"};
+    const char *codes[] = {"x", "X", "y", "Y", "z"};
+    Transaction tx(db);
+    for (int k = 0; k < 400; ++k) {
+        const int i = (k * 37) % 400;
+        db.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES (?1, ?2, ?3)",
+                {groups[i / 100] ? QVariant(groups[i / 100]) : QVariant(),
+                 i % 9 == 0 ? QVariant() : QVariant(codes[(i / 7) % 5]), i});
+    }
+    tx.commit();
+    return def;
+}
+
+// The key of the current record and whether it sorts before a sought key,
+// in the index's own order (NULL first, by case or not, reversed when descending).
+int compareKey(Table &t, const QVariantList &sought, bool nocase)
+{
+    const QStringList names{"GRUPPO", "CODICE"};
+    for (int i = 0; i < sought.size(); ++i) {
+        const Field &f = t.fieldByName(names[i]);
+        const bool an = f.isNull(), bn = sought[i].isNull() || sought[i].toString().isEmpty();
+        if (an || bn) {
+            if (an != bn)
+                return an ? -1 : 1;
+            continue;
+        }
+        const int c = f.asString().compare(sought[i].toString(), nocase ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        if (c != 0)
+            return c;
+    }
+    return 0;
+}
+
+TEST(Table, PagesAndSeeksEveryKindOfIndexAcrossDuplicateAndNullKeys)
+{
+    DataFolder f;
+    const auto def = keyTable(f.db);
+    struct Case {
+        const char *index;
+        const char *order; // the same order in SQL
+        bool nocase;
+        bool descending;
+    } cases[] = {
+        {"PLAIN", "GRUPPO, CODICE, rowid", false, false},
+        {"NOCASE", "GRUPPO COLLATE NOCASE, CODICE COLLATE NOCASE, rowid", true, false},
+        {"DESC", "GRUPPO DESC, CODICE DESC, rowid", false, true},
+    };
+    const QList<QVariantList> sought = {{"a", "y"}, {"B", ""}, {"b", "X"}, {"a"}, {"b", "zz"}, {"", "y"}, {"C"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.index);
+        QList<int> expected;
+        Statement st = f.db.prepare(QString("SELECT N FROM chiavi ORDER BY %1").arg(c.order));
+        while (st.next())
+            expected << int(st.intValue(0));
+
+        Table t(f.db);
+        t.setTableDef(def);
+        t.setIndexName(c.index);
+        t.open();
+        QList<int> forward, backward;
+        for (t.first(); !t.eof(); t.next())
+            forward << t.fieldByName("N").asInteger();
+        for (t.last(); !t.bof(); t.prior())
+            backward.prepend(t.fieldByName("N").asInteger());
+        EXPECT_EQ(forward, expected);
+        EXPECT_EQ(backward, expected);
+
+        // Nearest: the first record in index order that is not before the key.
+        for (const QVariantList &key : sought) {
+            SCOPED_TRACE(key.first().toString().toStdString() + "/" + key.last().toString().toStdString());
+            int want = -1;
+            for (t.first(); !t.eof(); t.next()) {
+                const int cmp = compareKey(t, key, c.nocase);
+                if (c.descending ? cmp <= 0 : cmp >= 0) {
+                    want = t.fieldByName("N").asInteger();
+                    break;
+                }
+            }
+            t.findNearest(key);
+            if (want < 0) {
+                EXPECT_TRUE(t.eof());
+                continue;
+            }
+            EXPECT_EQ(t.fieldByName("N").asInteger(), want);
+            EXPECT_EQ(t.recNo(), expected.indexOf(want) + 1);
+            // Moving on from a seek: the rows that follow and precede it, in order.
+            const int at = expected.indexOf(want);
+            QList<int> next, prior;
+            for (int i = 0; i < 60 && !t.eof(); ++i, t.next())
+                next << t.fieldByName("N").asInteger();
+            EXPECT_EQ(next, expected.mid(at, next.size()));
+            EXPECT_EQ(next.size(), std::min(60, int(expected.size()) - at));
+            t.findNearest(key);
+            for (int i = 0; i < 60 && !t.bof(); ++i, t.prior())
+                prior.prepend(t.fieldByName("N").asInteger());
+            EXPECT_EQ(prior, expected.mid(at - prior.size() + 1, prior.size()));
+        }
+    }
+}
+
+QList<int> storedOrder(Database &db)
+{
+    QList<int> out;
+    Statement st = db.prepare("SELECT N FROM chiavi ORDER BY GRUPPO, CODICE, rowid");
+    while (st.next())
+        out << int(st.intValue(0));
+    return out;
+}
+
+TEST(Table, PagingAfterASeekFollowsRowsWrittenMeanwhile)
+{
+    DataFolder f;
+    const auto def = keyTable(f.db);
+    Database other(smallCatalogue());
+    other.openDataFolder(f.data, {});
+    Table t(f.db);
+    t.setTableDef(def);
+    t.setIndexName("PLAIN");
+    t.open();
+    EXPECT_EQ(t.recordCount(), 400);
+
+    // Right after a seek only the row itself is read: another workstation
+    // deletes the next row, adds one of the same key and moves a later one
+    // before it; moving on shows the table as it is now.
+    t.findNearest({"a", "y"});
+    int here = t.fieldByName("N").asInteger();
+    QList<int> before = storedOrder(other);
+    int pos = before.indexOf(here);
+    other.exec("DELETE FROM chiavi WHERE N = ?1", {before[pos + 1]});
+    other.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES ('a', 'y', 1000)");
+    other.exec("UPDATE chiavi SET CODICE = 'y' WHERE N = ?1", {before[pos + 40]});
+    QList<int> now = storedOrder(other);
+    QList<int> seen;
+    for (t.next(); !t.eof() && seen.size() < 100; t.next())
+        seen << t.fieldByName("N").asInteger();
+    EXPECT_EQ(seen, now.mid(now.indexOf(here) + 1, 100));
+    EXPECT_TRUE(seen.contains(1000));
+
+    // Inside a page already read: changes beyond it show when the walk gets there.
+    t.findNearest({"B"});
+    for (int i = 0; i < 5; ++i)
+        t.next();
+    here = t.fieldByName("N").asInteger();
+    before = storedOrder(other);
+    pos = before.indexOf(here);
+    other.exec("DELETE FROM chiavi WHERE N = ?1", {before[pos + 90]});
+    other.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES ('B', 'z', 1001)");
+    now = storedOrder(other);
+    seen.clear();
+    for (t.next(); !t.eof(); t.next())
+        seen << t.fieldByName("N").asInteger();
+    EXPECT_EQ(seen, now.mid(now.indexOf(here) + 1));
+
+    // The count follows the other workstation's rows once the table is read again.
+    other.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES ('b', 'x', 1002)");
+    t.refresh();
+    EXPECT_EQ(t.recordCount(), 401);
+}
+
 TEST(Dataset, EventsRunInTheClassLibrarysOrder)
 {
     DataFolder f;
