@@ -1,5 +1,7 @@
 #include "engine/Statement.h"
 
+#include "engine/WriteRules.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -136,7 +138,7 @@ void Statement::bind(int index, const QVariant &value)
         bindDouble(index, value.toDouble());
         break;
     case QMetaType::QDate:
-        bindText(index, value.toDate().toString(Qt::ISODate));
+        bindText(index, WriteRules::isoDate(value.toDate()));
         break;
     case QMetaType::QTime:
         bindText(index, value.toTime().toString(QStringLiteral("HH:mm:ss")));

@@ -109,6 +109,20 @@ double roundDecimals(double value, int decimals)
     return negative ? -result : result;
 }
 
+QString isoDate(const QDate &date)
+{
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    if (!date.isValid() || y < 1000 || y > 9999)
+        return date.toString(Qt::ISODate);
+    // Written by hand: the general formatter costs more than the write it serves.
+    const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                               char16_t(u'0' + y % 10),   u'-',
+                               char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10), u'-',
+                               char16_t(u'0' + d / 10),   char16_t(u'0' + d % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
+}
+
 QDate parseIsoDate(const QString &text)
 {
     // The usual case, "YYYY-MM-DD" as the engine writes it, read without a format parser.
@@ -139,7 +153,7 @@ QVariant toStorage(const FieldDef &field, const QVariant &value)
         return {};
     switch (field.type) {
     case FieldType::Char: {
-        QString s = value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+        QString s = value.typeId() == QMetaType::QDate ? isoDate(value.toDate())
                                                         : value.toString();
         if (field.size > 0 && s.size() > field.size)
             s.truncate(field.size);
@@ -186,7 +200,7 @@ QVariant toStorage(const FieldDef &field, const QVariant &value)
         return value.toBool() ? 1 : 0;
     case FieldType::Date: {
         const QDate d = toDate(field, value);
-        return d.isValid() ? QVariant(d.toString(Qt::ISODate)) : QVariant();
+        return d.isValid() ? QVariant(isoDate(d)) : QVariant();
     }
     case FieldType::Time: {
         QTime t = value.typeId() == QMetaType::QDateTime ? value.toDateTime().time()

@@ -33,6 +33,9 @@ QVariant fromColumn(const FieldDef &field, const Statement &statement, int colum
 // double cannot hold exactly (1.005 is 1.01, not 1.00).
 double roundDecimals(double value, int decimals);
 
+// A date as ISO text (YYYY-MM-DD), as QDate::toString(Qt::ISODate) writes it.
+QString isoDate(const QDate &date);
+
 // Parses a date written as ISO (YYYY-MM-DD, optionally with a time part).
 QDate parseIsoDate(const QString &text);
 

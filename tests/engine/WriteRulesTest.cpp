@@ -93,4 +93,29 @@ TEST(WriteRules, ReadsBackTheFieldsType)
               QMetaType::Double);
 }
 
+TEST(WriteRules, WritesAndReadsIsoDatesAsTheGeneralFormatDoes)
+{
+    for (const QDate &d : {QDate(2004, 3, 5), QDate(1999, 12, 31), QDate(9999, 1, 1), QDate(1000, 10, 10),
+                           QDate(999, 2, 3), QDate(1, 1, 1), QDate(-44, 3, 15), QDate(12000, 5, 6), QDate()}) {
+        EXPECT_EQ(WriteRules::isoDate(d), d.toString(Qt::ISODate)) << d.toString().toStdString();
+        if (d.isValid() && d.year() >= 1000 && d.year() <= 9999)
+            EXPECT_EQ(WriteRules::parseIsoDate(WriteRules::isoDate(d)), d);
+    }
+    // Read as the engine's format read them: a time part after the date, blanks
+    // around it, impossible days and other texts.
+    const struct {
+        const char *text;
+        QDate date;
+    } reads[] = {{"2024-02-29", QDate(2024, 2, 29)}, {"2023-02-29", QDate()},
+                 {"2024-01-05T10:11:12", QDate(2024, 1, 5)}, {"2024-01-05 10:11", QDate(2024, 1, 5)},
+                 {"  2024-01-05  ", QDate(2024, 1, 5)}, {"2024-01-05xyz", QDate(2024, 1, 5)},
+                 {"2024-1-05", QDate()}, {"05/01/2024", QDate()}, {"", QDate()}, {"2024-13-01", QDate()}};
+    for (const auto &r : reads) {
+        EXPECT_EQ(WriteRules::parseIsoDate(QString::fromLatin1(r.text)), r.date) << r.text;
+        const QString t = QString::fromLatin1(r.text).trimmed();
+        const QDate general = t.size() >= 10 ? QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")) : QDate();
+        EXPECT_EQ(WriteRules::parseIsoDate(QString::fromLatin1(r.text)), general) << r.text;
+    }
+}
+
 } // namespace
