@@ -573,6 +573,31 @@ const Record *Dataset::recordAt(int recNo)
         || offset >= m_windowOffset + int(m_window.size())) {
         const int start = std::max(0, offset - PageSize / 4);
         std::vector<Record> rows;
+        const Record *cur = currentRecord();
+        const int at = m_recNo - 1;
+        if (cur && m_recNo > 0 && at >= start && at < start + PageSize) {
+            // The window holds the current record, whose place is known: read it
+            // by key from there (no scan from the start, and the current record
+            // shows on its own row whatever other workstations did meanwhile).
+            const int before = at - start;
+            std::vector<Record> back;
+            if (before > 0)
+                back = fetchFiltered(cur, false, before);
+            if (int(back.size()) == before) {
+                rows.reserve(size_t(PageSize));
+                for (auto it = back.rbegin(); it != back.rend(); ++it)
+                    rows.push_back(std::move(*it));
+                rows.push_back(*cur);
+                std::vector<Record> ahead = fetchFiltered(cur, true, PageSize - before - 1);
+                for (Record &r : ahead)
+                    rows.push_back(std::move(r));
+                m_window = std::move(rows);
+                m_windowOffset = start;
+                const int i = offset - m_windowOffset;
+                return i >= 0 && i < int(m_window.size()) ? &m_window[size_t(i)] : nullptr;
+            }
+            // Fewer rows before it than its place says: read by position.
+        }
         if (m_filtered && onFilterRecord) {
             int n = 0;
             std::optional<Record> cursor;

@@ -7,6 +7,8 @@
 
 #include <QSet>
 
+#include <sqlite3.h>
+
 namespace engine {
 
 namespace {
@@ -28,6 +30,21 @@ QString joinAnd(const QStringList &parts)
 bool isNullValue(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
+}
+
+// Whether a string holds exactly this UTF-8 text, when both are plain ASCII
+// (anything else counts as different, and is converted afresh).
+bool sameAsciiText(const QString &s, const char *text, int size)
+{
+    if (s.isNull() || s.size() != size)
+        return false;
+    const QChar *p = s.constData();
+    for (int i = 0; i < size; ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b >= 0x80 || p[i].unicode() != b)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -227,12 +244,31 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     const int n = dataFieldCount();
     rows.reserve(size_t(limit));
     const size_t width = size_t(fieldCount());
+    // Text fields keep the previous row's string when the stored text is the
+    // same (a price list, a unit, a currency repeat down a page): no new copy.
+    std::vector<const FieldDef *> defs(size_t(n));
+    std::vector<QString> previous(size_t(n));
+    for (int c = 0; c < n; ++c)
+        defs[size_t(c)] = &field(c).def();
+    sqlite3_stmt *h = st.handle();
     while (st.next()) {
         Record &r = rows.emplace_back();
         r.rowid = st.intValue(0);
         r.values.reserve(width);
-        for (int c = 0; c < n; ++c)
-            r.values.push_back(WriteRules::fromColumn(field(c).def(), st, c + 1));
+        for (int c = 0; c < n; ++c) {
+            const FieldDef &def = *defs[size_t(c)];
+            if ((def.type == FieldType::Char || def.type == FieldType::Memo)
+                && sqlite3_column_type(h, c + 1) == SQLITE_TEXT) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(h, c + 1));
+                const int size = sqlite3_column_bytes(h, c + 1);
+                QString &last = previous[size_t(c)];
+                if (!sameAsciiText(last, text, size))
+                    last = QString::fromUtf8(text, size);
+                r.values.emplace_back(last);
+            } else {
+                r.values.push_back(WriteRules::fromColumn(def, st, c + 1));
+            }
+        }
         r.values.resize(width);
     }
     st.reset();
@@ -372,6 +408,8 @@ std::vector<Record> Table::fetchPage(const Record *from, bool forward, int limit
         w.params << from->rowid;
         return select(w, true, limit);
     }
+    // The stretches of the order, read as one snapshot under one lock.
+    ReadTransaction read(m_db);
     std::vector<Record> rows;
     for (const Where &seg : segments(key, from->rowid, forward, false)) {
         Where w;
@@ -399,6 +437,7 @@ int Table::countRows()
 int Table::countBefore(const Record &record)
 {
     const Where base = baseWhere();
+    ReadTransaction read(m_db); // the parts counted as one snapshot
     int n = 0;
     for (const Where &seg : segments(keyOf(record), record.rowid, false, false)) {
         Where w;
@@ -527,6 +566,7 @@ void Table::findNearest(const QVariantList &key)
         }
         rows = select(w, true, 1);
     } else if (!k.empty()) {
+        ReadTransaction read(m_db);
         // At or after the key: the rows with the same leading fields first.
         Where eq = base;
         QStringList parts{base.sql};

@@ -229,6 +229,68 @@ TEST(Table, PagesAndSeeksEveryKindOfIndexAcrossDuplicateAndNullKeys)
     }
 }
 
+// A table that counts its reads by position.
+class PositionCountingTable : public Table {
+public:
+    using Table::Table;
+    int readsByPosition = 0;
+
+protected:
+    std::vector<Record> fetchAt(int offset, int limit) override
+    {
+        ++readsByPosition;
+        return Table::fetchAt(offset, limit);
+    }
+};
+
+TEST(Table, AGridWindowAroundTheCurrentRecordIsReadByKey)
+{
+    DataFolder f;
+    fillMag(f.db, 3, 300);
+    QList<qint64> order, even;
+    {
+        Statement st = f.db.prepare("SELECT rowid, PREZZO FROM mag00 ORDER BY LISTINO, CODICE, rowid");
+        while (st.next()) {
+            order << st.intValue(0);
+            if (int(st.doubleValue(1)) % 2 == 0)
+                even << st.intValue(0);
+        }
+    }
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "all rows");
+        const QList<qint64> &rows = filtered ? even : order;
+        PositionCountingTable t(f.db);
+        t.setTableName("mag00.dbf");
+        t.setIndexName("CODICE");
+        t.onFilterRecord = [](Dataset &d) { return int(d.fieldByName("PREZZO").asFloat()) % 2 == 0; };
+        t.setFiltered(filtered);
+        t.open();
+        t.findNearest({"L2", "C0150"});
+        const int here = t.recNo();
+        ASSERT_EQ(rows.at(here - 1), t.bookmark().rowid);
+        // The rows a grid shows around the current one, then a page further down.
+        for (int r = std::max(1, here - 60); r <= std::min(int(rows.size()), here + 180); ++r) {
+            const Record *rec = t.recordAt(r);
+            ASSERT_NE(rec, nullptr) << r;
+            EXPECT_EQ(rec->rowid, rows.at(r - 1)) << r;
+        }
+        EXPECT_EQ(t.readsByPosition, filtered ? 0 : 1); // the rows past the window, by position
+        // Far from the current record: by position, as before.
+        EXPECT_EQ(t.recordAt(1)->rowid, rows.first());
+        EXPECT_EQ(t.recordAt(int(rows.size()))->rowid, rows.last());
+        EXPECT_EQ(t.recordAt(int(rows.size()) + 1), nullptr);
+        // At the end: the last page is read back from the last record.
+        t.last();
+        t.recordCount();
+        const int readsBefore = t.readsByPosition;
+        t.refresh();
+        t.last();
+        EXPECT_EQ(t.recNo(), int(rows.size()));
+        EXPECT_EQ(t.recordAt(int(rows.size()) - 5)->rowid, rows.at(rows.size() - 6));
+        EXPECT_EQ(t.readsByPosition, readsBefore);
+    }
+}
+
 QList<int> storedOrder(Database &db)
 {
     QList<int> out;
