@@ -246,8 +246,8 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     const size_t width = size_t(fieldCount());
     // Text fields keep the previous row's string when the stored text is the
     // same (a price list, a unit, a currency repeat down a page): no new copy.
-    std::vector<const FieldDef *> defs(size_t(n));
-    std::vector<QString> previous(size_t(n));
+    std::vector<const FieldDef *> defs(static_cast<size_t>(n));
+    std::vector<QString> previous(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c)
         defs[size_t(c)] = &field(c).def();
     sqlite3_stmt *h = st.handle();

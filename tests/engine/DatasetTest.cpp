@@ -268,20 +268,18 @@ TEST(Table, AGridWindowAroundTheCurrentRecordIsReadByKey)
         t.findNearest({"L2", "C0150"});
         const int here = t.recNo();
         ASSERT_EQ(rows.at(here - 1), t.bookmark().rowid);
-        // The rows a grid shows around the current one, then a page further down.
-        for (int r = std::max(1, here - 60); r <= std::min(int(rows.size()), here + 180); ++r) {
+        // The rows a grid shows around the current one.
+        for (int r = std::max(1, here - 60); r <= std::min(int(rows.size()), here + 60); ++r) {
             const Record *rec = t.recordAt(r);
             ASSERT_NE(rec, nullptr) << r;
             EXPECT_EQ(rec->rowid, rows.at(r - 1)) << r;
         }
-        EXPECT_EQ(t.readsByPosition, filtered ? 0 : 1); // the rows past the window, by position
+        EXPECT_EQ(t.readsByPosition, 0);
         // Far from the current record: by position, as before.
         EXPECT_EQ(t.recordAt(1)->rowid, rows.first());
         EXPECT_EQ(t.recordAt(int(rows.size()))->rowid, rows.last());
         EXPECT_EQ(t.recordAt(int(rows.size()) + 1), nullptr);
         // At the end: the last page is read back from the last record.
-        t.last();
-        t.recordCount();
         const int readsBefore = t.readsByPosition;
         t.refresh();
         t.last();

@@ -98,8 +98,9 @@ TEST(WriteRules, WritesAndReadsIsoDatesAsTheGeneralFormatDoes)
     for (const QDate &d : {QDate(2004, 3, 5), QDate(1999, 12, 31), QDate(9999, 1, 1), QDate(1000, 10, 10),
                            QDate(999, 2, 3), QDate(1, 1, 1), QDate(-44, 3, 15), QDate(12000, 5, 6), QDate()}) {
         EXPECT_EQ(WriteRules::isoDate(d), d.toString(Qt::ISODate)) << d.toString().toStdString();
-        if (d.isValid() && d.year() >= 1000 && d.year() <= 9999)
+        if (d.isValid() && d.year() >= 1000 && d.year() <= 9999) {
             EXPECT_EQ(WriteRules::parseIsoDate(WriteRules::isoDate(d)), d);
+        }
     }
     // Read as the engine's format read them: a time part after the date, blanks
     // around it, impossible days and other texts.
