@@ -16,14 +16,12 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace catalog {
@@ -78,7 +76,7 @@ bool runTool(CatalogHost &host, const std::function<void()> &work)
 
 // ---- TFRRicPrz -------------------------------------------------------------------
 
-TFRRicPrz::TFRRicPrz(CatalogHost &host, QWidget *parent) : QDialog(parent), m_host(host)
+TFRRicPrz::TFRRicPrz(CatalogHost &host, QWidget *parent) : PriceSwitchesDialog(host, parent)
 {
     setObjectName(QStringLiteral("TFRRicPrz"));
     setWindowTitle(QStringLiteral("Ricalcolo prezzi"));
@@ -134,43 +132,14 @@ TFRRicPrz::TFRRicPrz(CatalogHost &host, QWidget *parent) : QDialog(parent), m_ho
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFRRicPrz::~TFRRicPrz()
-{
-    m_switches.reset();
-}
-
-void TFRRicPrz::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFRRicPrz::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
-}
-
 void TFRRicPrz::FormShow()
 {
-    if (m_host.priceSettings && !m_switches) {
-        const auto refresh = m_host.dati ? m_host.dati->host().refreshArticleGrids : std::function<void()>();
-        m_switches = std::make_unique<core::SessionSwitchesGuard>(*m_host.priceSettings, refresh);
-    }
-    const core::PriceSwitches s = m_switches ? m_switches->saved() : core::PriceSwitches{};
+    const core::PriceSwitches s = keepSwitches();
     CheckBox1->setChecked(s.baseDiscounts);
     CheckBox2->setChecked(s.extraDiscounts);
     CheckBox3->setChecked(s.extraMarkups);
     CheckBox4->setChecked(s.promotions);
     CheckBox5->setChecked(s.precision);
-}
-
-void TFRRicPrz::FormHide()
-{
-    // The switches chosen here applied to the recalculation only.
-    m_switches.reset();
 }
 
 void TFRRicPrz::BitBtn1Click()
@@ -187,8 +156,7 @@ void TFRRicPrz::BitBtn1Click()
     o.markup = VR->value();
     o.discount = VS->value();
     o.calcRaee = m_host.calcRaee && m_host.calcRaee();
-    if (m_switches)
-        m_switches->set(o.switches);
+    useSwitches(o.switches);
     const bool done = runTool(m_host, [&] {
         RecalcListPrices(*m_host.dati, *m_host.pricing, *m_host.currency, o, m_host.ui);
     });

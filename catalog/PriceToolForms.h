@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Pricing.h"
+#include "catalog/PriceSwitchesDialog.h"
 #include "shell/TFListaTab.h"
 
 #include <QDialog>
@@ -23,11 +23,10 @@ struct CatalogHost;
 // connected supplier articles (see RecalcListPrices). The switches chosen
 // here price the supplier articles during the recalculation only; the
 // main window's are put back when the window closes.
-class TFRRicPrz : public QDialog {
+class TFRRicPrz : public PriceSwitchesDialog {
     Q_OBJECT
 public:
     explicit TFRRicPrz(CatalogHost &host, QWidget *parent = nullptr);
-    ~TFRRicPrz() override;
 
     QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr, *CheckBox3 = nullptr, *CheckBox4 = nullptr,
               *CheckBox5 = nullptr;
@@ -39,17 +38,8 @@ public:
     QPushButton *BitBtn2 = nullptr;       // "&Annulla"
 
 public Q_SLOTS:
-    void FormShow();
+    void FormShow() override;
     void BitBtn1Click();
-    void FormHide();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-
-private:
-    CatalogHost &m_host;
-    std::unique_ptr<core::SessionSwitchesGuard> m_switches;
 };
 
 // "Variazione listino interno": the list prices of a code range changed by

@@ -20,10 +20,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace catalog {
@@ -98,7 +96,7 @@ reports::ReportLayout PriceListLayout()
     return b.layout();
 }
 
-TFStampaLis::TFStampaLis(CatalogHost &host, QWidget *parent) : QDialog(parent), m_host(host)
+TFStampaLis::TFStampaLis(CatalogHost &host, QWidget *parent) : PriceSwitchesDialog(host, parent)
 {
     setObjectName(QStringLiteral("TFStampaLis"));
     setWindowTitle(QStringLiteral("Stampa listino"));
@@ -162,24 +160,7 @@ TFStampaLis::TFStampaLis(CatalogHost &host, QWidget *parent) : QDialog(parent), 
     }
 }
 
-TFStampaLis::~TFStampaLis()
-{
-    m_switches.reset();
-}
-
-void TFStampaLis::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
-
-void TFStampaLis::hideEvent(QHideEvent *event)
-{
-    QDialog::hideEvent(event);
-    if (!event->spontaneous())
-        FormHide();
-}
+TFStampaLis::~TFStampaLis() = default;
 
 void TFStampaLis::FormShow()
 {
@@ -192,21 +173,11 @@ void TFStampaLis::FormShow()
                 ComboBox1->addItem(st.textValue(0).trimmed());
         });
     ComboBox1->setCurrentIndex(-1);
-    if (m_host.priceSettings && !m_switches) {
-        const auto refresh = m_host.dati ? m_host.dati->host().refreshArticleGrids : std::function<void()>();
-        m_switches = std::make_unique<core::SessionSwitchesGuard>(*m_host.priceSettings, refresh);
-    }
-    const core::PriceSwitches s = m_switches ? m_switches->saved() : core::PriceSwitches{};
+    const core::PriceSwitches s = keepSwitches();
     CheckBox1->setChecked(s.baseDiscounts);
     CheckBox2->setChecked(s.extraDiscounts);
     CheckBox3->setChecked(s.extraMarkups);
     CheckBox4->setChecked(s.precision);
-}
-
-void TFStampaLis::FormHide()
-{
-    // The main window's switches as they were when the window was shown.
-    m_switches.reset();
 }
 
 void TFStampaLis::ensureTemplate()
@@ -236,15 +207,13 @@ void TFStampaLis::BitBtn1Click()
         return;
     }
     // 1. The prices as the boxes say, without promotions.
-    if (m_switches) {
-        core::PriceSwitches s;
-        s.baseDiscounts = CheckBox1->isChecked();
-        s.extraDiscounts = CheckBox2->isChecked();
-        s.extraMarkups = CheckBox3->isChecked();
-        s.precision = CheckBox4->isChecked();
-        s.promotions = false;
-        m_switches->set(s);
-    }
+    core::PriceSwitches s;
+    s.baseDiscounts = CheckBox1->isChecked();
+    s.extraDiscounts = CheckBox2->isChecked();
+    s.extraMarkups = CheckBox3->isChecked();
+    s.precision = CheckBox4->isChecked();
+    s.promotions = false;
+    useSwitches(s);
     // 2.-4. The range, with every value bound.
     const PriceListRange range = MakePriceListRange(Edit1->text(), Edit2->text());
     engine::SqlStatement sql(QStringLiteral("select * from mag00 where (Listino="));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Pricing.h"
+#include "catalog/PriceSwitchesDialog.h"
 
 #include <QDialog>
 #include <QHash>
@@ -43,7 +43,7 @@ extern const char *const kPriceListReport;
 // "Stampa listino": prints a range of codes of one supplier price list
 // through the report wizard, with the price switches chosen in the window.
 // The main window's switches are put back when the window closes.
-class TFStampaLis : public QDialog {
+class TFStampaLis : public PriceSwitchesDialog {
     Q_OBJECT
 public:
     explicit TFStampaLis(CatalogHost &host, QWidget *parent = nullptr);
@@ -58,21 +58,14 @@ public:
     engine::MemTable *Query1 = nullptr;
 
 public Q_SLOTS:
-    void FormShow();
-    void FormHide();
+    void FormShow() override;
     void BitBtn1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     void Query1CalcFields(engine::Dataset &row);
     void ensureTemplate();
 
-    CatalogHost &m_host;
     std::unique_ptr<engine::MemTable> m_query;
-    std::unique_ptr<core::SessionSwitchesGuard> m_switches;
     QHash<QString, double> m_vatRates;
 };
 
