@@ -1,7 +1,10 @@
 #include "documents/Host.h"
 
+#include "core/Dati.h"
 #include "core/DocumentStore.h"
 #include "engine/EngineError.h"
+#include "shell/LookupDialog.h"
+#include "shell/Session.h"
 #include "shell/TFTarvello.h"
 
 #include <QFileDialog>
@@ -49,6 +52,26 @@ core::Recalc &Host::recalc() const
 platform::IUserInteraction *Host::ui() const
 {
     return &main;
+}
+
+shell::Lookup JobLookup(const Host &host, const QVariant &code)
+{
+    const bool sites = host.main.session().cCantieriInterno();
+    shell::Lookup l;
+    l.caption = QStringLiteral("Lista commesse");
+    l.table = sites ? host.dati().TCantieri : host.dati().Commesse;
+    l.keyIndex = sites ? QStringLiteral("INDICE3") : QStringLiteral("CCOMMESSA");
+    l.keyField = QStringLiteral("CCOMMESSA");
+    l.keyValue = code;
+    // The work sites name their customer in their own fields.
+    l.columns = sites ? QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"),
+                                    QStringLiteral("FILIDESTDOC"), QStringLiteral("RAGSOC1")}
+                      : QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
+                                    QStringLiteral("RAGSOC")};
+    l.titles = {QStringLiteral("Codice commessa"), QStringLiteral("Descrizione"), QStringLiteral("Codice cliente"),
+                QStringLiteral("Ragione sociale")};
+    l.results = {QStringLiteral("CCOMMESSA")};
+    return l;
 }
 
 } // namespace documents

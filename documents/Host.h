@@ -3,6 +3,7 @@
 #include "shell/TFListaTab.h"
 
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <optional>
@@ -16,7 +17,8 @@ class TDatiTmp;
 } // namespace core
 namespace shell {
 class TFTarvello;
-}
+struct Lookup;
+} // namespace shell
 
 namespace documents {
 
@@ -40,5 +42,9 @@ struct Host {
     platform::IUserInteraction *ui() const;
     int run(QDialog &dialog) const { return runModal(dialog); }
 };
+
+// The "Lista commesse" look-up positioned on `code`: the program's own work
+// sites where it keeps them, else the job list; it hands back CCOMMESSA.
+shell::Lookup JobLookup(const Host &host, const QVariant &code);
 
 } // namespace documents

@@ -253,20 +253,7 @@ void TFFixComm::CommessaLookup()
 {
     if (!m_host.dati().IsLombreto())
         return;
-    const bool sites = m_host.main.session().cCantieriInterno();
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista commesse");
-    l.table = sites ? m_host.dati().TCantieri : m_host.dati().Commesse;
-    l.keyIndex = sites ? QStringLiteral("INDICE3") : QStringLiteral("CCOMMESSA");
-    l.keyField = QStringLiteral("CCOMMESSA");
-    l.keyValue = EditCommessa->text();
-    l.columns = sites ? QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"),
-                                    QStringLiteral("FILIDESTDOC"), QStringLiteral("RAGSOC1")}
-                      : QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
-                                    QStringLiteral("RAGSOC")};
-    l.titles = {QStringLiteral("Codice commessa"), QStringLiteral("Descrizione"), QStringLiteral("Codice cliente"),
-                QStringLiteral("Ragione sociale")};
-    l.results = {QStringLiteral("CCOMMESSA")};
+    shell::Lookup l = JobLookup(m_host, EditCommessa->text());
     l.selectPopup = false;
     if (const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati())) {
         EditCommessa->setText(v->value(0).toString().trimmed());

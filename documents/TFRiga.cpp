@@ -297,21 +297,8 @@ void TFRiga::CommessaLookup()
 {
     if (!m_host.dati().IsLombreto() || Edit(QStringLiteral("CCOMMESSA"))->isReadOnly())
         return;
-    const bool sites = m_host.main.session().cCantieriInterno();
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista commesse");
-    l.table = sites ? m_host.dati().TCantieri : m_host.dati().Commesse;
-    l.keyIndex = sites ? QStringLiteral("INDICE3") : QStringLiteral("CCOMMESSA");
-    l.keyField = QStringLiteral("CCOMMESSA");
-    l.keyValue = Edit(QStringLiteral("CCOMMESSA"))->text();
-    l.columns = sites ? QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("FILIDESTDOC"),
-                                    QStringLiteral("RAGSOC1")}
-                      : QStringList{QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
-                                    QStringLiteral("RAGSOC")};
-    l.titles = {QStringLiteral("Codice commessa"), QStringLiteral("Descrizione"), QStringLiteral("Codice cliente"),
-                QStringLiteral("Ragione sociale")};
-    l.results = {QStringLiteral("CCOMMESSA")};
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
+    const auto v = shell::RunLookup(JobLookup(m_host, Edit(QStringLiteral("CCOMMESSA"))->text()), m_host.ui(), this,
+                                    m_host.runModal, &m_host.dati());
     if (!v)
         return;
     ui::runUserAction(m_host.ui(), [&] {

@@ -790,27 +790,15 @@ void TFTDoc::CommessaLookup()
     if (!m_host.dati().IsLombreto())
         return;
     const bool sites = m_host.main.session().cCantieriInterno();
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista commesse");
-    l.titles = {QStringLiteral("Codice commessa"), QStringLiteral("Descrizione"), QStringLiteral("Codice cliente"),
-                QStringLiteral("Ragione sociale")};
-    l.keyField = QStringLiteral("CCOMMESSA");
-    l.keyValue = text(QStringLiteral("CCOMMESSA"));
+    // The header takes the job's customer too.
+    shell::Lookup l = JobLookup(m_host, text(QStringLiteral("CCOMMESSA")));
     if (sites) {
-        l.table = m_host.dati().TCantieri;
-        l.keyIndex = QStringLiteral("INDICE3");
-        l.columns = {QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("FILIDESTDOC"),
-                     QStringLiteral("RAGSOC1")};
         l.results = {QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("FILIDESTDOC"),
                      QStringLiteral("RAGSOC1"), QStringLiteral("INDIRIZZO1"), QStringLiteral("CAP1"), QStringLiteral("CITTA1"),
                      QStringLiteral("PROV1"), QStringLiteral("FILIDESTMERCE"), QStringLiteral("INDIRIZZO2"),
                      QStringLiteral("CAP2"), QStringLiteral("CITTA2"), QStringLiteral("PROV2"), QStringLiteral("PIVA1"),
                      QStringLiteral("CFISC1")};
     } else {
-        l.table = m_host.dati().Commesse;
-        l.keyIndex = QStringLiteral("CCOMMESSA");
-        l.columns = {QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
-                     QStringLiteral("RAGSOC")};
         l.results = {QStringLiteral("CCOMMESSA"), QStringLiteral("DCOMMESSA"), QStringLiteral("CODCLI"),
                      QStringLiteral("RAGSOC"), QStringLiteral("RAGSOC2"), QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"),
                      QStringLiteral("CITTA"), QStringLiteral("PROVINCIA"), QStringLiteral("DESTIN"),

@@ -11,6 +11,7 @@
 #include "documents/TFImpSel.h"
 #include "documents/TFLTDoc.h"
 #include "engine/MemTable.h"
+#include "shell/TFListaTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -418,6 +419,36 @@ TEST_F(DocumentListTest, RangeToolsChangeOnlyTheLinesInTheRangeAndRefuseWhenThey
     trigger("DocumentoFissaCommessa");
     EXPECT_TRUE(warnings().contains(QStringLiteral("Impossibile cambiare il riferimento della commessa.")));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM QUIRATMP.dett00 WHERE CCOMMESSA = 'J9'")).toInt(), 0);
+}
+
+TEST_F(DocumentListTest, TheJobToolLooksUpTheJobsOrTheProgramsOwnWorkSites)
+{
+    newDocument("PR", "1");
+    line(QStringLiteral("PRESA16"), 1);
+    db().exec(QStringLiteral("INSERT INTO Commesse (CCOMMESSA, DCOMMESSA, CODCLI, RAGSOC) "
+                             "VALUES ('J1', 'Impianto uffici', 'C0001', 'ROSSI IMPIANTI SRL')"));
+    db().exec(QStringLiteral("INSERT INTO Cantieri (NUMERO, CCOMMESSA, DCOMMESSA, FILIDESTDOC, RAGSOC1) "
+                             "VALUES (1, 'S7', 'Cantiere scuola', 'C0002', 'VERDI COSTRUZIONI')"));
+    dati().setIsLombreto(true);
+    const struct {
+        bool sites;
+        QString code;
+    } cases[] = {{false, QStringLiteral("J1")}, {true, QStringLiteral("S7")}};
+    for (const auto &c : cases) {
+        window->session().SetcCantieriInterno(c.sites);
+        drivers.push_back([&c](QDialog &d) {
+            auto &form = static_cast<documents::TFFixComm &>(d);
+            click(d, "BtnCommessa");
+            EXPECT_EQ(form.EditCommessa->text(), c.code);
+            click(d, "BitBtn2");
+        });
+        drivers.push_back([&c](QDialog &list) {
+            EXPECT_EQ(list.windowTitle(), QStringLiteral("Lista commesse"));
+            EXPECT_TRUE(clickRow(static_cast<shell::TFListaTab &>(list).DBGrid1, QStringLiteral("CCOMMESSA"), c.code));
+            click(list, "BitBtn1");
+        });
+        trigger("DocumentoFissaCommessa");
+    }
 }
 
 TEST_F(DocumentListTest, ALongCommentBecomesUpperCaseLinesAfterTheLast)
