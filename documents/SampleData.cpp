@@ -5,8 +5,11 @@
 #include "schema/Schema.h"
 
 #include <QDate>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QVariantList>
+
+#include <cmath>
 
 namespace documents {
 
@@ -75,10 +78,13 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             type("FA", "Fattura", -1, "VE", "VENDITA", "01", "Fattura", true, 31, "1"),
             type("NC", "Nota di credito", -1, "RC", "RESO", "04", "Fattura", true, 1 | 2 | 4 | 16, "-1"),
             type("OF", "Ordine fornitore", 1, "OF", "", "", "", false, 1 | 2 | 4 | 16, "0"),
-            type("FF", "Fattura fornitore", 1, "AC", "", "03", "", false, 1 | 2 | 16, "-1")});
+            type("FF", "Fattura fornitore", 1, "AC", "", "03", "", false, 1 | 2 | 16, "-1"),
+            // Work-site reports: the work done, and material brought back.
+            type("VL", "Buono di lavoro", -1, "VE", "", "", "Buono di lavoro", false, 1 | 4, "0"),
+            type("VR", "Buono di rientro", -1, "RC", "", "", "Buono di rientro", false, 1 | 4, "0")});
     // The number series of the working year start at 0.
     QList<QVariantList> series;
-    for (const char *code : {"PR", "OC", "BO", "FA", "NC", "OF", "FF"})
+    for (const char *code : {"PR", "OC", "BO", "FA", "NC", "OF", "FF", "VL", "VR"})
         series << QVariantList{QString(year + QLatin1String(code)), 0};
     insert(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"}, series);
 
@@ -156,7 +162,109 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
     tx.commit();
 }
 
-bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear)
+void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
+{
+    const int year = workingYear.trimmed().toInt() > 0 ? workingYear.trimmed().toInt() : QDate::currentDate().year();
+    const QString series = QString::number(year).rightJustified(4, QLatin1Char('0')).right(4);
+    engine::Transaction tx(db, engine::Database::TransactionMode::Immediate);
+
+    // Bianchi Costruzioni has the electrical work of Verdi Maria's house done.
+    insert(db, QStringLiteral("Cantieri.DB"),
+           {"NUMERO", "CCOMMESSA", "DCOMMESSA", "DATAAPE", "STATO", "FILIDESTDOC", "FILIDESTMERCE", "NOTE", "RAGSOC1",
+            "INDIRIZZO1", "CAP1", "CITTA1", "PROV1", "PIVA1", "CFISC1", "RAGSOC2", "INDIRIZZO2", "CAP2", "CITTA2",
+            "PROV2", "CFISC2"},
+           {{1, "VILLA-VERDI", "IMPIANTO ELETTRICO RISTRUTTURAZIONE VILLA", QDate(year, 1, 20), "A", "C0002", "C0003",
+             "Chiavi presso il custode; accesso dal cancello laterale.", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45",
+             "24121", "BERGAMO", "BG", "02345670166", "02345670166", "VERDI MARIA", "VIA ROMA 3", "23900", "LECCO",
+             "LC", "VRDMRA70A41E507G"}});
+
+    // Its reports: two of work done and one of material brought back, each
+    // with its lines and its totals as "Calcola documento" leaves them (the
+    // customer's RiBa adds 3,00 of collection expenses).
+    struct Line {
+        const char *code, *description, *unit;
+        double quantity, price, cost;
+        double raee = 0; // the recycling contribution of one piece
+    };
+    struct Report {
+        const char *type, *number;
+        QDate date;
+        const char *causal;
+        QList<Line> lines;
+    };
+    const Line cable{"CAVO3G15", "CAVO FG16OR16 3G1,5 MMQ", "MT", 0, 1.20, 0.62};
+    const Line socket{"PRESA16", "PRESA BIPASSO 10/16A BIANCA", "NR", 0, 4.90, 2.10};
+    const Line labour{"MANOD", "MANODOPERA ELETTRICISTA (ORA)", "HH", 0, 35.00, 22.00};
+    const auto with = [](Line line, double quantity) {
+        line.quantity = quantity;
+        return line;
+    };
+    const QList<Report> reports = {
+        {"VL", "1", QDate(year, 2, 3), "VE",
+         {with(cable, 100), with(socket, 12), {"INTER1P", "INTERRUTTORE UNIPOLARE 16A", "NR", 6, 3.80, 1.60},
+          with(labour, 8)}},
+        {"VL", "2", QDate(year, 2, 10), "VE",
+         {{"MAGN16", "MAGNETOTERMICO 1P+N 16A 4,5KA", "NR", 4, 18.50, 9.40},
+          {"DIFF25", "DIFFERENZIALE PURO 2P 25A 30MA", "NR", 1, 46.00, 24.80},
+          {"LED18", "PLAFONIERA LED 18W IP65", "NR", 6, 32.00, 15.50, 0.10}, with(labour, 6)}},
+        {"VR", "1", QDate(year, 2, 12), "RC", {with(cable, 20), with(socket, 2)}},
+    };
+    const QStringList headerFields = {
+        "NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "INDIRIZZO", "CAP", "CITTA",
+        "PROVINCIA", "PIVA", "CF", "TRASP_CURA", "COD_CAUS", "CODPAG", "DESPAG", "SCPAG", "FIXPAG", "BANCA",
+        "CODBANCA", "ABI", "CAB", "AGENZIA", "SPESEBANCA", "IVASPBANCA", "PROVV", "TOTMERCE", "NETTOMERCE",
+        "TOTSPDOC", "IMPONIBILE", "IMPONIB1", "IMPONIB2", "IMPONIB3", "ALIVA1", "IVA1", "IVA2", "IVA3", "IVA",
+        "TOTALE", "TOTALEEURO", "TOTIPO", "SCAD1", "IMP1", "IMP2", "IMP3", "IMP4", "IMP5", "IMP6", "AL_RIT",
+        "FIX_RIT", "IMP_RIT", "TOTPRIRIT", "CALCOLATO", "DOC_RO", "ACORPO", "VALUTA", "CCOMMESSA", "DCOMMESSA"};
+    const QStringList lineFields = {"AUTOINC", "NUMERO", "RIGA", "LISTEST", "LISTINO", "CODART", "CODARTF",
+                                    "CODFORN", "DESCRIZION", "UM", "QTA", "NPEZZI", "PREZZO", "RICEXT", "SCOEXT",
+                                    "PREZZO1", "IVA", "PREZZO2", "FIX", "RAEE", "CCOMMESSA", "COSTUNI", "COSTTOT"};
+    const auto cents = [](double v) { return std::round(v * 100) / 100; };
+    const QString site = QStringLiteral("VILLA-VERDI");
+    QList<QVariantList> headers, lines;
+    QMap<QString, int> lastNumber;
+    int autoinc = 0;
+    for (int r = 0; r < reports.size(); ++r) {
+        const Report &report = reports[r];
+        const int numero = r + 1;
+        double goods = 0;
+        for (int i = 0; i < report.lines.size(); ++i) {
+            const Line &l = report.lines[i];
+            const double amount = cents(l.quantity * l.price);
+            goods += amount + l.quantity * l.raee;
+            lines << QVariantList{++autoinc, numero, (i + 1) * 100, "Magazzino", "Magazzino", l.code, l.code,
+                                  l.code, l.description, l.unit, l.quantity, 1, l.price, 0, 0, l.price, "22", amount,
+                                  false, l.raee, site, l.cost, cents(l.quantity * l.cost)};
+        }
+        goods = cents(goods);
+        const double vat = cents(goods * 0.22);
+        const double expenses = 3;
+        const double total = cents(goods + vat + expenses);
+        // RiBa 30 days end of month.
+        const QDate due = report.date.addDays(30);
+        headers << QVariantList{numero, series, report.type, QString::fromLatin1(report.number).rightJustified(15),
+                                report.date, "C0002", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45", "24121", "BERGAMO",
+                                "BG", "02345670166", "02345670166", "Cedente", report.causal, "R30",
+                                "RiBa 30 gg fine mese", 0, false, "CASSA RURALE DELLE VALLI", "B02", "08510", "11000",
+                                "Sede", expenses, "E15", 0, goods, goods, expenses, goods, goods, 0, 0, "22%", vat, 0, 0,
+                                vat, total, total, goods, QDate(due.year(), due.month(), due.daysInMonth()), total, 0,
+                                0, 0, 0, 0, 0, false, 0, total, true, false, false, "EUR", site,
+                                "IMPIANTO ELETTRICO RISTRUTTURAZIONE VILLA"};
+        lastNumber[QLatin1String(report.type)] = QString::fromLatin1(report.number).toInt();
+    }
+    insert(db, QStringLiteral("doct00.DBF"), headerFields, headers);
+    insert(db, QStringLiteral("docd00.DBF"), lineFields, lines);
+    // The series and the internal counters continue after the sample's documents.
+    for (auto it = lastNumber.cbegin(); it != lastNumber.cend(); ++it)
+        db.exec(QStringLiteral("UPDATE %1 SET NUM = ?1 WHERE CODNUM = ?2")
+                    .arg(db.qualifiedName(db.table(QStringLiteral("Num00.dbf")))),
+                {it.value(), QString(series + it.key())});
+    insert(db, QStringLiteral("Tarvello.dbf"), {"TABLE", "FIELD", "NUM"},
+           {{"doct00.DBF", "NUMERO", int(reports.size()) + 1}, {"docd00.DBF", "AUTOINC", autoinc + 1}});
+    tx.commit();
+}
+
+bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear, bool withWorkSite)
 {
     if (engine::Database::hasDatabase(dataFolder))
         return false;
@@ -165,6 +273,8 @@ bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear)
     engine::Database db(schema::catalogue());
     db.openDataFolder(dataFolder, temp.path());
     FillSampleData(db, workingYear);
+    if (withWorkSite)
+        FillSampleWorkSite(db, workingYear);
     db.close();
     return true;
 }

@@ -15,8 +15,15 @@ namespace documents {
 // one transaction. The working year names the types' number series.
 void FillSampleData(engine::Database &db, const QString &workingYear);
 
-// Makes a data folder with the sample in it; false (and nothing touched)
-// when the folder already holds a database.
-bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear);
+// Adds a work site of the sample company with three intervention reports
+// of the working year (two "Buono di lavoro", one "Buono di rientro") and
+// their lines, after FillSampleData; the number series and the internal
+// counters go on after them.
+void FillSampleWorkSite(engine::Database &db, const QString &workingYear);
+
+// Makes a data folder with the sample in it, with the work site and its
+// reports when asked; false (and nothing touched) when the folder already
+// holds a database.
+bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear, bool withWorkSite = false);
 
 } // namespace documents

@@ -29,7 +29,7 @@ int main(int argc, char **argv)
     }
     const QString year = !args.isEmpty() ? args.at(0) : QString::number(QDate::currentDate().year());
     try {
-        if (!documents::MakeSampleDataFolder(folder, year)) {
+        if (!documents::MakeSampleDataFolder(folder, year, true)) {
             out << "La cartella dati contiene già un archivio: " << folder << Qt::endl;
             return 0;
         }

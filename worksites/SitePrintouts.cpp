@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 
 #include <map>
 #include <tuple>
@@ -54,6 +56,15 @@ double amountTotal(engine::Dataset &table, const char *field)
     table.first();
     return sum.value();
 }
+
+// The hourglass while a statement runs, put back however it ends.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 // Keeps the window painted while a printout adds its lines.
 void pump()
@@ -155,6 +166,8 @@ QString SitePrintouts::templatePath(const QString &templateName) const
         if (QFileInfo::exists(own))
             return own;
     }
+    if (!shippedFolder.isEmpty())
+        return QDir(shippedFolder).filePath(templateName);
     return core::ProgramFolders::shippedFile(templateName);
 }
 
@@ -411,7 +424,12 @@ bool SitePrintouts::loadSearchRows(const SearchOptions &options)
     // The rows of the statement; a statement that fails prints nothing.
     engine::MemTable result(m_dati.database());
     result.setObjectName(QStringLiteral("RicercaArticoli_%1").arg(++g_tableCount));
-    if (!m_dati.OpenSql(searchStatement(options).serverText(), &result, true)) {
+    bool opened = false;
+    {
+        const WaitCursor wait;
+        opened = m_dati.OpenSql(searchStatement(options).serverText(), &result, true);
+    }
+    if (!opened) {
         m_ui.showWarning(ExportFailed);
         return false;
     }

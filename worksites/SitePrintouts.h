@@ -109,6 +109,8 @@ public:
     static QString outputName(const QString &templateName);
     // The template file used: the program folder's, else the shipped one.
     QString templatePath(const QString &templateName) const;
+    // Where the shipped templates are (beside the programs unless set).
+    QString shippedFolder;
 
     engine::MemTable &locDati() { return *m_locDati; }
     engine::MemTable &masterDati() { return *m_masterDati; }

@@ -2,12 +2,14 @@
 
 #include "catalog/CatalogHost.h"
 #include "catalog/TFDClienti.h"
+#include "catalog/TFNProdotto.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/ProgramFolders.h"
 #include "documents/DocumentCommands.h"
 #include "engine/EngineError.h"
 #include "engine/MemTable.h"
+#include "engine/SqlStatement.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
@@ -42,6 +44,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -762,6 +765,7 @@ QWidget *TWNewCantieri::buildSearchPage()
     BTuttiArticoli = named(new QToolButton(page), "BTuttiArticoli");
     BTuttiArticoli->setText(QStringLiteral("X"));
     connect(BTuttiArticoli, &QToolButton::clicked, EdArticolo, &QLineEdit::clear);
+    connect(BArticolo, &QToolButton::clicked, this, &TWNewCantieri::ArticoloClick);
     auto *article = new QHBoxLayout;
     article->addWidget(EdArticolo, 1);
     article->addWidget(BArticolo);
@@ -771,6 +775,8 @@ QWidget *TWNewCantieri::buildSearchPage()
     CBCategoria = named(new QComboBox(page), "CBCategoria");
     CBCategoria->addItem(QStringLiteral("Tutte"));
     CBCategoria->setEnabled(false);
+    // Entering the list reads the categories again.
+    CBCategoria->installEventFilter(this);
     connect(CBCercaCategoria, &QCheckBox::toggled, this, [this](bool on) {
         CBCategoria->setEnabled(on);
         EdArticolo->setEnabled(!on);
@@ -1387,8 +1393,94 @@ void TWNewCantieri::StampaBuonoClick()
     m_dialogs.runModal(voucher);
 }
 
+// ---- the search page ------------------------------------------------------------
+
+void TWNewCantieri::ArticoloClick()
+{
+    core::TDati &d = dati();
+    shell::Lookup l;
+    l.caption = QStringLiteral("Articoli di magazzino");
+    l.table = d.Listini;
+    l.keyIndex = l.keyField = QStringLiteral("CODICE");
+    l.keyValue = EdArticolo->text();
+    l.secondIndex = l.secondField = QStringLiteral("DESCRIZION");
+    l.columns = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION")};
+    l.titles = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
+    l.results = {QStringLiteral("CODICE")};
+    catalog::CatalogHost &host = *m_catalog;
+    l.card = [&host](QWidget *parent) { return new catalog::TFNProdotto(host, parent); };
+    const auto v = shell::RunLookup(l, m_commands.host().ui(), this, m_commands.host().runModal, &d);
+    if (v && !v->isEmpty())
+        EdArticolo->setText(v->first().toString());
+}
+
+void TWNewCantieri::LoadCategories()
+{
+    // "Tutte" and the categories of the internal articles; the choice stays
+    // when the category is still there.
+    const QString current = CBCategoria->currentText();
+    engine::SqlStatement st(QStringLiteral("Select CATEGORIA from CATEG where LISTINO="));
+    st.value(QString()).add(QStringLiteral(" order by CATEGORIA"));
+    engine::MemTable rows(dati().database());
+    rows.setObjectName(QStringLiteral("CategorieCantieri"));
+    QStringList categories{QStringLiteral("Tutte")};
+    bool loaded = false;
+    try {
+        loaded = dati().OpenSql(st.serverText(), &rows, true);
+        if (loaded && !rows.isActive())
+            rows.open();
+        if (loaded)
+            for (rows.first(); !rows.eof(); rows.next())
+                categories << rows.fieldByName(QStringLiteral("CATEGORIA")).asString().trimmed();
+    } catch (const std::exception &) {
+        loaded = false;
+    }
+    if (!loaded) {
+        reportFailure(QStringLiteral("Impossibile caricare la scelta autom. delle categorie."));
+        return;
+    }
+    const QSignalBlocker block(CBCategoria);
+    CBCategoria->clear();
+    CBCategoria->addItems(categories);
+    CBCategoria->setCurrentIndex(std::max(0, int(categories.indexOf(current))));
+}
+
+SitePrintouts::ReportOptions TWNewCantieri::reportOptions() const
+{
+    SitePrintouts::ReportOptions o;
+    o.costs = RBCosti->isChecked();
+    o.includeReferences = CBIncludiRif->isChecked();
+    o.showCodes = CBMostraCodici->isChecked();
+    o.fromText = DataDal_VER->text();
+    o.toText = DataAl_VER->text();
+    return o;
+}
+
+SitePrintouts::SearchOptions TWNewCantieri::searchOptions() const
+{
+    SitePrintouts::SearchOptions o;
+    o.onlySite = CBSoloCantiere->isChecked();
+    engine::Table &sites = *dati().TCantieri;
+    if (sites.isActive() && !sites.isEmpty()) {
+        o.siteNumber = int(sites.fieldByName(QStringLiteral("NUMERO")).asInteger());
+        o.siteCode = sites.fieldByName(QStringLiteral("CCOMMESSA")).asString().trimmed();
+    }
+    o.siteName = EdRagSoc_RIC->text().trimmed();
+    o.byCategory = CBCercaCategoria->isChecked();
+    o.category = CBCategoria->currentText();
+    o.articleCode = EdArticolo->text();
+    o.from = StatDal->date();
+    o.to = StatAL->date();
+    o.order = OrdData_RIC->isChecked()       ? SitePrintouts::SearchOrder::ReportDate
+            : OrdArticolo_RIC->isChecked() ? SitePrintouts::SearchOrder::ArticleReport
+                                           : SitePrintouts::SearchOrder::SiteReport;
+    return o;
+}
+
 bool TWNewCantieri::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == CBCategoria && event->type() == QEvent::FocusIn)
+        LoadCategories();
     // A double click on a row shows its lines.
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (ui::DBGrid *grid : {DBGridVerbali, DBGridDocumenti}) {

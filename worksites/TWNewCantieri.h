@@ -1,5 +1,7 @@
 #pragma once
 
+#include "worksites/SitePrintouts.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -136,6 +138,9 @@ public:
     engine::MemTable *Documenti() const { return m_documents.get(); }
     // The internal numbers of the selected reports, top to bottom.
     QList<qint64> SelectedReports() const;
+    // The printouts' options as the report page and the search page show them.
+    SitePrintouts::ReportOptions reportOptions() const;
+    SitePrintouts::SearchOptions searchOptions() const;
 
 public Q_SLOTS:
     void FormShow();
@@ -161,6 +166,8 @@ public Q_SLOTS:
     void SetFlag(const QString &field, bool value);
     void EsportaDDTClick();
     void EsportaFatturaClick();
+    void ArticoloClick();
+    void LoadCategories();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

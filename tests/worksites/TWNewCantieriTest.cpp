@@ -8,7 +8,9 @@
 #include "reports/TFPreview.h"
 #include "shell/TFListaTab.h"
 #include "ui/DBEdit.h"
+#include "reports/RtfOpener.h"
 #include "worksites/TWNewCantieri.h"
+#include "worksites/TWRichEdit.h"
 #include "worksites/TWShowDettaglioDE.h"
 #include "worksites/TWStampaBuono.h"
 
@@ -262,6 +264,68 @@ TEST_F(TWNewCantieriTest, DeletingASiteAsksAndTakesItsReportsWhileACodeIsRequire
     });
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE NUMERO = ?1"), {double(r)}).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE NUMERO = ?1"), {double(invoice)}).toInt(), 1);
+}
+
+TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFolder)
+{
+    reports::RecordingRtfOpener opener;
+    command->rtfOpener = &opener;
+    addSite(1, QStringLiteral("CANT20"), QStringLiteral("C0002"), QStringLiteral("A"),
+            QStringLiteral("BIANCHI COSTRUZIONI SPA"));
+    addReport("BL", "1", "CANT20", {2024, 3, 5}, {{"PRESA16", 4}, {"MANOD", 2}});
+    const auto read = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    };
+    openSites([&](TWNewCantieri &w) {
+        // The window keeps its rich-text editor, hidden.
+        ASSERT_NE(qobject_cast<worksites::TWRichEdit *>(w.RichEdit), nullptr);
+        EXPECT_FALSE(w.RichEdit->isVisible());
+        for (QPushButton *b : {w.BDettagliata, w.BAccorpa, w.BEseguiRicerca})
+            EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+
+        // "Dettagliata" without the article codes.
+        w.PageControl1->setCurrentIndex(1);
+        w.CBMostraCodici->setChecked(false);
+        QTest::mouseClick(w.BDettagliata, Qt::LeftButton);
+        ASSERT_EQ(opener.opened.size(), 1);
+        EXPECT_EQ(opener.opened.at(0), ws + QStringLiteral("/~~Template verbali collegati dettagliata~~.Rtf"));
+        const QString detailed = read(opener.opened.at(0));
+        EXPECT_TRUE(detailed.contains(QStringLiteral("CANT20")));
+        EXPECT_TRUE(detailed.contains(QStringLiteral("PRESA BIPASSO")));
+        EXPECT_FALSE(detailed.contains(QStringLiteral("PRESA16")));
+        EXPECT_TRUE(detailed.contains(QStringLiteral("01/01/2024")));
+
+        // The search of the site's lines of one category, the article picked first.
+        w.PageControl1->setCurrentIndex(3);
+        drivers.push_back([](QDialog &list) {
+            auto &l = static_cast<shell::TFListaTab &>(list);
+            EXPECT_EQ(list.windowTitle(), QStringLiteral("Articoli di magazzino"));
+            EXPECT_TRUE(clickRow(l.DBGrid1, QStringLiteral("CODICE"), QStringLiteral("LED18")));
+            click(list, "BitBtn1");
+        });
+        QTest::mouseClick(w.BArticolo, Qt::LeftButton);
+        EXPECT_EQ(w.EdArticolo->text(), QStringLiteral("LED18"));
+        w.CBSoloCantiere->setChecked(true);
+        w.CBCercaCategoria->setChecked(true);
+        EXPECT_TRUE(w.EdArticolo->text().isEmpty());
+        QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(w.CBCategoria, &in);
+        ASSERT_GE(w.CBCategoria->findText(QStringLiteral("FRUTTI")), 1);
+        EXPECT_EQ(w.CBCategoria->itemText(0), QStringLiteral("Tutte"));
+        w.CBCategoria->setCurrentText(QStringLiteral("FRUTTI"));
+        QTest::mouseClick(w.BEseguiRicerca, Qt::LeftButton);
+        ASSERT_EQ(opener.opened.size(), 2);
+        EXPECT_EQ(opener.opened.at(1), ws + QStringLiteral("/~~Template ricerca articoli~~.Rtf"));
+        const QString search = read(opener.opened.at(1));
+        EXPECT_TRUE(search.contains(QStringLiteral("RAPPORTO SU CANTIERE: \"CANT20-BIANCHI COSTRUZIONI SPA\"")));
+        EXPECT_TRUE(search.contains(QStringLiteral("PRESA16")));
+        EXPECT_FALSE(search.contains(QStringLiteral("MANODOPERA ELETTRICISTA")));
+        EXPECT_FALSE(QApplication::overrideCursor());
+    });
+    // Nothing is written beside the programs.
+    EXPECT_TRUE(QDir(prg).entryList({QStringLiteral("~~*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace
