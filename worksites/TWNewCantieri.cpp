@@ -139,7 +139,7 @@ public:
     }
 };
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name, int width)
+QLineEdit *readOnlyBox(QWidget *parent, const QByteArray &name, int width)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
@@ -149,7 +149,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const char *name, int width)
     return e;
 }
 
-QDateEdit *dateBox(QWidget *parent, const char *name)
+QDateEdit *dateBox(QWidget *parent, const QByteArray &name)
 {
     auto *d = new QDateEdit(parent);
     d->setObjectName(QLatin1String(name));
@@ -158,7 +158,7 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
     return d;
 }
 
-template <typename T> T *named(T *w, const char *name)
+template <typename T> T *named(T *w, const QByteArray &name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
@@ -276,6 +276,54 @@ ui::DBGrid *listGrid(QWidget *parent, const char *name, platform::IUserInteracti
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->datasetModel()->setCellStyle(listStyle);
     return grid;
+}
+
+// The controls the report and the document page share: the date range, the
+// order by date or number, the current site's boxes, the refresh button (F9)
+// and the list, whose column titles order it by date when clicked. Each page
+// lays them out its own way.
+struct ListPage {
+    QByteArray suffix; // of the controls' names ("_VER", "_DOC")
+    const char *refreshName, *gridName;
+    void (TWNewCantieri::*reload)();
+    void (TWNewCantieri::*reorder)();
+    // The window's members that receive the controls.
+    QDateEdit *&from, *&to;
+    QRadioButton *&byDate, *&byNumber;
+    QLineEdit *&siteNumber, *&siteName;
+    QPushButton *&refresh;
+    ui::DBGrid *&grid;
+};
+
+// Makes the shared controls of a list page; gives the order's group box.
+QGroupBox *buildListControls(TWNewCantieri *window, QWidget *page, QWidget *criteria, platform::IUserInteraction *ui,
+                             const ListPage &p)
+{
+    const auto name = [&p](const char *base) -> QByteArray { return QByteArray(base) + p.suffix; };
+    p.from = dateBox(criteria, name("DataDal"));
+    p.to = dateBox(criteria, name("DataAl"));
+    auto *order = new QGroupBox(QStringLiteral("Ordinamento"), criteria);
+    auto *ord = new QVBoxLayout(order);
+    p.byDate = named(new QRadioButton(QStringLiteral("Data interv."), order), name("OrdData"));
+    p.byNumber = named(new QRadioButton(QStringLiteral("Numero"), order), name("OrdNumero"));
+    for (QRadioButton *r : {p.byDate, p.byNumber}) {
+        ord->addWidget(r);
+        QObject::connect(r, &QRadioButton::clicked, window, p.reorder);
+    }
+    p.siteNumber = readOnlyBox(criteria, name("EdNumCantiere"), 70);
+    p.siteName = readOnlyBox(criteria, name("EdRagSoc"), 260);
+    p.refresh = named(new QPushButton(QStringLiteral("(F9)"), criteria), p.refreshName);
+    p.refresh->setShortcut(QKeySequence(Qt::Key_F9));
+    p.refresh->setAutoDefault(false);
+    QObject::connect(p.refresh, &QPushButton::clicked, window, p.reload);
+    p.grid = listGrid(page, p.gridName, ui);
+    p.grid->viewport()->installEventFilter(window);
+    QObject::connect(p.grid->horizontalHeader(), &QHeaderView::sectionClicked, window,
+                     [window, byDate = p.byDate, reorder = p.reorder] {
+                         byDate->setChecked(true);
+                         (window->*reorder)();
+                     });
+    return order;
 }
 
 } // namespace
@@ -558,28 +606,24 @@ QWidget *TWNewCantieri::buildSitePage()
     form->addWidget(EdDataChiu, 1, 3);
     label(QStringLiteral("DESCRIZIONE"), 2, 0);
     form->addWidget(EdDescrizione, 2, 1, 1, 3);
-    label(QStringLiteral("COMMITTENTE"), 3, 0);
-    auto *dest = new QHBoxLayout;
-    dest->addWidget(EdDestDoc);
-    dest->addWidget(BDestDoc);
-    form->addLayout(dest, 3, 1);
-    form->addWidget(EdRagSoc1, 3, 2, 1, 2);
-    auto *place1 = new QHBoxLayout;
-    place1->addWidget(EdCap1);
-    place1->addWidget(EdCitta1, 1);
-    place1->addWidget(EdProv1);
-    form->addLayout(place1, 4, 1, 1, 3);
-    label(QStringLiteral("LUOGO LAV."), 5, 0);
-    auto *dest2 = new QHBoxLayout;
-    dest2->addWidget(EdDestMerce);
-    dest2->addWidget(BDestMerce);
-    form->addLayout(dest2, 5, 1);
-    form->addWidget(EdRagSoc2, 5, 2, 1, 2);
-    auto *place2 = new QHBoxLayout;
-    place2->addWidget(EdCap2);
-    place2->addWidget(EdCitta2, 1);
-    place2->addWidget(EdProv2);
-    form->addLayout(place2, 6, 1, 1, 3);
+    // An address block on two rows: the customer code with its picker and the
+    // name, then postcode, town and province.
+    const auto addressRows = [&](int row, const QString &title, ui::DBEdit *code, QToolButton *pick,
+                                 ui::DBEdit *name, ui::DBEdit *postcode, ui::DBEdit *town, ui::DBEdit *province) {
+        label(title, row, 0);
+        auto *customer = new QHBoxLayout;
+        customer->addWidget(code);
+        customer->addWidget(pick);
+        form->addLayout(customer, row, 1);
+        form->addWidget(name, row, 2, 1, 2);
+        auto *place = new QHBoxLayout;
+        place->addWidget(postcode);
+        place->addWidget(town, 1);
+        place->addWidget(province);
+        form->addLayout(place, row + 1, 1, 1, 3);
+    };
+    addressRows(3, QStringLiteral("COMMITTENTE"), EdDestDoc, BDestDoc, EdRagSoc1, EdCap1, EdCitta1, EdProv1);
+    addressRows(5, QStringLiteral("LUOGO LAV."), EdDestMerce, BDestMerce, EdRagSoc2, EdCap2, EdCitta2, EdProv2);
     label(QStringLiteral("NOTE"), 7, 0);
     form->addWidget(MemoNote, 7, 1, 1, 3);
     for (QLineEdit *e : {static_cast<QLineEdit *>(EdCap1), static_cast<QLineEdit *>(EdCap2),
@@ -596,9 +640,12 @@ QWidget *TWNewCantieri::buildReportPage()
     auto *layout = new QVBoxLayout(page);
     auto *criteria = new QGroupBox(QStringLiteral("CRITERI PER LA RICERCA/VISUALIZZAZIONE:"), page);
     auto *grid = new QGridLayout(criteria);
+    QGroupBox *order = buildListControls(
+        this, page, criteria, m_commands.host().ui(),
+        {"_VER", "AggiornaVerbali", "DBGridVerbali", &TWNewCantieri::AggiornaVerbaliClick,
+         &TWNewCantieri::OrdinamentoVerbaliClick, DataDal_VER, DataAl_VER, OrdData_VER, OrdNumero_VER,
+         EdNumCantiere_VER, EdRagSoc_VER, AggiornaVerbali, DBGridVerbali});
     grid->addWidget(new QLabel(QStringLiteral("Data intervento"), criteria), 0, 0);
-    DataDal_VER = dateBox(criteria, "DataDal_VER");
-    DataAl_VER = dateBox(criteria, "DataAl_VER");
     auto *dates = new QHBoxLayout;
     dates->addWidget(new QLabel(QStringLiteral("dal"), criteria));
     dates->addWidget(DataDal_VER);
@@ -622,36 +669,19 @@ QWidget *TWNewCantieri::buildReportPage()
     ddt->addWidget(CBDaEmettere);
     grid->addWidget(invoices, 0, 2, 2, 1);
     grid->addWidget(notes, 0, 3, 2, 1);
-    auto *order = new QGroupBox(QStringLiteral("Ordinamento"), criteria);
-    auto *ord = new QVBoxLayout(order);
-    OrdData_VER = named(new QRadioButton(QStringLiteral("Data interv."), order), "OrdData_VER");
-    OrdNumero_VER = named(new QRadioButton(QStringLiteral("Numero"), order), "OrdNumero_VER");
-    ord->addWidget(OrdData_VER);
-    ord->addWidget(OrdNumero_VER);
-    connect(OrdData_VER, &QRadioButton::clicked, this, &TWNewCantieri::OrdinamentoVerbaliClick);
-    connect(OrdNumero_VER, &QRadioButton::clicked, this, &TWNewCantieri::OrdinamentoVerbaliClick);
     grid->addWidget(order, 0, 4, 2, 1);
-    EdNumCantiere_VER = readOnlyBox(criteria, "EdNumCantiere_VER", 70);
-    EdRagSoc_VER = readOnlyBox(criteria, "EdRagSoc_VER", 260);
+    // The number and the flags come between the dates and the order, as they stand.
+    QWidget *chain[] = {DataAl_VER, Numero_VER, CBFatturati, CBDaFatturare, CBEmessi, CBDaEmettere, OrdData_VER};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     auto *site = new QVBoxLayout;
     site->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria));
     site->addWidget(EdNumCantiere_VER);
     site->addWidget(EdRagSoc_VER);
     grid->addLayout(site, 0, 5, 2, 1);
-    AggiornaVerbali = named(new QPushButton(QStringLiteral("(F9)"), criteria), "AggiornaVerbali");
-    AggiornaVerbali->setShortcut(QKeySequence(Qt::Key_F9));
-    AggiornaVerbali->setAutoDefault(false);
-    connect(AggiornaVerbali, &QPushButton::clicked, this, &TWNewCantieri::AggiornaVerbaliClick);
     grid->addWidget(AggiornaVerbali, 0, 6, 2, 1);
     layout->addWidget(criteria);
-
-    DBGridVerbali = listGrid(page, "DBGridVerbali", m_commands.host().ui());
     layout->addWidget(DBGridVerbali, 1);
-    DBGridVerbali->viewport()->installEventFilter(this);
-    connect(DBGridVerbali->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
-        OrdData_VER->setChecked(true);
-        OrdinamentoVerbaliClick();
-    });
     PopupVerbali = named(new QMenu(DBGridVerbali), "PopupVerbali");
     DaBollettare1 = named(PopupVerbali->addAction(QStringLiteral("Imposta come ancora da bollettare")), "DaBollettare1");
     DaFatturare1 = named(PopupVerbali->addAction(QStringLiteral("Imposta come ancora da fatturare")), "DaFatturare1");
@@ -706,39 +736,22 @@ QWidget *TWNewCantieri::buildDocumentPage()
     auto *layout = new QVBoxLayout(page);
     auto *criteria = new QGroupBox(QStringLiteral("CRITERI PER LA RICERCA/VISUALIZZAZIONE:"), page);
     auto *row = new QHBoxLayout(criteria);
-    DataDal_DOC = dateBox(criteria, "DataDal_DOC");
-    DataAl_DOC = dateBox(criteria, "DataAl_DOC");
+    QGroupBox *order = buildListControls(
+        this, page, criteria, m_commands.host().ui(),
+        {"_DOC", "AggiornaDocumenti", "DBGridDocumenti", &TWNewCantieri::AggiornaDocumentiClick,
+         &TWNewCantieri::OrdinamentoDocumentiClick, DataDal_DOC, DataAl_DOC, OrdData_DOC, OrdNumero_DOC,
+         EdNumCantiere_DOC, EdRagSoc_DOC, AggiornaDocumenti, DBGridDocumenti});
     row->addWidget(new QLabel(QStringLiteral("Data intervento dal"), criteria));
     row->addWidget(DataDal_DOC);
     row->addWidget(new QLabel(QStringLiteral("al"), criteria));
     row->addWidget(DataAl_DOC);
-    auto *order = new QGroupBox(QStringLiteral("Ordinamento"), criteria);
-    auto *ord = new QVBoxLayout(order);
-    OrdData_DOC = named(new QRadioButton(QStringLiteral("Data interv."), order), "OrdData_DOC");
-    OrdNumero_DOC = named(new QRadioButton(QStringLiteral("Numero"), order), "OrdNumero_DOC");
-    ord->addWidget(OrdData_DOC);
-    ord->addWidget(OrdNumero_DOC);
-    connect(OrdData_DOC, &QRadioButton::clicked, this, &TWNewCantieri::OrdinamentoDocumentiClick);
-    connect(OrdNumero_DOC, &QRadioButton::clicked, this, &TWNewCantieri::OrdinamentoDocumentiClick);
     row->addWidget(order);
-    EdNumCantiere_DOC = readOnlyBox(criteria, "EdNumCantiere_DOC", 70);
-    EdRagSoc_DOC = readOnlyBox(criteria, "EdRagSoc_DOC", 260);
     row->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria));
     row->addWidget(EdNumCantiere_DOC);
     row->addWidget(EdRagSoc_DOC);
-    AggiornaDocumenti = named(new QPushButton(QStringLiteral("(F9)"), criteria), "AggiornaDocumenti");
-    AggiornaDocumenti->setShortcut(QKeySequence(Qt::Key_F9));
-    AggiornaDocumenti->setAutoDefault(false);
-    connect(AggiornaDocumenti, &QPushButton::clicked, this, &TWNewCantieri::AggiornaDocumentiClick);
     row->addWidget(AggiornaDocumenti);
     row->addStretch();
     layout->addWidget(criteria);
-    DBGridDocumenti = listGrid(page, "DBGridDocumenti", m_commands.host().ui());
-    DBGridDocumenti->viewport()->installEventFilter(this);
-    connect(DBGridDocumenti->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] {
-        OrdData_DOC->setChecked(true);
-        OrdinamentoDocumentiClick();
-    });
     layout->addWidget(DBGridDocumenti, 1);
     return page;
 }

@@ -51,8 +51,11 @@ protected:
         ws = dir.file(QStringLiteral("ws"));
         QDir().mkpath(prg);
         QDir().mkpath(ws);
-        ASSERT_TRUE(documents::MakeSampleDataFolder(prg + QStringLiteral("/Doc"), QStringLiteral("2024")));
+        ASSERT_TRUE(
+            documents::MakeSampleDataFolder(prg + QStringLiteral("/Doc"), QStringLiteral("2024"), sampleWorkSite));
     }
+    // The sample company with its work site and reports (set before SetUp).
+    bool sampleWorkSite = false;
     void TearDown() override
     {
         if (window) {
