@@ -173,7 +173,7 @@ void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
            {"NUMERO", "CCOMMESSA", "DCOMMESSA", "DATAAPE", "STATO", "FILIDESTDOC", "FILIDESTMERCE", "NOTE", "RAGSOC1",
             "INDIRIZZO1", "CAP1", "CITTA1", "PROV1", "PIVA1", "CFISC1", "RAGSOC2", "INDIRIZZO2", "CAP2", "CITTA2",
             "PROV2", "CFISC2"},
-           {{1, "VILLA-VERDI", "IMPIANTO ELETTRICO RISTRUTTURAZIONE VILLA", QDate(year, 1, 20), "A", "C0002", "C0003",
+           {{1, "VILLA-VERDI", "IMPIANTO ELETTRICO VILLA VERDI", QDate(year, 1, 20), "A", "C0002", "C0003",
              "Chiavi presso il custode; accesso dal cancello laterale.", "BIANCHI COSTRUZIONI SPA", "CORSO ITALIA 45",
              "24121", "BERGAMO", "BG", "02345670166", "02345670166", "VERDI MARIA", "VIA ROMA 3", "23900", "LECCO",
              "LC", "VRDMRA70A41E507G"}});
@@ -249,7 +249,7 @@ void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
                                 "Sede", expenses, "E15", 0, goods, goods, expenses, goods, goods, 0, 0, "22%", vat, 0, 0,
                                 vat, total, total, goods, QDate(due.year(), due.month(), due.daysInMonth()), total, 0,
                                 0, 0, 0, 0, 0, false, 0, total, true, false, false, "EUR", site,
-                                "IMPIANTO ELETTRICO RISTRUTTURAZIONE VILLA"};
+                                "IMPIANTO ELETTRICO VILLA VERDI"};
         lastNumber[QLatin1String(report.type)] = QString::fromLatin1(report.number).toInt();
     }
     insert(db, QStringLiteral("doct00.DBF"), headerFields, headers);

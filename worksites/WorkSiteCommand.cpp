@@ -24,16 +24,25 @@ void ConnectSitePrintouts(TWNewCantieri &window, platform::IUserInteraction &ui,
     // One set of printout tables for the window's life, shared by its hooks.
     auto printouts = std::make_shared<SitePrintouts>(window.dati(), ui, opener, workstationFolder, programFolder);
     printouts->shippedFolder = window.ShippedFolder;
-    window.printDetailed = [printouts](TWNewCantieri &w) {
-        engine::Table &sites = *w.dati().TCantieri;
-        if (sites.isActive() && w.Verbali())
-            printouts->printDetailed(sites, *w.Verbali(), w.reportOptions());
+    // The report list is walked with its grid held still, and left on its first row.
+    using Print = bool (SitePrintouts::*)(engine::Dataset &, engine::Dataset &, const SitePrintouts::ReportOptions &);
+    const auto reportPrintout = [printouts](Print print) {
+        return [printouts, print](TWNewCantieri &w) {
+            engine::Table &sites = *w.dati().TCantieri;
+            engine::MemTable *reports = w.Verbali();
+            if (!sites.isActive() || !reports)
+                return;
+            reports->disableControls();
+            const auto release = qScopeGuard([reports] {
+                if (reports->isActive())
+                    reports->first();
+                reports->enableControls();
+            });
+            (printouts.get()->*print)(sites, *reports, w.reportOptions());
+        };
     };
-    window.printMerged = [printouts](TWNewCantieri &w) {
-        engine::Table &sites = *w.dati().TCantieri;
-        if (sites.isActive() && w.Verbali())
-            printouts->printMerged(sites, *w.Verbali(), w.reportOptions());
-    };
+    window.printDetailed = reportPrintout(&SitePrintouts::printDetailed);
+    window.printMerged = reportPrintout(&SitePrintouts::printMerged);
     window.runSearch = [printouts](TWNewCantieri &w) { printouts->printSearch(w.searchOptions()); };
 }
 
