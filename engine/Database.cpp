@@ -78,7 +78,9 @@ void Database::openConnection(const QString &path, bool create)
     // database can only be created when the connection may create files; a
     // missing data-folder database is refused before this point instead.
     Q_UNUSED(create)
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    // A connection belongs to the thread that uses it (no connection is shared
+    // between threads), so SQLite's own per-call locking is left out.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

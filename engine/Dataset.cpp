@@ -357,11 +357,11 @@ void Dataset::close()
         afterClose(*this);
 }
 
-void Dataset::resetToFirst()
+void Dataset::resetToFirst(int rows)
 {
     invalidateCaches();
     m_nextPageSize = FirstPageSize;
-    std::vector<Record> page = fetchFiltered(nullptr, true, JumpPageSize);
+    std::vector<Record> page = fetchFiltered(nullptr, true, rows);
     m_page = std::move(page);
     m_pos = m_page.empty() ? -1 : 0;
     m_bof = true;
@@ -391,14 +391,14 @@ void Dataset::doScroll(const std::function<void()> &move)
 
 void Dataset::first()
 {
-    doScroll([this] { resetToFirst(); });
+    doScroll([this] { resetToFirst(LandingPageSize); });
 }
 
 void Dataset::last()
 {
     doScroll([this] {
         m_nextPageSize = FirstPageSize;
-        std::vector<Record> page = fetchFiltered(nullptr, false, JumpPageSize);
+        std::vector<Record> page = fetchFiltered(nullptr, false, LandingPageSize);
         std::reverse(page.begin(), page.end());
         m_page = std::move(page);
         m_pos = int(m_page.size()) - 1;
@@ -645,6 +645,26 @@ void Dataset::positionOnRow(Record row)
     // A jump reads only the row itself; moving on reads the pages around it.
     m_page.clear();
     m_page.push_back(std::move(row));
+    m_pos = 0;
+    m_bof = false;
+    m_eof = false;
+    m_recNo = -1;
+    m_nextPageSize = FirstPageSize;
+}
+
+void Dataset::positionOnRows(std::vector<Record> rows)
+{
+    if (rows.empty() || !accept(rows.front())) {
+        resetToFirst();
+        return;
+    }
+    std::vector<Record> page;
+    page.reserve(rows.size());
+    page.push_back(std::move(rows.front()));
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (accept(rows[i]))
+            page.push_back(std::move(rows[i]));
+    m_page = std::move(page);
     m_pos = 0;
     m_bof = false;
     m_eof = false;

@@ -206,8 +206,8 @@ protected:
     void calculate(Record &record);
     // Tells data sources and grids that the rows changed.
     void notifyDataSetChanged();
-    // Reads the rows again from the start, as after opening.
-    void resetToFirst();
+    // Reads the rows again from the start, as after opening (`rows` read at once).
+    void resetToFirst(int rows = JumpPageSize);
     // Runs a move of the current record between the scroll events.
     void doScroll(const std::function<void()> &move);
     // Makes the stored row with this identity the current one.
@@ -215,16 +215,22 @@ protected:
     // Makes a row just read from the store (filter and calculated fields not
     // yet applied) the current one.
     void positionOnRow(Record row);
+    // Makes the first of rows just read from the store (the landing row, then
+    // those after it in order) the current one, keeping the others as its page.
+    void positionOnRows(std::vector<Record> rows);
     void emitCurrentChanged();
 
-    // Rows read at a time: after opening, a seek or a jump to an end only the
-    // current row is read; moving on from it reads FirstPageSize rows (about
-    // what a grid shows), and each further page twice as many as the one
-    // before, up to PageSize. So a grid that shows a page after a seek reads
-    // about that page, and a loop over a whole table reads it in large pages.
+    // Rows read at a time: opening reads only the first row; a jump to an
+    // end (first, last) or a nearest seek reads the row it lands on and the
+    // screenful beyond it (FirstPageSize rows, about what a grid shows) in one
+    // read; moving on reads FirstPageSize rows, and each further page twice
+    // as many as the one before, up to PageSize. So a grid that shows a page
+    // after a jump reads about that page, and a loop over a whole table reads
+    // it in large pages.
     static constexpr int PageSize = 256;
-    static constexpr int FirstPageSize = 48;
+    static constexpr int FirstPageSize = 40;
     static constexpr int JumpPageSize = 1;
+    static constexpr int LandingPageSize = 1 + FirstPageSize;
 
 private:
     friend class Field;

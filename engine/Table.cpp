@@ -564,7 +564,8 @@ void Table::findNearest(const QVariantList &key)
                                                      : QStringLiteral("(%1) >= (%2)")
                                                            .arg(cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))});
         }
-        rows = select(w, true, 1);
+        // The landing row and the screenful after it, in one read.
+        rows = select(w, true, LandingPageSize);
     } else if (!k.empty()) {
         ReadTransaction read(m_db);
         // At or after the key: the rows with the same leading fields first.
@@ -588,7 +589,7 @@ void Table::findNearest(const QVariantList &key)
         }
     }
     if (!rows.empty())
-        doScroll([this, &rows] { positionOnRow(std::move(rows.front())); });
+        doScroll([this, &rows] { positionOnRows(std::move(rows)); });
     else
         last();
 }

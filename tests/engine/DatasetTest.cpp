@@ -310,22 +310,27 @@ TEST(Table, PagingAfterASeekFollowsRowsWrittenMeanwhile)
     t.open();
     EXPECT_EQ(t.recordCount(), 400);
 
-    // Right after a seek only the row itself is read: another workstation
-    // deletes the next row, adds one of the same key and moves a later one
-    // before it; moving on shows the table as it is now.
+    // A seek reads the row it lands on and the screenful after it (40 rows);
+    // another workstation then deletes the row after that screenful, adds one
+    // and moves one further on: the walk shows the screenful as read, then
+    // the table as it is now.
+    constexpr int Screen = 40;
     t.findNearest({"a", "y"});
     int here = t.fieldByName("N").asInteger();
     QList<int> before = storedOrder(other);
     int pos = before.indexOf(here);
-    other.exec("DELETE FROM chiavi WHERE N = ?1", {before[pos + 1]});
-    other.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES ('a', 'y', 1000)");
-    other.exec("UPDATE chiavi SET CODICE = 'y' WHERE N = ?1", {before[pos + 40]});
+    other.exec("DELETE FROM chiavi WHERE N = ?1", {before[pos + Screen + 1]});
+    other.exec("INSERT INTO chiavi (GRUPPO, CODICE, N) VALUES ('b', 'X', 1000)");
+    other.exec("UPDATE chiavi SET CODICE = 'X' WHERE N = ?1", {before[pos + Screen + 40]});
     QList<int> now = storedOrder(other);
+    QList<int> expected = before.mid(pos + 1, Screen);
+    expected += now.mid(now.indexOf(expected.last()) + 1, 100 - Screen);
     QList<int> seen;
     for (t.next(); !t.eof() && seen.size() < 100; t.next())
         seen << t.fieldByName("N").asInteger();
-    EXPECT_EQ(seen, now.mid(now.indexOf(here) + 1, 100));
+    EXPECT_EQ(seen, expected);
     EXPECT_TRUE(seen.contains(1000));
+    EXPECT_FALSE(seen.contains(before[pos + Screen + 1]));
 
     // Inside a page already read: changes beyond it show when the walk gets there.
     t.findNearest({"B"});
