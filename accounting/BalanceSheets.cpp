@@ -45,11 +45,8 @@ QString BalanceSheets::CreaBilancioCivile(TextReport &r, QChar cepp, bool analit
     contiSt.line(QStringLiteral("ORDER BY CONTO"));
     const QList<Row> conti = books.select(contiSt);
     platform::IProgress &progress = *m_dm.progress();
-    progress.showProgress(QStringLiteral("Creazione BILANCIO"), QStringLiteral("Elaborazione ..."), int(conti.size()));
-    struct Hide {
-        platform::IProgress &p;
-        ~Hide() { p.hideProgress(); }
-    } hide{progress};
+    platform::ProgressScope shown(progress, QStringLiteral("Creazione BILANCIO"), QStringLiteral("Elaborazione ..."),
+                                  int(conti.size()));
     auto place = [&](const Row &row, const QString &eccedenza, double balance) {
         if (eccedenza == QLatin1String("D") || ((eccedenza == QLatin1String("V") || eccedenza.isEmpty()) && balance > 0))
             addSide(Left, row);

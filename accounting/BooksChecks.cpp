@@ -42,10 +42,7 @@ void BooksChecks::PrintUnbalanced(TextReport &r)
     st.line(QStringLiteral("ORDER BY DATA, NREG, NRIGA"));
     const QList<Row> rows = m_dm.books().select(st);
     platform::IProgress &progress = *m_dm.progress();
-    struct Hide {
-        platform::IProgress &p;
-        ~Hide() { p.hideProgress(); }
-    } hide{progress};
+    platform::ProgressScope shown(progress);
     auto pageCheck = [&]() {
         if (r.PageFull()) {
             r.NewPage();
@@ -112,10 +109,7 @@ BooksChecks::AlignmentCounts BooksChecks::AlignCustomerAccounts(const PostingAcc
     const auto customers = parent(QStringLiteral("Crediti_Clienti"));
     const auto suppliers = parent(QStringLiteral("Debiti_Fornitori"));
     platform::IProgress &progress = *m_dm.progress();
-    struct Hide {
-        platform::IProgress &p;
-        ~Hide() { p.hideProgress(); }
-    } hide{progress};
+    platform::ProgressScope shown(progress);
 
     books.begin();
     try {

@@ -37,19 +37,6 @@ QString Journal::DescriptionOf(const QString &descrizione, const QString &nFatt,
     return descrizione;
 }
 
-namespace {
-
-struct Progress {
-    platform::IProgress &p;
-    Progress(platform::IProgress &progress, const QString &caption, int maximum) : p(progress)
-    {
-        p.showProgress(caption, QStringLiteral("Elaborazione ..."), maximum);
-    }
-    ~Progress() { p.hideProgress(); }
-};
-
-} // namespace
-
 void Journal::ComputeCarryForward(const Period &period, double &dare, double &avere)
 {
     const int first = period.FirstMonth();
@@ -57,7 +44,8 @@ void Journal::ComputeCarryForward(const Period &period, double &dare, double &av
         return;
     const int y = period.Year();
     const QDate from(y, 1, 1), to(y, first - 1, DaysOfMonth(y, first - 1));
-    Progress progress(*m_dm.progress(), QStringLiteral("Calcolo riporti"), 0);
+    platform::ProgressScope progress(*m_dm.progress(), QStringLiteral("Calcolo riporti"),
+                                     QStringLiteral("Elaborazione ..."), 0);
     SqlStatement st(QStringLiteral("SELECT DARE, AVERE FROM REGISTRAZIONI "));
     st.line(QStringLiteral("WHERE DATA >= ")).value(from).add(QStringLiteral(" AND DATA <= ")).value(to);
     core::AmountSum d(2, core::RoundRule::HalfAway), a(2, core::RoundRule::HalfAway);
@@ -145,7 +133,8 @@ void Journal::Print(TextReport &report, const Period &period, const QDate &euroD
             st.line(opening ? QStringLiteral("AND (CAUSALE=96) ") : QStringLiteral("AND (CAUSALE IS NULL OR CAUSALE<>96) "));
             st.line(QStringLiteral("ORDER BY DATA,NREG,NRIGA "));
             const QList<Row> rows = books.select(st);
-            Progress progress(*m_dm.progress(), QStringLiteral("Stampa giornale"), int(rows.size()));
+            platform::ProgressScope progress(*m_dm.progress(), QStringLiteral("Stampa giornale"),
+                                             QStringLiteral("Elaborazione ..."), int(rows.size()));
             for (const Row &r : rows) {
                 ++n;
                 if (final) {

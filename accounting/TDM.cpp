@@ -50,19 +50,6 @@ private:
     bool m_on = false;
 };
 
-// Shows the progress window and hides it again on every way out.
-class ProgressScope {
-public:
-    ProgressScope(platform::IProgress &p, const QString &caption, const QString &text, int maximum) : m_p(p)
-    {
-        m_p.showProgress(caption, text, maximum);
-    }
-    ~ProgressScope() { m_p.hideProgress(); }
-
-private:
-    platform::IProgress &m_p;
-};
-
 } // namespace
 
 TDM::TDM(engine::Database &db, platform::IUserInteraction *ui, platform::IProgress *progress, QObject *parent)
@@ -459,7 +446,7 @@ void TDM::SetCurrentLines(const QList<Row> &lines)
 
 bool TDM::LoadRegistration(int nReg, const QDate &data)
 {
-    ProgressScope p(*m_progress, QStringLiteral("Copia locale"), QStringLiteral("Elaborazione ..."), 100);
+    platform::ProgressScope p(*m_progress, QStringLiteral("Copia locale"), QStringLiteral("Elaborazione ..."), 100);
     SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
     st.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
     st.line(QStringLiteral("ORDER BY NRIGA"));
@@ -521,8 +508,8 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
         warn(problems.first());
         return false;
     }
-    ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
-                    int(reg.lines.size()));
+    platform::ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
+                              int(reg.lines.size()));
     try {
         m_service.save(reg, m_loaded);
     } catch (const BooksError &e) {
@@ -608,7 +595,8 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
         QSet<QString> withPartitari;
         for (const Row &r : m_books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO FROM PDC WHERE PARTITARIO IS NOT NULL"))))
             withPartitari.insert(key(rowText(r, QStringLiteral("CONTO")), rowText(r, QStringLiteral("SOTTOCONTO")), {}));
-        ProgressScope p(*m_progress, QStringLiteral("Totalizzo i mastri"), QStringLiteral("Elaborazione ..."), int(rows.size()));
+        platform::ProgressScope p(*m_progress, QStringLiteral("Totalizzo i mastri"),
+                                  QStringLiteral("Elaborazione ..."), int(rows.size()));
         QString previous;
         Sums current;
         QString c, s, pa;
@@ -697,7 +685,8 @@ bool TDM::RenumberProtocols()
     try {
         m_books.begin();
         {
-            ProgressScope p(*m_progress, QStringLiteral("Numerazione temporanea"), QStringLiteral("Elaborazione ..."), 100);
+            platform::ProgressScope p(*m_progress, QStringLiteral("Numerazione temporanea"),
+                                      QStringLiteral("Elaborazione ..."), 100);
             SqlStatement sel(QStringLiteral("SELECT CODICE, NFATT FROM REGISTRAZIONI WHERE DATA >= "));
             sel.value(from).add(QStringLiteral(" AND DATA <= ")).value(to);
             for (const Row &r : m_books.select(sel)) {
@@ -707,7 +696,8 @@ bool TDM::RenumberProtocols()
                 m_books.exec(up);
             }
         }
-        ProgressScope p(*m_progress, QStringLiteral("Protocollazione anno ") + QString::number(y), QStringLiteral("Libro IVA "), 3);
+        platform::ProgressScope p(*m_progress, QStringLiteral("Protocollazione anno ") + QString::number(y),
+                                  QStringLiteral("Libro IVA "), 3);
         SqlStatement clear(QStringLiteral("UPDATE REGISTRAZIONI "));
         clear.line(QStringLiteral("SET NPROT=NULL "));
         clear.line(QStringLiteral("WHERE DATA >= ")).value(yearStart).add(QStringLiteral(" AND DATA <= ")).value(yearEnd);

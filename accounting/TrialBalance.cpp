@@ -99,11 +99,8 @@ void TrialBalance::Print(TextReport &r, bool analitico)
     contiSt.line(QStringLiteral("ORDER BY CONTO"));
     const QList<Row> conti = books.select(contiSt);
     platform::IProgress &progress = *m_dm.progress();
-    progress.showProgress(QStringLiteral("Stampa BILANCIO DI VERIFICA"), QStringLiteral("Elaborazione ..."), int(conti.size()));
-    struct Hide {
-        platform::IProgress &p;
-        ~Hide() { p.hideProgress(); }
-    } hide{progress};
+    platform::ProgressScope shown(progress, QStringLiteral("Stampa BILANCIO DI VERIFICA"),
+                                  QStringLiteral("Elaborazione ..."), int(conti.size()));
     core::AmountSum sumD(2, core::RoundRule::HalfAway), sumA(2, core::RoundRule::HalfAway);
     for (const Row &conto : conti) {
         const QString cepp = rowText(conto, QStringLiteral("CEPP"));
@@ -170,11 +167,8 @@ void TrialBalance::PrintAllLedgers(TextReport &r, bool movedOnly)
     st.line(QStringLiteral("ORDER BY CONTO, SOTTOCONTO, PARTITARIO"));
     const QList<Row> rows = books.select(st);
     platform::IProgress &progress = *m_dm.progress();
-    progress.showProgress(QStringLiteral("Elaborazione piano dei conti"), QStringLiteral("Stampa conti movimentati"), int(rows.size()));
-    struct Hide {
-        platform::IProgress &p;
-        ~Hide() { p.hideProgress(); }
-    } hide{progress};
+    platform::ProgressScope shown(progress, QStringLiteral("Elaborazione piano dei conti"),
+                                  QStringLiteral("Stampa conti movimentati"), int(rows.size()));
     // Whether a line of the period is on the key (or below it).
     auto moved = [&](const QString &key, bool subtree) {
         SqlStatement m(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE DATA >= "));

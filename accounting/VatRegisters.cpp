@@ -54,15 +54,6 @@ SqlStatement documents(const QDate &from, const QDate &to, int libro)
     return st;
 }
 
-struct ProgressWindow {
-    platform::IProgress &p;
-    ProgressWindow(platform::IProgress &progress, const QString &caption, int maximum) : p(progress)
-    {
-        p.showProgress(caption, QStringLiteral("Elaborazione ..."), maximum);
-    }
-    ~ProgressWindow() { p.hideProgress(); }
-};
-
 } // namespace
 
 QString MonthName(int month)
@@ -246,7 +237,8 @@ void VatRegisters::temporaryNumbering(const QDate &from, const QDate &to)
     books.begin();
     try {
         const QList<Row> rows = books.select(sel);
-        ProgressWindow progress(*m_dm.progress(), QStringLiteral("Numerazione temporanea"), int(rows.size()));
+        platform::ProgressScope progress(*m_dm.progress(), QStringLiteral("Numerazione temporanea"),
+                                         QStringLiteral("Elaborazione ..."), int(rows.size()));
         for (const Row &r : rows) {
             SqlStatement up(QStringLiteral("UPDATE REGISTRAZIONI SET NFATTTEMP = "));
             up.value(core::PadLeft(rowText(r, QStringLiteral("NFATT")), 20));
@@ -309,7 +301,8 @@ void VatRegisters::PrintVatRegister(TextReport &r, int libro, QChar kind, int n,
         if (!docs.isEmpty()) {
             int month = rowDate(docs.first(), QStringLiteral("DATA")).month();
             heading(month);
-            ProgressWindow progress(*m_dm.progress(), QStringLiteral("Creazione registro IVA"), int(docs.size()));
+            platform::ProgressScope progress(*m_dm.progress(), QStringLiteral("Creazione registro IVA"),
+                                             QStringLiteral("Elaborazione ..."), int(docs.size()));
             auto pageCheck = [&]() {
                 if (r.PageFull()) {
                     r.NewPage();
@@ -493,7 +486,8 @@ void VatRegisters::PrintAnnualVatReport(TextReport &r)
         st.line(QStringLiteral("ORDER BY DATA,IVAREG"));
         const QList<Row> docs = books.select(st);
         {
-            ProgressWindow progress(*m_dm.progress(), QString::fromLatin1(reg.caption), int(docs.size()));
+            platform::ProgressScope progress(*m_dm.progress(), QString::fromLatin1(reg.caption),
+                                             QStringLiteral("Elaborazione ..."), int(docs.size()));
             for (const Row &doc : docs) {
                 const int causale = int(rowWhole(doc, QStringLiteral("CAUSALE")));
                 const int s = DocumentSign(causale);

@@ -118,12 +118,8 @@ ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &type
     headers.open();
     platform::NullProgress none;
     platform::IProgress &bar = progress ? *progress : none;
-    struct Hide {
-        platform::IProgress &bar;
-        ~Hide() { bar.hideProgress(); }
-    } hide{bar};
-    bar.showProgress(QStringLiteral("Status : IMPORTAZIONE"), QStringLiteral("Importazione documenti"),
-                     headers.recordCount());
+    platform::ProgressScope shown(bar, QStringLiteral("Status : IMPORTAZIONE"),
+                                  QStringLiteral("Importazione documenti"), headers.recordCount());
 
     engine::Table moviment(db);
     moviment.setTableName(QStringLiteral("MOVIMENT.DBF"));

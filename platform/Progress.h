@@ -28,4 +28,21 @@ public:
     void hideProgress() override {}
 };
 
+// Hides the progress window on every way out of a piece of work; shows it
+// first when given a caption.
+class ProgressScope {
+public:
+    explicit ProgressScope(IProgress &progress) : m_progress(progress) {}
+    ProgressScope(IProgress &progress, const QString &caption, const QString &text, int maximum) : m_progress(progress)
+    {
+        m_progress.showProgress(caption, text, maximum);
+    }
+    ~ProgressScope() { m_progress.hideProgress(); }
+    ProgressScope(const ProgressScope &) = delete;
+    ProgressScope &operator=(const ProgressScope &) = delete;
+
+private:
+    IProgress &m_progress;
+};
+
 } // namespace platform
