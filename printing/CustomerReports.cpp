@@ -44,18 +44,6 @@ TFTotCli::TFTotCli(PrintServices services, const QString &typeCode, const QStrin
     : DocumentReportForm(std::move(services), typeCode, typeCaption, true, false, parent)
 {
     setObjectName(QStringLiteral("TFTotCli"));
-    connect(Anno, &QSpinBox::valueChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
-    connect(Codice, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
-    connect(Mese, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_loading)
-            setMonthFilter();
-    });
 }
 
 QString TFTotCli::Statement() const
@@ -128,14 +116,6 @@ TFConsCli::TFConsCli(PrintServices services, const QString &typeCode, const QStr
     SelezionaTutto->setObjectName(QStringLiteral("SelezionaTutto"));
     SelezionaTutto->setCheckable(true);
     connect(SelezionaTutto, &QAction::toggled, this, [this](bool on) { on ? Grid->selectAll() : Grid->clearSelection(); });
-    connect(Anno, &QSpinBox::valueChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
-    connect(Codice, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
 }
 
 QString TFConsCli::Statement() const
@@ -241,18 +221,6 @@ TFRepProvv::TFRepProvv(PrintServices services, const QString &typeCode, const QS
     : DocumentReportForm(std::move(services), typeCode, typeCaption, true, true, parent)
 {
     setObjectName(QStringLiteral("TFRepProvv"));
-    connect(Anno, &QSpinBox::valueChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
-    connect(Codice, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
-    connect(Mese, &QComboBox::currentIndexChanged, this, [this] {
-        if (!m_loading)
-            RunQuery();
-    });
 }
 
 QString TFRepProvv::Statement() const

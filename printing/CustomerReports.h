@@ -12,7 +12,7 @@ public:
     TFTotCli(PrintServices services, const QString &typeCode, const QString &typeCaption, QWidget *parent = nullptr);
     // The statement for the current year and customer.
     QString Statement() const;
-    void RunQuery();
+    void RunQuery() override;
 
 public Q_SLOTS:
     void StampaClick() override;
@@ -20,6 +20,8 @@ public Q_SLOTS:
 protected:
     void FormShow() override;
     void FormHide() override;
+    // The month only filters the rows read.
+    void MonthChanged() override { setMonthFilter(); }
 
 private:
     void setMonthFilter();
@@ -33,7 +35,7 @@ public:
     TFConsCli(PrintServices services, const QString &typeCode, const QString &typeCaption,
               QWidget *parent = nullptr);
     QString Statement() const;
-    void RunQuery();
+    void RunQuery() override;
     // The internal numbers of the selected rows.
     QList<qint64> SelectedNumbers() const;
     // Merges the stored lines of the documents into Clip (comment lines left out);
@@ -57,7 +59,7 @@ public:
     TFRepProvv(PrintServices services, const QString &typeCode, const QString &typeCaption,
                QWidget *parent = nullptr);
     QString Statement() const;
-    void RunQuery();
+    void RunQuery() override;
 
 public Q_SLOTS:
     void StampaClick() override;

@@ -96,6 +96,20 @@ DocumentReportForm::DocumentReportForm(PrintServices services, const QString &ty
     Grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Grid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu->popup(Grid->mapToGlobal(at)); });
+
+    // What the user changes reads the documents again; what the form fills while it shows does not.
+    connect(Anno, &QSpinBox::valueChanged, this, [this] {
+        if (!m_loading)
+            RunQuery();
+    });
+    connect(Codice, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            RunQuery();
+    });
+    connect(Mese, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_loading)
+            MonthChanged();
+    });
 }
 
 DocumentReportForm::~DocumentReportForm() = default;

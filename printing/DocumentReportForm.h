@@ -45,6 +45,8 @@ public:
 
     // The wizard's context from the services.
     reports::WizardContext wizardContext();
+    // Reads the documents again for the year, code and month shown.
+    virtual void RunQuery() = 0;
 
 public Q_SLOTS:
     virtual void StampaClick() = 0;
@@ -54,6 +56,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     virtual void FormShow() = 0;
     virtual void FormHide() = 0;
+    // A month chosen by the user; the documents are read again unless the form says otherwise.
+    virtual void MonthChanged() { RunQuery(); }
     // The grid over a memory table with its columns.
     void bindGrid(engine::MemTable *table, const QStringList &fields, const QStringList &titles);
 
