@@ -226,26 +226,42 @@ void TFFixScoRic::change(engine::Dataset &line)
     SetField(line, "RICARICO", EditRicarico->value());
 }
 
+// ---- The code tools -----------------------------------------------------------------------
+
+TFRangeCodeDialog::TFRangeCodeDialog(Host &host, const QString &caption, const QString &label, const char *editName,
+                                     const char *buttonName, int maxLength, QWidget *parent)
+    : TFRangeDialog(host, caption, parent)
+{
+    m_code = new QLineEdit(body());
+    m_code->setObjectName(QLatin1String(editName));
+    m_code->setMaxLength(maxLength);
+    m_pick = new QPushButton(QStringLiteral("..."), body());
+    m_pick->setObjectName(QLatin1String(buttonName));
+    m_pick->setAutoDefault(false);
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_code);
+    row->addWidget(m_pick);
+    auto *b = new QFormLayout(body());
+    b->setContentsMargins(0, 0, 0, 0);
+    b->addRow(label, row);
+}
+
+void TFRangeCodeDialog::afterChange()
+{
+    m_host.session().SetModificato(true);
+}
+
 // ---- Fissa riferimento commessa ---------------------------------------------------------
 
 TFFixComm::TFFixComm(Host &host, QWidget *parent)
-    : TFRangeDialog(host, QStringLiteral("Fissa riferimento commessa"), parent)
+    : TFRangeCodeDialog(host, QStringLiteral("Fissa riferimento commessa"), QStringLiteral("Codice commessa"),
+                        "EditCommessa", "BtnCommessa", 16, parent)
 {
     setObjectName(QStringLiteral("FFixComm"));
-    EditCommessa = new QLineEdit(body());
-    EditCommessa->setObjectName(QStringLiteral("EditCommessa"));
-    EditCommessa->setMaxLength(16);
+    EditCommessa = m_code;
+    BtnCommessa = m_pick;
     ui::makeUpperCase(EditCommessa);
-    BtnCommessa = new QPushButton(QStringLiteral("..."), body());
-    BtnCommessa->setObjectName(QStringLiteral("BtnCommessa"));
-    BtnCommessa->setAutoDefault(false);
     BtnCommessa->setEnabled(host.dati().IsLombreto());
-    auto *row = new QHBoxLayout;
-    row->addWidget(EditCommessa);
-    row->addWidget(BtnCommessa);
-    auto *b = new QFormLayout(body());
-    b->setContentsMargins(0, 0, 0, 0);
-    b->addRow(QStringLiteral("Codice commessa"), row);
     connect(BtnCommessa, &QPushButton::clicked, this, &TFFixComm::CommessaLookup);
 }
 
@@ -278,31 +294,17 @@ void TFFixComm::change(engine::Dataset &line)
     SetField(line, "CCOMMESSA", EditCommessa->text());
 }
 
-void TFFixComm::afterChange()
-{
-    m_host.session().SetModificato(true);
-}
-
 // ---- Fissa contropartita contabile --------------------------------------------------------
 
 TFFixCausale::TFFixCausale(Host &host, QWidget *parent)
-    : TFRangeDialog(host, QStringLiteral("Fissa contropartita contabile"), parent)
+    : TFRangeCodeDialog(host, QStringLiteral("Fissa contropartita contabile"), QStringLiteral("Contropartita contabile"),
+                        "EditConto", "BtnConto", 25, parent)
 {
     setObjectName(QStringLiteral("FFixCausale"));
-    EditConto = new QLineEdit(body());
-    EditConto->setObjectName(QStringLiteral("EditConto"));
-    EditConto->setMaxLength(25);
-    BtnConto = new QPushButton(QStringLiteral("..."), body());
-    BtnConto->setObjectName(QStringLiteral("BtnConto"));
-    BtnConto->setAutoDefault(false);
+    EditConto = m_code;
+    BtnConto = m_pick;
     // The chart-of-accounts picker belongs to the accounting program; here the key is typed.
     BtnConto->setEnabled(false);
-    auto *row = new QHBoxLayout;
-    row->addWidget(EditConto);
-    row->addWidget(BtnConto);
-    auto *b = new QFormLayout(body());
-    b->setContentsMargins(0, 0, 0, 0);
-    b->addRow(QStringLiteral("Contropartita contabile"), row);
 }
 
 QString TFFixCausale::refusal()
@@ -315,11 +317,6 @@ QString TFFixCausale::refusal()
 void TFFixCausale::change(engine::Dataset &line)
 {
     SetField(line, "CSP", EditConto->text().trimmed());
-}
-
-void TFFixCausale::afterChange()
-{
-    m_host.session().SetModificato(true);
 }
 
 // ---- Commento lungo ----------------------------------------------------------------------

@@ -95,8 +95,21 @@ protected:
     void change(engine::Dataset &line) override;
 };
 
+// The range tools that set a code typed in a field or picked with its "..."
+// button; the lines they change mark the document changed.
+class TFRangeCodeDialog : public TFRangeDialog {
+    Q_OBJECT
+protected:
+    TFRangeCodeDialog(Host &host, const QString &caption, const QString &label, const char *editName,
+                      const char *buttonName, int maxLength, QWidget *parent);
+    void afterChange() override;
+
+    QLineEdit *m_code = nullptr;
+    QPushButton *m_pick = nullptr;
+};
+
 // "Fissa riferimento commessa": the job code, refused when the header has one.
-class TFFixComm : public TFRangeDialog {
+class TFFixComm : public TFRangeCodeDialog {
     Q_OBJECT
 public:
     TFFixComm(Host &host, QWidget *parent = nullptr);
@@ -109,12 +122,11 @@ public Q_SLOTS:
 protected:
     QString refusal() override;
     void change(engine::Dataset &line) override;
-    void afterChange() override;
 };
 
 // "Fissa contropartita contabile": the counter-account, refused when the
 // document has none of its own.
-class TFFixCausale : public TFRangeDialog {
+class TFFixCausale : public TFRangeCodeDialog {
     Q_OBJECT
 public:
     TFFixCausale(Host &host, QWidget *parent = nullptr);
@@ -124,7 +136,6 @@ public:
 protected:
     QString refusal() override;
     void change(engine::Dataset &line) override;
-    void afterChange() override;
 };
 
 // "Commento lungo": a memo cut into lines of MaxRiga characters, appended as
