@@ -54,18 +54,11 @@ TFImpSel::TFImpSel(Host &host, QWidget *parent)
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto move = [this](const char *name, const QString &text, void (engine::Dataset::*to)()) {
-        QAction *a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, to] {
-            if (m_lines->isActive())
-                (m_lines->*to)();
-        });
-    };
-    move("Primariga1", QStringLiteral("&Prima riga"), &engine::Dataset::first);
-    move("Rigaprecedente1", QStringLiteral("Riga p&recedente"), &engine::Dataset::prior);
-    move("Rigasuccessiva1", QStringLiteral("Riga &successiva"), &engine::Dataset::next);
-    move("Ultimariga1", QStringLiteral("&Ultima riga"), &engine::Dataset::last);
+    ui::addMoveActions(PopupMenu1, m_lines,
+                       {{"Primariga1", QStringLiteral("&Prima riga")},
+                        {"Rigaprecedente1", QStringLiteral("Riga p&recedente")},
+                        {"Rigasuccessiva1", QStringLiteral("Riga &successiva")},
+                        {"Ultimariga1", QStringLiteral("&Ultima riga")}});
     PopupMenu1->addSeparator();
     SelezionaTutto = PopupMenu1->addAction(QStringLiteral("Seleziona &tutto"));
     SelezionaTutto->setObjectName(QStringLiteral("Selezionatutto1"));

@@ -176,18 +176,11 @@ TFLTDoc::TFLTDoc(Host &host, QWidget *parent)
     // The pop-up menu.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    auto move = [this](const char *name, const QString &text, void (engine::Dataset::*to)()) {
-        QAction *a = PopupMenu1->addAction(text);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, to] {
-            if (m_list->isActive())
-                (m_list->*to)();
-        });
-    };
-    move("Primodocumento1", QStringLiteral("&Primo documento"), &engine::Dataset::first);
-    move("Documentoprecedente1", QStringLiteral("Documento p&recedente"), &engine::Dataset::prior);
-    move("Documentosuccessivo1", QStringLiteral("Documento &successivo"), &engine::Dataset::next);
-    move("Ultimodocumento1", QStringLiteral("&Ultimo documento"), &engine::Dataset::last);
+    ui::addMoveActions(PopupMenu1, m_list,
+                       {{"Primodocumento1", QStringLiteral("&Primo documento")},
+                        {"Documentoprecedente1", QStringLiteral("Documento p&recedente")},
+                        {"Documentosuccessivo1", QStringLiteral("Documento &successivo")},
+                        {"Ultimodocumento1", QStringLiteral("&Ultimo documento")}});
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     SelezionaTutto = PopupMenu1->addAction(QStringLiteral("Seleziona tutto"));
     SelezionaTutto->setObjectName(QStringLiteral("Selezionatutto1"));

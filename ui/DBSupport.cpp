@@ -5,10 +5,12 @@
 #include "engine/Field.h"
 #include "platform/UserInteraction.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -209,6 +211,22 @@ bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &
         // Handlers may throw other errors; a slot must not let them escape.
         showError(ui, QString::fromLocal8Bit(e.what()));
         return false;
+    }
+}
+
+void addMoveActions(QMenu *menu, engine::Dataset *dataset, const MoveAction (&moves)[4])
+{
+    using Step = void (engine::Dataset::*)();
+    const Step steps[] = {&engine::Dataset::first, &engine::Dataset::prior, &engine::Dataset::next,
+                          &engine::Dataset::last};
+    for (int i = 0; i < 4; ++i) {
+        QAction *a = menu->addAction(moves[i].text);
+        a->setObjectName(QString::fromLatin1(moves[i].name));
+        const Step step = steps[i];
+        QObject::connect(a, &QAction::triggered, menu, [dataset, step] {
+            if (dataset->isActive())
+                (dataset->*step)();
+        });
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <functional>
 
+class QMenu;
+
 namespace engine {
+class Dataset;
 class Field;
-}
+} // namespace engine
 namespace platform {
 class IUserInteraction;
 }
@@ -34,5 +37,15 @@ bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &
 
 // Shows an error text through `ui`, or logs it when there is none.
 void showError(platform::IUserInteraction *ui, const QString &text);
+
+// A pop-up menu's move through the rows: its object name and its text.
+struct MoveAction {
+    const char *name;
+    QString text;
+};
+// Adds the moves to the first, prior, next and last row of the dataset to the
+// menu, named and worded in that order; a move does nothing while the dataset
+// is closed.
+void addMoveActions(QMenu *menu, engine::Dataset *dataset, const MoveAction (&moves)[4]);
 
 } // namespace ui
