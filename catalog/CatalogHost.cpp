@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QDir>
 #include <QUrl>
 
 namespace catalog {
@@ -62,20 +61,9 @@ CatalogHost::CatalogHost(shell::TFTarvello &window) : CatalogHost(*window.Dati()
     // The wizard's context over the main window as it stands; none without
     // the print commands.
     const auto context = [&window]() -> std::optional<reports::WizardContext> {
-        auto *print = window.findChild<shell::PrintCommands *>();
-        if (!print)
+        if (!window.findChild<shell::PrintCommands *>())
             return std::nullopt;
-        shell::Session &s = window.session();
-        reports::WizardContext c;
-        c.db = &window.database();
-        c.dataFolder = s.TarvelloDir();
-        c.programFolder = s.DirPrg();
-        c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
-        c.workstationFolder = s.DirPrgLoc();
-        c.ui = &window;
-        c.dialogs = print->services().dialogs;
-        c.parent = &window;
-        return c;
+        return shell::ReportWizardContext(window);
     };
     reportWizard = [context](engine::Table &table, const QString &name) {
         if (const auto c = context())

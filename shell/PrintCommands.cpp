@@ -10,6 +10,7 @@
 #include "printing/CustomerReports.h"
 #include "printing/DocumentPrinting.h"
 #include "reports/ReportDialogs.h"
+#include "reports/TFWizReport.h"
 #include "shell/Session.h"
 #include "shell/TFTarvello.h"
 #include "ui/TFMail.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -185,6 +187,22 @@ void PrintCommands::ReportConsegnatoClienteExecute()
 void PrintCommands::ReportProvvigioniExecute()
 {
     showReport<printing::TFRepProvv>();
+}
+
+reports::WizardContext ReportWizardContext(TFTarvello &window)
+{
+    Session &s = window.session();
+    reports::WizardContext c;
+    c.db = &window.database();
+    c.dataFolder = s.TarvelloDir();
+    c.programFolder = s.DirPrg();
+    c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
+    c.workstationFolder = s.DirPrgLoc();
+    c.ui = &window;
+    if (auto *print = window.findChild<PrintCommands *>())
+        c.dialogs = print->services().dialogs;
+    c.parent = &window;
+    return c;
 }
 
 } // namespace shell

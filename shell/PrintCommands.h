@@ -8,7 +8,8 @@
 
 namespace reports {
 class IReportDialogs;
-}
+struct WizardContext;
+} // namespace reports
 
 namespace shell {
 
@@ -53,5 +54,10 @@ private:
     std::unique_ptr<reports::IReportDialogs> m_qtDialogs;
     reports::IReportDialogs *m_dialogs = nullptr;
 };
+
+// The report wizard's context over the main window as it stands: its data,
+// program and workstation folders and messages, with the print commands'
+// dialogs where the window has them.
+reports::WizardContext ReportWizardContext(TFTarvello &window);
 
 } // namespace shell

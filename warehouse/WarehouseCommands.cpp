@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QDir>
 
 namespace warehouse {
 
@@ -42,27 +41,6 @@ WarehouseCommands::WarehouseCommands(shell::TFTarvello &window) : QObject(&windo
 
 WarehouseCommands::~WarehouseCommands() = default;
 
-namespace {
-
-// The report wizard's context over the main window, as the other reports build it.
-reports::WizardContext wizardContext(shell::TFTarvello &window)
-{
-    shell::Session &s = window.session();
-    reports::WizardContext c;
-    c.db = &window.database();
-    c.dataFolder = s.TarvelloDir();
-    c.programFolder = s.DirPrg();
-    c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
-    c.workstationFolder = s.DirPrgLoc();
-    c.ui = &window;
-    if (auto *print = window.findChild<shell::PrintCommands *>())
-        c.dialogs = print->services().dialogs;
-    c.parent = &window;
-    return c;
-}
-
-} // namespace
-
 void WarehouseCommands::ensureTools()
 {
     if (m_tools)
@@ -73,13 +51,13 @@ void WarehouseCommands::ensureTools()
     h.ui = &w;
     h.workingYear = [&w] { return w.GetWorkingYear(); };
     h.showMemTableReport = [&w](engine::Dataset &d, const QString &map, const QString &name) {
-        reports::TFWizReport::ShowMemTableReport(wizardContext(w), d, map, name);
+        reports::TFWizReport::ShowMemTableReport(shell::ReportWizardContext(w), d, map, name);
     };
     h.showDataSetReport = [&w](engine::Dataset &d, const QString &map, const QString &name) {
-        reports::TFWizReport::ShowDataSetReport(wizardContext(w), d, map, name);
+        reports::TFWizReport::ShowDataSetReport(shell::ReportWizardContext(w), d, map, name);
     };
     h.chooseBlockFile = [&w](QWidget *parent) -> std::optional<QString> {
-        const reports::WizardContext c = wizardContext(w);
+        const reports::WizardContext c = shell::ReportWizardContext(w);
         if (!c.dialogs)
             return std::nullopt;
         return c.dialogs->saveFileName(parent, QStringLiteral("Salva blocco"), QStringLiteral("Blocco di lavoro (*.bl1)"),
