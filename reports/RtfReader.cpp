@@ -32,6 +32,7 @@ struct ParState {
     Qt::Alignment align = Qt::AlignLeft;
     int firstIndent = 0, leftIndent = 0, rightIndent = 0; // twips
     bool bullet = false;
+    QList<QTextOption::Tab> tabs; // tab stops of the paragraph (\tx)
 };
 
 struct Group {
@@ -250,12 +251,39 @@ private:
         CharState &ch = g().ch;
         ParState &par = g().par;
         const bool on = !hasParam || p != 0;
-        if (w == "par" || w == "row" || w == "sect" || w == "page") {
+        if (w == "par" || w == "sect" || w == "page") {
             endParagraph(true);
+        } else if (w == "row") {
+            endRow();
         } else if (w == "line") {
             character(QChar::LineSeparator, false);
-        } else if (w == "tab" || w == "cell") {
+        } else if (w == "tab") {
             character(u'\t', false);
+        } else if (w == "cell") {
+            // The cell's alignment places its text in its column when the row ends.
+            if (m_cellAligns.size() < MaxCells)
+                m_cellAligns.push_back(par.align);
+            character(u'\t', false);
+        } else if (w == "trowd") {
+            m_cellEdges.clear();
+            m_cellAligns.clear();
+            m_rowLeft = 0;
+            m_cellGap = 0;
+        } else if (w == "trleft") {
+            m_rowLeft = qBound(-31680, p, 31680);
+        } else if (w == "trgaph") {
+            m_cellGap = qBound(0, p, 31680);
+        } else if (w == "cellx") {
+            if (m_cellEdges.size() < MaxCells)
+                m_cellEdges.push_back(qBound(-31680, p, 31680));
+        } else if (w == "tqr") {
+            m_tabType = QTextOption::RightTab;
+        } else if (w == "tqc") {
+            m_tabType = QTextOption::CenterTab;
+        } else if (w == "tx") {
+            const qreal at = TwipsToPixels(qBound(0, p, 31680));
+            if (par.tabs.size() < MaxCells && (par.tabs.isEmpty() || at > par.tabs.last().position))
+                par.tabs.push_back(QTextOption::Tab(at, std::exchange(m_tabType, QTextOption::LeftTab)));
         } else if (w == "u") {
             m_skip = 0;
             const int code = p < 0 ? p + 65536 : p;
@@ -411,14 +439,44 @@ private:
         endParagraph(false);
     }
 
-    void endParagraph(bool more)
+    // A table row is one paragraph, its cells separated by tabs. Each cell
+    // keeps its column, empty ones too: the row has a tab stop where each
+    // following cell's text goes (its left edge, or its right edge or middle
+    // for a right or centred cell), measured from the first cell's text. The
+    // row itself is left-aligned: the cells' alignments are in its stops.
+    void endRow()
+    {
+        QList<QTextOption::Tab> tabs;
+        const auto edge = [this](qsizetype k) { return k < 0 ? m_rowLeft : m_cellEdges[size_t(k)]; };
+        for (qsizetype k = 1; k < m_cellAligns.size() && k < qsizetype(m_cellEdges.size()); ++k) {
+            const Qt::Alignment align = m_cellAligns[k];
+            int at = edge(k - 1) - m_rowLeft;
+            QTextOption::TabType type = QTextOption::LeftTab;
+            if (align & Qt::AlignRight) {
+                at = edge(k) - m_rowLeft - 2 * m_cellGap;
+                type = QTextOption::RightTab;
+            } else if (align & Qt::AlignHCenter) {
+                at = (edge(k - 1) + edge(k)) / 2 - m_rowLeft - m_cellGap;
+                type = QTextOption::CenterTab;
+            }
+            // Stops rise, so that the k-th tab always reaches the k-th stop.
+            const qreal x = qMax(TwipsToPixels(at), tabs.isEmpty() ? 1.0 : tabs.last().position + 1);
+            tabs.push_back(QTextOption::Tab(x, type));
+        }
+        m_cellAligns.clear();
+        endParagraph(true, &tabs);
+    }
+
+    void endParagraph(bool more, const QList<QTextOption::Tab> *rowTabs = nullptr)
     {
         flush();
         if (!more && !m_wroteText && m_paragraphs == 0)
             return;
         const ParState &par = g().par;
         QTextBlockFormat bf;
-        bf.setAlignment(par.align);
+        bf.setAlignment(rowTabs ? Qt::AlignLeft : par.align);
+        if (rowTabs || !par.tabs.isEmpty())
+            bf.setTabPositions(rowTabs ? *rowTabs : par.tabs);
         const bool hangingBullet = par.bullet && par.leftIndent == 720 && par.firstIndent == -360;
         if (!hangingBullet) {
             bf.setTextIndent(TwipsToPixels(par.firstIndent));
@@ -463,6 +521,15 @@ private:
     QColor m_color{0, 0, 0};
     bool m_colorStarted = false;
     QTextList *m_list = nullptr;
+    // The table row being read: its cells' right edges (\cellx), the left
+    // edge of its first cell, the space inside each cell's sides, and the
+    // alignment each ended cell had.
+    static constexpr qsizetype MaxCells = 64;
+    std::vector<int> m_cellEdges;
+    QList<Qt::Alignment> m_cellAligns;
+    int m_rowLeft = 0;
+    int m_cellGap = 0;
+    QTextOption::TabType m_tabType = QTextOption::LeftTab;
 };
 
 } // namespace

@@ -10,7 +10,8 @@ namespace reports {
 // Reads RTF into a rich-text document: the text with its paragraphs, line
 // breaks and tabs; fonts, sizes, bold, italic, underline and colours;
 // alignment and the first, left and right indents; bullet paragraphs (old
-// and new list syntax). Table cells become tab-separated paragraphs. Pictures,
+// and new list syntax); tab stops. A table row becomes one paragraph with its
+// cells separated by tabs and a tab stop at each cell's column. Pictures,
 // fields' instructions, headers, footers and other destinations are skipped.
 // Characters come from \'xx (Windows-1252) and \uN with its fallback skipped.
 //

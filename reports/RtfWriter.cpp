@@ -114,6 +114,13 @@ QByteArray WriteRtf(const QTextDocument &document)
             out += "\\li" + QByteArray::number(PixelsToTwips(left));
         if (bf.rightMargin() != 0)
             out += "\\ri" + QByteArray::number(PixelsToTwips(bf.rightMargin()));
+        for (const QTextOption::Tab &tab : bf.tabPositions()) {
+            if (tab.type == QTextOption::RightTab)
+                out += "\\tqr";
+            else if (tab.type == QTextOption::CenterTab)
+                out += "\\tqc";
+            out += "\\tx" + QByteArray::number(PixelsToTwips(tab.position));
+        }
         // The blank ends the last control word; after a group it would be text.
         out += ' ';
         if (bullet)

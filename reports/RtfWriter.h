@@ -6,9 +6,9 @@ class QTextDocument;
 
 namespace reports {
 
-// Writes a rich-text document as RTF: paragraphs with their alignment and
-// first, left and right indents, bullet lists, and text runs with font name,
-// size, bold, italic, underline and colour. The output is 7-bit ASCII (text
+// Writes a rich-text document as RTF: paragraphs with their alignment, first,
+// left and right indents and tab stops, bullet lists, and text runs with font
+// name, size, bold, italic, underline and colour. The output is 7-bit ASCII (text
 // through RtfEscape) and reads back with RtfReader.
 //
 // Lengths: the editor lays text out at 96 pixels per inch (4/3 pixel per

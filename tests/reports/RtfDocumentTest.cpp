@@ -1,7 +1,9 @@
 #include "reports/RtfReader.h"
 #include "reports/RtfWriter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -185,6 +187,65 @@ TEST(RtfDocumentTest, ReadsWhatOtherProgramsWrite)
     EXPECT_EQ(p[0].runs, QStringList{QStringLiteral("x:biu15 Courier #0000ff")});
     EXPECT_TRUE(p[1].bullet);
     EXPECT_EQ(p[1].text, QStringLiteral("punto"));
+}
+
+// A table row reads as one paragraph, its cells separated by tabs: each cell
+// must start in its own column whichever cells are empty, the right-aligned
+// last column ending at its right edge, and saving keeps the columns.
+TEST(RtfDocumentTest, TableCellsKeepTheirColumns)
+{
+    const QList<QStringList> rows{
+        {"Codice", "Descrizione", "UM", "Importo"}, // a full row
+        {"", "Raccordo", "PZ", "10,00"},            // first cell empty
+        {"MO", "", "OR", "62,50"},                  // one in the middle
+        {"A", "B", "C", ""},                        // the last one
+        {"", "", "X", ""},                          // several
+        {"", "", "", ""},                           // all of them
+    };
+    // Columns end at 1500, 3000, 4500 and 6000 twips (100 pixels each), with
+    // 60 twips inside each side; the last one is right-aligned.
+    QByteArray rtf("{\\rtf1\\deff0{\\fonttbl{\\f0 Sans;}}\\fs16\n");
+    for (const QStringList &row : rows) {
+        rtf += "\\trowd\\trgaph60\\trleft0\\cellx1500\\cellx3000\\cellx4500\\cellx6000\n\\pard\\intbl ";
+        for (qsizetype col = 0; col < row.size(); ++col)
+            rtf += (col == 3 ? "\\qr " : "") + row[col].toLatin1() + "\\cell ";
+        rtf += "\\row\n";
+    }
+    rtf += "\\pard dopo\\par}";
+
+    QTextDocument doc;
+    ASSERT_TRUE(RtfReader().read(rtf, doc));
+    doc.setTextWidth(800);
+    QTextBlock block = doc.begin();
+    for (qsizetype r = 0; r < rows.size(); ++r, block = block.next()) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(block.isValid());
+        EXPECT_EQ(block.blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+        const QStringList cells = block.text().split(u'\t');
+        ASSERT_EQ(cells.size(), 5); // four cells, each ended by its tab
+        doc.documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        int at = 0;
+        for (qsizetype col = 0; col < 4; ++col) {
+            SCOPED_TRACE(col);
+            EXPECT_EQ(cells[col], rows[r][col]);
+            if (col < 3) // left-aligned: the text starts at the column's left edge
+                EXPECT_NEAR(line.cursorToX(at), col * 100.0, 0.5);
+            else // right-aligned: it ends at the right edge, less both sides' space
+                EXPECT_NEAR(line.cursorToX(at + int(cells[col].size())), 400.0 - 8, 0.5);
+            at += int(cells[col].size()) + 1;
+        }
+    }
+    EXPECT_EQ(block.text(), QStringLiteral("dopo"));
+
+    // Saved and read again, the rows keep their tab stops.
+    QTextDocument again;
+    ASSERT_TRUE(RtfReader().read(WriteRtf(doc), again));
+    for (QTextBlock a = doc.begin(), b = again.begin(); a.isValid(); a = a.next(), b = b.next()) {
+        ASSERT_TRUE(b.isValid());
+        EXPECT_EQ(b.text(), a.text());
+        EXPECT_EQ(b.blockFormat().tabPositions(), a.blockFormat().tabPositions()) << a.text().toStdString();
+    }
 }
 
 TEST(RtfDocumentTest, AnythingElseIsRefusedOrReadSafely)
