@@ -78,12 +78,16 @@ void TFPagReg::cellEdited(int row, int column)
     m_filling = false;
 }
 
-QList<int> TFPagReg::selection() const
+QList<int> TFPagReg::chosen(QList<Payment> &payments)
 {
     QList<int> rows;
+    if (stillEditing())
+        return rows;
     for (const QModelIndex &i : Grid->selectionModel()->selectedRows())
         rows << i.row();
     std::sort(rows.begin(), rows.end());
+    for (int r : rows)
+        payments << m_rows[r];
     return rows;
 }
 
@@ -97,14 +101,10 @@ void TFPagReg::selectRows(const QList<int> &rows)
 
 void TFPagReg::BitBtn1Click()
 {
-    if (stillEditing())
-        return;
-    const QList<int> rows = selection();
+    QList<Payment> selected;
+    const QList<int> rows = chosen(selected);
     if (rows.isEmpty())
         return;
-    QList<Payment> selected;
-    for (int r : rows)
-        selected << m_rows[r];
     const QString refused = PaymentImport::CheckPayments(selected);
     if (!refused.isEmpty())
         return say(refused);
@@ -122,14 +122,10 @@ void TFPagReg::BitBtn1Click()
 
 void TFPagReg::BitBtn2Click()
 {
-    if (stillEditing())
-        return;
-    const QList<int> rows = selection();
+    QList<Payment> selected;
+    const QList<int> rows = chosen(selected);
     if (rows.isEmpty())
         return;
-    QList<Payment> selected;
-    for (int r : rows)
-        selected << m_rows[r];
     try {
         PaymentImport::NeverRegisterPayments(m_dm.books(), selected);
     } catch (const BooksError &e) {

@@ -29,7 +29,8 @@ protected:
 
 private:
     void fill();
-    QList<int> selection() const;
+    // The selected rows in order, with their payments; none while a cell is edited.
+    QList<int> chosen(QList<PaymentImport::Payment> &payments);
 
     QList<PaymentImport::Payment> m_rows;
 };

@@ -61,12 +61,18 @@ void TFRibaTReg::cellEdited(int row, int column)
     m_filling = false;
 }
 
-void TFRibaTReg::BitBtn1Click()
+int TFRibaTReg::chosenRow()
 {
     if (stillEditing())
-        return;
+        return -1;
     const int row = Grid->currentRow();
-    if (row < 0 || row >= m_rows.size())
+    return row < m_rows.size() ? row : -1;
+}
+
+void TFRibaTReg::BitBtn1Click()
+{
+    const int row = chosenRow();
+    if (row < 0)
         return;
     try {
         PaymentImport::RegisterBatch(m_dm.books(), m_dm.registrations(), m_rows[row], m_conti);
@@ -79,10 +85,8 @@ void TFRibaTReg::BitBtn1Click()
 
 void TFRibaTReg::BitBtn2Click()
 {
-    if (stillEditing())
-        return;
-    const int row = Grid->currentRow();
-    if (row < 0 || row >= m_rows.size())
+    const int row = chosenRow();
+    if (row < 0)
         return;
     try {
         PaymentImport::NeverRegisterBatch(m_dm.books(), m_rows[row]);

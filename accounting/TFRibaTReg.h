@@ -26,6 +26,8 @@ protected:
 
 private:
     void fill();
+    // The current row; -1 for none or while a cell is edited.
+    int chosenRow();
 
     QList<PaymentImport::Batch> m_rows;
 };
