@@ -10,6 +10,8 @@
 #include "engine/SqlStatement.h"
 #include "platform/Progress.h"
 
+#include <optional>
+
 namespace accounting {
 
 using engine::SqlStatement;
@@ -222,8 +224,10 @@ void Ledger::PrintOpenItems(TextReport &r, const QString &conto, const QString &
     st.line(QStringLiteral("ORDER BY CSP"));
     const QList<Row> rows = m_dm.books().select(st);
     platform::IProgress &progress = *m_dm.progress();
-    progress.showProgress(QStringLiteral("Creazione STAMPA PARTITE APERTE"), QStringLiteral("Elaborazione ..."), int(rows.size()));
     core::AmountSum sumD(2, core::RoundRule::HalfAway), sumA(2, core::RoundRule::HalfAway);
+    std::optional<platform::ProgressScope> shown;
+    shown.emplace(progress, QStringLiteral("Creazione STAMPA PARTITE APERTE"), QStringLiteral("Elaborazione ..."),
+                  int(rows.size()));
     for (const Row &row : rows) {
         progress.stepProgress();
         const qint64 d = core::ToUnits(rowNumber(row, QStringLiteral("TOTDARE")), 2, core::RoundRule::HalfAway);
@@ -244,7 +248,7 @@ void Ledger::PrintOpenItems(TextReport &r, const QString &conto, const QString &
             heading();
         }
     }
-    progress.hideProgress();
+    shown.reset();
     const QString rule = RepeatString(QStringLiteral("-"), 14);
     r.AddLine(Spaces(86) + rule + QLatin1Char(' ') + rule + QLatin1Char(' ') + rule);
     r.AddLine(core::PadLeft(QStringLiteral("TOTALE"), 86) + amountOf(sumD.value(), m_currency, 14) + QLatin1Char(' ')

@@ -108,21 +108,24 @@ QString YearEnd::Epilogue()
         else if (b.avere < b.dare)
             costs << b;
     }
-    progress.showProgress(QStringLiteral("Scrittura EPILOGO"), QStringLiteral("Calcolo dei ricavi"), int(revenues.size()));
-    for (const Balance &b : revenues) {
-        R.add(b.avere - b.dare);
-        epilogue.add(b.csp, b.avere - b.dare, 0, QStringLiteral("epilogo in P.P."));
-        progress.stepProgress();
+    {
+        // The progress window goes away however the sums end.
+        const platform::ProgressScope shown(progress, QStringLiteral("Scrittura EPILOGO"),
+                                            QStringLiteral("Calcolo dei ricavi"), int(revenues.size()));
+        for (const Balance &b : revenues) {
+            R.add(b.avere - b.dare);
+            epilogue.add(b.csp, b.avere - b.dare, 0, QStringLiteral("epilogo in P.P."));
+            progress.stepProgress();
+        }
+        if (!revenues.isEmpty())
+            epilogue.add(pp.trimmed(), 0, R.value(), QStringLiteral("totale ricavi"));
+        progress.showProgress(QStringLiteral("Scrittura EPILOGO"), QStringLiteral("Calcolo dei costi"), int(costs.size()));
+        for (const Balance &b : costs) {
+            C.add(b.dare - b.avere);
+            epilogue.add(b.csp, 0, b.dare - b.avere, QStringLiteral("epilogo in P.P."));
+            progress.stepProgress();
+        }
     }
-    if (!revenues.isEmpty())
-        epilogue.add(pp.trimmed(), 0, R.value(), QStringLiteral("totale ricavi"));
-    progress.showProgress(QStringLiteral("Scrittura EPILOGO"), QStringLiteral("Calcolo dei costi"), int(costs.size()));
-    for (const Balance &b : costs) {
-        C.add(b.dare - b.avere);
-        epilogue.add(b.csp, 0, b.dare - b.avere, QStringLiteral("epilogo in P.P."));
-        progress.stepProgress();
-    }
-    progress.hideProgress();
     if (!costs.isEmpty())
         epilogue.add(pp.trimmed(), C.value(), 0, QStringLiteral("totale costi"));
     Builder result(end, 95, cur);
@@ -176,34 +179,37 @@ QString YearEnd::Close(bool reopen)
     platform::IProgress &progress = *m_dm.progress();
     core::AmountSum A(2, core::RoundRule::HalfAway), L(2, core::RoundRule::HalfAway), A1(2, core::RoundRule::HalfAway),
         L1(2, core::RoundRule::HalfAway);
-    progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo attività"), int(assets.size()));
-    for (const Balance &b : assets) {
-        const double v = b.dare - b.avere;
-        A.add(v);
-        closing.add(b.csp, 0, v, QStringLiteral("chiusura del conto"));
-        if (reopen) {
-            A1.add(converted(v));
-            opening.add(b.csp, converted(v), 0, QStringLiteral("apertura del conto"));
+    {
+        // The progress window goes away however the sums end.
+        const platform::ProgressScope shown(progress, QStringLiteral("Scrittura di CHIUSURA"),
+                                            QStringLiteral("Calcolo attività"), int(assets.size()));
+        for (const Balance &b : assets) {
+            const double v = b.dare - b.avere;
+            A.add(v);
+            closing.add(b.csp, 0, v, QStringLiteral("chiusura del conto"));
+            if (reopen) {
+                A1.add(converted(v));
+                opening.add(b.csp, converted(v), 0, QStringLiteral("apertura del conto"));
+            }
+            progress.stepProgress();
         }
-        progress.stepProgress();
-    }
-    if (!assets.isEmpty()) {
-        closing.add(finale, A.value(), 0, QStringLiteral("totale attività"));
-        if (reopen)
-            opening.add(iniziale, 0, A1.value(), QStringLiteral("totale attività iniziale"));
-    }
-    progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo passività"), int(liabilities.size()));
-    for (const Balance &b : liabilities) {
-        const double v = b.avere - b.dare;
-        L.add(v);
-        closing.add(b.csp, v, 0, QStringLiteral("chiusura del conto"));
-        if (reopen) {
-            L1.add(converted(v));
-            opening.add(b.csp, 0, converted(v), QStringLiteral("apertura del conto"));
+        if (!assets.isEmpty()) {
+            closing.add(finale, A.value(), 0, QStringLiteral("totale attività"));
+            if (reopen)
+                opening.add(iniziale, 0, A1.value(), QStringLiteral("totale attività iniziale"));
         }
-        progress.stepProgress();
+        progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo passività"), int(liabilities.size()));
+        for (const Balance &b : liabilities) {
+            const double v = b.avere - b.dare;
+            L.add(v);
+            closing.add(b.csp, v, 0, QStringLiteral("chiusura del conto"));
+            if (reopen) {
+                L1.add(converted(v));
+                opening.add(b.csp, 0, converted(v), QStringLiteral("apertura del conto"));
+            }
+            progress.stepProgress();
+        }
     }
-    progress.hideProgress();
     if (!liabilities.isEmpty()) {
         closing.add(finale, 0, L.value(), QStringLiteral("totale passività"));
         if (reopen)
