@@ -168,19 +168,9 @@ void TWPreStampeSca::BModificaClick()
             m_ui->showWarning(QStringLiteral("Fonte dati non compatibile."));
         return;
     }
-    reports::TFDesigner designer(m_dialogs, m_ui, this);
-    QList<reports::DesignerField> fields;
-    for (const QString &f : m_data->qualifiedFieldNames())
-        fields << reports::DesignerField{f, f};
-    designer.setFields(fields);
-    designer.setReport(layout, FE->text().trimmed());
-    designer.preview = [this](const reports::ReportLayout &l) {
-        reports::TFPreview preview(reports::ReportEngine::build(l, *m_data), m_dialogs, m_ui, this);
-        m_dialogs.runModal(preview);
-    };
-    m_dialogs.runModal(designer);
-    if (!designer.fileName().isEmpty())
-        FE->setText(designer.fileName());
+    const QString saved = reports::DesignReport(layout, FE->text().trimmed(), *m_data, m_dialogs, m_ui, this);
+    if (!saved.isEmpty())
+        FE->setText(saved);
 }
 
 void TWPreStampeSca::BStampaClick()
@@ -192,11 +182,9 @@ void TWPreStampeSca::BStampaClick()
         return;
     }
     try {
-        reports::TFPreview preview(reports::ReportEngine::build(layout, *m_data), m_dialogs, m_ui, this);
-        preview.setJobName(QStringLiteral("Stampa : ") + layout.name);
-        preview.setPdfName(PrintKind == QLatin1String("SCADENZE") ? QStringLiteral("Scadenze.pdf")
-                                                                  : QStringLiteral("DistintaRiba.pdf"));
-        m_dialogs.runModal(preview);
+        reports::PreviewReport(layout, *m_data, m_dialogs, m_ui, this, QStringLiteral("Stampa : ") + layout.name,
+                               PrintKind == QLatin1String("SCADENZE") ? QStringLiteral("Scadenze.pdf")
+                                                                      : QStringLiteral("DistintaRiba.pdf"));
     } catch (const std::exception &) {
         if (m_ui)
             m_ui->showWarning(CannotLoad);

@@ -1,9 +1,11 @@
 #include "reports/TFDesigner.h"
 
 #include "platform/UserInteraction.h"
+#include "reports/ReportData.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportTemplate.h"
+#include "reports/TFPreview.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -775,6 +777,20 @@ void TFDesigner::Remove()
     rebuildTree();
     showProperties();
     m_canvas->relayout();
+}
+
+QString DesignReport(const ReportLayout &layout, const QString &fileName, ReportData &data, IReportDialogs &dialogs,
+                     platform::IUserInteraction *ui, QWidget *parent)
+{
+    TFDesigner designer(dialogs, ui, parent);
+    QList<DesignerField> fields;
+    for (const QString &f : data.qualifiedFieldNames())
+        fields << DesignerField{f, f};
+    designer.setFields(fields);
+    designer.setReport(layout, fileName);
+    designer.preview = [&](const ReportLayout &l) { PreviewReport(l, data, dialogs, ui, parent); };
+    dialogs.runModal(designer);
+    return designer.fileName();
 }
 
 } // namespace reports

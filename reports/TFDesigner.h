@@ -22,6 +22,7 @@ namespace reports {
 
 class DesignCanvas;
 class IReportDialogs;
+class ReportData;
 
 // A field the designer offers: what the user sees ("Testata.Ragione sociale")
 // and what the item is bound to ("Testata.RAGSOC").
@@ -102,5 +103,11 @@ private:
     bool m_modified = false;
     bool m_loading = false;
 };
+
+// Opens the designer on a layout, its fields those of a data set and its
+// preview the layout run over that data; gives the file the template was
+// saved to (empty when it never was).
+QString DesignReport(const ReportLayout &layout, const QString &fileName, ReportData &data, IReportDialogs &dialogs,
+                     platform::IUserInteraction *ui, QWidget *parent);
 
 } // namespace reports

@@ -2,6 +2,7 @@
 
 #include "platform/UserInteraction.h"
 #include "reports/ReportDialogs.h"
+#include "reports/ReportEngine.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
 
@@ -266,6 +267,17 @@ void TFPreview::SavePdfClick()
         path += QStringLiteral(".pdf");
     if (!exportPdf(m_model, path) && m_ui)
         m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+}
+
+void PreviewReport(const ReportLayout &layout, ReportData &data, IReportDialogs &dialogs,
+                   platform::IUserInteraction *ui, QWidget *parent, const QString &jobName, const QString &pdfName)
+{
+    TFPreview preview(ReportEngine::build(layout, data), dialogs, ui, parent);
+    if (!jobName.isEmpty())
+        preview.setJobName(jobName);
+    if (!pdfName.isEmpty())
+        preview.setPdfName(pdfName);
+    dialogs.runModal(preview);
 }
 
 } // namespace reports

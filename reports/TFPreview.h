@@ -20,6 +20,8 @@ namespace reports {
 
 class IReportDialogs;
 class PreviewPage;
+class ReportData;
+struct ReportLayout;
 
 // The preview window: the pages of a model at a chosen zoom, moving between
 // pages, printing and saving as PDF.
@@ -73,5 +75,11 @@ private:
     QString m_pdfName;
     int m_zoom = 0;
 };
+
+// Runs a layout over a data set and shows the result in the preview, under a
+// printer job's and a PDF file's name when given.
+void PreviewReport(const ReportLayout &layout, ReportData &data, IReportDialogs &dialogs,
+                   platform::IUserInteraction *ui, QWidget *parent, const QString &jobName = {},
+                   const QString &pdfName = {});
 
 } // namespace reports

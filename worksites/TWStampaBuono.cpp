@@ -7,7 +7,6 @@
 #include "reports/ReportBuilder.h"
 #include "reports/ReportData.h"
 #include "reports/ReportDialogs.h"
-#include "reports/ReportEngine.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
@@ -194,20 +193,10 @@ void TWStampaBuono::BModificaClick()
     }
     if (!QFileInfo::exists(path))
         layout = DefaultLayout();
-    reports::TFDesigner designer(m_dialogs, m_ui, this);
-    QList<reports::DesignerField> fields;
-    for (const QString &f : data->qualifiedFieldNames())
-        fields << reports::DesignerField{f, f};
-    designer.setFields(fields);
-    designer.setReport(layout, path);
-    designer.preview = [this, &data](const reports::ReportLayout &l) {
-        reports::TFPreview preview(reports::ReportEngine::build(l, *data), m_dialogs, m_ui, this);
-        m_dialogs.runModal(preview);
-    };
-    m_dialogs.runModal(designer);
-    if (!designer.fileName().isEmpty()) {
-        FE->setText(designer.fileName());
-        rememberTemplate(designer.fileName());
+    const QString saved = reports::DesignReport(layout, path, *data, m_dialogs, m_ui, this);
+    if (!saved.isEmpty()) {
+        FE->setText(saved);
+        rememberTemplate(saved);
     }
 }
 
@@ -221,10 +210,8 @@ void TWStampaBuono::BStampaClick()
     }
     try {
         const std::unique_ptr<reports::ReportData> data = VoucherData();
-        reports::TFPreview preview(reports::ReportEngine::build(layout, *data), m_dialogs, m_ui, this);
-        preview.setJobName(QStringLiteral("Stampa : ") + layout.name);
-        preview.setPdfName(QStringLiteral("Buono di lavoro.pdf"));
-        m_dialogs.runModal(preview);
+        reports::PreviewReport(layout, *data, m_dialogs, m_ui, this, QStringLiteral("Stampa : ") + layout.name,
+                               QStringLiteral("Buono di lavoro.pdf"));
     } catch (const std::exception &) {
         if (m_ui)
             m_ui->showWarning(CannotLoad);
