@@ -7,15 +7,4 @@
 #   tests/plugins/screenshot.sh [folder]     (default: build/screenshots)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-tests=build/tests/plugins/plugins_tests
-folder="$(realpath -m "${1:-build/screenshots}")"
-[ -x "$tests" ] || { echo "Programma non trovato: $tests (compilarlo prima)" >&2; exit 1; }
-command -v xvfb-run >/dev/null || { echo "xvfb-run non trovato (pacchetto xvfb)" >&2; exit 1; }
-mkdir -p "$folder"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/run"
-chmod 700 "$work/run"
-TARVELLO_SCREENSHOT_DIR="$folder" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/run" LC_ALL=C.UTF-8 \
-  timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" "$tests" --gtest_filter='PluginScreenshots.*'
-ls "$folder"/*.png
+exec tests/test-screenshots.sh build/tests/plugins/plugins_tests 'PluginScreenshots.*' "$@"
