@@ -42,7 +42,7 @@
 namespace catalog {
 
 namespace {
-const QString kCode = QStringLiteral("CODICE");
+const QString kArticleCode = QStringLiteral("CODICE");
 
 QStringList fields(std::initializer_list<const char *> list)
 {
@@ -119,8 +119,8 @@ TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
                             const char *name) {
         table = std::make_unique<engine::Table>(d.database());
         table->setTableName(QString::fromLatin1(name));
-        table->setIndexName(kCode);
-        table->setMasterSource(dataSource(), kCode);
+        table->setIndexName(kArticleCode);
+        table->setMasterSource(dataSource(), kArticleCode);
         source = std::make_unique<engine::DataSource>(table.get());
     };
     engine::TableStore store = d.database().tables();
@@ -208,7 +208,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     left->addWidget(m_articleLabel);
     auto *form = new QFormLayout;
     left->addLayout(form);
-    addFields({{QStringLiteral("Codice Articolo"), kCode, FieldKind::Upper},
+    addFields({{QStringLiteral("Codice Articolo"), kArticleCode, FieldKind::Upper},
                {QStringLiteral("Car. sigla"), QStringLiteral("CARSIGLA"), FieldKind::Text}},
               form);
     // The category from the warehouse categories.
@@ -249,7 +249,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     m_vat->setListField(QStringLiteral("CODICEIVA;DESCBREVE"));
     form->addRow(QStringLiteral("% Iva"), m_vat);
     addField({QStringLiteral("RAEE"), QStringLiteral("RAEE"), FieldKind::Decimal}, form);
-    connect(control<QLineEdit>(kCode), &QLineEdit::editingFinished, this, &TFNProdotto::DBEdit1Exit);
+    connect(control<QLineEdit>(kArticleCode), &QLineEdit::editingFinished, this, &TFNProdotto::DBEdit1Exit);
 
     // Categories, navigator and the connection panel.
     Navigator = new ui::DBNavigator(page);
@@ -312,7 +312,7 @@ void TFNProdotto::buildStockPage(QWidget *page)
     const auto showTitle = [this, title] {
         engine::Dataset *ds = dataset();
         if (ds && ds->isActive())
-            title->setText(ds->fieldByName(kCode).asString().trimmed() + QStringLiteral("  ")
+            title->setText(ds->fieldByName(kArticleCode).asString().trimmed() + QStringLiteral("  ")
                            + ds->fieldByName(QStringLiteral("DESCRIZION")).asString().trimmed());
     };
     connect(dataSource(), &engine::DataSource::currentChanged, title, showTitle);
@@ -416,7 +416,7 @@ void TFNProdotto::FormShow()
         d.Magazzino->open();
         // 3. The first list; the code is typed only for a new article.
         Listini->setCurrentIndex(Listini->count() > 0 ? 0 : -1);
-        control<QLineEdit>(kCode)->setReadOnly(!inserting());
+        control<QLineEdit>(kArticleCode)->setReadOnly(!inserting());
         Listini->blockSignals(false);
         // 4. The presets of a drop.
         if (!PresetPriceList.trimmed().isEmpty()) {
@@ -431,8 +431,8 @@ void TFNProdotto::FormShow()
         ListiniChange();
         // 5. This article's connections.
         d.Connessioni->close();
-        d.Connessioni->setIndexName(kCode);
-        d.Connessioni->setMasterSource(dataSource(), kCode);
+        d.Connessioni->setIndexName(kArticleCode);
+        d.Connessioni->setMasterSource(dataSource(), kArticleCode);
         d.Connessioni->open();
         for (engine::Table *t : {m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
             if (t && !t->isActive())
@@ -466,7 +466,7 @@ void TFNProdotto::FormHide()
         m_vatWasOpen = true;
         d.Magazzino->close();
         d.Magazzino->onCalcFields = m_savedCalc;
-        d.Magazzino->setIndexName(m_savedIndex.isEmpty() ? kCode : m_savedIndex);
+        d.Magazzino->setIndexName(m_savedIndex.isEmpty() ? kArticleCode : m_savedIndex);
         d.Magazzino->open();
         d.Connessioni->close();
         d.Connessioni->setMasterSource(nullptr, QString());
@@ -501,7 +501,7 @@ void TFNProdotto::DBGrid1DblClick()
     if (!d.Magazzino->isActive() || d.Magazzino->isEmpty())
         return;
     const SupplierArticle supplier = SupplierArticle::fromDataset(*d.Magazzino);
-    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
     const QString question = QStringLiteral("Conferma aggiunta connessione %1%2-> %3 ?").arg(supplier.sigf, supplier.codf, code);
     if (!host().ui || !host().ui->askYesNo(question))
         return;
@@ -527,7 +527,7 @@ void TFNProdotto::FillFromSupplierArticle()
         const QString saleList = host().connectionSettings ? host().connectionSettings().saleList : QString();
         const double price = m_connections->SalePrice(a, saleList);
         engine::Dataset &ds = *dataset();
-        ds.fieldByName(kCode).setValue(QString(a.sigf + a.codf));
+        ds.fieldByName(kArticleCode).setValue(QString(a.sigf + a.codf));
         ds.fieldByName(QStringLiteral("CARSIGLA")).setValue(int(a.sigf.size()));
         ds.fieldByName(QStringLiteral("CATEGORIA")).setValue(a.sigf);
         ds.fieldByName(QStringLiteral("BARCODE")).setValue(a.barcode);
@@ -574,13 +574,13 @@ void TFNProdotto::SpeedButton1Click()
 
 void TFNProdotto::DBEdit1Exit()
 {
-    auto *edit = control<QLineEdit>(kCode);
+    auto *edit = control<QLineEdit>(kArticleCode);
     if (!inserting() || !edit->text().contains(QLatin1Char('%')))
         return;
     const QString pattern = edit->text().trimmed();
     ui::runUserAction(host().ui, [&] {
-        const QString code = host().dati->NextCodeByPattern(kCode, QStringLiteral("Listino.dbf"), pattern);
-        dataset()->fieldByName(kCode).setValue(code);
+        const QString code = host().dati->NextCodeByPattern(kArticleCode, QStringLiteral("Listino.dbf"), pattern);
+        dataset()->fieldByName(kArticleCode).setValue(code);
     });
 }
 
@@ -590,7 +590,7 @@ void TFNProdotto::BitBtn5Click()
         return;
     QUrl url(QStringLiteral("https://www.tarvello.it/prodotto"));
     QUrlQuery query;
-    query.addQueryItem(kCode, dataset()->fieldByName(kCode).asString().trimmed());
+    query.addQueryItem(kArticleCode, dataset()->fieldByName(kArticleCode).asString().trimmed());
     url.setQuery(query);
     host().openUrl(url.toString());
 }
@@ -599,7 +599,7 @@ void TFNProdotto::btnGoClick()
 {
     if (!m_tecnici)
         return;
-    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
     if (code.isEmpty())
         return;
     const QStringList lines = TechnicalText->toPlainText().split(QLatin1Char('\n'));
@@ -610,7 +610,7 @@ void TFNProdotto::btnGoClick()
         db.exec(QStringLiteral("DELETE FROM dtecnici WHERE CODICE = ?1"), {code});
         engine::Table rows(db);
         rows.setTableName(QStringLiteral("dtecnici.dbf"));
-        rows.setIndexName(kCode);
+        rows.setIndexName(kArticleCode);
         rows.open();
         int riga = 0;
         for (const QString &line : lines) {
@@ -622,7 +622,7 @@ void TFNProdotto::btnGoClick()
             if (text.endsWith(QLatin1Char('.')))
                 text.chop(1);
             rows.append();
-            rows.fieldByName(kCode).setValue(code);
+            rows.fieldByName(kArticleCode).setValue(code);
             rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
             rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
             rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text.left(1000));
@@ -638,7 +638,7 @@ void TFNProdotto::BitBtn4Click()
 {
     if (!m_alternativi)
         return;
-    const QString code = dataset()->fieldByName(kCode).asString().trimmed();
+    const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
     if (code.isEmpty())
         return;
     engine::Database &db = host().dati->database();
@@ -687,11 +687,11 @@ void TFNProdotto::BitBtn1Click()
         return;
     if (inserting()) {
         // The code must be new and not blank, checked on a table of its own.
-        auto *codeEdit = control<QLineEdit>(kCode);
+        auto *codeEdit = control<QLineEdit>(kArticleCode);
         QString code = codeEdit->text().trimmed();
         engine::Table check(d.database());
         check.setTableName(QStringLiteral("Listino.DBF"));
-        check.setIndexName(kCode);
+        check.setIndexName(kArticleCode);
         bool taken = false;
         ui::runUserAction(host().ui, [&] {
             check.open();
@@ -708,7 +708,7 @@ void TFNProdotto::BitBtn1Click()
     const bool saved = ui::runUserAction(host().ui, [&] {
         engine::Transaction tx(d.database());
         beforePost();
-        const QString code = ds->fieldByName(kCode).asString().trimmed();
+        const QString code = ds->fieldByName(kArticleCode).asString().trimmed();
         if (ds->isEditing())
             ds->post();
         for (const SupplierArticle &a : PendingConnections)

@@ -13,7 +13,7 @@ namespace {
 
 using engine::EngineError;
 
-QString text(const Row &row, const char *field)
+QString fieldText(const Row &row, const char *field)
 {
     return row.value(QString::fromLatin1(field)).toString();
 }
@@ -139,7 +139,7 @@ PaymentState TDMTabelleScad::ComputePaymentState(const QString &dueDateKey, doub
     const std::optional<Row> due = DueDate(dueDateKey);
     if (!due)
         return result;
-    result.tipoDoc = text(*due, "TIPODOC");
+    result.tipoDoc = fieldText(*due, "TIPODOC");
     const double importo = number(*due, "IMPORTO");
     const double impRit = number(*due, "IMP_RIT");
     const QVariantList key = m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), dueDateKey);
@@ -164,7 +164,7 @@ PaymentState TDMTabelleScad::ComputePaymentState(const QString &dueDateKey, doub
         w = impRit - withheld;
     }
     result.withholding = core::RoundPrice(2, QStringLiteral("V"), 0, w);
-    if (text(*due, "TIPOSCAD") == QLatin1String("A"))
+    if (fieldText(*due, "TIPOSCAD") == QLatin1String("A"))
         result.withholding = 0;
     return result;
 }
@@ -179,7 +179,7 @@ QDate TDMTabelleScad::WithholdingDate(const QDate &paid)
 
 QString TDMTabelleScad::insertDueDateRow(Row &row)
 {
-    if (text(row, "CHIAVE").trimmed().isEmpty()) {
+    if (fieldText(row, "CHIAVE").trimmed().isEmpty()) {
         const QString year = workingYear();
         const int progr = LastDueDateProgr(year) + 1;
         row.insert(QStringLiteral("DATACREAZI"), platform::clock().today());
@@ -187,16 +187,16 @@ QString TDMTabelleScad::insertDueDateRow(Row &row)
         row.insert(QStringLiteral("CHIAVE"), QString(QString::number(progr) + QLatin1Char('-') + year));
     }
     m_scadenze.insert(row);
-    return text(row, "CHIAVE");
+    return fieldText(row, "CHIAVE");
 }
 
 QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
 {
     engine::Transaction tx(m_db);
     const QString key = insertDueDateRow(row);
-    if (text(row, "STATOPAG") == QLatin1String("T")) {
+    if (fieldText(row, "STATOPAG") == QLatin1String("T")) {
         // Entered as totally paid: one payment of the whole amount.
-        const bool active = text(row, "TIPOSCAD") == QLatin1String("A");
+        const bool active = fieldText(row, "TIPOSCAD") == QLatin1String("A");
         Row payment;
         payment.insert(QStringLiteral("PRP"), active ? QStringLiteral("R") : QStringLiteral("P"));
         payment.insert(QStringLiteral("DESCROP"), active ? QStringLiteral("RISCOSSIONE") : QStringLiteral("PAGAMENTO"));
@@ -248,17 +248,17 @@ QString TDMTabelleScad::MergeRefusal(const QStringList &keys) const
     if (rows.isEmpty())
         return QStringLiteral("Nessuna scadenza selezionata.");
     for (const Row &r : rows)
-        if (!text(r, "CHIAVEACC").isEmpty())
+        if (!fieldText(r, "CHIAVEACC").isEmpty())
             return QStringLiteral("Tra i selezionati sono presenti scadenze già accorpate.");
     for (const Row &r : rows)
-        if (text(r, "RIFSOGG") != text(rows.first(), "RIFSOGG"))
+        if (fieldText(r, "RIFSOGG") != fieldText(rows.first(), "RIFSOGG"))
             return QStringLiteral("Tra i selezionati sono presenti scadenze con soggetti diversi.");
     for (const Row &r : rows)
-        if (!Payments(text(r, "CHIAVE")).isEmpty())
+        if (!Payments(fieldText(r, "CHIAVE")).isEmpty())
             return QStringLiteral("Tra i selezionati sono presenti scadenze con pagamenti.");
     // Lire and euro are not summed together.
     for (const Row &r : rows)
-        if (IsLireLetter(text(r, "VALUTA")) != IsLireLetter(text(rows.first(), "VALUTA")))
+        if (IsLireLetter(fieldText(r, "VALUTA")) != IsLireLetter(fieldText(rows.first(), "VALUTA")))
             return QStringLiteral("Tra i selezionati sono presenti scadenze in valute diverse.");
     return {};
 }
@@ -283,8 +283,8 @@ Row TDMTabelleScad::MergePresets(const QStringList &keys) const
     QStringList docs;
     double sum = 0;
     for (const Row &r : rows) {
-        docs << text(r, "CODDOC").trimmed();
-        sum += text(r, "TIPOSCAD") == QLatin1String("A") ? number(r, "IMPORTO") : -number(r, "IMPORTO");
+        docs << fieldText(r, "CODDOC").trimmed();
+        sum += fieldText(r, "TIPOSCAD") == QLatin1String("A") ? number(r, "IMPORTO") : -number(r, "IMPORTO");
     }
     presets.insert(QStringLiteral("DESC1"), QString(QStringLiteral("Doc. ") + docs.join(QLatin1Char(','))));
     presets.insert(QStringLiteral("TIPOSCAD"), sum < 0 ? QStringLiteral("P") : QStringLiteral("A"));
@@ -320,8 +320,8 @@ void TDMTabelleScad::writeState(const QString &dueDateKey)
 PaymentResult TDMTabelleScad::followUp(const Row &payment)
 {
     PaymentResult result;
-    result.key = text(payment, "CHIAVE");
-    const QString dueKey = text(payment, "RIFSCADENZ");
+    result.key = fieldText(payment, "CHIAVE");
+    const QString dueKey = fieldText(payment, "RIFSCADENZ");
     const PaymentState state = ComputePaymentState(dueKey, number(payment, "IMPORTO"));
     result.state = state.state;
     result.withholding = state.withholding;
@@ -352,7 +352,7 @@ PaymentResult TDMTabelleScad::followUp(const Row &payment)
 PaymentResult TDMTabelleScad::InsertPayment(Row payment)
 {
     engine::Transaction tx(m_db);
-    const QString dueKey = text(payment, "RIFSCADENZ");
+    const QString dueKey = fieldText(payment, "RIFSCADENZ");
     if (!DueDate(dueKey))
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(dueKey), EngineError::Kind::NotFound);
     const int row = LastPaymentRow(dueKey) + 1;
@@ -382,12 +382,12 @@ std::optional<QString> TDMTabelleScad::DeletePayment(const QString &key)
     engine::Transaction tx(m_db);
     if (std::optional<Row> linked = m_scadenze.first(QStringLiteral("CHIAVEPAG = ?"),
                                                      m_scadenze.keyParams(QStringLiteral("CHIAVEPAG"), key)))
-        return text(*linked, "CHIAVE");
+        return fieldText(*linked, "CHIAVE");
     const std::optional<Row> payment = Payment(key);
     if (!payment)
         return std::nullopt;
     m_pagrisc.remove(QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key));
-    writeState(text(*payment, "RIFSCADENZ"));
+    writeState(fieldText(*payment, "RIFSCADENZ"));
     tx.commit();
     return std::nullopt;
 }
@@ -400,7 +400,7 @@ std::optional<Row> TDMTabelleScad::RemainderPayment(const QString &dueDateKey) c
     const double rest = number(*due, "IMPORTO") - PaidAmount(dueDateKey);
     if (compareAmounts(rest, 0) == 0)
         return std::nullopt;
-    const bool active = text(*due, "TIPOSCAD") == QLatin1String("A");
+    const bool active = fieldText(*due, "TIPOSCAD") == QLatin1String("A");
     Row payment;
     payment.insert(QStringLiteral("PRP"), active ? QStringLiteral("R") : QStringLiteral("P"));
     payment.insert(QStringLiteral("DESCROP"), active ? QStringLiteral("RISCOSSIONE") : QStringLiteral("PAGAMENTO"));
@@ -435,7 +435,7 @@ QList<PaymentResult> TDMTabelleScad::SetPaid(const QStringList &dueDateKeys)
 QString TDMTabelleScad::InsertBatch(Row batch)
 {
     engine::Transaction tx(m_db);
-    QString code = text(batch, "CODICEUNIC").trimmed();
+    QString code = fieldText(batch, "CODICEUNIC").trimmed();
     if (code.isEmpty()) {
         code = takeBatchCode();
         if (code.isEmpty())
@@ -449,7 +449,7 @@ QString TDMTabelleScad::InsertBatch(Row batch)
         batch.insert(QStringLiteral("DATACREAZ"), today);
     if (!batch.value(QStringLiteral("DATAPRES")).toDate().isValid())
         batch.insert(QStringLiteral("DATAPRES"), today);
-    if (text(batch, "VALUTAEI").trimmed().isEmpty())
+    if (fieldText(batch, "VALUTAEI").trimmed().isEmpty())
         batch.insert(QStringLiteral("VALUTAEI"), QStringLiteral("E"));
     m_ribat.insert(batch);
     tx.commit();
@@ -490,11 +490,11 @@ int TDMTabelleScad::DeleteBatch(const QString &code)
 
 QString TDMTabelleScad::IncludeRefusal(const Row &dueDate) const
 {
-    if (text(dueDate, "TIPOSCAD") != QLatin1String("A"))
+    if (fieldText(dueDate, "TIPOSCAD") != QLatin1String("A"))
         return QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!");
-    if (!text(dueDate, "CHIAVEACC").isEmpty())
-        return QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(text(dueDate, "CHIAVEACC"));
-    if (text(dueDate, "STATOPAG") == QLatin1String("T"))
+    if (!fieldText(dueDate, "CHIAVEACC").isEmpty())
+        return QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(fieldText(dueDate, "CHIAVEACC"));
+    if (fieldText(dueDate, "STATOPAG") == QLatin1String("T"))
         return QStringLiteral("La scadenza risulta già pagata: non viene inclusa nella distinta.");
     return {};
 }
@@ -519,7 +519,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
         const std::optional<Row> due = DueDate(key);
         if (!due || !IncludeRefusal(*due).isEmpty())
             continue;
-        const QString channel = text(*due, "PAGCONRIBA");
+        const QString channel = fieldText(*due, "PAGCONRIBA");
         if (channel != RibaWaiting && channel != QLatin1String("S"))
             continue;
         Row values;
@@ -535,7 +535,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
 bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
 {
     const std::optional<Row> due = DueDate(key);
-    if (!due || text(*due, "PAGCONRIBA") == RibaWaiting)
+    if (!due || fieldText(*due, "PAGCONRIBA") == RibaWaiting)
         return false;
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
@@ -596,13 +596,13 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
         return banks.first(QStringLiteral("CODBANCA = ?"), banks.keyParams(QStringLiteral("CODBANCA"), bankCode))
             .value_or(Row());
     };
-    const Row batchBank = batch ? bank(text(*batch, "CCINTERESS")) : Row();
+    const Row batchBank = batch ? bank(fieldText(*batch, "CCINTERESS")) : Row();
     print.header = QStringList(11);
     print.header[0] = QStringLiteral("Spett.le");
-    print.header[1] = text(batchBank, "DESCRIZION");
-    print.header[2] = text(batchBank, "INDIRIZZO");
-    print.header[3] = text(batchBank, "LOCALITA");
-    print.header[4] = text(batchBank, "CAP") + QLatin1Char(' ') + text(batchBank, "PROVINCIA");
+    print.header[1] = fieldText(batchBank, "DESCRIZION");
+    print.header[2] = fieldText(batchBank, "INDIRIZZO");
+    print.header[3] = fieldText(batchBank, "LOCALITA");
+    print.header[4] = fieldText(batchBank, "CAP") + QLatin1Char(' ') + fieldText(batchBank, "PROVINCIA");
     print.header[7] = code;
     print.header[6] = batch ? dateText(batch->value(QStringLiteral("DATAPRES"))) : QString();
 
@@ -613,23 +613,23 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
     QString lastCurrency;
     for (const Row &d : dues) {
         const Row customer = customers.first(QStringLiteral("CODICE = ?"),
-                                             customers.keyParams(QStringLiteral("CODICE"), text(d, "RIFSOGG")))
+                                             customers.keyParams(QStringLiteral("CODICE"), fieldText(d, "RIFSOGG")))
                                  .value_or(Row());
-        const Row debtorBank = bank(text(d, "BANCACLI"));
-        const QString currency = text(d, "VALUTA");
+        const Row debtorBank = bank(fieldText(d, "BANCACLI"));
+        const QString currency = fieldText(d, "VALUTA");
         const int decimals = currency == QLatin1String("L") ? 0 : 2;
         QStringList r(9);
         r[0] = currency + QLatin1Char(' ') + FormatAmount(number(d, "IMPORTO"), decimals);
         r[1] = dateText(d.value(QStringLiteral("DATA")));
-        r[2] = text(customer, "PIVA") + QLatin1Char(' ') + text(customer, "CF");
-        r[3] = text(d, "CLIENTE");
-        r[7] = text(customer, "INDIRIZZO");
-        r[5] = text(customer, "TEL1");
-        r[4] = text(customer, "CAP") + QLatin1Char(' ') + text(customer, "CITTA") + QStringLiteral(" (")
-               + text(customer, "PROVINCIA") + QLatin1Char(')');
-        r[6] = text(debtorBank, "ABI") + QLatin1Char('-') + text(debtorBank, "CAB") + QLatin1Char(' ')
-               + text(debtorBank, "DESCRIZION");
-        r[8] = text(d, "DESC1");
+        r[2] = fieldText(customer, "PIVA") + QLatin1Char(' ') + fieldText(customer, "CF");
+        r[3] = fieldText(d, "CLIENTE");
+        r[7] = fieldText(customer, "INDIRIZZO");
+        r[5] = fieldText(customer, "TEL1");
+        r[4] = fieldText(customer, "CAP") + QLatin1Char(' ') + fieldText(customer, "CITTA") + QStringLiteral(" (")
+               + fieldText(customer, "PROVINCIA") + QLatin1Char(')');
+        r[6] = fieldText(debtorBank, "ABI") + QLatin1Char('-') + fieldText(debtorBank, "CAB") + QLatin1Char(' ')
+               + fieldText(debtorBank, "DESCRIZION");
+        r[8] = fieldText(d, "DESC1");
         print.rows << r;
         total += number(d, "IMPORTO");
         lastCurrency = currency;

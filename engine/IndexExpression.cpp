@@ -7,9 +7,9 @@ namespace engine {
 
 namespace {
 
-class Parser {
+class IndexParser {
 public:
-    Parser(const TableDef &table, const QString &indexName, const QString &text)
+    IndexParser(const TableDef &table, const QString &indexName, const QString &text)
         : m_table(table), m_index(indexName), m_text(text)
     {
         try {
@@ -169,7 +169,7 @@ private:
 
 IndexDef IndexExpression::parse(const TableDef &table, const QString &indexName, const QString &expression)
 {
-    Parser parser(table, indexName, expression.trimmed());
+    IndexParser parser(table, indexName, expression.trimmed());
     QStringList fields;
     const QStringList columns = parser.columns(&fields);
     IndexDef ix;

@@ -30,7 +30,7 @@ QString memSchema()
     return QString::fromLatin1(Database::MemoryAlias);
 }
 
-QStringList splitFields(const QString &fields)
+QStringList nonEmptyFields(const QString &fields)
 {
     QStringList out;
     for (const QString &f : fields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -173,7 +173,7 @@ void MemTable::clearIndexDefs()
 
 void MemTable::sortOn(const QString &fields, int options)
 {
-    const QStringList names = splitFields(fields);
+    const QStringList names = nonEmptyFields(fields);
     if (names.isEmpty()) {
         m_sortIndex.reset();
         setIndexName({});

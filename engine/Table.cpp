@@ -13,11 +13,6 @@ namespace engine {
 
 namespace {
 
-QString q(const QString &id)
-{
-    return Database::quoteId(id);
-}
-
 QString joinAnd(const QStringList &parts)
 {
     QStringList nonEmpty;
@@ -148,7 +143,7 @@ void Table::buildKey()
                               EngineError::Kind::NotFound);
         KeyColumn k;
         k.field = f->index();
-        k.expr = q(f->name()) + (nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
+        k.expr = Database::quoteId(f->name()) + (nocase ? QStringLiteral(" COLLATE NOCASE") : QString());
         k.descending = desc;
         m_key.push_back(k);
     }
@@ -182,7 +177,7 @@ void Table::openFields()
         if (!m_ownDef && !stored.contains(f.name.toUpper()))
             continue;
         addDataField(f);
-        cols << q(f.name);
+        cols << Database::quoteId(f.name);
     }
     m_selectList = cols.join(QLatin1Char(','));
     m_from = m_db.qualifiedName(def);
@@ -468,7 +463,7 @@ qint64 Table::storeInsert(const Record &record)
     for (int i = 0; i < dataFieldCount(); ++i) {
         QVariant v = record.values[size_t(i)];
         if (field(i).type() == FieldType::AutoInc && isNullValue(v))
-            v = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(q(field(i).name()), m_from));
+            v = m_db.scalar(QStringLiteral("SELECT COALESCE(MAX(%1),0)+1 FROM %2").arg(Database::quoteId(field(i).name()), m_from));
         w.set(i, v);
     }
     return w.insert();

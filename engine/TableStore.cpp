@@ -15,11 +15,6 @@ namespace engine {
 
 namespace {
 
-QString q(const QString &id)
-{
-    return Database::quoteId(id);
-}
-
 // Replaces a file atomically with a completed one, its contents on disk first.
 void replaceFile(const QString &partial, const QString &target)
 {
@@ -82,7 +77,7 @@ QList<StoredColumn> columnsIn(Database &db, const QString &schema, const QString
 // The SQL expression that converts a stored column to a field's rules.
 QString convertExpression(const QString &column, const FieldDef &field)
 {
-    const QString c = q(column);
+    const QString c = Database::quoteId(column);
     switch (field.type) {
     case FieldType::Char:
         return QStringLiteral("NULLIF(RTRIM(SUBSTR(CAST(%1 AS TEXT),1,%2)),'')")
@@ -129,7 +124,7 @@ QString TableStore::createTableSql(const QString &qualifiedName, const QList<Sto
 {
     QStringList cols;
     for (const auto &c : columns)
-        cols << q(c.name) + QLatin1Char(' ') + c.declaredType;
+        cols << Database::quoteId(c.name) + QLatin1Char(' ') + c.declaredType;
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(qualifiedName, cols.join(QStringLiteral(", ")));
 }
 
@@ -142,7 +137,7 @@ QString TableStore::createIndexSql(const QString &schema, const TableDef &table,
     } else {
         QStringList parts;
         for (const QString &f : index.fields) {
-            QString part = q(f);
+            QString part = Database::quoteId(f);
             if (index.caseInsensitive)
                 part += QStringLiteral(" COLLATE NOCASE");
             if (index.descending)
@@ -153,7 +148,7 @@ QString TableStore::createIndexSql(const QString &schema, const TableDef &table,
     }
     return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2.%3 ON %4 (%5)")
         .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), schema,
-             q(table.sqliteIndexName(index)), q(table.sqlName), keys);
+             Database::quoteId(table.sqliteIndexName(index)), Database::quoteId(table.sqlName), keys);
 }
 
 void TableStore::create(const QString &name)
@@ -180,7 +175,7 @@ void TableStore::insertDeliveredRows(const TableDef &table)
         return;
     QStringList names, marks;
     for (int i = 0; i < table.fields.size(); ++i) {
-        names << q(table.fields[i].name);
+        names << Database::quoteId(table.fields[i].name);
         marks << QStringLiteral("?%1").arg(i + 1);
     }
     Statement st = m_db.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -226,7 +221,7 @@ void TableStore::addField(const QString &name, const FieldDef &field)
     if (hasField(name, field.name))
         return;
     m_db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                  .arg(m_db.qualifiedName(def(name)), q(field.name), field.sqliteType()));
+                  .arg(m_db.qualifiedName(def(name)), Database::quoteId(field.name), field.sqliteType()));
 }
 
 void TableStore::alterField(const QString &name, const FieldDef &field, const QString &oldName)
@@ -241,12 +236,12 @@ void TableStore::alterField(const QString &name, const FieldDef &field, const QS
         if (c.name.compare(source, Qt::CaseInsensitive) == 0) {
             found = true;
             fresh.append({field.name, field.sqliteType()});
-            targetCols << q(field.name);
+            targetCols << Database::quoteId(field.name);
             sourceExprs << convertExpression(c.name, field);
         } else {
             fresh.append(c);
-            targetCols << q(c.name);
-            sourceExprs << q(c.name);
+            targetCols << Database::quoteId(c.name);
+            sourceExprs << Database::quoteId(c.name);
         }
     }
     if (!found)
@@ -255,13 +250,13 @@ void TableStore::alterField(const QString &name, const FieldDef &field, const QS
     const QString schema = Database::schemaOf(table);
     const QString work = table.sqlName + QStringLiteral("__new");
     Transaction tx(m_db);
-    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, q(work)));
-    m_db.exec(createTableSql(schema + QLatin1Char('.') + q(work), fresh));
+    m_db.exec(QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(schema, Database::quoteId(work)));
+    m_db.exec(createTableSql(schema + QLatin1Char('.') + Database::quoteId(work), fresh));
     m_db.exec(QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %4 FROM %5")
-                  .arg(schema, q(work), targetCols.join(QLatin1Char(',')),
+                  .arg(schema, Database::quoteId(work), targetCols.join(QLatin1Char(',')),
                        sourceExprs.join(QLatin1Char(',')), m_db.qualifiedName(table)));
     m_db.exec(QStringLiteral("DROP TABLE ") + m_db.qualifiedName(table));
-    m_db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, q(work), q(table.sqlName)));
+    m_db.exec(QStringLiteral("ALTER TABLE %1.%2 RENAME TO %3").arg(schema, Database::quoteId(work), Database::quoteId(table.sqlName)));
     for (const IndexDef &ix : table.indexes) {
         bool complete = ix.expression.isEmpty();
         for (const QString &f : ix.fields)
@@ -287,7 +282,7 @@ void TableStore::dropIndexes(const QString &name)
             names << st.textValue(0);
     }
     for (const QString &ix : names)
-        m_db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, q(ix)));
+        m_db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2").arg(schema, Database::quoteId(ix)));
 }
 
 void TableStore::createIndex(const TableDef &table, const IndexDef &index)
@@ -300,7 +295,7 @@ void TableStore::dropIndex(const TableDef &table, const QString &indexName)
     IndexDef ix;
     ix.name = indexName;
     m_db.exec(QStringLiteral("DROP INDEX IF EXISTS %1.%2")
-                  .arg(Database::schemaOf(table), q(table.sqliteIndexName(ix))));
+                  .arg(Database::schemaOf(table), Database::quoteId(table.sqliteIndexName(ix))));
 }
 
 void TableStore::rebuildIndexes(const QString &name)
@@ -335,9 +330,9 @@ void TableStore::exportTables(const QString &file, const QStringList &names)
             Transaction tx(m_db);
             for (const QString &name : names) {
                 const TableDef &table = def(name);
-                m_db.exec(createTableSql(QStringLiteral("EXPORTDB.") + q(table.sqlName), columns(table)));
+                m_db.exec(createTableSql(QStringLiteral("EXPORTDB.") + Database::quoteId(table.sqlName), columns(table)));
                 m_db.exec(QStringLiteral("INSERT INTO EXPORTDB.%1 SELECT * FROM %2")
-                              .arg(q(table.sqlName), m_db.qualifiedName(table)));
+                              .arg(Database::quoteId(table.sqlName), m_db.qualifiedName(table)));
                 for (const IndexDef &ix : table.indexes) {
                     bool complete = true;
                     for (const QString &f : ix.fields)
@@ -373,10 +368,10 @@ void TableStore::importTables(const QString &file, const QStringList &names)
         QStringList common;
         for (const auto &c : columns(table))
             if (sourceNames.contains(c.name.toUpper()))
-                common << q(c.name);
+                common << Database::quoteId(c.name);
         m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(table));
         m_db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM IMPORTDB.%3")
-                      .arg(m_db.qualifiedName(table), common.join(QLatin1Char(',')), q(table.sqlName)));
+                      .arg(m_db.qualifiedName(table), common.join(QLatin1Char(',')), Database::quoteId(table.sqlName)));
     }
     tx.commit();
 }

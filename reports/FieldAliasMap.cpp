@@ -16,7 +16,7 @@ namespace reports {
 
 namespace {
 constexpr const char *FormatName = "tarvello-fieldmap";
-constexpr qint64 MaxFileSize = 8 * 1024 * 1024;
+constexpr qint64 MaxAliasFileSize = 8 * 1024 * 1024;
 
 [[noreturn]] void fail(const QString &path, const QString &why)
 {
@@ -29,7 +29,7 @@ FieldAliasMap FieldAliasMap::load(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw TemplateError(QStringLiteral("Impossibile leggere la mappa dei campi %1.").arg(path));
-    if (f.size() > MaxFileSize)
+    if (f.size() > MaxAliasFileSize)
         fail(path, QStringLiteral("file troppo grande"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);

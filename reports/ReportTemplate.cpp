@@ -12,7 +12,7 @@ namespace reports {
 
 namespace {
 
-constexpr qsizetype MaxFileSize = 64 * 1024 * 1024;
+constexpr qsizetype MaxTemplateSize = 64 * 1024 * 1024;
 constexpr int MaxBands = 200;
 constexpr int MaxItems = 10000;
 constexpr int MaxGroups = 50;
@@ -338,7 +338,7 @@ QByteArray ReportTemplate::write(const ReportLayout &layout)
 
 ReportLayout ReportTemplate::read(const QByteArray &bytes)
 {
-    if (bytes.size() > MaxFileSize)
+    if (bytes.size() > MaxTemplateSize)
         fail(QStringLiteral("file troppo grande"));
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
@@ -451,7 +451,7 @@ ReportLayout ReportTemplate::load(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw TemplateError(QStringLiteral("Impossibile leggere il modello di stampa %1.").arg(path));
-    if (f.size() > MaxFileSize)
+    if (f.size() > MaxTemplateSize)
         fail(QStringLiteral("file troppo grande"));
     return read(f.readAll());
 }

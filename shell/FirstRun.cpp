@@ -14,24 +14,7 @@ namespace shell {
 
 using core::ProgramFolders;
 
-namespace {
-
 using platform::IniFile;
-
-void changeFile(const QString &path, const std::function<void(IniFile &)> &change)
-{
-    IniFile ini(path);
-    if (ini.errorString().isEmpty()) {
-        change(ini);
-        if (!ini.isModified() || ini.save())
-            return;
-    }
-    throw SettingsError(QStringLiteral("Impossibile salvare il file di configurazione \"%1\": %2")
-                            .arg(path, ini.errorString())
-                            .toStdString());
-}
-
-} // namespace
 
 bool EnsureDataFolder(const QString &dataFolder)
 {
@@ -63,7 +46,7 @@ void FirstRunSetup(Session &session, const QString &executableFolder)
     // a data folder that could not be made.
     EnsureDataFolder(dataFolder);
 
-    changeFile(session.LocalSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(session.LocalSettingsFile(), [&](IniFile &ini) {
         const QString t = QStringLiteral("Tarvello");
         ini.writeString(t, QStringLiteral("Installato"), QStringLiteral("S"));
         ini.writeString(t, QStringLiteral("DirDBase"), session.TarvelloDir());
@@ -76,13 +59,13 @@ void FirstRunSetup(Session &session, const QString &executableFolder)
                         core::JoinPath(exeFolder, cassolva));
     });
 
-    changeFile(ProgramFolders::dataBaseFile(dirPrgLoc), [&](IniFile &ini) {
+    ChangeSettingsFile(ProgramFolders::dataBaseFile(dirPrgLoc), [&](IniFile &ini) {
         ini.writeString(QStringLiteral("DataBase"), QStringLiteral("Database1"), QStringLiteral("Default"));
         ini.writeString(QStringLiteral("Database1"), QStringLiteral("DirDBase"), dataFolder);
         ini.writeString(QStringLiteral("Database1"), QStringLiteral("DirTmp"), tempFolder);
     });
 
-    changeFile(session.ProgramSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(session.ProgramSettingsFile(), [&](IniFile &ini) {
         // The working year is the whole installation's: a new workstation
         // sets it only where none is kept yet.
         if (ini.readString(QStringLiteral("Tarvello"), QStringLiteral("Anno")).trimmed().isEmpty())

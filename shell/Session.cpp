@@ -131,19 +131,6 @@ QString cannotSave(const QString &path, const QString &reason)
     return QStringLiteral("Impossibile salvare il file di configurazione \"%1\": %2").arg(path, reason);
 }
 
-// Re-reads a settings file, changes it and saves it when anything changed.
-// A file that exists but cannot be read is left alone.
-void changeFile(const QString &path, const std::function<void(IniFile &)> &change)
-{
-    if (path.isEmpty())
-        throw SettingsError("Impossibile salvare la configurazione: cartella non indicata.");
-    IniFile ini(path);
-    if (!ini.errorString().isEmpty())
-        throw SettingsError(cannotSave(path, ini.errorString()).toStdString());
-    change(ini);
-    if (ini.isModified() && !ini.save())
-        throw SettingsError(cannotSave(path, ini.errorString()).toStdString());
-}
 
 // --- The mail password, sealed with a key of the workstation ----------------
 // The stored form is the prefix and, in base64, a random nonce, an 8-byte
@@ -209,6 +196,18 @@ QByteArray readOrCreateKey(const QString &path)
 }
 
 } // namespace
+
+void ChangeSettingsFile(const QString &path, const std::function<void(IniFile &)> &change)
+{
+    if (path.isEmpty())
+        throw SettingsError("Impossibile salvare la configurazione: cartella non indicata.");
+    IniFile ini(path);
+    if (!ini.errorString().isEmpty())
+        throw SettingsError(cannotSave(path, ini.errorString()).toStdString());
+    change(ini);
+    if (ini.isModified() && !ini.save())
+        throw SettingsError(cannotSave(path, ini.errorString()).toStdString());
+}
 
 // --- Creation ------------------------------------------------------------------
 
@@ -448,7 +447,7 @@ void Session::WriteAtClose()
     QString total = core::FloatToTrimmedStr(TotIpo());
     total.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 
-    changeFile(LocalSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(LocalSettingsFile(), [&](IniFile &ini) {
         ini.writeString(kTarvello, QStringLiteral("NomeFile"), NomeFile());
         if (saveView) {
             ini.writeBool(kTarvello, QStringLiteral("ScontiBase"), ScontiBase());
@@ -477,7 +476,7 @@ void Session::WriteAtClose()
 
 void Session::WritePlacement(const WindowPlacement &placement)
 {
-    changeFile(LocalSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(LocalSettingsFile(), [&](IniFile &ini) {
         ini.writeInteger(kFormMain, QStringLiteral("Left"), placement.geometry.left());
         ini.writeInteger(kFormMain, QStringLiteral("Top"), placement.geometry.top());
         ini.writeInteger(kFormMain, QStringLiteral("Width"), placement.geometry.width());
@@ -515,7 +514,7 @@ void Session::WriteConfiguration()
     // Sealed before the settings file is touched: a key that cannot be
     // written leaves the file as it was.
     const QString password = sealPassword(PassWordMail());
-    changeFile(LocalSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(LocalSettingsFile(), [&](IniFile &ini) {
         for (const FileKey &k : kFileKeys) {
             if (!k.option)
                 continue;
@@ -544,7 +543,7 @@ void Session::WriteDataFolder()
 {
     const QString folder = TarvelloDir();
     const QString entry = CurrentDB();
-    changeFile(LocalSettingsFile(), [&](IniFile &ini) {
+    ChangeSettingsFile(LocalSettingsFile(), [&](IniFile &ini) {
         ini.writeString(kTarvello, QStringLiteral("DirDBase"), folder);
         ini.writeString(kTarvello, QStringLiteral("CurrentDB"), entry);
     });
@@ -553,27 +552,27 @@ void Session::WriteDataFolder()
 void Session::WriteDataEuro()
 {
     const QString date = DataEuro();
-    changeFile(LocalSettingsFile(),
+    ChangeSettingsFile(LocalSettingsFile(),
                [&](IniFile &ini) { ini.writeString(kTarvello, QStringLiteral("DataEuro"), date); });
 }
 
 void Session::WriteWorkingYear(const QString &year)
 {
-    changeFile(ProgramSettingsFile(),
+    ChangeSettingsFile(ProgramSettingsFile(),
                [&](IniFile &ini) { ini.writeString(kTarvello, QStringLiteral("Anno"), year); });
 }
 
 void Session::WriteReminderDate(const QDate &date)
 {
     const QString text = QString::asprintf("%02d%02d%04d", date.day(), date.month(), date.year());
-    changeFile(LocalSettingsFile(),
+    ChangeSettingsFile(LocalSettingsFile(),
                [&](IniFile &ini) { ini.writeString(kTarvello, QStringLiteral("DataNotifica"), text); });
 }
 
 QString Session::FallBackFromServer()
 {
     SetIfServer(false);
-    changeFile(LocalSettingsFile(),
+    ChangeSettingsFile(LocalSettingsFile(),
                [](IniFile &ini) { ini.writeBool(kServer, QStringLiteral("Attivo"), false); });
     return LocalDataFolder();
 }

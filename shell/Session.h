@@ -7,10 +7,15 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
 class QSettings;
+
+namespace platform {
+class IniFile;
+}
 
 namespace ui {
 struct MailSettings;
@@ -23,6 +28,10 @@ class SettingsError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Re-reads a settings file, changes it and saves it when anything changed;
+// SettingsError when the file cannot be read or written.
+void ChangeSettingsFile(const QString &path, const std::function<void(platform::IniFile &)> &change);
 
 // What the start-up needs of the local Tarvello.ini before the session is read.
 struct StartupFlags {

@@ -21,64 +21,59 @@ namespace shell {
 
 namespace {
 
-enum class Kind { Check, Text, Password, Number, VatCode };
+enum class ControlKind { Check, Text, Password, Number, VatCode };
 
 struct ControlSpec {
     const char *page;
     const char *name;
-    Kind kind;
+    ControlKind kind;
     const char *caption;
     const char *key; // session value
 };
 
 // The controls, page by page, with the session value each one edits.
 const ControlSpec kControls[] = {
-    {"Tarvello", "CBSalvataggioConfigurazione", Kind::Check,
+    {"Tarvello", "CBSalvataggioConfigurazione", ControlKind::Check,
      "Salvataggio automatico della configurazione di TARVELLO alla chiusura", "cSaveTarvello"},
-    {"Tarvello", "CBUltimoDocumento", Kind::Check, "Apertura automatica ultimo documento", "cUltimoDocumento"},
-    {"BDE", "CBDbiUseIdleTime", Kind::Check, "DbiUseIdleTime (consigliato per WINDOWS 95)", "cDbiUseIdleTime"},
-    {"BDE", "CBConvertInUnc", Kind::Check,
+    {"Tarvello", "CBUltimoDocumento", ControlKind::Check, "Apertura automatica ultimo documento", "cUltimoDocumento"},
+    {"BDE", "CBDbiUseIdleTime", ControlKind::Check, "DbiUseIdleTime (consigliato per WINDOWS 95)", "cDbiUseIdleTime"},
+    {"BDE", "CBConvertInUnc", ControlKind::Check,
      "Converte in UNC l'alias TARVELLO (consigliato per installazioni di rete)", "cConvertInUnc"},
-    {"Documento", "RxSECommentoLungo", Kind::Number, "Caratteri per COMMENTO LUNGO", "MaxRiga"},
-    {"Documento", "CEIvaDefault", Kind::VatCode, "IVA di default per il documento", "cIvaDefault"},
-    {"Documento", "CBAlertSottoScorta", Kind::Check,
+    {"Documento", "RxSECommentoLungo", ControlKind::Number, "Caratteri per COMMENTO LUNGO", "MaxRiga"},
+    {"Documento", "CEIvaDefault", ControlKind::VatCode, "IVA di default per il documento", "cIvaDefault"},
+    {"Documento", "CBAlertSottoScorta", ControlKind::Check,
      "Segnala quando l'articolo inserito nel documento crea un sottoscorta", "cAlertSottoScorta"},
-    {"Documento", "CBAlertPrezzoSup", Kind::Check,
+    {"Documento", "CBAlertPrezzoSup", ControlKind::Check,
      "Segnala quando il prezzo dell'articolo è superiore a quello di listino", "cAlertPrezzoSup"},
-    {"Documento", "CBCalcRAEE", Kind::Check, "Calcolo del RAEE", "cCalcRAEE"},
-    {"Documento", "CBBloccoDoc", Kind::Check,
+    {"Documento", "CBCalcRAEE", ControlKind::Check, "Calcolo del RAEE", "cCalcRAEE"},
+    {"Documento", "CBBloccoDoc", ControlKind::Check,
      "Blocco documento dopo importazione in scadenziario e/o partita doppia", "cBloccoDoc"},
-    {"Documento", "CBCodiceFornitore", Kind::Check, "Visualizza sempre codice fornitore",
+    {"Documento", "CBCodiceFornitore", ControlKind::Check, "Visualizza sempre codice fornitore",
      "cVisualizzaCodiceFornitore"},
-    {"Documento", "CBEsportaPDF", Kind::Check, "Esporta documento in PDF ogni volta che stampo", "cEsportaPDF"},
-    {"Magazzino", "EListinoVenditaMagazzino", Kind::Text, "Listino di vendita magazzino",
+    {"Documento", "CBEsportaPDF", ControlKind::Check, "Esporta documento in PDF ogni volta che stampo", "cEsportaPDF"},
+    {"Magazzino", "EListinoVenditaMagazzino", ControlKind::Text, "Listino di vendita magazzino",
      "ListinoVenditaMagazzino"},
-    {"Magazzino", "CBAssociazioneAutomatica", Kind::Check,
+    {"Magazzino", "CBAssociazioneAutomatica", ControlKind::Check,
      "Associazione automatica degli articoli di listino ad articoli di magazzino", "cAssArt"},
-    {"Magazzino", "CBRiferimentoListino", Kind::Check,
+    {"Magazzino", "CBRiferimentoListino", ControlKind::Check,
      "Mantenere riferimento ad articolo di listino in associazione automatica", "cSaveArt"},
-    {"Magazzino", "CBCreazioneArticoli", Kind::Check, "Creazione automatica articoli di listino", "cCreateArt"},
-    {"Magazzino", "CBNoWarningMagazzino", Kind::Check, "Non avvertire in caso di anomalie magazzino",
+    {"Magazzino", "CBCreazioneArticoli", ControlKind::Check, "Creazione automatica articoli di listino", "cCreateArt"},
+    {"Magazzino", "CBNoWarningMagazzino", ControlKind::Check, "Non avvertire in caso di anomalie magazzino",
      "cNoWarningMagazzino"},
-    {"Server", "CBAttivaServer", Kind::Check, "Attiva il SERVER", "IfServer"},
-    {"Server", "ENomeServer", Kind::Text, "Nome del SERVER", "ServerName"},
-    {"Server", "EPortaServer", Kind::Text, "Porta del SERVER", "PortNumber"},
-    {"Server", "CBCompress", Kind::Check, "Transazioni compresse", "Compress"},
-    {"Cantieri", "CBCantieriInterno", Kind::Check, "Modulo cantieri interno", "cCantieriInterno"},
-    {"Assistente", "CBViewAssistant", Kind::Check, "Visualizza assistente", "cViewAssistant"},
-    {"Assistente", "CBLO2000", Kind::Check, "Look Office 2000", "cLookOffice2000"},
-    {"Mail", "EServerSMTP", Kind::Text, "Nome del SERVER SMTP", "ServerSMTP"},
-    {"Mail", "EPortaSMTP", Kind::Text, "Porta del SERVER SMTP", "PortaSMTP"},
-    {"Mail", "EUserMail", Kind::Text, "Utente", "UserMail"},
-    {"Mail", "EPasswordMail", Kind::Password, "Password", "PassWordMail"},
-    {"Mail", "EEmailMittente", Kind::Text, "EMail mittente", "EMailMittente"},
-    {"Mail", "EDittaMittente", Kind::Text, "Ditta mittente", "DittaMittente"},
+    {"Server", "CBAttivaServer", ControlKind::Check, "Attiva il SERVER", "IfServer"},
+    {"Server", "ENomeServer", ControlKind::Text, "Nome del SERVER", "ServerName"},
+    {"Server", "EPortaServer", ControlKind::Text, "Porta del SERVER", "PortNumber"},
+    {"Server", "CBCompress", ControlKind::Check, "Transazioni compresse", "Compress"},
+    {"Cantieri", "CBCantieriInterno", ControlKind::Check, "Modulo cantieri interno", "cCantieriInterno"},
+    {"Assistente", "CBViewAssistant", ControlKind::Check, "Visualizza assistente", "cViewAssistant"},
+    {"Assistente", "CBLO2000", ControlKind::Check, "Look Office 2000", "cLookOffice2000"},
+    {"Mail", "EServerSMTP", ControlKind::Text, "Nome del SERVER SMTP", "ServerSMTP"},
+    {"Mail", "EPortaSMTP", ControlKind::Text, "Porta del SERVER SMTP", "PortaSMTP"},
+    {"Mail", "EUserMail", ControlKind::Text, "Utente", "UserMail"},
+    {"Mail", "EPasswordMail", ControlKind::Password, "Password", "PassWordMail"},
+    {"Mail", "EEmailMittente", ControlKind::Text, "EMail mittente", "EMailMittente"},
+    {"Mail", "EDittaMittente", ControlKind::Text, "Ditta mittente", "DittaMittente"},
 };
-
-QString latin(const char *text)
-{
-    return QString::fromLatin1(text);
-}
 
 } // namespace
 
@@ -93,7 +88,7 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
 
     QHash<QString, QFormLayout *> pages;
     for (const ControlSpec &c : kControls) {
-        const QString pageName = latin(c.page);
+        const QString pageName = QString::fromLatin1(c.page);
         QFormLayout *form = pages.value(pageName);
         if (!form) {
             auto *page = new QWidget(PageControl1);
@@ -107,20 +102,20 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
         const QString caption = QString::fromUtf8(c.caption);
         QWidget *control = nullptr;
         switch (c.kind) {
-        case Kind::Check: {
+        case ControlKind::Check: {
             auto *box = new QCheckBox(caption, page);
             form->addRow(box);
             control = box;
             break;
         }
-        case Kind::Number: {
+        case ControlKind::Number: {
             RxSECommentoLungo = new QSpinBox(page);
             RxSECommentoLungo->setRange(0, 9999);
             form->addRow(caption, RxSECommentoLungo);
             control = RxSECommentoLungo;
             break;
         }
-        case Kind::VatCode: {
+        case ControlKind::VatCode: {
             auto *row = new QWidget(page);
             auto *h = new QHBoxLayout(row);
             h->setContentsMargins(0, 0, 0, 0);
@@ -143,18 +138,18 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
             control = CEIvaDefault;
             break;
         }
-        case Kind::Text:
-        case Kind::Password: {
+        case ControlKind::Text:
+        case ControlKind::Password: {
             auto *edit = new QLineEdit(page);
-            if (c.kind == Kind::Password)
+            if (c.kind == ControlKind::Password)
                 edit->setEchoMode(QLineEdit::Password);
             form->addRow(caption, edit);
             control = edit;
             break;
         }
         }
-        control->setObjectName(latin(c.name));
-        m_controls.insert(latin(c.name), control);
+        control->setObjectName(QString::fromLatin1(c.name));
+        m_controls.insert(QString::fromLatin1(c.name), control);
     }
 
     // Every page's tab in sight, as on a page control of several rows.
@@ -203,11 +198,11 @@ void TfrmConfigTarvello::FormShow()
     m_loaded = true;
     core::TPropertyList &p = m_session.GetProperties();
     for (const ControlSpec &c : kControls) {
-        QWidget *control = Control(latin(c.name));
-        const QString key = latin(c.key);
+        QWidget *control = Control(QString::fromLatin1(c.name));
+        const QString key = QString::fromLatin1(c.key);
         switch (c.kind) {
-        case Kind::Check: static_cast<QCheckBox *>(control)->setChecked(p.getBool(key)); break;
-        case Kind::Number: RxSECommentoLungo->setValue(m_session.MaxRiga()); break;
+        case ControlKind::Check: static_cast<QCheckBox *>(control)->setChecked(p.getBool(key)); break;
+        case ControlKind::Number: RxSECommentoLungo->setValue(m_session.MaxRiga()); break;
         default: static_cast<QLineEdit *>(control)->setText(p.getString(key)); break;
         }
     }
@@ -224,13 +219,13 @@ bool TfrmConfigTarvello::btnOkClick(QString *error)
     //    written leaves the session as it was.
     QHash<QString, QVariant> before;
     for (const ControlSpec &c : kControls)
-        before.insert(latin(c.key), p.GetVarObject(latin(c.key))->GetValue());
+        before.insert(QString::fromLatin1(c.key), p.GetVarObject(QString::fromLatin1(c.key))->GetValue());
     for (const ControlSpec &c : kControls) {
-        QWidget *control = Control(latin(c.name));
-        const QString key = latin(c.key);
+        QWidget *control = Control(QString::fromLatin1(c.name));
+        const QString key = QString::fromLatin1(c.key);
         switch (c.kind) {
-        case Kind::Check: p.setBool(key, static_cast<QCheckBox *>(control)->isChecked()); break;
-        case Kind::Number:
+        case ControlKind::Check: p.setBool(key, static_cast<QCheckBox *>(control)->isChecked()); break;
+        case ControlKind::Number:
             RxSECommentoLungo->interpretText();
             m_session.SetMaxRiga(RxSECommentoLungo->value());
             break;

@@ -8,6 +8,7 @@
 #include "engine/WriteRules.h"
 #include "platform/Progress.h"
 #include "platform/UserInteraction.h"
+#include "warehouse/StockTables.h"
 
 #include <QHash>
 
@@ -16,12 +17,6 @@
 namespace warehouse {
 
 namespace {
-
-const QString ArticleTable = QStringLiteral("Listino.dbf");
-const QString HeaderTable = QStringLiteral("doct00.DBF");
-const QString LineTable = QStringLiteral("docd00.DBF");
-const QString TypeTable = QStringLiteral("DOC00.DBF");
-const QString SeriesTable = QStringLiteral("Num00.dbf");
 
 // The stock figures every command zeroes, in this order.
 const char *const StockFields[] = {"QUANT",  "ORDINATO", "IMPEGNATO", "GIACENZA",   "CARICO", "CARICO_VA",

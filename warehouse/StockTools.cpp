@@ -15,6 +15,7 @@
 #include "engine/Statement.h"
 #include "engine/Table.h"
 #include "platform/Progress.h"
+#include "warehouse/StockTables.h"
 
 #include <QHash>
 
@@ -24,11 +25,6 @@ namespace warehouse {
 
 namespace {
 
-const QString ArticleTable = QStringLiteral("Listino.dbf");
-const QString HeaderTable = QStringLiteral("doct00.DBF");
-const QString LineTable = QStringLiteral("docd00.DBF");
-const QString CausalTable = QStringLiteral("CAUSMAG.DBF");
-const QString TypeTable = QStringLiteral("DOC00.DBF");
 // What an article can give: on hand, less committed, plus on order (an empty figure counts as 0).
 const QString Availability = QStringLiteral("(IFNULL(QUANT, 0) - IFNULL(IMPEGNATO, 0) + IFNULL(ORDINATO, 0))");
 

@@ -5,6 +5,7 @@
 #include "archive/ScriptedArchiveDialogs.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/RandomBytes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,15 +24,6 @@ namespace {
 
 constexpr qint64 kCapacity = 1536 * 1024;
 
-QByteArray noise(int size, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QByteArray out(size, Qt::Uninitialized);
-    for (char &c : out)
-        c = char(rng.generate());
-    return out;
-}
-
 // A data folder too big for one disk of the simulated drive, and that drive
 // with disk 1 in it.
 struct RemovableBackup {
@@ -41,7 +33,7 @@ struct RemovableBackup {
     RemovableBackup()
     {
         makeDataFolder(dir.file("dati"));
-        writeFile(dir.file("dati/ARCHIVIO/GRANDE.BIN"), noise(3200 * 1024, 11));
+        writeFile(dir.file("dati/ARCHIVIO/GRANDE.BIN"), testsupport::randomBytes(3200 * 1024, 11));
         drive.insertDisk(1);
     }
     // A person who puts in the disk each prompt names.

@@ -6,6 +6,7 @@
 #include "archive/TArchiver.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/RandomBytes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -26,19 +27,10 @@ using Kind = ScriptedArchiveDialogs::Kind;
 
 namespace {
 
-QByteArray noise(int size, quint32 seed)
-{
-    QRandomGenerator rng(seed);
-    QByteArray out(size, Qt::Uninitialized);
-    for (char &c : out)
-        c = char(rng.generate());
-    return out;
-}
-
 QMap<QString, QByteArray> makeFiles(const QString &root, int bigSize)
 {
     writeFile(root + "/LEGGIMI.TXT", "leggimi");
-    writeFile(root + "/DATI/GRANDE.BIN", noise(bigSize, 5));
+    writeFile(root + "/DATI/GRANDE.BIN", testsupport::randomBytes(bigSize, 5));
     QDir().mkpath(root + "/VUOTA");
     return snapshot(root);
 }

@@ -13,12 +13,7 @@
 #include <QVariant>
 
 #include <ostream>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "tests/support/QtPrinters.h"
 
 namespace cashtest {
 

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 using core::ExchangeText::Parse;
-using core::ExchangeText::Record;
 
 TEST(ExchangeText, QuotedItemsKeepCommasQuotesAndLineBreaks)
 {
     const QString line = core::ExchangeText::Line({"a,b", "dice \"ciao\"", "riga1\r\nriga2", ""});
     EXPECT_EQ(line, "\"a,b\",\"dice \"\"ciao\"\"\",\"riga1\r\nriga2\",\"\"");
-    QList<Record> records;
+    QList<core::ExchangeText::Record> records;
     QString error;
     ASSERT_TRUE(Parse((line + "\r\n\"x\"\r\n").toLatin1(), &records, &error));
     ASSERT_EQ(records.size(), 2);
@@ -20,7 +19,7 @@ TEST(ExchangeText, QuotedItemsKeepCommasQuotesAndLineBreaks)
 
 TEST(ExchangeText, OldFilesAndDamage)
 {
-    QList<Record> records;
+    QList<core::ExchangeText::Record> records;
     QString error;
     // Apostrophes stay as written; an unquoted item ends at a blank; a trailing comma adds an empty item.
     ASSERT_TRUE(Parse("\"3''\",abc def,\"\xe8\",\n\n\"ultimo\"", &records, &error));

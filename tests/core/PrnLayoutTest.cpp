@@ -9,19 +9,20 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include "tests/support/QtPrinters.h"
 
 using core::PrnLayout;
 using engine::FieldType;
 
 namespace {
 
-struct Fixture {
+struct PrnFixture {
     testsupport::TempDir dir;
     engine::Database db{schema::catalogue()};
     engine::MemTable header{db};
     engine::MemTable lines{db};
 
-    Fixture()
+    PrnFixture()
     {
         engine::Database::createDataFolder(schema::catalogue(), dir.file("Doc"));
         db.openDataFolder(dir.file("Doc"), dir.file("Tmp"));
@@ -55,13 +56,6 @@ PrnLayout layout(const QByteArray &text)
 
 } // namespace
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 TEST(PrnLayoutTest, NumbersInTheLocaleCutNeverRounded)
 {
     struct Case {
@@ -86,7 +80,7 @@ TEST(PrnLayoutTest, NumbersInTheLocaleCutNeverRounded)
 
 TEST(PrnLayoutTest, PagesItemsAndConstantsLandWhereTheLayoutSays)
 {
-    Fixture f;
+    PrnFixture f;
     f.setHeader("Rossi & figli – Però", 12345.5);
     f.addLines(45);
     const PrnLayout l = layout("[Options]\r\nPageSize=24\r\nHeaderLine=2\r\nFooterLine=3\r\nMarginTop=0\r\n"
@@ -119,7 +113,7 @@ TEST(PrnLayoutTest, PagesItemsAndConstantsLandWhereTheLayoutSays)
 
 TEST(PrnLayoutTest, ZerosMarginsAndEmptyDocuments)
 {
-    Fixture f;
+    PrnFixture f;
     f.setHeader("X", 0);
     const PrnLayout l = layout("[Options]\r\nPageSize=5\r\nMarginLeft=5\r\nMarginTop=1\r\n"
                                "[Header]\r\nRAGSOC=1,130,C,10\r\n"
@@ -134,7 +128,7 @@ TEST(PrnLayoutTest, ZerosMarginsAndEmptyDocuments)
 
 TEST(PrnLayoutTest, ALayoutWithoutRoomOrWithBadCodesIsRefused)
 {
-    Fixture f;
+    PrnFixture f;
     f.setHeader("X", 0);
     EXPECT_THROW(core::RenderPrnLayout(layout("[Options]\r\nPageSize=2\r\n"), f.header, f.lines),
                  core::PrnLayoutError);
@@ -149,7 +143,7 @@ TEST(PrnLayoutTest, ALayoutWithoutRoomOrWithBadCodesIsRefused)
 
 TEST(PrnLayoutTest, EachCopyIsOneRawJobInWindows1252)
 {
-    Fixture f;
+    PrnFixture f;
     f.setHeader("Però", 0);
     const PrnLayout l = layout("[Options]\r\nPageSize=3\r\nPrintStyle=15\r\nNewPage=12\r\n"
                                "[Header]\r\nRAGSOC=1,2,C,4\r\n");

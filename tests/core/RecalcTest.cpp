@@ -20,7 +20,7 @@ using platform::ScriptedUserInteraction;
 
 namespace {
 
-const QDate kToday(2005, 6, 15);
+const QDate kRecalcDay(2005, 6, 15);
 
 // --- The pure calculation ----------------------------------------------------------
 
@@ -48,7 +48,7 @@ RecalcInput document(std::vector<DocumentLine> lines)
     in.vatRates.insert("10", {10, "10%", true});
     in.vatRates.insert("4", {4, "4%", true});
     in.vatRates.insert("E0", {0, "Es.", true});
-    in.today = kToday;
+    in.today = kRecalcDay;
     return in;
 }
 
@@ -120,13 +120,13 @@ TEST(Recalc, InstalmentsInAnUnknownCurrencyWarn)
 TEST(Recalc, CustomerDiscountRowsAndTheirExpiry)
 {
     const std::vector<CustomerDiscount> rows{
-        {"ABC", "F1", 10, 0, 0, 0, kToday.addDays(1)},
-        {"ABC", "", 5, 0, 0, 0, kToday.addDays(1)},
-        {"OLD", "F1", 7, 0, 0, 0, kToday.addDays(-1)},
-        {"OLD", "", 8, 0, 0, 0, kToday.addDays(1)},
-        {"TOD", "", 9, 0, 0, 0, kToday},
+        {"ABC", "F1", 10, 0, 0, 0, kRecalcDay.addDays(1)},
+        {"ABC", "", 5, 0, 0, 0, kRecalcDay.addDays(1)},
+        {"OLD", "F1", 7, 0, 0, 0, kRecalcDay.addDays(-1)},
+        {"OLD", "", 8, 0, 0, 0, kRecalcDay.addDays(1)},
+        {"TOD", "", 9, 0, 0, 0, kRecalcDay},
         {"NOD", "", 6, 0, 0, 0, QDate()},
-        {"", "", 3, 0, 0, 2, kToday.addDays(1)},
+        {"", "", 3, 0, 0, 2, kRecalcDay.addDays(1)},
     };
     const struct {
         const char *sigla, *family;
@@ -142,7 +142,7 @@ TEST(Recalc, CustomerDiscountRowsAndTheirExpiry)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QString("%1/%2").arg(c.sigla, c.family).toStdString());
-        const ExtraDiscounts d = FindCustomerDiscount(rows, c.sigla, c.family, kToday);
+        const ExtraDiscounts d = FindCustomerDiscount(rows, c.sigla, c.family, kRecalcDay);
         EXPECT_EQ(d.discount1, c.discount);
         EXPECT_EQ(d.markup, c.markup);
     }
@@ -321,7 +321,7 @@ TEST(Recalc, CustomerDiscountsOfAFixedLineUseTheGeneralRow)
     in.articles[0] = supplier;
     in.options.scontiCliente = true;
     in.options.scontoGenerale = 50;
-    in.customerDiscounts = {{"ABC", "", 20, 0, 0, 0, kToday.addDays(1)}, {"", "", 10, 0, 0, 0, kToday.addDays(1)}};
+    in.customerDiscounts = {{"ABC", "", 20, 0, 0, 0, kRecalcDay.addDays(1)}, {"", "", 10, 0, 0, 0, kRecalcDay.addDays(1)}};
     const RecalcResult r = CalculateDocument(in);
     EXPECT_DOUBLE_EQ(r.lines[0].prezzo, 100);  // fixed
     EXPECT_EQ(r.lines[0].codforn, "ABC X-1");  // the link refreshed
@@ -407,7 +407,7 @@ struct RecalcFixture {
     testsupport::TempDir dir;
     Database db{schema::catalogue()};
     ScriptedUserInteraction ui;
-    platform::FixedClock clock{kToday};
+    platform::FixedClock clock{kRecalcDay};
     PriceSettings settings;
     Currency currency{&ui, &settings};
     std::unique_ptr<TDati> dati;
@@ -707,7 +707,7 @@ TEST(RecalcDocument, LookUpsOfTheTables)
 
     f.db.exec("INSERT INTO sco00 (CODCLI, SIGF, FAMIGLIA, SCONTO1, DATA) VALUES "
               "('C1', 'ABC', NULL, 10, ?1), ('C1', NULL, NULL, 5, ?2)",
-              {kToday.addDays(1), kToday});
+              {kRecalcDay.addDays(1), kRecalcDay});
     EXPECT_EQ(f.recalc->GetCustomerDiscounts("C1", "ABC", "F1").discount1, 10);
     EXPECT_EQ(f.recalc->GetCustomerDiscounts("C1", "XYZ", "").discount1, 0); // expired today
     EXPECT_EQ(f.recalc->GetCustomerDiscounts("C2", "ABC", "").discount1, 0);

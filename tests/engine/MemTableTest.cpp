@@ -42,7 +42,7 @@ void walkToEnd(Dataset &d)
         d.next();
 }
 
-QByteArray lines(std::initializer_list<const char *> parts)
+QByteArray csvLines(std::initializer_list<const char *> parts)
 {
     QByteArray out;
     for (const char *p : parts)
@@ -87,7 +87,7 @@ TEST(MemTable, FieldAndIndexDefinitionsMadeAtRunTime)
     EXPECT_THROW(t.addFieldDef("ALTRO", FieldType::Char, 5), EngineError); // not while open
 
     // A read-only field takes values from loads, not from edits.
-    t.loadFromCsv(lines({R"("Codice","QTA",)", R"("b","1.005",)", R"("C","3",)", R"("a","2",)"}), false);
+    t.loadFromCsv(csvLines({R"("Codice","QTA",)", R"("b","1.005",)", R"("C","3",)", R"("a","2",)"}), false);
     EXPECT_EQ(column(t, "CODART"), QStringList({"b", "C", "a"})); // stored order
     EXPECT_EQ(t.fieldByName("QTA").asFloat(), 2.0);
     t.first();
@@ -232,7 +232,7 @@ TEST(MemTable, CsvStreamRoundTripKeepsEveryValue)
     for (int i = 0; i < 256; ++i)
         blob += char(255 - i);
     // Loaded from a stream, an empty text stays empty (an edit would store it as NULL).
-    const QByteArray stream = lines({
+    const QByteArray stream = csvLines({
         R"("TESTO","MEMO","NUM","I","B","D","TS","BL",)",
         R"("b","riga%cnuova%nriga 100%%","12.34","-7","True","29/02/2024","01/02/2003 04:05:06",,)",
         R"("",,,,,,,"",)",
@@ -285,12 +285,12 @@ TEST(MemTable, MalformedStreamLeavesTheTableAsItWas)
     const QString table = t.sqlName();
 
     const std::pair<QByteArray, bool> bad[] = {
-        {lines({R"("@@TABLEDEF START@@")", R"("X=Cursor,0")", R"("@@TABLEDEF END@@")", R"("X",)"}), true},
-        {lines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y","2)"}), false},
-        {lines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y","2)"}), true},
-        {lines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y")"}), false},
-        {lines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y")"}), true},
-        {lines({R"("CODART","RIGA",)", R"("Z","uno",)"}), false},
+        {csvLines({R"("@@TABLEDEF START@@")", R"("X=Cursor,0")", R"("@@TABLEDEF END@@")", R"("X",)"}), true},
+        {csvLines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y","2)"}), false},
+        {csvLines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y","2)"}), true},
+        {csvLines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y")"}), false},
+        {csvLines({R"("CODART","RIGA",)", R"("Z","1",)", R"("Y")"}), true},
+        {csvLines({R"("CODART","RIGA",)", R"("Z","uno",)"}), false},
     };
     for (const auto &[stream, structure] : bad) {
         {
@@ -308,7 +308,7 @@ TEST(MemTable, MalformedStreamLeavesTheTableAsItWas)
     t.addIndexDef({"RIGA", {"RIGA"}, {}, true});
     t.open();
     addLine(t, 1, "K", 1, 1, false);
-    EXPECT_THROW(t.loadFromCsv(lines({R"("RIGA",)", R"("5",)", R"("5",)"}), false), EngineError);
+    EXPECT_THROW(t.loadFromCsv(csvLines({R"("RIGA",)", R"("5",)", R"("5",)"}), false), EngineError);
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.fieldByName("CODART").asString(), "K");
 }
@@ -343,7 +343,7 @@ TEST(MemTable, LoadsComputeCalculatedFieldsOnceAfterwards)
 
     // Reloading an open table replaces its rows and starts again from the first.
     calls = 0;
-    t.loadFromCsv(lines({R"("CODICE","SCORTA",)", R"("Z","7",)"}), false);
+    t.loadFromCsv(csvLines({R"("CODICE","SCORTA",)", R"("Z","7",)"}), false);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.fieldByName("ORDINARE").asFloat(), 7.0);
@@ -351,7 +351,7 @@ TEST(MemTable, LoadsComputeCalculatedFieldsOnceAfterwards)
 
     // With the structure the data fields are the stream's; the calculated field stays.
     calls = 0;
-    t.loadFromCsv(lines({R"("@@TABLEDEF START@@")", R"("SCORTA=Integer,0")", R"("QUANT=Integer,0")",
+    t.loadFromCsv(csvLines({R"("@@TABLEDEF START@@")", R"("SCORTA=Integer,0")", R"("QUANT=Integer,0")",
                          R"("@@TABLEDEF END@@")", R"("SCORTA","QUANT",)", R"("5","1",)", R"("5","9",)"}),
                   true);
     EXPECT_EQ(t.fieldDefs().size(), 2);

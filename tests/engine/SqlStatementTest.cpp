@@ -15,7 +15,7 @@ using namespace engine;
 
 namespace {
 
-const Catalogue &smallCatalogue()
+const Catalogue &statementCatalogue()
 {
     static const Catalogue catalogue = [] {
         Catalogue c;
@@ -109,7 +109,7 @@ TEST(SqlStatement, FragmentsAndValuesGiveParametersOrLiterals)
               "SELECT * FROM doct00.DBF\nWHERE TIPODOC = \"FA\" AND DATA <= \"01/31/2005\"");
 
     // Both texts say the same thing once translated.
-    const SqlTranslator translator(smallCatalogue());
+    const SqlTranslator translator(statementCatalogue());
     Data data;
     EXPECT_EQ(data.run(translator.translate(s.dialectText()), parameters), QStringList{"1.0"});
     EXPECT_EQ(data.run(translator.translate(s.serverText())), QStringList{"1.0"});
@@ -124,7 +124,7 @@ TEST(SqlStatement, LinesAreJoinedWithALineBreak)
     EXPECT_TRUE(SqlStatement().isEmpty());
 
     // The highest number plus one: the condition is a second line only when given.
-    const SqlTranslator translator(smallCatalogue());
+    const SqlTranslator translator(statementCatalogue());
     SqlStatement max("select max(NUMERO) from Cantieri.DB");
     EXPECT_EQ(translator.translate(max.dialectText()).text, "select max(NUMERO) from main.Cantieri");
     max.line("where CCOMMESSA = ").value("CANT01");
@@ -188,7 +188,7 @@ TEST(SqlStatement, NamedParametersAreBoundOrRenderedAndGeneratedNamesAvoidThem)
               "select * from doct00 where NUMERO=2 and (NOTE IS NULL OR NOTE<>\":p2\") and TIPODOC=\"FA\" and "
               "DATA=\"02/01/2005\" and NUMERO in (select NUMERO from :TARVELLO:doct00.DBF)");
 
-    const SqlTranslator translator(smallCatalogue());
+    const SqlTranslator translator(statementCatalogue());
     Data data;
     EXPECT_EQ(data.run(translator.translate(s.dialectText()), parameters), QStringList{"2.0"});
     EXPECT_EQ(data.run(translator.translate(s.serverText())), QStringList{"2.0"});
@@ -219,7 +219,7 @@ TEST(SqlStatement, HostileValuesStayValues)
         QStringLiteral(":p1 :TARVELLO:doct00.DBF"),
         QStringLiteral("x\"; DROP"),
     };
-    const SqlTranslator translator(smallCatalogue());
+    const SqlTranslator translator(statementCatalogue());
     Data data;
     for (const QString &value : hostile) {
         SCOPED_TRACE(value.toStdString());

@@ -12,7 +12,7 @@ using namespace engine;
 
 namespace {
 
-// --- the corpus tables, with the fields the statements use ---------------------------
+// --- the translatorCorpus tables, with the fields the statements use ---------------------------
 
 // "NAME:TYPE" separated by blanks; TYPE is C<size>, F (float), S (small integer),
 // I (integer), B (Boolean), D (date), T (time), TS (timestamp) or M (memo).
@@ -268,7 +268,7 @@ struct CorpusRow {
     const char *prepareError = nullptr;
 };
 
-const CorpusRow corpus[] = {
+const CorpusRow translatorCorpus[] = {
     {"S001",
      "Select * from DOCT00 T, DOC00 D where T.TIPODOC=D.DOC AND D.COMMESSE like \"Buono%\" "
      "AND T.CCOMMESSA=\"CANT01\" ORDER BY T.DATA DESC",
@@ -1321,7 +1321,7 @@ void checkCorpus(const Catalogue &catalogue)
 {
     const SqlTranslator translator = translatorFor(catalogue);
     SqliteDb db(catalogue);
-    for (const CorpusRow &row : corpus) {
+    for (const CorpusRow &row : translatorCorpus) {
         SCOPED_TRACE(row.id);
         const QString dialect = QString::fromUtf8(row.dialect);
         if (!row.sqlite) {
@@ -1370,7 +1370,7 @@ TEST(SqlTranslator, EveryStatementOfTheProgramsOnTheSchemaCatalogue)
 
 namespace {
 
-struct Case {
+struct TranslateCase {
     const char *dialect;
     const char *sqlite; // the expected text, or nullptr when refused
     const char *refusal = nullptr;
@@ -1386,9 +1386,9 @@ QString translated(const SqlTranslator &translator, const QString &dialect)
     }
 }
 
-void checkCases(const SqlTranslator &translator, std::initializer_list<Case> cases)
+void checkCases(const SqlTranslator &translator, std::initializer_list<TranslateCase> cases)
 {
-    for (const Case &c : cases) {
+    for (const TranslateCase &c : cases) {
         SCOPED_TRACE(c.dialect);
         const QString result = translated(translator, QString::fromUtf8(c.dialect));
         if (c.sqlite) {

@@ -10,18 +10,18 @@ using namespace engine;
 
 namespace {
 
-struct Case {
+struct WriteCase {
     const char *what;
     FieldDef field;
     QVariant in;
     QVariant stored;
 };
 
-class WriteRulesCases : public ::testing::TestWithParam<Case> {};
+class WriteRulesCases : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(WriteRulesCases, StoresAsTheOldEngine)
 {
-    const Case &c = GetParam();
+    const WriteCase &c = GetParam();
     const QVariant out = WriteRules::toStorage(c.field, c.in);
     EXPECT_EQ(out.isNull(), c.stored.isNull()) << c.what;
     if (!c.stored.isNull()) {
@@ -37,30 +37,30 @@ const FieldDef Text5{"T", FieldType::Char, 5};
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteRulesCases,
     ::testing::Values(
-        Case{"text cut to its size", Text5, QString("abcdefgh"), QString("abcde")},
-        Case{"text right-trimmed", Text5, QString("ab   "), QString("ab")},
-        Case{"cut then trimmed", Text5, QString("ab   xyz"), QString("ab")},
-        Case{"leading blanks kept", Text5, QString("  ab"), QString("  ab")},
-        Case{"blank text is NULL", Text5, QString("    "), QVariant()},
-        Case{"empty text is NULL", Text5, QString(""), QVariant()},
-        Case{"null stays null", Text5, QVariant(), QVariant()},
-        Case{"accented letters count as one", Text5, QString("àèìòùx"), QString("àèìòù")},
-        Case{"numeric rounded half away", FieldDef{"N", FieldType::Numeric, 6, 2}, 2.675, 2.68},
-        Case{"negative rounded away", FieldDef{"N", FieldType::Numeric, 6, 2}, -1.005, -1.01},
-        Case{"float without decimals kept", FieldDef{"F", FieldType::Float}, 1.23456789, 1.23456789},
-        Case{"float 17.4 rounded", FieldDef{"F", FieldType::Float, 17, 4}, 1.23456, 1.2346},
-        Case{"numeric text with comma", FieldDef{"F", FieldType::Float}, QString("1,5"), 1.5},
-        Case{"blank number text is NULL", FieldDef{"F", FieldType::Float}, QString(" "), QVariant()},
-        Case{"zero stays zero", FieldDef{"F", FieldType::Float}, 0.0, 0.0},
-        Case{"integer rounds", FieldDef{"I", FieldType::Integer}, 2.6, qint64(3)},
-        Case{"Boolean true", FieldDef{"B", FieldType::Boolean}, true, 1},
-        Case{"Boolean false is not NULL", FieldDef{"B", FieldType::Boolean}, false, 0},
-        Case{"Boolean from S", FieldDef{"B", FieldType::Boolean}, QString("S"), 1},
-        Case{"date as ISO", FieldDef{"D", FieldType::Date}, QDate(2004, 3, 5), QString("2004-03-05")},
-        Case{"date from ISO text", FieldDef{"D", FieldType::Date}, QString("2004-03-05"),
+        WriteCase{"text cut to its size", Text5, QString("abcdefgh"), QString("abcde")},
+        WriteCase{"text right-trimmed", Text5, QString("ab   "), QString("ab")},
+        WriteCase{"cut then trimmed", Text5, QString("ab   xyz"), QString("ab")},
+        WriteCase{"leading blanks kept", Text5, QString("  ab"), QString("  ab")},
+        WriteCase{"blank text is NULL", Text5, QString("    "), QVariant()},
+        WriteCase{"empty text is NULL", Text5, QString(""), QVariant()},
+        WriteCase{"null stays null", Text5, QVariant(), QVariant()},
+        WriteCase{"accented letters count as one", Text5, QString("àèìòùx"), QString("àèìòù")},
+        WriteCase{"numeric rounded half away", FieldDef{"N", FieldType::Numeric, 6, 2}, 2.675, 2.68},
+        WriteCase{"negative rounded away", FieldDef{"N", FieldType::Numeric, 6, 2}, -1.005, -1.01},
+        WriteCase{"float without decimals kept", FieldDef{"F", FieldType::Float}, 1.23456789, 1.23456789},
+        WriteCase{"float 17.4 rounded", FieldDef{"F", FieldType::Float, 17, 4}, 1.23456, 1.2346},
+        WriteCase{"numeric text with comma", FieldDef{"F", FieldType::Float}, QString("1,5"), 1.5},
+        WriteCase{"blank number text is NULL", FieldDef{"F", FieldType::Float}, QString(" "), QVariant()},
+        WriteCase{"zero stays zero", FieldDef{"F", FieldType::Float}, 0.0, 0.0},
+        WriteCase{"integer rounds", FieldDef{"I", FieldType::Integer}, 2.6, qint64(3)},
+        WriteCase{"Boolean true", FieldDef{"B", FieldType::Boolean}, true, 1},
+        WriteCase{"Boolean false is not NULL", FieldDef{"B", FieldType::Boolean}, false, 0},
+        WriteCase{"Boolean from S", FieldDef{"B", FieldType::Boolean}, QString("S"), 1},
+        WriteCase{"date as ISO", FieldDef{"D", FieldType::Date}, QDate(2004, 3, 5), QString("2004-03-05")},
+        WriteCase{"date from ISO text", FieldDef{"D", FieldType::Date}, QString("2004-03-05"),
              QString("2004-03-05")},
-        Case{"invalid QDate is NULL", FieldDef{"D", FieldType::Date}, QDate(), QVariant()},
-        Case{"time", FieldDef{"H", FieldType::Time}, QTime(7, 5, 3), QString("07:05:03")}));
+        WriteCase{"invalid QDate is NULL", FieldDef{"D", FieldType::Date}, QDate(), QVariant()},
+        WriteCase{"time", FieldDef{"H", FieldType::Time}, QTime(7, 5, 3), QString("07:05:03")}));
 
 TEST(WriteRules, RefusesWhatTheFieldCannotHold)
 {

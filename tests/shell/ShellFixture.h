@@ -12,16 +12,7 @@
 
 #include <memory>
 #include <ostream>
-
-// Readable values in failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QVariant &value, std::ostream *os)
-{
-    *os << value.typeName() << "(" << value.toString().toStdString() << ")";
-}
+#include "tests/support/QtPrinters.h"
 
 // A program folder and a per-workstation folder in a temporary folder, a
 // fixed today (15 March 2024) and a session pointed at both folders.

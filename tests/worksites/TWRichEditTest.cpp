@@ -25,7 +25,7 @@ using worksites::TWRichEdit;
 
 namespace {
 
-QByteArray readFile(const QString &path)
+QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -157,7 +157,7 @@ TEST_F(TWRichEditTest, TypeBoldSaveAsRtfAndReload)
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     QApplication::processEvents();
     EXPECT_EQ(dialogs.asked, QStringList{QStringLiteral("Salva con nome")});
-    EXPECT_TRUE(readFile(path).startsWith("{\\rtf1"));
+    EXPECT_TRUE(readBytes(path).startsWith("{\\rtf1"));
     EXPECT_EQ(window->windowTitle(), path);
     EXPECT_EQ(window->documentName(), path);
     EXPECT_EQ(status("StatusModified"), QString());
@@ -186,7 +186,7 @@ TEST_F(TWRichEditTest, SaveAsTextAndTheOverwriteQuestion)
         window->findChild<QAction *>(QStringLiteral("FileSaveItem"))->trigger();
         EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
                   QStringLiteral("OK to overwrite %1").arg(path));
-        EXPECT_EQ(readFile(path), s.content);
+        EXPECT_EQ(readBytes(path), s.content);
     }
     TWRichEdit other(dialogs, answers);
     ASSERT_TRUE(other.loadFile(path));
@@ -226,7 +226,7 @@ TEST_F(TWRichEditTest, ADroppedFileAsksToSaveAModifiedText)
     answers.yesNoCancelAnswers.push_back(true);
     dialogs.fileNames.push_back(saved);
     drop();
-    EXPECT_TRUE(readFile(saved).contains("mio"));
+    EXPECT_TRUE(readBytes(saved).contains("mio"));
     EXPECT_EQ(marked(window->editor()->document()), QStringLiteral("*nuovo* testo"));
     EXPECT_EQ(window->documentName(), dropped);
 
@@ -399,7 +399,7 @@ TEST_F(TWRichEditTest, PrintsUnderTheDocumentNameInTheChosenOrientation)
         window->printOrientation = c.orientation;
         QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
         QApplication::processEvents();
-        const QByteArray bytes = readFile(pdf);
+        const QByteArray bytes = readBytes(pdf);
         ASSERT_TRUE(bytes.startsWith("%PDF")) << pdf.toStdString();
         // The title, plain or as UTF-16.
         QByteArray utf16("\xFE\xFF");
