@@ -226,11 +226,8 @@ void TWScadenze::ToolbarButton972Click()
     creditor.name = form.EditRagSoc->text();
     creditor.account = form.EditCC->text();
     creditor.cab = form.EditCAB->text();
-    if (m_services.progress)
-        m_services.progress->showProgress(QStringLiteral("Calcoli in corso"), QStringLiteral("Attendere prego ..."), 1);
-    const CbiResult result = CbiRibaFlow::WriteRibaFlow(*m_store, creditor, code, path, platform::clock().today());
-    if (m_services.progress)
-        m_services.progress->hideProgress();
+    const CbiResult result =
+        CbiRibaFlow::WriteRibaFlow(*m_store, creditor, code, path, platform::clock().today(), m_services.progress);
     if (result.code == 0)
         info(QStringLiteral("Flusso creato regolarmente."));
     else
