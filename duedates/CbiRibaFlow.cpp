@@ -22,7 +22,7 @@ QString blanks(int n)
     return QString(n, QLatin1Char(' '));
 }
 
-QString text(const Row &row, const char *field)
+QString cbiRowText(const Row &row, const char *field)
 {
     return row.value(QString::fromLatin1(field)).toString();
 }
@@ -275,9 +275,9 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             result.message = QStringLiteral("La distinta %1 non esiste.").arg(code);
             return false;
         }
-        batch.code = text(*b, "CODICEUNIC");
+        batch.code = cbiRowText(*b, "CODICEUNIC");
         batch.presentation = b->value(QStringLiteral("DATAPRES")).toDate();
-        batch.currency = text(*b, "VALUTAEI");
+        batch.currency = cbiRowText(*b, "VALUTAEI");
         batch.receipts.clear();
         TableRows customers(store.database(), QStringLiteral("CLI00.DBF"));
         TableRows banks(store.database(), QStringLiteral("Banca.DBF"));
@@ -293,31 +293,31 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
         for (const Row &d : dues) {
             const Row customer = customers
                                      .first(QStringLiteral("CODICE = ?"),
-                                            customers.keyParams(QStringLiteral("CODICE"), text(d, "RIFSOGG")))
+                                            customers.keyParams(QStringLiteral("CODICE"), cbiRowText(d, "RIFSOGG")))
                                      .value_or(Row());
             const Row bank = banks
                                  .first(QStringLiteral("CODBANCA = ?"),
-                                        banks.keyParams(QStringLiteral("CODBANCA"), text(d, "BANCACLI")))
+                                        banks.keyParams(QStringLiteral("CODBANCA"), cbiRowText(d, "BANCACLI")))
                                  .value_or(Row());
             CbiReceipt r;
-            r.dueDateKey = text(d, "CHIAVE");
+            r.dueDateKey = cbiRowText(d, "CHIAVE");
             r.date = d.value(QStringLiteral("DATA")).toDate();
             // The amount in the batch's currency.
             const double amount = d.value(QStringLiteral("IMPORTO")).toDouble();
-            r.amount = core::Currency::convert(dueCurrencyCode(text(d, "VALUTA")), batchCurrencyCode(batch.currency),
+            r.amount = core::Currency::convert(dueCurrencyCode(cbiRowText(d, "VALUTA")), batchCurrencyCode(batch.currency),
                                                amount, core::RoundMode::Nearest, 1)
                            .value_or(amount);
-            r.debtorAbi = text(bank, "ABI");
-            r.debtorCab = text(bank, "CAB");
-            r.customerCode = text(d, "RIFSOGG");
-            r.customerName = text(d, "CLIENTE");
-            r.vatOrFiscalCode = text(customer, "PIVA").trimmed().isEmpty() ? text(customer, "CF") : text(customer, "PIVA");
-            r.address = text(customer, "INDIRIZZO");
-            r.cap = text(customer, "CAP");
-            r.city = text(customer, "CITTA");
-            r.province = text(customer, "PROVINCIA");
-            r.desc1 = text(d, "DESC1");
-            r.desc2 = text(d, "DESC2");
+            r.debtorAbi = cbiRowText(bank, "ABI");
+            r.debtorCab = cbiRowText(bank, "CAB");
+            r.customerCode = cbiRowText(d, "RIFSOGG");
+            r.customerName = cbiRowText(d, "CLIENTE");
+            r.vatOrFiscalCode = cbiRowText(customer, "PIVA").trimmed().isEmpty() ? cbiRowText(customer, "CF") : cbiRowText(customer, "PIVA");
+            r.address = cbiRowText(customer, "INDIRIZZO");
+            r.cap = cbiRowText(customer, "CAP");
+            r.city = cbiRowText(customer, "CITTA");
+            r.province = cbiRowText(customer, "PROVINCIA");
+            r.desc1 = cbiRowText(d, "DESC1");
+            r.desc2 = cbiRowText(d, "DESC2");
             r.receiptNumber = QString::number(++receiptNumber);
             batch.receipts << r;
         }
