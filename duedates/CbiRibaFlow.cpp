@@ -2,7 +2,9 @@
 
 #include "core/Currency.h"
 #include "duedates/TDMTabelleScad.h"
+#include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "platform/Progress.h"
 #include "platform/Windows1252.h"
 
 #include <QSaveFile>
@@ -20,7 +22,7 @@ QString blanks(int n)
     return QString(n, QLatin1Char(' '));
 }
 
-QString text(const Row &row, const char *field)
+QString cbiRowText(const Row &row, const char *field)
 {
     return row.value(QString::fromLatin1(field)).toString();
 }
@@ -121,20 +123,21 @@ void PlaceCbiField(int first, int last, const QString &value, QString &record, Q
     record.replace(first - 1, width, v);
 }
 
-QString CbiRibaFlow::ReceiptNumber(const QString &dueDateKey, int fallback)
+qint64 CbiRibaFlow::ReceiptNumberBase(TDMTabelleScad &store)
 {
-    // Key "PROGR-YEAR": the number YYYY followed by PROGR on six digits, the
-    // same every time the receipt is written and never shared by two due dates.
-    const qsizetype dash = dueDateKey.lastIndexOf(QLatin1Char('-'));
-    const QString progr = dueDateKey.left(dash).trimmed();
-    const QString year = dueDateKey.mid(dash + 1).trimmed();
-    if (dash > 0 && allDigits(progr) && progr.size() <= 6 && allDigits(year) && year.size() == 4)
-        return year + progr.rightJustified(6, QLatin1Char('0'));
-    return QString::number(fallback);
+    TableRows &dues = store.scadenze();
+    const qint64 counted = store.database()
+                               .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE PAGCONRIBA IS NOT NULL AND "
+                                                      "TRIM(PAGCONRIBA) <> '' AND PAGCONRIBA NOT IN (?, ?, ?, ?)")
+                                           .arg(dues.sqlName()),
+                                       {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("s"),
+                                        QStringLiteral("n")})
+                               .toLongLong();
+    return counted + 1;
 }
 
 QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch, const QDate &today,
-                              CbiResult &result)
+                              CbiResult &result, platform::IProgress *progress)
 {
     const auto refuse = [&](int code, const QString &message) {
         result.code = code;
@@ -143,8 +146,6 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
         return QByteArray();
     };
     result = CbiResult();
-    if (batch.receipts.isEmpty())
-        return refuse(8, QStringLiteral("La distinta %1 non contiene scadenze.").arg(batch.code));
     if (TrimBlanks(creditor.sia).isEmpty())
         return refuse(3, QStringLiteral("Manca il codice SIA."));
     if (!allDigits(TrimBlanks(creditor.abi)) || !allDigits(TrimBlanks(creditor.cab)))
@@ -154,6 +155,7 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
     if (TrimBlanks(creditor.name).isEmpty())
         return refuse(3, QStringLiteral("Manca la ragione sociale."));
     const QString cur = batch.currency.trimmed().toUpper();
+    // The letter of the amounts, written also in the records that name the currency.
     const QString letter = (cur == QLatin1String("I") || cur == QLatin1String("L")) ? QStringLiteral("I")
                                                                                    : QStringLiteral("E");
 
@@ -163,12 +165,14 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
     PlaceCbiField(9, 13, creditor.abi, ib, QLatin1Char('d'), QLatin1Char('n'));
     PlaceCbiField(14, 19, FormatCbiDate(batch.presentation), ib, QLatin1Char('d'), QLatin1Char('n'));
     PlaceCbiField(20, 39, QStringLiteral("InvioRb-") + batch.code, ib, QLatin1Char('s'), QLatin1Char('a'));
-    PlaceCbiField(114, 114, QStringLiteral("E"), ib, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(114, 114, letter, ib, QLatin1Char('s'), QLatin1Char('a'));
     lines << ib;
 
     qint64 total = 0;
     int n = 0;
     for (const CbiReceipt &r : batch.receipts) {
+        if (progress)
+            progress->stepProgress();
         const QString who = r.dueDateKey.isEmpty() ? r.customerName : r.dueDateKey;
         if (!allDigits(TrimBlanks(r.debtorAbi)) || !allDigits(TrimBlanks(r.debtorCab)))
             return refuse(4, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza %1.").arg(who));
@@ -191,7 +195,7 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
         PlaceCbiField(92, 96, creditor.sia, r14, QLatin1Char('s'), QLatin1Char('a'));
         PlaceCbiField(97, 97, QStringLiteral("4"), r14, QLatin1Char('s'), QLatin1Char('a'));
         PlaceCbiField(98, 113, printable(r.customerCode), r14, QLatin1Char('s'), QLatin1Char('a'));
-        PlaceCbiField(120, 120, QStringLiteral("E"), r14, QLatin1Char('s'), QLatin1Char('a'));
+        PlaceCbiField(120, 120, letter, r14, QLatin1Char('s'), QLatin1Char('a'));
 
         QString r20 = record(" 20", n);
         const QString name96 = printable(creditor.name).left(96).leftJustified(96, QLatin1Char(' '));
@@ -242,7 +246,7 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
     PlaceCbiField(53, 67, QString::number(total), ef, QLatin1Char('d'), QLatin1Char('n'));
     PlaceCbiField(68, 82, QStringLiteral("0"), ef, QLatin1Char('d'), QLatin1Char('n'));
     PlaceCbiField(83, 89, QString::number(7 * n + 2), ef, QLatin1Char('d'), QLatin1Char('n'));
-    PlaceCbiField(114, 114, QStringLiteral("E"), ef, QLatin1Char('s'), QLatin1Char('a'));
+    PlaceCbiField(114, 114, letter, ef, QLatin1Char('s'), QLatin1Char('a'));
     PlaceCbiField(115, 120, FormatCbiDate(today), ef, QLatin1Char('s'), QLatin1Char('a'));
     lines << ef;
 
@@ -271,43 +275,50 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             result.message = QStringLiteral("La distinta %1 non esiste.").arg(code);
             return false;
         }
-        batch.code = text(*b, "CODICEUNIC");
+        batch.code = cbiRowText(*b, "CODICEUNIC");
         batch.presentation = b->value(QStringLiteral("DATAPRES")).toDate();
-        batch.currency = text(*b, "VALUTAEI");
+        batch.currency = cbiRowText(*b, "VALUTAEI");
         batch.receipts.clear();
         TableRows customers(store.database(), QStringLiteral("CLI00.DBF"));
         TableRows banks(store.database(), QStringLiteral("Banca.DBF"));
-        int position = 0;
-        for (const Row &d : store.BatchDueDates(code)) {
-            ++position;
+        const QList<Row> dues = store.BatchDueDates(code);
+        qint64 receiptNumber = 0;
+        try {
+            receiptNumber = ReceiptNumberBase(store);
+        } catch (const engine::EngineError &e) {
+            result.code = 7;
+            result.message = e.message();
+            return false;
+        }
+        for (const Row &d : dues) {
             const Row customer = customers
                                      .first(QStringLiteral("CODICE = ?"),
-                                            customers.keyParams(QStringLiteral("CODICE"), text(d, "RIFSOGG")))
+                                            customers.keyParams(QStringLiteral("CODICE"), cbiRowText(d, "RIFSOGG")))
                                      .value_or(Row());
             const Row bank = banks
                                  .first(QStringLiteral("CODBANCA = ?"),
-                                        banks.keyParams(QStringLiteral("CODBANCA"), text(d, "BANCACLI")))
+                                        banks.keyParams(QStringLiteral("CODBANCA"), cbiRowText(d, "BANCACLI")))
                                  .value_or(Row());
             CbiReceipt r;
-            r.dueDateKey = text(d, "CHIAVE");
+            r.dueDateKey = cbiRowText(d, "CHIAVE");
             r.date = d.value(QStringLiteral("DATA")).toDate();
             // The amount in the batch's currency.
             const double amount = d.value(QStringLiteral("IMPORTO")).toDouble();
-            r.amount = core::Currency::convert(dueCurrencyCode(text(d, "VALUTA")), batchCurrencyCode(batch.currency),
+            r.amount = core::Currency::convert(dueCurrencyCode(cbiRowText(d, "VALUTA")), batchCurrencyCode(batch.currency),
                                                amount, core::RoundMode::Nearest, 1)
                            .value_or(amount);
-            r.debtorAbi = text(bank, "ABI");
-            r.debtorCab = text(bank, "CAB");
-            r.customerCode = text(d, "RIFSOGG");
-            r.customerName = text(d, "CLIENTE");
-            r.vatOrFiscalCode = text(customer, "PIVA").trimmed().isEmpty() ? text(customer, "CF") : text(customer, "PIVA");
-            r.address = text(customer, "INDIRIZZO");
-            r.cap = text(customer, "CAP");
-            r.city = text(customer, "CITTA");
-            r.province = text(customer, "PROVINCIA");
-            r.desc1 = text(d, "DESC1");
-            r.desc2 = text(d, "DESC2");
-            r.receiptNumber = ReceiptNumber(r.dueDateKey, position);
+            r.debtorAbi = cbiRowText(bank, "ABI");
+            r.debtorCab = cbiRowText(bank, "CAB");
+            r.customerCode = cbiRowText(d, "RIFSOGG");
+            r.customerName = cbiRowText(d, "CLIENTE");
+            r.vatOrFiscalCode = cbiRowText(customer, "PIVA").trimmed().isEmpty() ? cbiRowText(customer, "CF") : cbiRowText(customer, "PIVA");
+            r.address = cbiRowText(customer, "INDIRIZZO");
+            r.cap = cbiRowText(customer, "CAP");
+            r.city = cbiRowText(customer, "CITTA");
+            r.province = cbiRowText(customer, "PROVINCIA");
+            r.desc1 = cbiRowText(d, "DESC1");
+            r.desc2 = cbiRowText(d, "DESC2");
+            r.receiptNumber = QString::number(++receiptNumber);
             batch.receipts << r;
         }
     } catch (const engine::EngineError &e) {
@@ -319,13 +330,16 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
 }
 
 CbiResult CbiRibaFlow::WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &creditor, const QString &code,
-                                     const QString &path, const QDate &today)
+                                     const QString &path, const QDate &today, platform::IProgress *progress)
 {
     CbiResult result;
     CbiBatch batch;
     if (!LoadBatch(store, code, batch, result))
         return result;
-    const QByteArray bytes = Build(creditor, batch, today, result);
+    platform::NullProgress none;
+    platform::ProgressScope scope(progress ? *progress : none, QStringLiteral("Calcoli in corso"),
+                                  QStringLiteral("Attendere prego ..."), int(batch.receipts.size()));
+    const QByteArray bytes = Build(creditor, batch, today, result, progress);
     if (result.code != 0)
         return result;
     QSaveFile file(path);

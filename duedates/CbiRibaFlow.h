@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+namespace platform {
+class IProgress;
+}
+
 namespace duedates {
 
 class TDMTabelleScad;
@@ -55,28 +59,37 @@ struct CbiResult {
 
 // Error codes: 2 the batch cannot be read, 3 creditor data missing, 4 a
 // debtor's bank missing, 5 a text the file's character set cannot hold,
-// 6 the batch's due dates cannot be read, 8 a batch without due dates,
-// 9 an amount not above zero, 101/200/102 a record not 120 bytes long,
-// -1 the file could not be written.
+// 6 the batch's due dates cannot be read, 7 the receipt numbers cannot be
+// counted, 9 an amount not above zero, 101/200/102 a record not 120 bytes
+// long, -1 the file could not be written.
 class CbiRibaFlow {
 public:
     // Checks the data and builds the whole file (records of 120 bytes in
     // Windows-1252, each followed by CR LF); on a refusal the result says why
-    // and the bytes are empty.
+    // and the bytes are empty. The amounts and the currency letter of the
+    // records "IB", "14" and "EF" follow the batch's currency: "E" euro
+    // cents, "I" whole lire. A batch without due dates gives the header and
+    // the trailer only. The progress (when given) advances once per receipt.
     static QByteArray Build(const CbiCreditor &creditor, const CbiBatch &batch, const QDate &today,
-                            CbiResult &result);
+                            CbiResult &result, platform::IProgress *progress = nullptr);
 
     // The batch as stored: its due dates in DATA order with their debtors
-    // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's currency.
+    // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's
+    // currency. Due dates merged into another one are not receipts of their
+    // own: only the due date they were merged into is collected.
     static bool LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result);
 
     // Builds the batch's file and writes it under a temporary name, renamed
-    // over `path` when complete: a refused or failed file leaves nothing behind.
+    // over `path` when complete: a refused or failed file leaves nothing
+    // behind. The progress window shows one step per receipt.
     static CbiResult WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &creditor, const QString &code,
-                                   const QString &path, const QDate &today);
+                                   const QString &path, const QDate &today, platform::IProgress *progress = nullptr);
 
-    // The receipt number of a due date: the year and the progressive of its key.
-    static QString ReceiptNumber(const QString &dueDateKey, int fallback);
+    // The receipt numbers of a file: the due dates whose channel is a bank
+    // receipt (waiting or in any batch) are counted; the first receipt of the
+    // file takes that count plus 2, each next one 1 more. The numbers grow
+    // from file to file without being stored.
+    static qint64 ReceiptNumberBase(TDMTabelleScad &store);
 };
 
 } // namespace duedates

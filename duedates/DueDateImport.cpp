@@ -10,6 +10,8 @@
 
 #include <QApplication>
 
+#include <cmath>
+
 namespace duedates {
 
 namespace {
@@ -42,20 +44,26 @@ bool DueDateImport::IsActiveFlag(const QString &flag)
     return f == QLatin1String("+1") || f == QLatin1String("1");
 }
 
-bool DueDateImport::exists(const QVariant &numero, const QString &tipoDoc, const QString &codDoc, int rata,
-                           const QVariant &date) const
+std::optional<Row> DueDateImport::existing(const QVariant &numero, const QString &tipoDoc, const QString &codDoc,
+                                           int rata, const QVariant &date) const
 {
     TableRows &s = m_store.scadenze();
-    // Due dates of this document's instalment; rows without the document's
-    // internal number (written by hand or by older imports) by type, number and date.
-    const QVariantList params = {s.stored(QStringLiteral("NUMERO"), numero),
-                                 s.stored(QStringLiteral("RATA"), QString::number(rata)),
-                                 s.stored(QStringLiteral("TIPODOC"), tipoDoc),
-                                 s.stored(QStringLiteral("CODDOC"), codDoc), s.stored(QStringLiteral("DATA"), date)};
-    return s.first(QStringLiteral("(NUMERO = ? AND RATA = ?) OR (NUMERO IS NULL AND TIPODOC = ? AND CODDOC = ? "
-                                  "AND DATA = ? AND (IFRIT IS NULL OR IFRIT = 0))"),
-                   params)
-        .has_value();
+    if (std::optional<Row> own = s.first(QStringLiteral("NUMERO = ? AND RATA = ?"),
+                                         {s.stored(QStringLiteral("NUMERO"), numero),
+                                          s.stored(QStringLiteral("RATA"), QString::number(rata))}))
+        return own;
+    return s.first(QStringLiteral("NUMERO IS NULL AND TIPODOC = ? AND CODDOC = ? AND DATA = ? AND (IFRIT IS NULL OR "
+                                  "IFRIT = 0)"),
+                   {s.stored(QStringLiteral("TIPODOC"), tipoDoc), s.stored(QStringLiteral("CODDOC"), codDoc),
+                    s.stored(QStringLiteral("DATA"), date)});
+}
+
+bool DueDateImport::untouched(const Row &dueDate) const
+{
+    const QString key = dueDate.value(QStringLiteral("CHIAVE")).toString();
+    const QString state = dueDate.value(QStringLiteral("STATOPAG")).toString().trimmed();
+    return (state.isEmpty() || state == QLatin1String("N")) && m_store.Payments(key).isEmpty()
+           && dueDate.value(QStringLiteral("CHIAVEACC")).toString().trimmed().isEmpty() && !m_store.IsInBatch(dueDate);
 }
 
 DueDateImport::Result DueDateImport::ImportDueDates()
@@ -133,7 +141,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
         engine::Transaction tx(db);
         for (const Doc &d : docs) {
             failedDoc = (d.scad[0].isValid() ? d.scad[0].toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString())
-                        + QLatin1Char(' ') + d.tipoDoc + QLatin1Char(' ') + d.numDoc;
+                        + QLatin1Char(' ') + d.tipoDoc.trimmed() + QLatin1Char(' ') + d.numDoc.trimmed();
             int qualifying = 0;
             for (int i = 0; i < 6; ++i)
                 if (d.scad[i].isValid() && d.imp[i] != 0)
@@ -156,8 +164,11 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 row.insert(QStringLiteral("BANCACLI"), d.codBanca);
                 row.insert(QStringLiteral("TIPODOC"), d.tipoDoc);
                 row.insert(QStringLiteral("CODDOC"), d.numDoc);
-                row.insert(QStringLiteral("DESC1"), QString(d.typeName + QStringLiteral(" n. ") + d.numDoc + QStringLiteral(" del ")
-                                                        + d.data.toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+                // The number without the blanks that align it in the header, so
+                // that the date stays whole in the bank's 40 characters.
+                row.insert(QStringLiteral("DESC1"),
+                           QString(d.typeName.trimmed() + QStringLiteral(" n. ") + d.numDoc.trimmed()
+                                   + QStringLiteral(" del ") + d.data.toDate().toString(QStringLiteral("dd/MM/yyyy"))));
                 row.insert(QStringLiteral("DESC2"), QString(QStringLiteral("Cliente/Fornitore: ") + d.ragSoc));
                 const QString letter = d.valuta.trimmed().left(1).toUpper();
                 row.insert(QStringLiteral("VALUTA"), letter.isEmpty() ? QStringLiteral("E") : letter);
@@ -175,21 +186,51 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 m_store.InsertDueDate(row);
                 ++result.written;
             };
+            // An instalment already in the register: it follows the document's
+            // date and amount while nothing has happened to it yet.
+            const auto follow = [&](const Row &due, const QVariant &date, double amount) {
+                if (due.value(QStringLiteral("NUMERO")).isNull())
+                    return;
+                const QDate was = due.value(QStringLiteral("DATA")).toDate();
+                const double wasAmount = due.value(QStringLiteral("IMPORTO")).toDouble();
+                if (was == date.toDate() && std::abs(wasAmount - amount) < 0.005)
+                    return;
+                const QString key = due.value(QStringLiteral("CHIAVE")).toString();
+                if (untouched(due)) {
+                    Row change;
+                    change.insert(QStringLiteral("DATA"), date);
+                    change.insert(QStringLiteral("IMPORTO"), amount);
+                    m_store.scadenze().update(change, QStringLiteral("CHIAVE = ?"),
+                                              m_store.scadenze().keyParams(QStringLiteral("CHIAVE"), key));
+                    ++result.updated;
+                    return;
+                }
+                const int decimals = IsLireLetter(due.value(QStringLiteral("VALUTA")).toString()) ? 0 : 2;
+                result.kept << QStringLiteral("%1 (%2): resta al %3 per %4, il documento indica il %5 per %6.")
+                                   .arg(key, due.value(QStringLiteral("DESC1")).toString().trimmed(),
+                                        was.toString(QStringLiteral("dd/MM/yyyy")), FormatAmount(wasAmount, decimals),
+                                        date.toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                        FormatAmount(amount, decimals));
+            };
             bool written = false;
             bool present = false;
             for (int i = 0; i < 6; ++i) {
                 if (!d.scad[i].isValid() || d.imp[i] == 0)
                     continue;
-                if (exists(d.numero, d.tipoDoc, d.numDoc, i + 1, d.scad[i])) {
+                if (const std::optional<Row> due = existing(d.numero, d.tipoDoc, d.numDoc, i + 1, d.scad[i])) {
                     present = true;
+                    follow(*due, d.scad[i], d.imp[i]);
                     continue;
                 }
                 write(i + 1, d.scad[i], d.imp[i]);
                 written = true;
             }
-            if (!written && !present && qualifying == 0 && d.totale != 0
-                && !exists(d.numero, d.tipoDoc, d.numDoc, 1, d.data))
-                write(1, d.data, d.totale);
+            if (!written && !present && qualifying == 0 && d.totale != 0) {
+                if (const std::optional<Row> due = existing(d.numero, d.tipoDoc, d.numDoc, 1, d.data))
+                    follow(*due, d.data, d.totale);
+                else
+                    write(1, d.data, d.totale);
+            }
             if (m_progress)
                 m_progress->stepProgress();
         }
@@ -202,10 +243,16 @@ DueDateImport::Result DueDateImport::ImportDueDates()
             m_ui->showWarning(ImportFailed);
         }
         result.written = 0;
+        result.updated = 0;
+        result.kept.clear();
         return result;
     }
     if (m_progress)
         m_progress->hideProgress();
+    if (!result.kept.isEmpty() && m_ui)
+        m_ui->showWarning(QStringLiteral("Le rate di alcuni documenti sono cambiate, ma queste scadenze sono già pagate, "
+                                         "accorpate o incluse in una distinta Ri.Ba. e restano come sono:\n")
+                          + result.kept.join(QLatin1Char('\n')));
     result.ok = true;
     return result;
 }

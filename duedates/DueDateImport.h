@@ -1,6 +1,11 @@
 #pragma once
 
+#include "duedates/TableRows.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace platform {
 class IProgress;
@@ -15,14 +20,20 @@ class TDMTabelleScad;
 // with IMP1..6 on the header) into the due-date register, one due date per
 // instalment. A due date is known by its document (internal number NUMERO)
 // and its instalment (RATA), so running the import again adds only what is
-// new. The whole import is one transaction: it is written completely or not
-// at all.
+// new. An instalment whose date or amount changed on the document moves its
+// due date along while nothing has happened to it yet; a due date already
+// paid (even in part), merged into another or in a bank-receipt batch stays
+// as it is and the user is told which. The whole import is one transaction:
+// it is written completely or not at all.
 class DueDateImport {
 public:
     struct Result {
         bool ok = false;
         int documents = 0;
         int written = 0;
+        int updated = 0;
+        // The due dates that stay as they were although their instalment changed.
+        QStringList kept;
     };
 
     DueDateImport(TDMTabelleScad &store, platform::IUserInteraction *ui, platform::IProgress *progress);
@@ -34,8 +45,13 @@ public:
     static bool IsActiveFlag(const QString &flag);
 
 private:
-    bool exists(const QVariant &numero, const QString &tipoDoc, const QString &codDoc, int rata,
-                const QVariant &date) const;
+    // The due date of a document's instalment (by NUMERO and RATA), or one
+    // without the internal number (written by hand or by older imports) of the
+    // same type, number and date.
+    std::optional<Row> existing(const QVariant &numero, const QString &tipoDoc, const QString &codDoc, int rata,
+                                const QVariant &date) const;
+    // Whether a due date may still follow its document: not paid, not merged, in no batch.
+    bool untouched(const Row &dueDate) const;
 
     TDMTabelleScad &m_store;
     platform::IUserInteraction *m_ui;

@@ -120,9 +120,15 @@ QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
 {
     if (code.trimmed().isEmpty())
         return {};
-    return m_scadenze.select(QStringLiteral("PAGCONRIBA = ?"),
+    return m_scadenze.select(QStringLiteral("PAGCONRIBA = ? AND (CHIAVEACC IS NULL OR TRIM(CHIAVEACC) = '')"),
                              m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code),
                              QStringLiteral("DATA, rowid"));
+}
+
+bool TDMTabelleScad::IsInBatch(const Row &dueDate) const
+{
+    const QString channel = text(dueDate, "PAGCONRIBA").trimmed();
+    return !channel.isEmpty() && channel != RibaWaiting && Batch(channel).has_value();
 }
 
 double TDMTabelleScad::PaidAmount(const QString &dueDateKey) const
@@ -256,6 +262,13 @@ QString TDMTabelleScad::MergeRefusal(const QStringList &keys) const
     for (const Row &r : rows)
         if (!Payments(fieldText(r, "CHIAVE")).isEmpty())
             return QStringLiteral("Tra i selezionati sono presenti scadenze con pagamenti.");
+    // A due date already in a batch would be asked of the bank twice: once
+    // alone and once inside the merged one.
+    for (const Row &r : rows)
+        if (IsInBatch(r))
+            return QStringLiteral("Tra i selezionati sono presenti scadenze incluse nella distinta Ri.Ba. «%1»: "
+                                  "escluderle dalla distinta prima di accorparle.")
+                .arg(text(r, "PAGCONRIBA").trimmed());
     // Lire and euro are not summed together.
     for (const Row &r : rows)
         if (IsLireLetter(fieldText(r, "VALUTA")) != IsLireLetter(fieldText(rows.first(), "VALUTA")))
@@ -606,9 +619,9 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
     print.header[7] = code;
     print.header[6] = batch ? dateText(batch->value(QStringLiteral("DATAPRES"))) : QString();
 
-    const QList<Row> dues = m_scadenze.select(QStringLiteral("PAGCONRIBA = ?"),
-                                              m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code),
-                                              QStringLiteral("DATA, RIFSOGG, rowid"));
+    const QList<Row> dues = m_scadenze.select(
+        QStringLiteral("PAGCONRIBA = ? AND (CHIAVEACC IS NULL OR TRIM(CHIAVEACC) = '')"),
+        m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code), QStringLiteral("DATA, RIFSOGG, rowid"));
     double total = 0;
     QString lastCurrency;
     for (const Row &d : dues) {

@@ -73,8 +73,11 @@ public:
     std::optional<Row> Payment(const QString &key) const;
     std::optional<Row> Batch(const QString &code) const;
     QList<Row> Payments(const QString &dueDateKey) const;
-    // The due dates of a batch in DATA order.
+    // The receipts of a batch in DATA order: its due dates except those
+    // merged into another one (the merged due date is collected instead).
     QList<Row> BatchDueDates(const QString &code) const;
+    // Whether a due date's channel is the code of a batch.
+    bool IsInBatch(const Row &dueDate) const;
     // What has been paid on a due date (0 when nothing).
     double PaidAmount(const QString &dueDateKey) const;
     // The state, the document type and the withholding of a payment of `amount`.

@@ -16,12 +16,14 @@ namespace {
 struct ReportType {
     QString description;
     bool vatInclusive = false;
+    bool isReturn = false; // "Buono di rientro": material brought back from the site
 };
 
 ReportType typeOfReport(engine::Database &db, qint64 numero)
 {
     engine::Statement st = db.prepare(
-        QStringLiteral("SELECT D.DESCRIZION, D.IVA FROM %1 T JOIN %2 D ON D.DOC = T.TIPODOC WHERE T.NUMERO = ?1")
+        QStringLiteral("SELECT D.DESCRIZION, D.IVA, D.COMMESSE FROM %1 T JOIN %2 D ON D.DOC = T.TIPODOC "
+                       "WHERE T.NUMERO = ?1")
             .arg(db.qualifiedName(db.table(QStringLiteral("doct00.DBF"))),
                  db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))));
     st.bind(1, double(numero));
@@ -29,8 +31,27 @@ ReportType typeOfReport(engine::Database &db, qint64 numero)
     if (st.next()) {
         type.description = st.textValue(0);
         type.vatInclusive = st.intValue(1) != 0;
+        type.isReturn = st.textValue(2).trimmed() == QLatin1String("Buono di rientro");
     }
     return type;
+}
+
+// The lines a return report put into the document after `afterRiga` give the
+// material back: their quantities and amounts change sign, so the document
+// credits them and its stock movement brings them back into the warehouse.
+void creditReturnedLines(engine::Dataset &lines, int afterRiga)
+{
+    for (lines.first(); !lines.eof(); lines.next()) {
+        if (lines.fieldByName(QStringLiteral("RIGA")).asFloat() <= afterRiga)
+            continue;
+        const double qta = lines.fieldByName(QStringLiteral("QTA")).asFloat();
+        if (qta == 0)
+            continue;
+        lines.edit();
+        lines.fieldByName(QStringLiteral("QTA")).setValue(-qta);
+        lines.fieldByName(QStringLiteral("PREZZO2")).setValue(-lines.fieldByName(QStringLiteral("PREZZO2")).asFloat());
+        lines.post();
+    }
 }
 
 } // namespace
@@ -62,8 +83,11 @@ bool ExportReports(documents::DocumentCommands &commands, const ExportedSite &si
         int counter = int(tmp.MaxRiga());
         const ReportType type = typeOfReport(dati.database(), report);
         header.setIndexName(QStringLiteral("NUMERO"));
+        const int before = counter;
         store.ImportDocLines(report, target, counter, type.vatInclusive, false, true, true, *tmp.Documento,
                              counterAccount, currency, type.description);
+        if (type.isReturn)
+            creditReturnedLines(*tmp.Documento, before);
     }
     // The import leaves the headers on the last report: back to the new document.
     header.setIndexName(QStringLiteral("NUMERO"));

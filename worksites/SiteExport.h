@@ -21,7 +21,9 @@ struct ExportedSite {
 // through the main window's new-document dialog: for each report, in the
 // order given, two comment lines (a blank one and "RIF. <type> N° <number>
 // DEL <date>") and its lines, RIGA continuing in steps of 100 after the
-// document's last line. The new document stays open and changed; the reports
+// document's last line. The lines of a return report ("Buono di rientro")
+// enter with negative quantities and amounts: the document credits the
+// material brought back and its stock movement returns it to the warehouse. The new document stays open and changed; the reports
 // are marked (lines IMP, IMPORTATO and BOLLATO or FATTURATO) by the save of
 // that document, inside its own transaction, and never when it is abandoned.
 // False when nothing was exported (no report, a failed save of the open

@@ -1,3 +1,4 @@
+#include "CbiFileReader.h"
 #include "DueDateFixture.h"
 
 #include "duedates/CbiRibaFlow.h"
@@ -56,7 +57,8 @@ CbiReceipt receipt()
     r.province = "MI";
     r.desc1 = "Fattura n. 15 del 01/03/2004";
     r.desc2 = "Cliente/Fornitore: BIANCHI MARIO";
-    r.receiptNumber = CbiRibaFlow::ReceiptNumber(r.dueDateKey, 1);
+    // One due date with a bank-receipt channel in the register: 1 + 2.
+    r.receiptNumber = "3";
     return r;
 }
 
@@ -72,21 +74,21 @@ CbiBatch batch(const char *currency = "E")
 
 const QDate Today(2004, 3, 6);
 
-QList<QString> euroGolden(const QString &amount, const QString &total)
+QList<QString> euroGolden(const QString &amount, const QString &total, const QString &letter = "E")
 {
     return {
-        rec({" IB", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(74), "E", blanks(6)}),
+        rec({" IB", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(74), letter, blanks(6)}),
         rec({" 14", "0000001", blanks(12), "310304", "30000", amount, "-", "03069", "09400", "000012345678",
-             "05034", "11701", blanks(12), "A1B2C", "4", pad("C0001", 16), blanks(6), "E"}),
+             "05034", "11701", blanks(12), "A1B2C", "4", pad("C0001", 16), blanks(6), letter}),
         rec({" 20", "0000001", pad("ELETTRICA ROSSI SRL", 24), blanks(72), blanks(14)}),
         rec({" 30", "0000001", pad("BIANCHI MARIO", 30), blanks(30), pad("09876543210", 16), blanks(34)}),
         rec({" 40", "0000001", pad("VIA ROMA 1", 30), "20100", pad("MILANO(MI)", 25), blanks(50)}),
         rec({" 50", "0000001", pad("Fattura n. 15 del 01/03/2004", 40), pad("Cliente/Fornitore: BIANCHI MARIO", 40),
              blanks(10), pad("01234567890", 16), blanks(4)}),
-        rec({" 51", "0000001", "2004000012", pad("ELETTRICA ROSSI SRL", 20), blanks(80)}),
+        rec({" 51", "0000001", "0000000003", pad("ELETTRICA ROSSI SRL", 20), blanks(80)}),
         rec({" 70", "0000001", blanks(90), "100", blanks(17)}),
         rec({" EF", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(6), "0000001", total,
-             QString(15, '0'), "0000009", blanks(24), "E", "060304"}),
+             QString(15, '0'), "0000009", blanks(24), letter, "060304"}),
     };
 }
 
@@ -108,8 +110,6 @@ TEST(CbiFieldsTest, AmountsDatesAndFields)
     EXPECT_EQ(TrimBlanks("  a b  "), "a b");
     EXPECT_EQ(TrimLeftBlanks("  a "), "a ");
     EXPECT_EQ(TrimRightBlanks("\ta  "), "\ta");
-    EXPECT_EQ(CbiRibaFlow::ReceiptNumber("12-2004", 3), "2004000012");
-    EXPECT_EQ(CbiRibaFlow::ReceiptNumber("odd", 3), "3");
 }
 
 TEST(CbiGoldenTest, EuroBatch)
@@ -136,14 +136,37 @@ TEST(CbiGoldenTest, EuroBatch)
     EXPECT_EQ(lines[8].mid(82, 7), "0000009");
 }
 
-TEST(CbiGoldenTest, LireBatch)
+TEST(CbiGoldenTest, LireBatchNamesLireInEveryRecordThatNamesTheCurrency)
 {
     CbiBatch b = batch("I");
     b.receipts[0].amount = 1500000;
     CbiResult result;
     const QByteArray bytes = CbiRibaFlow::Build(creditor(), b, Today, result);
     ASSERT_EQ(result.code, 0);
-    EXPECT_EQ(bytes, file(euroGolden("0000001500000", "000000001500000")));
+    EXPECT_EQ(bytes, file(euroGolden("0000001500000", "000000001500000", "I")));
+    const cbireader::File read = cbireader::readCbiFile(bytes);
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+    EXPECT_EQ(read.headerCurrency, "I");
+    EXPECT_EQ(read.receipts[0].currency, "I");
+    EXPECT_EQ(read.trailerCurrency, "I");
+    EXPECT_EQ(read.receiptsTotal(), read.trailerTotal);
+}
+
+TEST(CbiGoldenTest, AnEmptyBatchGivesTheHeaderAndTheTrailer)
+{
+    CbiBatch b = batch();
+    b.receipts.clear();
+    CbiResult result;
+    const QByteArray bytes = CbiRibaFlow::Build(creditor(), b, Today, result);
+    ASSERT_EQ(result.code, 0) << result.message.toStdString();
+    EXPECT_EQ(bytes, file({rec({" IB", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(74), "E", blanks(6)}),
+                           rec({" EF", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(6), "0000000",
+                                QString(15, '0'), QString(15, '0'), "0000002", blanks(24), "E", "060304"})}));
+    const cbireader::File read = cbireader::readCbiFile(bytes);
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+    EXPECT_EQ(read.trailerCount, 0);
+    EXPECT_EQ(read.trailerRecords, 2);
+    EXPECT_EQ(read.receiptsTotal(), read.trailerTotal);
 }
 
 TEST(CbiGoldenTest, AccentedAndLongestTexts)
@@ -177,7 +200,7 @@ TEST(CbiGoldenTest, AccentedAndLongestTexts)
         rec({" 40", "0000001", "VIA DEI MILLE CENTOVENTITRÉ IN", "20100", "SAN GIOVANNI IN PERSICETO", blanks(50)}),
         rec({" 50", "0000001", "FATTURA ACCOMPAGNATORIA N. 1234567890123", pad("Cliente/Fornitore: BIANCHI MARIO", 40),
              blanks(10), "IT01234567890123", blanks(4)}),
-        rec({" 51", "0000001", "2004000012", "IMPIANTI ELETTRICI E", blanks(80)}),
+        rec({" 51", "0000001", "0000000003", "IMPIANTI ELETTRICI E", blanks(80)}),
         rec({" 70", "0000001", blanks(90), "100", blanks(17)}),
         rec({" EF", "A1B2C", "03069", "050304", "InvioRb-2004-03-05/1", blanks(6), "0000001", "000000000123456",
              QString(15, '0'), "0000009", blanks(24), "E", "060304"}),
@@ -195,7 +218,6 @@ TEST(CbiRefusalTest, BatchesThatCannotBeWritten)
         int code;
     };
     const Case cases[] = {
-        {"empty batch", [](CbiCreditor &, CbiBatch &b) { b.receipts.clear(); }, 8},
         {"no SIA", [](CbiCreditor &c, CbiBatch &) { c.sia = " "; }, 3},
         {"no creditor ABI", [](CbiCreditor &c, CbiBatch &) { c.abi.clear(); }, 3},
         {"no debtor bank", [](CbiCreditor &, CbiBatch &b) { b.receipts[0].debtorCab.clear(); }, 4},
@@ -230,8 +252,11 @@ TEST_F(CbiFileTest, WritesTheStoredBatchAndLeavesNothingWhenRefused)
     ASSERT_EQ(code, "2004-03-05/1");
     const QString path = dir.file("FlussoRiba.txt");
 
-    CbiResult empty = CbiRibaFlow::WriteRibaFlow(*store, creditor(), code, path, Today);
-    EXPECT_EQ(empty.code, 8);
+    // A creditor without a SIA code: refused, no file.
+    CbiCreditor noSia = creditor();
+    noSia.sia.clear();
+    const CbiResult refusedFirst = CbiRibaFlow::WriteRibaFlow(*store, noSia, code, path, Today);
+    EXPECT_EQ(refusedFirst.code, 3);
     EXPECT_FALSE(QFile::exists(path));
 
     duedates::Row d = due("A", 1234.56, QDate(2004, 3, 31));
@@ -269,7 +294,7 @@ TEST_F(CbiFileTest, AmountsInTheBatchsCurrency)
     CbiResult result;
     ASSERT_TRUE(CbiRibaFlow::LoadBatch(*store, code, loaded, result));
     ASSERT_EQ(loaded.receipts.size(), 1);
-    EXPECT_DOUBLE_EQ(loaded.receipts[0].amount, 1936270);
+    EXPECT_DOUBLE_EQ(loaded.receipts[0].amount, 1936270); // 1.000,00 x 1.936,27
     EXPECT_EQ(loaded.receipts[0].vatOrFiscalCode, "09876543210");
     EXPECT_EQ(loaded.receipts[0].debtorAbi, "05034");
 }

@@ -74,9 +74,15 @@ TEST_F(ImportTest, InstalmentsBecomeDueDatesOnce)
     EXPECT_EQ(run().written, 0);
     EXPECT_EQ(rows().size(), 5);
 
-    // A changed date of an instalment: the instalment is already in the register.
+    // A changed date of an instalment not yet paid: its due date follows it.
     db.exec("UPDATE doct00 SET SCAD2 = '2004-06-15' WHERE NUMERO = 1");
-    EXPECT_EQ(run().written, 0);
+    const DueDateImport::Result moved = run();
+    EXPECT_EQ(moved.written, 0);
+    EXPECT_EQ(moved.updated, 1);
+    EXPECT_TRUE(moved.kept.isEmpty());
+    EXPECT_EQ(store->DueDate("2-2004")->value("DATA").toDate(), QDate(2004, 6, 15));
+    EXPECT_EQ(rows().size(), 5);
+    EXPECT_EQ(run().updated, 0);
     // A new instalment on the document is added.
     db.exec("UPDATE doct00 SET SCAD3 = '2004-07-15', IMP3 = 10 WHERE NUMERO = 1");
     EXPECT_EQ(run().written, 1);

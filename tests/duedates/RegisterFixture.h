@@ -75,6 +75,23 @@ struct DialogDriver {
     }
 };
 
+// The progress window as the register drives it: the maximum and the steps taken.
+struct CountingProgress : platform::IProgress {
+    int maximum = 0;
+    int steps = 0;
+    int shown = 0;
+    void showProgress(const QString &, const QString &, int max) override
+    {
+        maximum = max;
+        steps = 0;
+        ++shown;
+    }
+    void setText(const QString &) override {}
+    void setPosition(int) override {}
+    void stepProgress() override { ++steps; }
+    void hideProgress() override {}
+};
+
 } // namespace regtest
 
 class RegisterFixture : public DueDateFixture {
@@ -142,7 +159,7 @@ protected:
     }
 
     platform::ScriptedUserInteraction ui;
-    platform::NullProgress progress;
+    regtest::CountingProgress progress;
     regtest::DialogDriver driver;
     std::unique_ptr<core::TDati> dati;
     std::unique_ptr<duedates::TWScadenze> reg;

@@ -9,6 +9,7 @@
 #include "worksites/TWNewCantieri.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -60,6 +61,58 @@ TEST_F(SampleWorkSiteTest, TheSiteShowsItsReportsAndAReportCalculatesToItsStored
     bool progressive = false;
     commands->host().store().NextDocNumber(QStringLiteral("VL"), QStringLiteral("2024"), number, progressive);
     EXPECT_EQ(number, QStringLiteral("3"));
+}
+
+// The first work report and the return voucher of the sample site into one
+// invoice from the report page's "ESPORTA IN FATTURA": the returned cable and
+// sockets are credited and go back into the warehouse.
+TEST_F(SampleWorkSiteTest, AReturnVoucherExportedIntoAnInvoiceCreditsTheGoodsAndGivesTheStockBack)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    auto *command = new worksites::WorkSiteCommand(*window, *commands);
+    command->runModal = [this](QDialog &d) { return runDialog(d); };
+    const double cable = stock(QStringLiteral("CAVO3G15"));
+    const double sockets = stock(QStringLiteral("PRESA16"));
+    drivers.push_back([this](QDialog &d) {
+        auto &w = static_cast<worksites::TWNewCantieri &>(d);
+        w.PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        ui::DBGrid *grid = w.DBGridVerbali;
+        const auto clickRowAt = [grid](int row, Qt::KeyboardModifiers modifiers) {
+            const QModelIndex index = grid->model()->index(row, 1);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(index).center());
+            QApplication::processEvents();
+        };
+        clickRowAt(0, {});                    // "Buono di lavoro" N. 1
+        clickRowAt(2, Qt::ControlModifier);   // "Buono di rientro" N. 1
+        ASSERT_EQ(w.SelectedReports().size(), 2);
+        drivers.push_back(chooseType(QStringLiteral("FA")));
+        answers.inputAnswers.push_back(QStringLiteral("30"));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        QTest::mouseClick(w.BEsportaFattura, Qt::LeftButton);
+        click(d, "BUscita");
+    });
+    trigger("GestioneCANTIERI1");
+    ASSERT_EQ(session().TipoDoc(), QStringLiteral("FA"));
+    const qint64 invoice = session().NrInt();
+    // The returned lines enter with the quantity that gives them back.
+    const QStringList shown = lines();
+    EXPECT_TRUE(shown.contains(QStringLiteral("900 Magazzino CAVO FG16OR16 3G1,5 MMQ -20 -24")))
+        << shown.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("1000 Magazzino PRESA BIPASSO 10/16A BIANCA -2 -9.8")))
+        << shown.join(QLatin1Char('|')).toStdString();
+
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    // Work report 100 x 1,20 + 12 x 4,90 + 6 x 3,80 + 8 x 35,00 = 481,60; returned
+    // 20 x 1,20 + 2 x 4,90 = 33,80: goods 447,80, VAT 22 % 98,52, RiBa charges 3,00.
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {double(invoice)}).toDouble(),
+                549.32, 0.001);
+    // The invoice takes 100 - 20 m of cable and 12 - 2 sockets out of the warehouse.
+    EXPECT_NEAR(stock(QStringLiteral("CAVO3G15")), cable - 80, 1e-9);
+    EXPECT_NEAR(stock(QStringLiteral("PRESA16")), sockets - 10, 1e-9);
 }
 
 } // namespace

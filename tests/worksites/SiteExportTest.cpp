@@ -54,7 +54,7 @@ TEST_F(SiteExportTest, ThreeReportsGoIntoOneInvoiceInOrderWithTheirCommentLinesA
     EXPECT_EQ(workingLines(),
               (QStringList{"100  0", "200 RIF. BUONO DI LAVORO N° 1 DEL 04/03/2024 0",
                            "300 PRESA BIPASSO 10/16A BIANCA 2", "400 MANODOPERA ELETTRICISTA (ORA) 3", "500  0",
-                           "600 RIF. BUONO DI RIENTRO N° 2 DEL 05/03/2024 0", "700 PRESA BIPASSO 10/16A BIANCA 1",
+                           "600 RIF. BUONO DI RIENTRO N° 2 DEL 05/03/2024 0", "700 PRESA BIPASSO 10/16A BIANCA -1",
                            "800  0", "900 RIF. BUONO DI LAVORO N° 3 DEL 08/03/2024 0",
                            "1000 CAVO FG16OR16 3G1,5 MMQ 25"}));
     EXPECT_TRUE(session().Modificato());

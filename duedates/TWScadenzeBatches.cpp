@@ -1,0 +1,237 @@
+// The batch panel of the due-date register: the batch list, the commands
+// that put due dates into and out of the current batch, its print and its
+// CBI file.
+
+#include "duedates/TWScadenze.h"
+
+#include "duedates/CbiRibaFlow.h"
+#include "duedates/TFDatiRiba.h"
+#include "engine/Database.h"
+#include "engine/EngineError.h"
+#include "engine/MemTable.h"
+#include "engine/Query.h"
+#include "platform/Clock.h"
+#include "platform/Progress.h"
+#include "platform/UserInteraction.h"
+#include "ui/DBSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace duedates {
+
+// --- Batches ----------------------------------------------------------------------
+
+QString TWScadenze::CurrentBatchCode() const
+{
+    if (!QRiba->isActive() || QRiba->currentRecord() == nullptr || QRiba->isEditing())
+        return {};
+    return QRiba->fieldByName(QStringLiteral("CODICEUNIC")).asString().trimmed();
+}
+
+void TWScadenze::SpeedButton1Click()
+{
+    QDate from = QDate::fromString(MaskEdit1->text().trimmed(), QStringLiteral("d/M/yyyy"));
+    if (!from.isValid()) {
+        MaskEdit1->setText(QStringLiteral("01/01/1990"));
+        from = QDate(1990, 1, 1);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        if (QRiba->isEditing())
+            QRiba->cancel();
+        engine::Statement st = m_services.db->prepare(
+            QStringLiteral("SELECT * FROM RIBAT WHERE DATACREAZ >= ? ORDER BY DATACREAZ, CODICEUNIC"));
+        st.bind(1, from.toString(Qt::ISODate));
+        QRiba->loadFromStatement(st, true);
+    } catch (const engine::EngineError &) {
+        QRiba->close();
+    }
+    QApplication::restoreOverrideCursor();
+    updateBatchCaption();
+}
+
+void TWScadenze::updateBatchCaption()
+{
+    const QString code = CurrentBatchCode();
+    Inseriscinelladistinta1->setText(code.isEmpty() ? QStringLiteral("Includi nella distinta")
+                                                    : QStringLiteral("Includi nella distinta: «%1»").arg(code));
+    QString account;
+    if (QRiba->isActive() && QRiba->currentRecord()) {
+        TableRows banks(*m_services.db, QStringLiteral("Banca.DBF"));
+        const QString bank = QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString();
+        if (const std::optional<Row> b = banks.first(QStringLiteral("CODBANCA = ?"),
+                                                     banks.keyParams(QStringLiteral("CODBANCA"), bank)))
+            account = b->value(QStringLiteral("DESCRIZION")).toString() + QStringLiteral("  C/C ")
+                      + b->value(QStringLiteral("CC")).toString();
+    }
+    LabelContoRiba->setText(account);
+}
+
+void TWScadenze::BContoRibaClick()
+{
+    if (!QRiba->isActive())
+        return;
+    const QString current = QRiba->currentRecord() ? QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString()
+                                                   : QString();
+    if (const std::optional<QVariantList> r = PickBank(pickers(), current, this)) {
+        ui::runUserAction(m_services.ui, [&] {
+            if (!QRiba->isEditing()) {
+                if (QRiba->currentRecord() == nullptr)
+                    QRiba->append();
+                else
+                    QRiba->edit();
+            }
+            QRiba->fieldByName(QStringLiteral("CCINTERESS")).setValue(r->value(0));
+        });
+    }
+}
+
+void TWScadenze::CBContoCorrenteButtonClick()
+{
+    if (const std::optional<QVariantList> r = PickBank(pickers(), CBContoCorrente->text(), this))
+        CBContoCorrente->setText(r->value(0).toString());
+}
+
+void TWScadenze::EDSOGGButtonClick()
+{
+    if (const std::optional<QVariantList> r = PickCustomer(pickers(), EDSOGG->text(), this))
+        EDSOGG->setText(r->value(0).toString());
+}
+
+void TWScadenze::Inseriscinelladistinta1Click()
+{
+    const QString key = CurrentKey();
+    const QString code = CurrentBatchCode();
+    if (!QScad->isActive() || key.isEmpty() || code.isEmpty())
+        return;
+    const Row due = CurrentDueDate();
+    const QString refusal = m_store->IncludeRefusal(due);
+    if (!refusal.isEmpty()) {
+        info(refusal);
+        return;
+    }
+    if (due.value(QStringLiteral("PAGCONRIBA")).toString() != RibaWaiting
+        && !ask(QStringLiteral("Per la scadenza selezionata non era prevista l'emissione della Ri.Ba. Includo comunque?")))
+        return;
+    try {
+        m_store->IncludeInBatch(key, code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString());
+    } catch (const engine::EngineError &) {
+        return;
+    }
+    RunFilter();
+}
+
+void TWScadenze::Estraidalladistinta1Click()
+{
+    const QString key = CurrentKey();
+    if (key.isEmpty())
+        return;
+    try {
+        m_store->ExcludeFromBatch(key);
+    } catch (const engine::EngineError &) {
+    }
+    RunFilter();
+    locateKey(key);
+}
+
+void TWScadenze::Includitutte1Click()
+{
+    const QString code = CurrentBatchCode();
+    if (!QScad->isActive() || QScad->isEmpty() || CurrentKey().isEmpty() || code.isEmpty())
+        return;
+    if (!ask(QStringLiteral("Confermi inserimento automatico di tutte le scadenze filtrate (per le quali è previsto il "
+                            "pagamento con Ri.Ba.)?")))
+        return;
+    const QString key = CurrentKey();
+    try {
+        m_store->IncludeAll(listedKeys(), code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString());
+    } catch (const engine::EngineError &) {
+    }
+    RunFilter();
+    locateKey(key);
+}
+
+void TWScadenze::Escluditutte1Click()
+{
+    const QString code = CurrentBatchCode();
+    if (!QScad->isActive() || QScad->isEmpty() || code.isEmpty())
+        return;
+    if (!ask(QStringLiteral("L'esclusione di tutte le scadenze comporta in pratica l'azzeramento della distinta Ri.Ba. "
+                            "Le scadenze verranno comunque considerate per l'emissione delle successive ricevute "
+                            "bancarie. Procedere con l'azzeramento della distinta: «%1»?")
+                 .arg(code)))
+        return;
+    const QString key = CurrentKey();
+    try {
+        m_store->ExcludeAll(code);
+    } catch (const engine::EngineError &) {
+        warn(QStringLiteral("Annullamento non riuscito!"));
+    }
+    RunFilter();
+    locateKey(key);
+}
+
+void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
+{
+    const QString key = CurrentKey();
+    if (key.isEmpty())
+        return;
+    try {
+        m_store->MarkNotRiba(key);
+    } catch (const engine::EngineError &) {
+    }
+    RunFilter();
+    locateKey(key);
+}
+
+void TWScadenze::ToolbarButton971Click()
+{
+    const QString code = CurrentBatchCode();
+    if (code.isEmpty())
+        return;
+    LastBatchPrint = m_store->FillRibaBatchPrint(code);
+    if (m_services.printTemplates)
+        m_services.printTemplates(*this, QStringLiteral("DISTINTARIBA"));
+}
+
+void TWScadenze::ToolbarButton972Click()
+{
+    const QString code = CurrentBatchCode();
+    if (code.isEmpty())
+        return;
+    TFDatiRiba form(*m_store, this);
+    form.BatchAccount = QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString();
+    if (runModal(form) != QDialog::Accepted)
+        return;
+    const auto askFile = m_services.askSaveFile ? m_services.askSaveFile
+                                                : [this](const QString &title, const QString &name,
+                                                         const QString &filter) {
+                                                      return QFileDialog::getSaveFileName(this, title, name, filter);
+                                                  };
+    QString path = askFile(QStringLiteral("SELEZIONE DESTINAZIONE DEL FLUSSO"), QStringLiteral("FlussoRiba.txt"),
+                           QStringLiteral("File TXT (*.txt)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".txt");
+    CbiCreditor creditor;
+    creditor.sia = form.EditSIA->text();
+    creditor.abi = form.EditABI->text();
+    creditor.vat = form.EditPartitaIVA->text();
+    creditor.name = form.EditRagSoc->text();
+    creditor.account = form.EditCC->text();
+    creditor.cab = form.EditCAB->text();
+    const CbiResult result =
+        CbiRibaFlow::WriteRibaFlow(*m_store, creditor, code, path, platform::clock().today(), m_services.progress);
+    if (result.code == 0)
+        info(QStringLiteral("Flusso creato regolarmente."));
+    else
+        warn(QStringLiteral("Flusso non creato. Codice errore: %1\n%2").arg(result.code).arg(result.message));
+}
+
+} // namespace duedates

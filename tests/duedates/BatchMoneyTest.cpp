@@ -1,0 +1,248 @@
+// The money of a bank-receipt batch, worked in the register as a bookkeeper
+// does: due dates taken from invoices, merged, put into a batch and sent to
+// the bank as a CBI file that the tests read back record by record. Every
+// file must ask the bank exactly the batch's total.
+
+#include "CbiFileReader.h"
+#include "RegisterFixture.h"
+
+#include "duedates/TFDatiRiba.h"
+#include "duedates/TWInseScad.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace duedates;
+using regtest::click;
+using regtest::typeInto;
+
+namespace {
+
+class BatchMoneyTest : public RegisterFixture {
+protected:
+    // A batch on the account B1, presented today, in euro ("E") or lire ("I").
+    QString batch(const char *currency)
+    {
+        Row b;
+        b.insert("CCINTERESS", "B1");
+        b.insert("VALUTAEI", QString::fromLatin1(currency));
+        return store->InsertBatch(b);
+    }
+
+    // An active due date of C0001 waiting for a batch.
+    QString add(double amount, const QDate &date, const char *number)
+    {
+        Row r = due("A", amount, date);
+        r.insert("CODDOC", QString::fromLatin1(number));
+        return store->InsertDueDate(r);
+    }
+
+    // An invoice of the working year as the document store keeps it: the
+    // number aligned right on 15 characters, paid by bank receipt.
+    void invoice(int numero, const char *type, const char *number, const QDate &date,
+                 const QList<QPair<QDate, double>> &instalments)
+    {
+        QStringList cols = {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "CODPAG", "DESPAG",
+                            "CODBANCA", "VALUTA", "TOTALE"};
+        double total = 0;
+        for (const auto &i : instalments)
+            total += i.second;
+        QVariantList values = {numero, "2004", type, QString::fromLatin1(number).rightJustified(15, ' '),
+                               date.toString(Qt::ISODate), "C0001", "BIANCHI MARIO", "R1", "Ricevuta bancaria",
+                               "B2", "EUR", total};
+        for (int i = 0; i < instalments.size(); ++i) {
+            cols << QString("SCAD%1").arg(i + 1) << QString("IMP%1").arg(i + 1);
+            values << instalments[i].first.toString(Qt::ISODate) << instalments[i].second;
+        }
+        db.exec(QString("INSERT INTO doct00 (%1) VALUES (%2)").arg(cols.join(','), QString("?,").repeated(cols.size()).chopped(1)),
+                values);
+    }
+
+    // Ticks the row's mark in the column "A" of the list.
+    void mark(const QString &key)
+    {
+        clickRow(key);
+        ui::DBGrid *grid = reg->RxDBGrid1;
+        const int row = int(listed().indexOf(key));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
+        QApplication::processEvents();
+    }
+
+    // "Flusso CBI" of the current batch with the creditor typed into its form;
+    // the file written, read back.
+    cbireader::File writeFile(const QString &name)
+    {
+        saveAs = dir.file(name);
+        driver.scripts.push_back([](QDialog &d) {
+            auto &f = static_cast<TFDatiRiba &>(d);
+            typeInto(f.EditSIA, "A1B2C");
+            typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+            typeInto(f.EditPartitaIVA, "01234567890");
+            click(f.BOK);
+        });
+        ui.clear();
+        click(reg->ToolbarButton972);
+        EXPECT_EQ(ui.texts(), QStringList{"Flusso creato regolarmente."});
+        QFile f(saveAs + ".txt");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const cbireader::File read = cbireader::readCbiFile(f.readAll());
+        EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+        // Whatever the batch, the receipts add up to the trailer's total.
+        EXPECT_EQ(read.receiptsTotal(), read.trailerTotal);
+        EXPECT_EQ(read.trailerCount, read.receipts.size());
+        EXPECT_EQ(read.trailerRecords, 7 * read.receipts.size() + 2);
+        return read;
+    }
+
+    // The total of the batch print.
+    QString printedTotal()
+    {
+        click(reg->ToolbarButton971);
+        return reg->LastBatchPrint.header.value(5);
+    }
+};
+
+TEST_F(BatchMoneyTest, MergedDueDatesAreCollectedOnceAndTheFileAddsUpToTheBatch)
+{
+    const QString code = batch("E");
+    const QString a = add(131.54, QDate(2004, 4, 30), "15");
+    const QString b = add(131.54, QDate(2004, 5, 31), "16");
+    TWScadenze &w = open();
+    clickRow(a);
+    w.Inseriscinelladistinta1->trigger();
+    clickRow(b);
+    w.Inseriscinelladistinta1->trigger();
+    ASSERT_EQ(store->BatchDueDates(code).size(), 2);
+
+    // Merging due dates that are in the batch is refused: the bank would be
+    // asked 263,08 and 2 x 131,54 of one customer.
+    mark(a);
+    mark(b);
+    ui.clear();
+    w.Accorpaselezionati1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{"Tra i selezionati sono presenti scadenze incluse nella distinta Ri.Ba. "
+                                      "«2004-03-05/1»: escluderle dalla distinta prima di accorparle."});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM SCADENZE").toInt(), 2);
+    EXPECT_TRUE(driver.seen.isEmpty());
+
+    // Out of the batch, merged, and every filtered due date (the merged ones
+    // shown too) put in: only the merged one, 131,54 + 131,54 = 263,08, joins.
+    ui.yesNoAnswers = {true, true};
+    w.Escluditutte1->trigger();
+    mark(a);
+    mark(b);
+    driver.scripts.push_back([](QDialog &d) {
+        auto &f = static_cast<TWInseScad &>(d);
+        EXPECT_EQ(f.EditIMPORTO->text(), "263,08");
+        click(f.BRegistra);
+    });
+    w.Accorpaselezionati1->trigger();
+    const QString merged = store->DueDate(a)->value("CHIAVEACC").toString();
+    ASSERT_FALSE(merged.isEmpty());
+    regtest::tick(w.CA);
+    click(w.BitBtn1);
+    ASSERT_EQ(listed().size(), 3);
+    clickRow(merged);
+    w.Includitutte1->trigger();
+    EXPECT_EQ(store->DueDate(merged)->value("PAGCONRIBA").toString(), code);
+    EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
+
+    // The file: one receipt of 263,08. Three due dates have a bank-receipt
+    // channel, so the first receipt is number 3 + 2 = 5; the progress moved once.
+    const cbireader::File file = writeFile("flusso");
+    ASSERT_EQ(file.receipts.size(), 1);
+    EXPECT_EQ(file.receipts[0].amount, 26308);
+    EXPECT_EQ(file.trailerTotal, 26308);
+    EXPECT_EQ(file.receipts[0].receiptNumber, "0000000005");
+    EXPECT_EQ(progress.maximum, 1);
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_EQ(printedTotal(), "E 263,08");
+
+    // Data left by an older version, the merged originals still carrying the
+    // batch's code: they are still not asked of the bank.
+    db.exec("UPDATE SCADENZE SET PAGCONRIBA = ?, CCINTERESS = 'B1' WHERE CHIAVEACC IS NOT NULL", {code});
+    const cbireader::File again = writeFile("flusso2");
+    ASSERT_EQ(again.receipts.size(), 1);
+    EXPECT_EQ(again.trailerTotal, 26308);
+    EXPECT_EQ(printedTotal(), "E 263,08");
+}
+
+TEST_F(BatchMoneyTest, AnImportedInvoiceInALireBatchKeepsItsYearAndNamesLire)
+{
+    db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, SCADENZE) VALUES ('FD', 'Fattura differita', '+1')");
+    invoice(1, "FD", "9", QDate(2004, 12, 14), {{QDate(2005, 1, 31), 1269.36}, {QDate(2005, 2, 28), 300}});
+    const QString code = batch("I");
+    TWScadenze &w = open();
+    click(w.BImporta);
+    ASSERT_EQ(listed(), (QStringList{"1-2004", "2-2004"}));
+    EXPECT_EQ(store->DueDate("1-2004")->value("DESC1").toString(), "Fattura differita n. 9 del 14/12/2004");
+    clickRow("1-2004");
+    w.Inseriscinelladistinta1->trigger();
+    clickRow("2-2004");
+    w.Inseriscinelladistinta1->trigger();
+
+    // 1.269,36 EUR x 1.936,27 = 2.457.823,69 -> 2457824 lire; 300,00 x 1.936,27 = 580881 lire.
+    const cbireader::File file = writeFile("lire");
+    ASSERT_EQ(file.receipts.size(), 2);
+    EXPECT_EQ(file.receipts[0].amount, 2457824);
+    EXPECT_EQ(file.receipts[1].amount, 580881);
+    EXPECT_EQ(file.trailerTotal, 2457824 + 580881);
+    EXPECT_EQ(file.headerCurrency, "I");
+    EXPECT_EQ(file.receipts[0].currency, "I");
+    EXPECT_EQ(file.receipts[1].currency, "I");
+    EXPECT_EQ(file.trailerCurrency, "I");
+    // Record 50 holds the whole description, the year included.
+    EXPECT_EQ(file.receipts[0].desc1, "Fattura differita n. 9 del 14/12/2004");
+    EXPECT_EQ(file.receipts[0].receiptNumber, "0000000004");
+    EXPECT_EQ(file.receipts[1].receiptNumber, "0000000005");
+    EXPECT_EQ(progress.maximum, 2);
+    EXPECT_EQ(progress.steps, 2);
+}
+
+TEST_F(BatchMoneyTest, ChangedInstalmentsFollowTheirInvoiceUntilPaidMergedOrInABatch)
+{
+    const QString code = batch("E");
+    invoice(1, "FA", "9", QDate(2004, 3, 1),
+            {{QDate(2004, 4, 30), 131.54}, {QDate(2004, 5, 31), 131.54}, {QDate(2004, 6, 30), 131.54}});
+    TWScadenze &w = open();
+    click(w.BImporta);
+    ASSERT_EQ(listed(), (QStringList{"1-2004", "2-2004", "3-2004"}));
+    // The second goes into the batch, the third is paid in part.
+    clickRow("2-2004");
+    w.Inseriscinelladistinta1->trigger();
+    Row pay;
+    pay.insert("RIFSCADENZ", "3-2004");
+    pay.insert("IMPORTO", 50);
+    pay.insert("DATAPAGRIS", QDate(2004, 3, 5));
+    store->InsertPayment(pay);
+
+    // The invoice's instalments move on by half a month; the first one also
+    // takes a cent more.
+    db.exec("UPDATE doct00 SET SCAD1 = '2004-05-15', IMP1 = 131.55, SCAD2 = '2004-06-15', SCAD3 = '2004-07-15' "
+            "WHERE NUMERO = 1");
+    ui.clear();
+    click(w.BImporta);
+    EXPECT_EQ(listed(), (QStringList{"1-2004", "2-2004", "3-2004"}));
+    EXPECT_EQ(store->DueDate("1-2004")->value("DATA").toDate(), QDate(2004, 5, 15));
+    EXPECT_DOUBLE_EQ(store->DueDate("1-2004")->value("IMPORTO").toDouble(), 131.55);
+    EXPECT_EQ(store->DueDate("2-2004")->value("DATA").toDate(), QDate(2004, 5, 31));
+    EXPECT_EQ(store->DueDate("3-2004")->value("DATA").toDate(), QDate(2004, 6, 30));
+    EXPECT_EQ(ui.texts(),
+              QStringList{"Le rate di alcuni documenti sono cambiate, ma queste scadenze sono già pagate, accorpate o "
+                          "incluse in una distinta Ri.Ba. e restano come sono:\n"
+                          "2-2004 (Fattura n. 9 del 01/03/2004): resta al 31/05/2004 per 131,54, il documento indica "
+                          "il 15/06/2004 per 131,54.\n"
+                          "3-2004 (Fattura n. 9 del 01/03/2004): resta al 30/06/2004 per 131,54, il documento indica "
+                          "il 15/07/2004 per 131,54."});
+
+    // The bank is asked the date the batch holds, once.
+    const cbireader::File file = writeFile("flusso");
+    ASSERT_EQ(file.receipts.size(), 1);
+    EXPECT_EQ(file.receipts[0].date, "310504");
+    EXPECT_EQ(file.trailerTotal, 13154);
+}
+
+} // namespace
