@@ -127,7 +127,7 @@ QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
 
 bool TDMTabelleScad::IsInBatch(const Row &dueDate) const
 {
-    const QString channel = text(dueDate, "PAGCONRIBA").trimmed();
+    const QString channel = fieldText(dueDate, "PAGCONRIBA").trimmed();
     return !channel.isEmpty() && channel != RibaWaiting && Batch(channel).has_value();
 }
 
@@ -268,7 +268,7 @@ QString TDMTabelleScad::MergeRefusal(const QStringList &keys) const
         if (IsInBatch(r))
             return QStringLiteral("Tra i selezionati sono presenti scadenze incluse nella distinta Ri.Ba. «%1»: "
                                   "escluderle dalla distinta prima di accorparle.")
-                .arg(text(r, "PAGCONRIBA").trimmed());
+                .arg(fieldText(r, "PAGCONRIBA").trimmed());
     // Lire and euro are not summed together.
     for (const Row &r : rows)
         if (IsLireLetter(fieldText(r, "VALUTA")) != IsLireLetter(fieldText(rows.first(), "VALUTA")))
