@@ -142,6 +142,24 @@ int BackupRun::execute()
     return code;
 }
 
+QString BackupRun::endMessage(int code) const
+{
+    if (code == DoneWithSkips) {
+        // "Restore incompleto: 2 file non sono stati ripristinati."
+        const bool one = m_errors == 1;
+        return QStringLiteral("%1 incompleto: %2 file non %3 %4%5.")
+            .arg(isRestore() ? QStringLiteral("Restore") : QStringLiteral("Backup"))
+            .arg(m_errors)
+            .arg(one ? QStringLiteral("è stato") : QStringLiteral("sono stati"))
+            .arg(isRestore() ? QStringLiteral("ripristinat") : QStringLiteral("salvat"))
+            .arg(one ? QStringLiteral("o") : QStringLiteral("i"));
+    }
+    if (code == Done)
+        return isRestore() ? QStringLiteral("Restore completato: %1").arg(m_dataFolder)
+                           : QStringLiteral("Backup completato: %1").arg(archiveName());
+    return QString();
+}
+
 void BackupRun::removeArchiveFiles(const QString &name)
 {
     const ArchiveNameParts parts = ArchivePath::parse(name);

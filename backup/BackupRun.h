@@ -37,6 +37,12 @@ public:
     int prepare();
     // Runs the backup or restore; the exit code.
     int execute();
+    // The files the last run left out because they failed (skipped at the
+    // error question): a run with any is incomplete (DoneWithSkips).
+    int skippedFiles() const { return m_errors; }
+    // What a run that ended with `code` says at its end: "Backup completato",
+    // "Restore incompleto: ..." with the files left out.
+    QString endMessage(int code) const;
 
     bool isRestore() const { return m_mode == u"RESTORE"; }
     QString dataFolder() const { return m_dataFolder; }

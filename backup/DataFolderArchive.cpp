@@ -165,6 +165,15 @@ DataFolderArchive::RestoreResult DataFolderArchive::restoreDataFolder(TCustomExt
     try {
         extractor.open();
         extractor.extractFiles();
+    } catch (const EAbort &) {
+        extractor.close();
+        extractor.setStagingPath(oldStaging);
+        throw;
+    } catch (const Exception &e) {
+        extractor.close();
+        extractor.setStagingPath(oldStaging);
+        // Nothing has reached the folder yet: the message says so.
+        throw EArchiver(e.message() + u'\n' + unchangedMessage(folder));
     } catch (...) {
         extractor.close();
         extractor.setStagingPath(oldStaging);
@@ -186,6 +195,11 @@ DataFolderArchive::RestoreResult DataFolderArchive::restoreDataFolder(TCustomExt
     if (!moveTree(staging, folder))
         throw EArchiver(QStringLiteral("Impossibile completare il ripristino nella cartella %1.").arg(folder));
     return RestoreResult::Done;
+}
+
+QString DataFolderArchive::unchangedMessage(const QString &dataFolder)
+{
+    return QStringLiteral("La cartella dati %1 non è stata modificata.").arg(QDir::toNativeSeparators(dataFolder));
 }
 
 } // namespace backup

@@ -39,6 +39,9 @@ public:
 
     // The warning shown when the data folder is open in a program.
     static QString inUseMessage(const QString &dataFolder);
+    // The line added to the message of a restore that failed before the
+    // folder was touched.
+    static QString unchangedMessage(const QString &dataFolder);
 
     // Moves every file and folder below `from` into the same place below
     // `to`, replacing files there; false at the first that cannot be moved.

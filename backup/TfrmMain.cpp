@@ -14,7 +14,7 @@ namespace backup {
 
 TfrmMain::TfrmMain(const QStringList &arguments, archive::IArchiveDialogs &dialogs,
                    BackupRun::AliasResolver aliases, QWidget *parent)
-    : QWidget(parent), m_run(arguments, dialogs, std::move(aliases))
+    : QWidget(parent), m_run(arguments, dialogs, std::move(aliases)), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("MarbenoBackup"));
@@ -94,6 +94,12 @@ void TfrmMain::Button1Click()
     const int code = m_run.execute();
     m_running = false;
     m_exitCode = code;
+    if (code == BackupRun::DoneWithSkips) {
+        // Incomplete: said in the status line and in a box before the window closes.
+        const QString text = m_run.endMessage(code);
+        lFile->setText(text);
+        m_dialogs.messageDlg(text, archive::TMsgDlgType::mtWarning, archive::mbOK);
+    }
     if (code == BackupRun::Done || code == BackupRun::DoneWithSkips) {
         ProgressBar1->setValue(100);
         Button1->setEnabled(true);

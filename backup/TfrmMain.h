@@ -12,8 +12,9 @@ namespace backup {
 
 // MarbenoBackup's window: the resolved command line in its labels, a status
 // line, a progress bar and one button that starts the backup or restore.
-// A run that completes closes the window; a refusal or a failure leaves it
-// open with the button disabled until the user closes it.
+// A run that completes closes the window (one that left failing files out
+// first says so, with how many); a refusal or a failure leaves it open with
+// the button disabled until the user closes it.
 class TfrmMain : public QWidget {
     Q_OBJECT
 public:
@@ -53,6 +54,7 @@ protected:
 
 private:
     BackupRun m_run;
+    archive::IArchiveDialogs &m_dialogs;
     int m_exitCode = BackupRun::Done;
     bool m_running = false;
 };

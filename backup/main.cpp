@@ -50,9 +50,10 @@ int runInTerminal(int argc, char **argv)
     std::signal(SIGTERM, onInterrupt);
     run.abortRequested = [] { return interrupted.load(); };
     const int code = run.execute();
-    if (code == backup::BackupRun::Done || code == backup::BackupRun::DoneWithSkips)
-        print(run.isRestore() ? QStringLiteral("Restore completato: %1").arg(run.dataFolder())
-                              : QStringLiteral("Backup completato: %1").arg(run.archiveName()));
+    // A run that left files out says so, with how many.
+    const QString end = run.endMessage(code);
+    if (!end.isEmpty())
+        print(end);
     return code;
 }
 

@@ -552,6 +552,23 @@ void DocumentStore::loadWorkingCopy(qint64 numero)
     tx.commit();
 }
 
+void DocumentStore::CloseDocument()
+{
+    if (m_tmp.Documento->isActive() && m_tmp.Documento->isEditing())
+        m_tmp.Documento->cancel();
+    m_pending.clear();
+    if (m_session.NrInt() >= 0)
+        UnlockDocument(m_session.NrInt());
+    m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(m_db.table(WorkingTable)));
+    if (m_tmp.Documento->isActive())
+        m_tmp.Documento->refresh();
+    m_tmp.setIpoOk(false);
+    clearOpenDocument();
+    m_session.SetModificato(false);
+    m_session.SetCalcolato(false);
+    showDocumentActions();
+}
+
 bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &type, const QString &typeDescription,
                                  bool vatInclusive)
 {

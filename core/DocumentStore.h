@@ -116,6 +116,10 @@ public:
     // released, its lines loaded into the working copy, the session values set.
     bool OpenDocument(qint64 previous, qint64 numero, const QString &type, const QString &typeDescription,
                       bool vatInclusive);
+    // Closes the open document without saving it: its lock released, its
+    // working lines emptied and no document open (NrInt -1, unchanged), as
+    // when the stored documents were replaced under it.
+    void CloseDocument();
     // Writes the open document's working lines back with their stock movements.
     bool SaveDocument();
     // Deletes a stored document that no other workstation has open, taking

@@ -58,6 +58,30 @@ QString ProgramFolders::executableName(const QString &program)
 #endif
 }
 
+QString ProgramFolders::suiteProgram(const QString &program, const QString &dirPrg, const QString &programsFolder)
+{
+    const QString name = program.trimmed();
+    if (name.isEmpty() || QFileInfo(name).isAbsolute())
+        return name;
+    QStringList names{name};
+#ifndef Q_OS_WIN
+    // Settings written for Windows name the programs with their extension.
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        names << name.chopped(4);
+#endif
+    const QString beside = programsFolder.trimmed().isEmpty() ? executableFolder() : programsFolder;
+    for (const QString &folder : {beside, dirPrg}) {
+        if (folder.trimmed().isEmpty())
+            continue;
+        for (const QString &candidate : names) {
+            const QFileInfo file(core::JoinPath(folder, candidate));
+            if (file.isFile() && file.isExecutable())
+                return file.filePath();
+        }
+    }
+    return core::JoinPath(beside, names.last());
+}
+
 QString ProgramFolders::inFolder(const QString &folder, const char *name)
 {
     if (folder.trimmed().isEmpty())

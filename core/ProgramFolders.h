@@ -47,6 +47,15 @@ public:
     // The file name of one of the suite's programs on this system ("Cassolva"
     // here, "Cassolva.exe" on Windows).
     static QString executableName(const QString &program);
+    // Where one of the suite's programs is, by its bare name ("MarbenoBackup",
+    // also "MarbenoBackup.exe" as older settings write it): beside the
+    // running program (the build folder, or the folder of an installation,
+    // which hold every program of the suite), else in the program folder
+    // dirPrg. An absolute path is kept. When found nowhere, the path beside
+    // the running program, so that the failure names where it was looked for.
+    // programsFolder empty: executableFolder().
+    static QString suiteProgram(const QString &program, const QString &dirPrg,
+                                const QString &programsFolder = QString());
 
     // <DirPrg>/Doc: the data folder of a first run.
     static QString defaultDataFolder(const QString &dirPrg);

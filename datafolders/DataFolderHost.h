@@ -28,6 +28,8 @@ struct DataFolderHost {
     std::function<QString()> dataFolder;
     std::function<QString()> tempFolder;
     std::function<QString()> currentDB;
+    // Where the suite's programs are; empty (or unset): beside the running program.
+    std::function<QString()> programsFolder;
     // Server mode: the data-folder manager is not available.
     std::function<bool()> serverMode;
 
@@ -41,6 +43,9 @@ struct DataFolderHost {
     std::function<bool()> saveDocument;
     // Forgets the changes of the open document (after the user chose not to save).
     std::function<void()> discardChanges;
+    // Closes the open document (its lock released, its lines emptied): no
+    // document is open afterwards.
+    std::function<void()> closeDocument;
 
     // The data module's tables and the working copy, closed before files of
     // the data folder are replaced or rebuilt and opened again afterwards

@@ -81,6 +81,16 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
         m_host.reopenDataFolder();
     if (m_host.openTables)
         m_host.openTables();
+    // The folder in use was replaced: the open document may be gone or be
+    // another one now. It is closed, and work goes on with a document of the
+    // restored folder, as after a change of data folder.
+    if (!backup && current && done) {
+        endWork();
+        if (m_host.closeDocument)
+            m_host.closeDocument();
+        if (m_host.showWelcome)
+            m_host.showWelcome();
+    }
     return done;
 }
 

@@ -1,5 +1,6 @@
 #include "datafolders/TFDataBase.h"
 
+#include "core/ProgramFolders.h"
 #include "core/Util.h"
 #include "datafolders/TFBackup.h"
 #include "datafolders/TFConfig.h"
@@ -351,11 +352,8 @@ QStringList TFDataBase::backupProgramArguments(const QString &dataFolder, bool w
 
 QString TFDataBase::backupProgram() const
 {
-    const QString name = QStringLiteral("MarbenoBackup");
-    const QString beside = core::JoinPath(QCoreApplication::applicationDirPath(), name);
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return core::JoinPath(m_host.dirPrg ? m_host.dirPrg() : QString(), name);
+    return core::ProgramFolders::suiteProgram(QStringLiteral("MarbenoBackup"), m_host.dirPrg ? m_host.dirPrg() : QString(),
+                                              m_host.programsFolder ? m_host.programsFolder() : QString());
 }
 
 int TFDataBase::RunAndWait(const QString &program, const QStringList &arguments, const QString &folder)
@@ -397,10 +395,7 @@ void TFDataBase::BitBtn8Click()
     const bool withWarehouse = ask(QStringLiteral("Vuoi includere anche il magazzino ?"));
     const QStringList args = backupProgramArguments(e.dirDBase, withWarehouse);
     const QString folder = m_host.dirPrg ? m_host.dirPrg() : QString();
-    if (runProgram)
-        runProgram(backupProgram(), args, folder);
-    else
-        RunAndWait(backupProgram(), args, folder);
+    m_lastExitCode = runProgram ? runProgram(backupProgram(), args, folder) : RunAndWait(backupProgram(), args, folder);
     if (m_host.openTables)
         m_host.openTables();
 }

@@ -52,6 +52,9 @@ public:
     static QStringList backupProgramArguments(const QString &dataFolder, bool withWarehouse);
     // Where MarbenoBackup is: beside this program, else in the program folder.
     QString backupProgram() const;
+    // The exit code of the program "Backup dati" last ran; -1 when it did not
+    // start or none ran.
+    int LastExitCode() const { return m_lastExitCode; }
 
     // The list file.
     DataBaseIni &list() { return m_list; }
@@ -78,6 +81,7 @@ private:
     bool ask(const QString &text);
     void fillEmptyTables(const QString &target);
     void backupOrRestoreSelected(const QString &pickerTitle, const QString &operation);
+    int m_lastExitCode = -1;
 
     DataFolderHost &m_host;
     TFBackup &m_backup;

@@ -1,4 +1,5 @@
 #include "documents/DocumentCommands.h"
+#include "documents/CommandRows.h"
 #include "documents/DocumentFiles.h"
 #include "catalog/CatalogTree.h"
 
@@ -56,42 +57,14 @@ namespace documents {
 
 using engine::Dataset;
 using engine::Field;
+using commandrows::number;
+using commandrows::set;
+using commandrows::Still;
+using commandrows::text;
 
 namespace {
 
 const QString NoDocument = QStringLiteral("SenzaNome");
-
-// The header fields that a recalculation writes: they go back to their
-// stored values when the user does not save the recalculated document.
-const QStringList RecalculatedFields = [] {
-    QStringList f = {QStringLiteral("AL_RIT"),     QStringLiteral("TOTIPO"),    QStringLiteral("TOTMERCE"),
-                     QStringLiteral("NETTOMERCE"), QStringLiteral("IMPONIBILE"), QStringLiteral("IVA"),
-                     QStringLiteral("IMP_RIT"),    QStringLiteral("TOTSPDOC"),  QStringLiteral("TOTPRIRIT"),
-                     QStringLiteral("TOTALE"),     QStringLiteral("TOTALEEURO")};
-    for (int n = 1; n <= 6; ++n)
-        f << QStringLiteral("SCAD%1").arg(n) << QStringLiteral("IMP%1").arg(n);
-    for (int n = 1; n <= 3; ++n)
-        f << QStringLiteral("IMPONIB%1").arg(n) << QStringLiteral("IVA%1").arg(n) << QStringLiteral("ALIVA%1").arg(n);
-    return f;
-}();
-
-QString text(const Dataset &d, const char *field)
-{
-    const Field *f = d.findField(QLatin1String(field));
-    return f ? f->asString() : QString();
-}
-
-double number(const Dataset &d, const char *field)
-{
-    const Field *f = d.findField(QLatin1String(field));
-    return f ? f->asFloat() : 0.0;
-}
-
-void set(Dataset &d, const char *field, const QVariant &value)
-{
-    if (Field *f = d.findField(QLatin1String(field)))
-        f->setValue(value);
-}
 
 // The code "Vai a" looks for: the line's CODARTF, or its warehouse code where
 // CODARTF only repeats the line kind (a warehouse line inserted by code).
@@ -102,27 +75,6 @@ QString goToCode(const Dataset &d)
         return text(d, "CODART").trimmed();
     return priced;
 }
-
-// Suspends a dataset's controls for a while and puts back its current record.
-class Still {
-public:
-    explicit Still(Dataset &d) : m_d(d), m_mark(d.bookmark()) { d.disableControls(); }
-    ~Still()
-    {
-        try {
-            if (m_mark.valid && m_d.bookmarkValid(m_mark))
-                m_d.gotoBookmark(m_mark);
-        } catch (...) {
-        }
-        m_d.enableControls();
-    }
-    Still(const Still &) = delete;
-    Still &operator=(const Still &) = delete;
-
-private:
-    Dataset &m_d;
-    engine::Bookmark m_mark;
-};
 
 } // namespace
 
@@ -397,44 +349,6 @@ void DocumentCommands::wireSession()
     m_host.dati().setHost(host);
 }
 
-// ---- totals --------------------------------------------------------------------------
-
-double DocumentCommands::ConvertVatInclusion(const QString &vatCode, bool fromInclusive, bool toInclusive, double amount)
-{
-    return core::ConvertVatInclusion(m_host.dati().database(), vatCode, fromInclusive, toInclusive, amount);
-}
-
-bool DocumentCommands::IsEuroDate(const QDate &date)
-{
-    return core::IsEuroDate(date, m_host.session().EuroStartDate());
-}
-
-QString DocumentCommands::TotalText() const
-{
-    return m_totalPanel->text();
-}
-
-QString DocumentCommands::TotalLabel() const
-{
-    return m_labelPanel->text();
-}
-
-void DocumentCommands::ShowHypotheticalTotal()
-{
-    engine::Table &h = *m_host.dati().DocT00;
-    QDate date = platform::clock().today();
-    if (m_host.session().NrInt() >= 0 && h.isActive() && !h.isEmpty() && !h.fieldByName(QStringLiteral("DATA")).isNull())
-        date = h.fieldByName(QStringLiteral("DATA")).asDate();
-    m_labelPanel->setText(QStringLiteral("Totale ipotetico del documento"));
-    m_totalPanel->setText(core::FormatDocumentTotal(m_host.session().TotIpo(), IsEuroDate(date)));
-}
-
-void DocumentCommands::ShowEffectiveTotal()
-{
-    ShowHypotheticalTotal();
-    m_labelPanel->setText(QStringLiteral("Totale effettivo del documento"));
-}
-
 // ---- the document as a whole ------------------------------------------------------------
 
 std::optional<DocumentType> DocumentCommands::chooseType(const QString &caption, const QString &kindFilter,
@@ -499,6 +413,13 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
     if (!main().AskInput(QStringLiteral("Numero ") + type.description, QStringLiteral("Numero"), number)) {
         restore();
         return false;
+    }
+    // 5. The day's archive of the documents, before anything changes.
+    try {
+        main().BackupDocumentsToday(false);
+    } catch (...) {
+        restore();
+        throw;
     }
     // 6-7. Upper case; a progressive type refuses a number it has.
     number = core::UpCaseText(number);
@@ -836,6 +757,18 @@ void DocumentCommands::ApplyStoredLinesStock(const QString &causal, int sign)
 bool DocumentCommands::SaveDocument()
 {
     core::DocumentSession &s = m_host.session();
+    // The day's archive of the documents comes first. A backup the user
+    // stopped stops the save unreported; one that failed is said, and the
+    // document stays unsaved, as it is.
+    try {
+        main().BackupDocumentsToday(false);
+    } catch (const engine::AbortException &) {
+        return false;
+    } catch (const std::exception &e) {
+        main().ShowWarning(QString::fromUtf8(e.what()));
+        main().ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+        return false;
+    }
     bool saved = false;
     if (!IsDocumentReadOnly()) {
         try {
@@ -977,6 +910,8 @@ void DocumentCommands::DocumentoTrasformaExecute()
     store.NextDocNumber(type->code, year, number, progressive);
     if (!main().AskInput(QStringLiteral("Numero ") + type->description, QStringLiteral("Numero"), number))
         return;
+    // The day's archive of the documents, before anything changes.
+    main().BackupDocumentsToday(false);
     const QString stored = core::DocumentStore::StoredNumber(number);
     if (progressive && store.FindDocument(year, type->code, stored)) {
         PositionHeader();
@@ -1367,94 +1302,6 @@ void DocumentCommands::DocumentoEliminaRigheExecute()
     ShowHypotheticalTotal();
 }
 
-void DocumentCommands::TotalizzaSelezioneConDistintaExecute()
-{
-    TotalizeSelection(true);
-}
-
-void DocumentCommands::TotalizzaSelezioneSenzaDistintaExecute()
-{
-    TotalizeSelection(false);
-}
-
-void DocumentCommands::TotalizeSelection(bool withBillOfMaterials)
-{
-    const QList<qint64> ids = selectedRowIds();
-    if (ids.isEmpty())
-        return;
-    engine::Table &d = *m_host.tmp().Documento;
-    QString vat, csp;
-    bool vatSeen = false, cspSeen = false;
-    double total = 0, raee = 0, cost = 0;
-    {
-        Still still(d);
-        for (qint64 id : ids) {
-            if (!locateRowid(d, id))
-                continue;
-            const QString v = text(d, "IVA").trimmed();
-            if (!vatSeen) {
-                if (!v.isEmpty()) {
-                    vat = v;
-                    vatSeen = true;
-                }
-            } else if (v != vat) {
-                main().ShowWarning(QStringLiteral("Aliquote IVA diverse. Impossibile accorpare."));
-                return;
-            }
-            const QString c = text(d, "CSP").trimmed();
-            if (!cspSeen) {
-                if (!c.isEmpty()) {
-                    csp = c;
-                    cspSeen = true;
-                }
-            } else if (c != csp) {
-                main().ShowWarning(QStringLiteral("Partite contabili diverse. Impossibile accorpare."));
-                return;
-            }
-            total += number(d, "PREZZO2");
-            raee += number(d, "QTA") * number(d, "RAEE");
-            cost += number(d, "QTA") * number(d, "COSTUNI");
-        }
-        for (qint64 id : ids) {
-            if (!locateRowid(d, id))
-                continue;
-            d.edit();
-            set(d, "NOCALC", true);
-            set(d, "NOPRINT", !withBillOfMaterials);
-            d.post();
-        }
-    }
-    engine::Table &h = *m_host.dati().DocT00;
-    const QString job = PositionHeader() ? text(h, "CCOMMESSA") : QString();
-    appendLine([&](Dataset &l) {
-        set(l, "AUTOINC", -1);
-        set(l, "STATO", QStringLiteral("I"));
-        set(l, "LISTEST", QStringLiteral("Fuori listino"));
-        set(l, "LISTINO", QStringLiteral("Fuori listino"));
-        set(l, "CODART", QVariant());
-        set(l, "CODARTF", QStringLiteral("Fuori listino"));
-        set(l, "CODFORN", QVariant());
-        set(l, "DESCRIZION", QStringLiteral("TOTALE A CORPO"));
-        set(l, "UM", QStringLiteral("AC"));
-        set(l, "QTA", 1);
-        set(l, "NPEZZI", 1);
-        for (const char *f : {"RICEXT", "SCOEXT", "SCONTO1", "RICARICO"})
-            set(l, f, 0);
-        set(l, "IVA", vat);
-        set(l, "FIX", true);
-        set(l, "IMP", false);
-        set(l, "CCOMMESSA", job);
-        set(l, "NOTE", QVariant());
-        set(l, "PREZZO", total);
-        set(l, "PREZZO1", total);
-        set(l, "PREZZO2", total);
-        set(l, "CSP", csp);
-        set(l, "COSTUNI", cost);
-        set(l, "COSTTOT", cost);
-        set(l, "RAEE", raee);
-    });
-}
-
 void DocumentCommands::Ripristinagriglia1Click()
 {
     m_grid->SetColumns(LinesGrid::DefaultColumns(action("VisualizzaCodiceFornitore")->isChecked()));
@@ -1595,175 +1442,6 @@ bool DocumentCommands::EditNewLine(double riga)
     }
     markChanged();
     return false;
-}
-
-// ---- calculations -------------------------------------------------------------------------
-
-void DocumentCommands::CalcoliDocumentoExecute()
-{
-    if (m_host.session().NrInt() < 0 || !PositionHeader())
-        return;
-    if (IsDocumentReadOnly()) {
-        main().ShowWarning(QStringLiteral("Impossibile ricalcolare il documento."));
-        return;
-    }
-    engine::Table &h = *m_host.dati().DocT00;
-    // What is stored, for a "No" to the next save question.
-    QVariantMap snapshot;
-    for (const QString &f : RecalculatedFields)
-        if (const Field *field = h.findField(f))
-            snapshot.insert(f, field->value());
-    TFRRic dialog(m_host, &main());
-    m_host.run(dialog);
-    if (dialog.Recalculated() && m_recalcSnapshot.isEmpty())
-        m_recalcSnapshot = snapshot;
-    PositionHeader();
-}
-
-void DocumentCommands::CalcoliTotalizzaRigheExecute()
-{
-    if (m_host.session().NrInt() < 0 || !PositionHeader())
-        return;
-    engine::Table &h = *m_host.dati().DocT00;
-    const auto slotEmpty = [&](const char *f) {
-        const QString v = text(h, f).trimmed();
-        return v.isEmpty() || v == QLatin1String("0");
-    };
-    if (!slotEmpty("ALIVA2") || !slotEmpty("ALIVA3")) {
-        main().ShowWarning(QStringLiteral("Impossibile totalizzare il documento perchè sono presenti\raliquote IVA differenti"));
-        return;
-    }
-    // The lines changed since the last recalculation: its totals no longer hold.
-    if (number(h, "IMPONIBILE") == 0 || number(h, "TOTALE") == 0 || !m_host.session().Calcolato()) {
-        main().ShowWarning(QStringLiteral("Impossibile totalizzare il documento perchè\rnon è stato eseguito il ricalcolo"));
-        return;
-    }
-    core::TDatiTmp &tmp = m_host.tmp();
-    engine::Table &d = *tmp.Documento;
-    QString csp;
-    bool first = true, mixed = false;
-    double raee = 0, cost = 0;
-    {
-        Still still(d);
-        for (d.first(); !d.eof(); d.next()) {
-            const QString c = text(d, "CSP").trimmed();
-            if (first) {
-                csp = c;
-                first = false;
-            } else if (!c.isEmpty() && c != csp) {
-                mixed = true;
-            }
-            raee += number(d, "QTA") * number(d, "RAEE");
-            cost += number(d, "COSTTOT");
-        }
-    }
-    if (mixed) {
-        main().ShowWarning(QStringLiteral("Impossibile totalizzare il documento perchè sono presenti\rpartite contabili diverse"));
-        return;
-    }
-    if (!m_host.ui()->askYesNo(QStringLiteral("La funzione totalizzatrice cancellerà il documento esistente.  Vuoi procedere?")))
-        return;
-    QString vat = text(h, "ALIVA1");
-    if (vat.contains(QLatin1Char('%')))
-        vat = vat.trimmed().chopped(1);
-    engine::MemTable &clip = *tmp.Clip;
-    clip.close();
-    clip.open();
-    clip.emptyTable();
-    double riga = 0;
-    {
-        Still still(d);
-        for (d.first(); !d.eof(); d.next()) {
-            if (text(d, "CODARTF").trimmed() != QLatin1String("Commento"))
-                continue;
-            clip.append();
-            copyLine(d, clip, {});
-            riga += 100;
-            set(clip, "AUTOINC", -1);
-            set(clip, "STATO", QStringLiteral("I"));
-            set(clip, "RIGA", riga);
-            clip.post();
-        }
-    }
-    const double amount = m_host.session().ScorporoIVA() ? number(h, "TOTALE") : number(h, "IMPONIBILE");
-    clip.append();
-    set(clip, "RIGA", riga + 100);
-    set(clip, "AUTOINC", -1);
-    set(clip, "STATO", QStringLiteral("I"));
-    set(clip, "LISTEST", QStringLiteral("Fuori listino"));
-    set(clip, "LISTINO", QStringLiteral("Fuori listino"));
-    set(clip, "CODARTF", QStringLiteral("Fuori listino"));
-    set(clip, "DESCRIZION", QStringLiteral("TOTALE DOCUMENTO"));
-    set(clip, "UM", QStringLiteral("NR"));
-    set(clip, "QTA", 1);
-    set(clip, "NPEZZI", 1);
-    for (const char *f : {"RICEXT", "SCOEXT", "SCONTO1", "RICARICO"})
-        set(clip, f, 0);
-    set(clip, "IVA", vat);
-    set(clip, "FIX", true);
-    set(clip, "IMP", false);
-    set(clip, "CCOMMESSA", text(h, "CCOMMESSA"));
-    set(clip, "PREZZO", amount);
-    set(clip, "PREZZO1", amount);
-    set(clip, "PREZZO2", amount);
-    set(clip, "CSP", csp);
-    set(clip, "COSTUNI", cost);
-    set(clip, "COSTTOT", cost);
-    set(clip, "RAEE", raee);
-    clip.post();
-    replaceLinesWithClip({QStringLiteral("AUTOINC"), QStringLiteral("STATO")}, true);
-}
-
-void DocumentCommands::replaceLinesWithClip(const QStringList &skip, bool keepNumbers)
-{
-    core::TDatiTmp &tmp = m_host.tmp();
-    engine::Table &d = *tmp.Documento;
-    engine::MemTable &clip = *tmp.Clip;
-    tmp.setCheckDelRiga(false);
-    {
-        struct Restore {
-            core::TDatiTmp &t;
-            ~Restore() { t.setCheckDelRiga(true); }
-        } restore{tmp};
-        d.disableControls();
-        struct Resume {
-            engine::Table &t;
-            ~Resume() { t.enableControls(); }
-        } resume{d};
-        d.first();
-        while (!d.isEmpty()) {
-            try {
-                d.remove();
-            } catch (const engine::AbortException &) {
-            }
-            d.first();
-        }
-        for (clip.first(); !clip.eof(); clip.next()) {
-            d.append();
-            copyLine(clip, d, skip);
-            if (!keepNumbers)
-                set(d, "RIGA", nextLineNumber());
-            d.post();
-        }
-    }
-    clip.close();
-    markChanged();
-    ShowHypotheticalTotal();
-}
-
-void DocumentCommands::CalcoliAccorpaDocumentoExecute()
-{
-    if (m_host.session().NrInt() < 0)
-        return;
-    if (!m_host.ui()->askYesNo(QStringLiteral("La funzione di accorpamento cancellerà il documento esistente.  Vuoi procedere?")))
-        return;
-    core::TDatiTmp &tmp = m_host.tmp();
-    engine::MemTable &clip = *tmp.Clip;
-    clip.close();
-    clip.open();
-    clip.emptyTable();
-    tmp.MergeIntoClip(*tmp.Documento, true);
-    replaceLinesWithClip({QStringLiteral("AUTOINC"), QStringLiteral("STATO")}, true);
 }
 
 } // namespace documents

@@ -44,15 +44,13 @@ void TFSplash::FormShow()
 {
     const QString file = QDir(m_programFolder).filePath(QStringLiteral("splash.jpg"));
     QPixmap picture;
-    if (QFileInfo::exists(file)) {
-        QImageReader reader(file);
-        const QImage image = reader.read();
-        if (image.isNull()) {
-            if (m_ui)
-                m_ui->showMessage(QStringLiteral("Immagine logo non trovata."));
-        } else {
-            picture = QPixmap::fromImage(image);
-        }
+    const QImage image = QFileInfo::exists(file) ? QImageReader(file).read() : QImage();
+    if (image.isNull()) {
+        // Missing or unreadable: said, and the start-up goes on.
+        if (m_ui)
+            m_ui->showMessage(QStringLiteral("Immagine logo non trovata."));
+    } else {
+        picture = QPixmap::fromImage(image);
     }
     Image1->setPixmap(picture.isNull() ? DrawnPicture(m_version, Image1->size()) : picture);
     adjustSize();

@@ -14,8 +14,9 @@ namespace shell {
 
 // The window shown while the program creates its windows at start-up: a
 // picture and a bar that moves one step for each window created. The picture
-// is "splash.jpg" in the program folder when there is one; otherwise a
-// picture drawn here with the program's name and version.
+// is "splash.jpg" in the given folder (the folder of the program file, where
+// it is shipped); when it is missing or cannot be read, that is said and a
+// picture drawn here with the program's name and version takes its place.
 class TFSplash : public QWidget {
     Q_OBJECT
 public:

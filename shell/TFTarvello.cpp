@@ -671,55 +671,6 @@ void TFTarvello::runStartup()
     m_step = 0;
 }
 
-void TFTarvello::addExternalModules()
-{
-    for (const ExternalModule &module : m_session.ReadExternalModules()) {
-        auto *item = new QAction(module.caption.left(255), this);
-        item->setObjectName(core::RandomSuffixName(module.name));
-        m_session.SetModuleExecutable(item->objectName(), module.executable);
-        connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
-        Moduliesterni1->addAction(item);
-    }
-}
-
-// The accounting program is offered when the data folder holds its tables,
-// also before it has ever run and registered itself in [Moduli].
-void TFTarvello::addAccountingModule()
-{
-    for (QAction *item : Moduliesterni1->actions())
-        if (item->objectName().startsWith(QLatin1String("Semprulo"), Qt::CaseInsensitive))
-            return;
-    const QString folder = m_options.executableFolder.isEmpty() ? ProgramFolders::executableFolder()
-                                                                 : m_options.executableFolder;
-    const QString program = core::JoinPath(folder, ProgramFolders::executableName(QStringLiteral("Semprulo")));
-    if (!QFileInfo(program).isFile())
-        return;
-    auto *item = new QAction(QStringLiteral("Gestione contabilità"), this);
-    item->setObjectName(core::RandomSuffixName(QStringLiteral("Semprulo")));
-    m_session.SetModuleExecutable(item->objectName(), program);
-    connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
-    Moduliesterni1->addAction(item);
-}
-
-// The cash book is offered when its program is installed beside this one,
-// also on a workstation whose program folder never entered it in [Moduli].
-void TFTarvello::addCashBookModule()
-{
-    for (QAction *item : Moduliesterni1->actions())
-        if (item->objectName().startsWith(QLatin1String("Cassolva"), Qt::CaseInsensitive))
-            return;
-    const QString folder = m_options.executableFolder.isEmpty() ? ProgramFolders::executableFolder()
-                                                                 : m_options.executableFolder;
-    const QString program = core::JoinPath(folder, ProgramFolders::executableName(QStringLiteral("Cassolva")));
-    if (!QFileInfo(program).isFile())
-        return;
-    auto *item = new QAction(QStringLiteral("Cassolva"), this);
-    item->setObjectName(core::RandomSuffixName(QStringLiteral("Cassolva")));
-    m_session.SetModuleExecutable(item->objectName(), program);
-    connect(item, &QAction::triggered, this, &TFTarvello::ModuloEsternoClick);
-    Moduliesterni1->addAction(item);
-}
-
 void TFTarvello::restorePlacement()
 {
     const std::optional<WindowPlacement> placement = m_session.ReadPlacement();
@@ -1355,47 +1306,6 @@ void TFTarvello::ServiziGestioneArchiviUpdate()
     Action(QStringLiteral("ServiziGestioneArchivi"))->setEnabled(!m_session.IfServer());
 }
 
-void TFTarvello::ModuloEsternoClick()
-{
-    auto *item = qobject_cast<QAction *>(sender());
-    if (!item)
-        return;
-    // The module reads the main program's per-workstation folder from its
-    // last argument.
-    startProgram(m_session.ModuleExecutable(item->objectName()),
-                 {QCoreApplication::applicationFilePath(), m_session.DirPrgLoc()});
-}
-
-QString TFTarvello::resolveProgram(const QString &program)
-{
-    if (program.trimmed().isEmpty() || QFileInfo(program).isAbsolute())
-        return program;
-    // A bare name is looked for where the suite's programs are.
-    const QString dirPrg = m_session.DirPrg();
-    for (const QString &folder : {dirPrg, m_options.executableFolder}) {
-        const QString candidate = core::JoinPath(folder, program);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
-    }
-    return core::JoinPath(dirPrg, program);
-}
-
-bool TFTarvello::startProgram(const QString &program, const QStringList &arguments)
-{
-    // Started without waiting for it; a program that cannot be started is
-    // said, so that a command never seems to do nothing.
-    const QString path = resolveProgram(program);
-    if (path.trimmed().isEmpty()) {
-        ShowWarning(QStringLiteral("Impossibile avviare il modulo: programma non indicato."));
-        return false;
-    }
-    if (!QProcess::startDetached(path, arguments, m_session.DirPrg())) {
-        ShowWarning(QStringLiteral("Impossibile avviare il programma \"%1\".").arg(path));
-        return false;
-    }
-    return true;
-}
-
 void TFTarvello::CircaExecute()
 {
     QDialog about(this);
@@ -1410,34 +1320,6 @@ void TFTarvello::CircaExecute()
     connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
     layout->addWidget(buttons);
     about.exec();
-}
-
-void TFTarvello::AggiornamentoExecute()
-{
-    if (m_session.Modificato()) {
-        if (AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo)
-            == mrYes) {
-            // A document that could not be saved keeps the program open:
-            // the update waits until the user has dealt with it.
-            if (!m_documents.saveDocument || !m_documents.saveDocument())
-                return;
-        } else {
-            if (m_documents.discardChanges)
-                m_documents.discardChanges();
-            else
-                ShowWarning(QStringLiteral(
-                    "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));
-            m_session.SetModificato(false);
-        }
-    }
-    // Without the updater there is no update: the program stays open.
-    if (startProgram(ProgramFolders::executableName(QStringLiteral("AggiornaProgramma")), {QStringLiteral("Tarvello")}))
-        close();
-}
-
-void TFTarvello::AssistenzaRemotaExecute()
-{
-    startProgram(ProgramFolders::executableName(QStringLiteral("AssistenzaRemota")), {QStringLiteral("Tarvello")});
 }
 
 // ---- Shutdown ----------------------------------------------------------------------

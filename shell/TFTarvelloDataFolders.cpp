@@ -79,12 +79,17 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     h.dataFolder = [this] { return m_session.TarvelloDir(); };
     h.tempFolder = [this] { return m_session.QuiraTmpDir(); };
     h.currentDB = [this] { return m_session.CurrentDB(); };
+    h.programsFolder = [this] { return m_options.executableFolder; };
     h.serverMode = [this] { return m_session.IfServer(); };
     h.database = [this] { return m_db.get(); };
     h.programDatabase = [this] { return m_prgDb.get(); };
     h.documentModified = [this] { return m_session.Modificato(); };
     h.saveDocument = [this] { return m_documents.saveDocument && m_documents.saveDocument(); };
     h.discardChanges = [this] { m_session.SetModificato(false); };
+    h.closeDocument = [this] {
+        if (m_store)
+            m_store->CloseDocument();
+    };
     h.closeTables = [this] { closeDataTables(); };
     h.openTables = [this] { openDataTables(); };
     h.releaseDataFolder = [this] {

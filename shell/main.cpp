@@ -44,6 +44,25 @@ void noteRaise()
         file.write("portato in primo piano\n");
 }
 
+// Without a screen there is nobody to read a message box: the start-up's
+// plain messages go to the terminal then.
+bool withoutScreen()
+{
+    return QGuiApplication::platformName() == QLatin1String("offscreen")
+        || QGuiApplication::platformName() == QLatin1String("minimal");
+}
+
+class StartupMessages : public shell::PlainDialogs {
+public:
+    void showMessage(const QString &text) override
+    {
+        if (withoutScreen())
+            QTextStream(stderr) << text << Qt::endl;
+        else
+            shell::PlainDialogs::showMessage(text);
+    }
+};
+
 } // namespace
 
 // Tarvello <per-workstation folder>
@@ -59,9 +78,7 @@ int main(int argc, char **argv)
     if (workstation.trimmed().isEmpty()) {
         const QString text = QStringLiteral("Impossibile avviare il programma.");
         QTextStream(stderr) << text << Qt::endl;
-        // Without a screen there is nobody to read a message box.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")
-            && QGuiApplication::platformName() != QLatin1String("minimal"))
+        if (!withoutScreen())
             shell::PlainDialogs().showMessage(text);
         return 1;
     }
@@ -78,8 +95,9 @@ int main(int argc, char **argv)
     // 4. The splash window while the main window and the long-lived modules
     //    are made; then the message loop, where the main window's first
     //    showing does the real start-up.
-    shell::PlainDialogs plain;
-    auto splash = std::make_unique<shell::TFSplash>(core::ProgramFolders::programFolder(), &plain);
+    //    Its picture is shipped beside the program file.
+    StartupMessages plain;
+    auto splash = std::make_unique<shell::TFSplash>(core::ProgramFolders::executableFolder(), &plain);
     splash->FormShow();
     shell::TFTarvelloOptions options;
     options.workstationFolder = workstation;

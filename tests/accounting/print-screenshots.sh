@@ -15,7 +15,7 @@ out="$(realpath -m "${1:-build/semprulo-prints}")"
 shift || true
 commands=("$@")
 ((${#commands[@]})) || commands=("Anteprima1@Stampagiornale1" "IVAVendite1@AnteprimaIVA1" "Analitico1@Bilanciodiverifica1")
-for p in build/shell/Tarvello build/accounting/Semprulo build/documents/TarvelloSample; do
+for p in build/shell/Tarvello build/shell/Semprulo build/shell/TarvelloSample; do
   [ -x "$p" ] || { echo "Programma non trovato: $p (compilarlo prima)" >&2; exit 1; }
 done
 for c in xvfb-run sqlite3; do
@@ -62,5 +62,5 @@ INSERT INTO Fatt (NReg, AnnoReg, CodIva, Valuta, IVA_Perc, Imponibile, IVA, NonD
 SQL
 for cmd in "${commands[@]}"; do
   d="$out/${cmd%%@*}"
-  "${common[@]}" SEMPRULO_COMMAND="$cmd" SEMPRULO_SHOTS="$d" timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" build/accounting/Semprulo build/shell/Tarvello "$work/ws" || true
+  "${common[@]}" SEMPRULO_COMMAND="$cmd" SEMPRULO_SHOTS="$d" timeout 120 xvfb-run -a -s "-screen 0 1280x900x24" build/shell/Semprulo build/shell/Tarvello "$work/ws" || true
 done

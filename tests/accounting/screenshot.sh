@@ -2,7 +2,7 @@
 # Takes pictures of Semprulo's main window and of its chart of accounts under
 # Xvfb. Builds nothing: Tarvello (build/shell/Tarvello) first starts once on a
 # fresh per-workstation folder, which makes the data folder and points the
-# alias TARVELLO at it; then Semprulo (build/accounting/Semprulo) starts on the
+# alias TARVELLO at it; then Semprulo (build/shell/Semprulo) starts on the
 # same folders, a few accounts and registrations being added to the data
 # folder in between when sqlite3 is there.
 #
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 tarvello="${TARVELLO:-build/shell/Tarvello}"
-semprulo="${SEMPRULO:-build/accounting/Semprulo}"
+semprulo="${SEMPRULO:-build/shell/Semprulo}"
 main="$(realpath -m "${1:-build/semprulo-main.png}")"
 chart="$(realpath -m "${2:-build/semprulo-chart.png}")"
 for p in "$tarvello" "$semprulo"; do

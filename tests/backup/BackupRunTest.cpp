@@ -201,6 +201,19 @@ TEST(BackupRunTest, ADamagedArchiveLeavesTheDataFolderUntouched)
     EXPECT_EQ(databaseMarker(dir.file("vecchia")), QStringLiteral("originale"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"bak", "dati", "vecchia"}));
+
+    // Going on past the damaged files: the archive ends too soon; the message
+    // says so and that the folder was left as it was.
+    ScriptedArchiveDialogs onwards;
+    onwards.errorAnswers = {idYesToAll};
+    onwards.overwriteAnswers = {idYesToAll};
+    EXPECT_EQ(runOnce({"RESTORE", dir.file("vecchia"), dir.file("bak"), "Backup.mmm"}, onwards),
+              BackupRun::Failed);
+    EXPECT_EQ(onwards.texts(Kind::Message),
+              QStringList({QStringLiteral("L'archivio \"%1\" è danneggiato o incompleto\nLa cartella dati %2 non è "
+                                          "stata modificata.")
+                               .arg(dir.file("bak/Backup.mmm"), dir.file("vecchia"))}));
+    EXPECT_EQ(snapshot(dir.file("vecchia")), before);
 }
 
 TEST(BackupRunTest, ARestoreWaitsUntilNoProgramHasTheFolderOpen)

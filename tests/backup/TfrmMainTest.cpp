@@ -218,3 +218,62 @@ TEST(TfrmMainTest, TheProgramResolvesAliasesAndRunsInATerminal)
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_TRUE(p.readAllStandardError().contains("Sintassi MARBENOBACKUP"));
 }
+
+// A restore whose archive has one damaged entry, skipped with "Sì" at the
+// error question: the window and the terminal say the restore is incomplete
+// and how many files it left out, and the program ends with exit code 4.
+TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
+{
+    testsupport::TempDir dir;
+    makeDataFolder(dir.file("dati"));
+    // Content that does not compress, so that its bytes are in the archive as they are.
+    QByteArray noise(120000, '\0');
+    quint32 seed = 12345;
+    for (char &c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = char(seed >> 24);
+    }
+    writeFile(dir.file("dati/RUMORE.DAT"), noise);
+    ScriptedArchiveDialogs dialogs;
+    {
+        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+        ASSERT_EQ(run.prepare(), -1);
+        ASSERT_EQ(run.execute(), BackupRun::Done);
+    }
+    QByteArray archiveBytes = readFile(dir.file("bak/Backup.mmm"));
+    const qsizetype at = archiveBytes.indexOf(noise.mid(50000, 64));
+    ASSERT_GE(at, 0);
+    for (int i = 0; i < 64; ++i)
+        archiveBytes[at + i] = char(~archiveBytes[at + i]);
+    writeFile(dir.file("bak/Backup.mmm"), archiveBytes);
+    const QString incomplete = QStringLiteral("Restore incompleto: 1 file non è stato ripristinato.");
+
+    // The window: the question, "Sì", then the message and the status line.
+    dialogs.asked.clear();
+    dialogs.errorAnswers = {idYes};
+    {
+        TfrmMain form({"RESTORE", dir.file("finestra"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
+        ASSERT_EQ(form.FormShow(), -1);
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_EQ(dialogs.count(Kind::Error), 1);
+        EXPECT_EQ(dialogs.texts(Kind::Message), QStringList({incomplete}));
+        EXPECT_EQ(form.lFile->text(), incomplete);
+        EXPECT_EQ(form.exitCode(), BackupRun::DoneWithSkips);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_EQ(readFile(dir.file("finestra/NOTE.TXT")), QByteArray("note"));
+    EXPECT_FALSE(QFileInfo::exists(dir.file("finestra/RUMORE.DAT")));
+
+    // The terminal: "s" (Sì) to the question.
+    QProcess p;
+    p.start(QStringLiteral(MARBENOBACKUP_PATH),
+            {"--terminale", "RESTORE", dir.file("terminale"), dir.file("bak"), "Backup.mmm"});
+    p.write("s\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), BackupRun::DoneWithSkips);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(incomplete)) << out.toStdString();
+    EXPECT_FALSE(out.contains("Restore completato")) << out.toStdString();
+}

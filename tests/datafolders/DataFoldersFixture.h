@@ -76,6 +76,7 @@ struct Workstation {
             db->openDataFolder(current, QString());
         };
         host.showWelcome = [this] { calls << "welcome"; };
+        host.closeDocument = [this] { calls << "close document"; };
     }
 
     void exec(const QString &sql, const QVariantList &params = {}) { db->exec(sql, params); }

@@ -89,13 +89,15 @@ TEST(TFDataBaseTest, CreateSwitchBackUpRestoreAndDeleteADataFolder)
     EXPECT_EQ(ws.calls, QStringList({"close", "open"}));
     EXPECT_FALSE(backup.isVisible());
 
-    // Restore it after a change: the connection is let go and taken again.
+    // Restore it after a change: the connection is let go and taken again;
+    // the open document, which may be gone, is closed and the welcome
+    // dialog leads on.
     ws.exec("UPDATE prova SET testo = 'dopo'");
     ws.calls.clear();
     ws.dialogs.overwriteAnswers = {archive::idYesToAll};
     QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
     EXPECT_EQ(form.DT1->Title, QStringLiteral("File di BACKUP"));
-    EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open"}));
+    EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open", "close document", "welcome"}));
     EXPECT_EQ(marker(*ws.db), QStringLiteral("prima"));
 
     // A restore from a folder without an archive.

@@ -14,6 +14,10 @@
 #include "engine/RecordLocks.h"
 #include "schema/Schema.h"
 #include "ui/DBEdit.h"
+#include "archive/TExtractor.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QItemSelectionModel>
 
@@ -305,3 +309,66 @@ TEST_F(DocumentCommandsTest, GoToPutsTheArticleGridsOnTheLinesArticle)
 }
 
 } // namespace
+
+// The day's archive of the document tables, made by the commands that change
+// a document (new, save, transform) before they change it; later commands of
+// the same day find it and add nothing.
+TEST_F(DocumentCommandsTest, NewSaveAndTransformMakeTheDaysDocumentArchive)
+{
+    const QString archiveName = prg + QStringLiteral("/Doc/BackupDoc/20240315.mmm");
+    const auto archived = [&] {
+        if (!QFileInfo::exists(archiveName))
+            return QStringList();
+        archive::TExtractor x;
+        QStringList names;
+        x.onEnumeration = [&](const archive::TFileEntry &e) { names << e.fileName(); };
+        x.setFileName(archiveName);
+        x.open();
+        x.enumerateFiles();
+        x.close();
+        return names;
+    };
+    ASSERT_TRUE(archived().isEmpty());
+
+    // "Nuovo documento": the archive holds the documents as they were before it.
+    const int headersBefore = scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt();
+    answers.inputAnswers.push_back(QStringLiteral("41"));
+    drivers.push_back(chooseType(QStringLiteral("PR")));
+    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+    trigger("FileNuovo");
+    ASSERT_GE(session().NrInt(), 0);
+    EXPECT_EQ(archived(), QStringList({QStringLiteral("Documenti.sqlite")}));
+    {
+        archive::TExtractor x;
+        x.setFileName(archiveName);
+        x.setExtractPath(dir.file(QStringLiteral("estratto")));
+        x.open();
+        x.extractFiles();
+        x.close();
+        db().exec(QStringLiteral("ATTACH DATABASE ?1 AS copia"), {dir.file(QStringLiteral("estratto/Documenti.sqlite"))});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM copia.doct00 WHERE NUMERO = ?1"), {session().NrInt()})
+                      .toInt(),
+                  0);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM copia.doct00")).toInt(), headersBefore);
+        db().exec(QStringLiteral("DETACH DATABASE copia"));
+    }
+
+    // Three saves on a day without an archive: the first makes it, the others find it.
+    QFile::remove(archiveName);
+    for (int i = 0; i < 3; ++i) {
+        line(QStringLiteral("PRESA16"), 1);
+        trigger("FileSalva");
+        EXPECT_FALSE(session().Modificato());
+    }
+    EXPECT_EQ(archived(), QStringList({QStringLiteral("Documenti.sqlite")}));
+    EXPECT_FALSE(warnings().contains(QStringLiteral("Impossibile salvare il documento ...")));
+
+    // "Trasforma documento".
+    QFile::remove(archiveName);
+    drivers.push_back(chooseType(QStringLiteral("OC")));
+    answers.inputAnswers.push_back(QStringLiteral("42"));
+    drivers.push_back([](QDialog &dateForm) { click(dateForm, "BitBtn1"); });
+    trigger("DocumentoTrasforma");
+    EXPECT_EQ(session().TipoDoc(), QStringLiteral("OC"));
+    EXPECT_EQ(archived(), QStringList({QStringLiteral("Documenti.sqlite")}));
+}

@@ -6,6 +6,7 @@
 // each modal window that opens is shown and handed to the next driver, which
 // works it as a person would (keys and clicks) and closes it.
 
+#include "archive/ScriptedArchiveDialogs.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/WorkingCopy.h"
@@ -74,6 +75,7 @@ protected:
         options.interaction = &answers;
         options.registryFile = dir.file(QStringLiteral("registry.ini"));
         options.runModal = [this](QDialog &d) { return runDialog(d); };
+        options.archiveDialogs = &archiveDialogs;
         window = std::make_unique<shell::TFTarvello>(options);
         window->CreateModules();
         commands = new documents::DocumentCommands(*window);
@@ -210,6 +212,8 @@ protected:
     testsupport::TempDir dir;
     QString prg, ws;
     platform::ScriptedUserInteraction answers;
+    // The archive engine's questions (overwrite, errors), answered by script.
+    archive::ScriptedArchiveDialogs archiveDialogs;
     std::deque<Driver> drivers;
     std::unique_ptr<shell::TFTarvello> window;
     documents::DocumentCommands *commands = nullptr;

@@ -12,6 +12,7 @@
 #include "shell/TFWelcome.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,12 +26,12 @@ namespace {
 
 class DataFolderCommandsTest : public MainWindowFixture {
 protected:
-    shell::TFTarvello &startWith(std::function<int(QDialog &)> modal)
+    shell::TFTarvello &startWith(std::function<int(QDialog &)> modal, const QString &programs = QString())
     {
         shell::TFTarvelloOptions options;
         options.workstationFolder = ws;
         options.programFolder = prg;
-        options.executableFolder = prg;
+        options.executableFolder = programs.isEmpty() ? prg : programs;
         options.interaction = &answers;
         options.registryFile = registryFile();
         options.archiveDialogs = &archiveDialogs;
@@ -123,4 +124,49 @@ TEST_F(DataFolderCommandsTest, DocumentBackupRestoreAndIndexRebuildFromTheMenu)
               QStringLiteral("Ricostruzione indici completata !"));
     // The tables are open again after the rebuild.
     EXPECT_TRUE(w.Dati()->DocT00->isActive());
+}
+
+// "Backup dati" looks MarbenoBackup up where the suite's programs are (the
+// build's folder here, laid out as an installation) and starts it, waiting
+// for it: the real look-up and the real start. Given a data-folder alias that
+// does not exist, the program ends at once with its exit code 1. Where the
+// program is not, the start fails and says so.
+TEST_F(DataFolderCommandsTest, BackupDatiFindsAndStartsMarbenoBackup)
+{
+    const QString suite = QFileInfo(QStringLiteral(TARVELLO_BINARY)).absolutePath();
+    struct Case {
+        QString programs;
+        int exitCode;
+        bool failed;
+    };
+    for (const Case &c : {Case{suite, 1, false}, Case{prg, -1, true}}) {
+        int exitCode = -2;
+        QString program;
+        shell::TFTarvello &w = startWith(
+            [&](QDialog &dialog) {
+                auto *form = qobject_cast<datafolders::TFDataBase *>(&dialog);
+                if (!form)
+                    return int(QDialog::Rejected);
+                form->show();
+                form->list().add(QStringLiteral("Sconosciuto"), QStringLiteral("ALIASSCONOSCIUTO"));
+                form->FormShow();
+                for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i)
+                    if (form->ListView1->topLevelItem(i)->text(0) == "Sconosciuto")
+                        form->ListView1->setCurrentItem(form->ListView1->topLevelItem(i));
+                answers.yesNoAnswers = {false}; // without the warehouse
+                QTest::mouseClick(form->BitBtn8, Qt::LeftButton);
+                exitCode = form->LastExitCode();
+                program = form->backupProgram();
+                return int(QDialog::Rejected);
+            },
+            c.programs);
+        ASSERT_TRUE(w.StartupDone());
+        answers.clear();
+        w.Action("ServiziGestioneArchivi")->trigger();
+        EXPECT_EQ(program, c.programs + "/MarbenoBackup");
+        EXPECT_EQ(exitCode, c.exitCode) << program.toStdString();
+        EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning).contains("Errore avviando il programma!!!"),
+                  c.failed);
+        window.reset();
+    }
 }

@@ -155,3 +155,39 @@ TEST(SingleInstanceKey, NamedFromTheUserAndTheProgramFile)
     EXPECT_NE(a, SingleInstance::keyFor("anna", "/opt/altro/Tarvello"));
     EXPECT_TRUE(a.startsWith("Tarvello-"));
 }
+
+// The splash picture is the one shipped beside the program file (not one in
+// the settings folder); without it the start-up says so and goes on.
+TEST_F(ProgramTest, TheSplashPictureIsTheOneBesideTheProgram)
+{
+    const QString bin = dir.file("bin");
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString exe = bin + "/Tarvello";
+    ASSERT_TRUE(QFile::copy(program, exe));
+    QImage logo(48, 24, QImage::Format_RGB32);
+    logo.fill(Qt::darkGreen);
+    ASSERT_TRUE(logo.save(prg + "/splash.jpg", "JPG"));
+    for (const bool shipped : {false, true}) {
+        if (shipped)
+            ASSERT_TRUE(logo.save(bin + "/splash.jpg", "JPG"));
+        QProcess p;
+        p.setProcessEnvironment(environment({"TARVELLO_SCREENSHOT=" + dir.file("splash.png")}));
+        p.setWorkingDirectory(dir.path());
+        p.start(exe, {ws});
+        ASSERT_TRUE(p.waitForFinished(60000)) << shipped;
+        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()).contains("Immagine logo non trovata."), !shipped)
+            << shipped;
+    }
+}
+
+// Every program of the suite is built into one folder, as it is installed,
+// with the splash picture: each finds the others beside itself.
+TEST(SuiteLayout, EveryProgramSitsBesideTarvello)
+{
+    const QDir folder = QFileInfo(QStringLiteral(TARVELLO_BINARY)).absoluteDir();
+    for (const char *name : {"Tarvello", "MarbenoBackup", "MarbenoSfx", "Semprulo", "Cassolva", "Orvetta",
+                             "TarvelloSample"})
+        EXPECT_TRUE(QFileInfo(folder.filePath(QString::fromLatin1(name))).isExecutable()) << name;
+    EXPECT_FALSE(QImage(folder.filePath("splash.jpg")).isNull());
+}

@@ -12,7 +12,7 @@
 
 using shell::TFSplash;
 
-TEST(TFSplash, DrawsItsPictureWhenThereIsNoSplashFile)
+TEST(TFSplash, SaysAMissingSplashFileAndDrawsItsPicture)
 {
     testsupport::TempDir dir;
     platform::ScriptedUserInteraction ui;
@@ -22,7 +22,7 @@ TEST(TFSplash, DrawsItsPictureWhenThereIsNoSplashFile)
     EXPECT_EQ(splash.windowTitle(), "Tarvello ...");
     ASSERT_FALSE(splash.Image1->pixmap().isNull());
     EXPECT_EQ(splash.Image1->pixmap().size(), splash.Image1->size());
-    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_EQ(ui.texts(), QStringList{"Immagine logo non trovata."});
 
     // The picture is not blank: the sky at the top differs from the hills below.
     const QImage picture = TFSplash::DrawnPicture(QStringLiteral("1.2.3")).toImage();
