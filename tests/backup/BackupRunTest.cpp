@@ -129,9 +129,11 @@ TEST(BackupRunTest, ASecondBackupAsksAndReplacesOnlyWhenComplete)
     // The question names the file and gives its size and date.
     const QString day = QLocale().toString(QFileInfo(dir.file(QStringLiteral("dati/日本.DB"))).lastModified().date(),
                                            QLocale::ShortFormat);
-    ASSERT_FALSE(dialogs.asked.isEmpty());
-    EXPECT_TRUE(dialogs.asked.last().detail.startsWith(QStringLiteral("日本.DB\n7 bytes  ") + day))
-        << dialogs.asked.last().detail.toStdString();
+    QString question;
+    for (const ScriptedArchiveDialogs::Asked &a : dialogs.asked)
+        if (a.kind == Kind::Error)
+            question = a.detail;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("日本.DB\n7 bytes  ") + day)) << question.toStdString();
     EXPECT_EQ(readFile(dir.file("bak/Backup.mmm")), first);
     EXPECT_EQ(QDir(dir.file("bak")).entryList(QDir::Files | QDir::Hidden), QStringList({"Backup.mmm"}));
 
