@@ -265,7 +265,8 @@ TEST_F(DocumentCommandsTest, AnArticleDroppedFromTheGridsBecomesALineUnlessTheEd
     });
     commands->DBGrid1DragDrop(window->DBGrid2);
     EXPECT_EQ(lines().size(), 2);
-    EXPECT_TRUE(lines().last().startsWith(QStringLiteral("300 ELN INTERRUTTORE 1P 16AX PLANA BIANCO 1 ")))
+    // Numbered after the last line shown: the cancelled drop's number is free again.
+    EXPECT_TRUE(lines().last().startsWith(QStringLiteral("200 ELN INTERRUTTORE 1P 16AX PLANA BIANCO 1 ")))
         << lines().last().toStdString();
 }
 
