@@ -864,8 +864,8 @@ bool TArchiverRoot::handleError(const Exception &e)
         {
             pauseTiming();
             const QString info = sizeAndDate(m_entry.size, m_entry.date);
-            const int answer = m_dialogs->confirmError(
-                e.message(), ArchivePath::shortenPath(m_entry.fileName(), 50), info);
+            const QString name = m_entryShownName.isEmpty() ? m_entry.fileName() : m_entryShownName;
+            const int answer = m_dialogs->confirmError(e.message(), ArchivePath::shortenPath(name, 50), info);
             resumeTiming();
             goOn = answer == idYes || answer == idYesToAll;
             if (answer == idYesToAll)
@@ -873,6 +873,7 @@ bool TArchiverRoot::handleError(const Exception &e)
         }
         break;
     }
+    m_entryShownName.clear();
     if (goOn)
         m_bytesDone += m_entry.size;
     return goOn;

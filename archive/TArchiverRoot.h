@@ -277,6 +277,9 @@ protected:
     std::unique_ptr<ArchiveStream> m_stream;
     TArchiveHeader m_header;
     TFileEntry m_entry;
+    // The name an error question shows when the entry could not take it
+    // (a file name the archive cannot hold); empty: the entry's own.
+    QString m_entryShownName;
     ArchiveNameParts m_nameParts;
     bool m_opened = false;
     bool m_readOnly = false;

@@ -268,19 +268,23 @@ bool TCustomArchiver::doAddFile(const QString &fileName)
     const quint16 segment = m_header.segmentNumber;
     const double segmentSize = m_header.segmentSize;
     const double segmentStored = m_header.segmentStored;
+    m_entryShownName.clear();
     try {
-        bool ok = false;
-        m_entry.name = AnsiCodec::encode(storedName(fileName), &ok);
-        if (!ok)
-            throw EArchiver(fmt(messages().NameNotStorable, {fileName}));
+        // Size, date and attributes first: a question about this file shows them.
         const qint64 size = folderEntry ? 0 : info.size();
-        const qint64 blocks = (size + m_header.blockSize - 1) / m_header.blockSize;
-        if (size + blocks * 16 > kMaxOffset)
-            throw EArchiver(fmt(messages().FileTooLarge, {fileName}));
-        m_entry.size = qint32(size);
+        m_entry.size = qint32(qMin<qint64>(size, std::numeric_limits<qint32>::max()));
         m_entry.attributes =
             FileSystem::attributes(folderEntry ? QFileInfo(ArchivePath::folderPart(fileName)) : info);
         m_entry.date = folderEntry ? 0 : FileSystem::fileDate(fileName);
+        bool ok = false;
+        m_entry.name = AnsiCodec::encode(storedName(fileName), &ok);
+        if (!ok) {
+            m_entryShownName = storedName(fileName); // the name the archive cannot hold
+            throw EArchiver(fmt(messages().NameNotStorable, {fileName}));
+        }
+        const qint64 blocks = (size + m_header.blockSize - 1) / m_header.blockSize;
+        if (size + blocks * 16 > kMaxOffset)
+            throw EArchiver(fmt(messages().FileTooLarge, {fileName}));
         m_entry.firstSegment = m_header.segmentNumber;
         m_entry.flags = folderEntry ? (efFolder | efComplete) : efFile;
         if (folderEntry) {

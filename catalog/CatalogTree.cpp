@@ -671,7 +671,31 @@ void CatalogTree::DBGrid3DblClick()
     TFNProdotto card(m_host, &m_window);
     m_host.run(card);
     if (d.QueryLis->isActive() && source->dataset() == d.QueryLis)
-        ui::runUserAction(m_host.ui, [&] { d.QueryLis->refresh(); });
+        ui::runUserAction(m_host.ui, [&] { refreshSearchRow(*d.QueryLis, *d.Listini, {QStringLiteral("CODICE")}); });
+}
+
+void CatalogTree::refreshSearchRow(engine::Dataset &results, engine::Table &stored, const QStringList &keyFields)
+{
+    // The search results are a copy of the rows: the row the card was opened
+    // from takes the stored values again, so the grid shows what was saved.
+    if (results.isEmpty() || results.isEditing() || !stored.isActive() || stored.isEmpty())
+        return;
+    for (const QString &key : keyFields)
+        if (results.fieldByName(key).asString() != stored.fieldByName(key).asString())
+            return; // the stored table is on another article
+    results.edit();
+    try {
+        for (engine::Field *to : results.fields()) {
+            if (to->isCalculated())
+                continue;
+            if (const engine::Field *from = stored.findField(to->name()); from && !from->isCalculated())
+                to->setValue(from->value());
+        }
+        results.post();
+    } catch (...) {
+        results.cancel();
+        throw;
+    }
 }
 
 void CatalogTree::DBGrid2DblClick()
@@ -697,6 +721,10 @@ void CatalogTree::DBGrid2DblClick()
     }
     TFormArt card(m_host, &m_window);
     m_host.run(card);
+    if (d.QueryMag->isActive() && source->dataset() == d.QueryMag)
+        ui::runUserAction(m_host.ui, [&] {
+            refreshSearchRow(*d.QueryMag, *d.Magazzino, {QStringLiteral("LISTINO"), QStringLiteral("CODICE")});
+        });
 }
 
 // ---- Pop-up ---------------------------------------------------------------------------------

@@ -14,6 +14,7 @@ class QTreeWidgetItem;
 namespace engine {
 class DataSource;
 class Dataset;
+class Table;
 } // namespace engine
 
 namespace shell {
@@ -101,6 +102,8 @@ private:
     void rebindGrid(bool supplier, engine::Dataset *dataset);
     void dropOnArticle(const CatalogNodeData &node);
     void dropOnCategory(QTreeWidgetItem *item, const CatalogNodeData &node);
+    // After a card: the search result row takes the article's stored values.
+    void refreshSearchRow(engine::Dataset &results, engine::Table &stored, const QStringList &keyFields);
 
     shell::TFTarvello &m_window;
     // The tree and its viewport as the event filter knows them: the filter

@@ -182,9 +182,10 @@ QString MasterCard::taxNumberFault(FieldKind kind, const QString &text)
 
 void MasterCard::watchTaxNumber(QLineEdit *edit, FieldKind kind)
 {
-    // Leaving the edit warns about a wrong number; the value stays as typed.
-    // A text already warned about is not warned about again (the warning
-    // itself takes the focus away).
+    // Leaving the edit warns about a wrong number; the value stays as typed
+    // and the card can still be saved (a number the check does not know may
+    // well be real). A text already warned about is not warned about again
+    // (the warning itself takes the focus away).
     auto *lastWarned = new QString;
     connect(edit, &QObject::destroyed, this, [lastWarned] { delete lastWarned; });
     connect(edit, &QLineEdit::editingFinished, this, [this, edit, kind, lastWarned] {
@@ -200,7 +201,6 @@ void MasterCard::watchTaxNumber(QLineEdit *edit, FieldKind kind)
         if (userInteraction())
             userInteraction()->showWarning(fault);
     });
-    addRule([edit, kind] { return taxNumberFault(kind, edit->text()); });
 }
 
 void MasterCard::beforePost()

@@ -135,14 +135,18 @@ TFScCodIva::TFScCodIva(const CatalogHost &host, QWidget *parent)
 void TFScCodIva::DBEdit9Change()
 {
     // The grouping flag belongs to codes whose rate is 0.
-    const QString text = control<QLineEdit>(QStringLiteral("IVA"))->text().trimmed();
+    const QLineEdit *rateEdit = control<QLineEdit>(QStringLiteral("IVA"));
+    QWidget *grouping = control(QStringLiteral("ACCORPA"));
+    if (!rateEdit || !grouping)
+        return;
+    const QString text = rateEdit->text().trimmed();
     bool number = text.isEmpty();
     double rate = 0;
     if (!number)
         rate = QLocale(QLocale::Italian).toDouble(text, &number);
     if (!number)
         rate = QLocale::c().toDouble(text, &number);
-    control(QStringLiteral("ACCORPA"))->setEnabled(number && rate == 0);
+    grouping->setEnabled(number && rate == 0);
 }
 
 void TFScCodIva::showEvent(QShowEvent *event)

@@ -12,19 +12,12 @@ namespace core {
 
 namespace {
 
-// The working line's fields in their declared order, calculated ones included.
+// The working line's fields in their declared order: the only fields a block holds.
 const char *const WorkingLineOrder[] = {
     "AUTOINC", "NUMERO", "RIGA", "LISTEST", "LISTINO", "CODART", "CODARTF", "CODFORN",
     "DESCRIZION", "UM", "QTA", "NPEZZI", "PREZZO", "RICEXT", "SCOEXT", "PREZZO1", "SCONTO1",
     "RICARICO", "IVA", "PREZZO2", "FIX", "IMP", "PREZZO3", "RAEE", "STATO", "CCOMMESSA", "NOTE",
     "CSP", "COSTUNI", "COSTTOT", "UTILE", "UTILEPERC", "NOPRINT", "NOCALC"};
-
-QString quoted(const QString &value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('"'), QStringLiteral("''"));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
 
 } // namespace
 
@@ -37,19 +30,13 @@ bool BlockFile::IsLeftOut(const QString &fieldName)
 
 QStringList BlockFile::FieldOrder(const engine::Dataset &dataset)
 {
+    // Fields that a window adds to the lines (a grid's picture column) or
+    // that a tool adds to its rows are not working-line fields: a reader
+    // that finds a name it does not know drops every line.
     QStringList order;
-    QList<engine::Field *> rest = dataset.fields();
-    for (const char *name : WorkingLineOrder) {
-        for (qsizetype i = 0; i < rest.size(); ++i) {
-            if (rest[i]->name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0) {
-                order << rest[i]->name();
-                rest.removeAt(i);
-                break;
-            }
-        }
-    }
-    for (const engine::Field *f : rest)
-        order << f->name();
+    for (const char *name : WorkingLineOrder)
+        if (const engine::Field *f = dataset.findField(QLatin1String(name)))
+            order << f->name();
     return order;
 }
 
@@ -61,7 +48,7 @@ QByteArray BlockFile::Format(engine::Dataset &dataset)
         if (IsLeftOut(name))
             continue;
         fields << &dataset.fieldByName(name);
-        header << quoted(name);
+        header << ExchangeText::Quote(name);
     }
     QString text = header.join(QLatin1Char(',')) + QStringLiteral("\r\n");
     const engine::Bookmark place = dataset.bookmark();
@@ -70,7 +57,7 @@ QByteArray BlockFile::Format(engine::Dataset &dataset)
         for (dataset.first(); !dataset.eof(); dataset.next()) {
             QStringList values;
             for (const engine::Field *f : fields)
-                values << quoted(f->asString());
+                values << ExchangeText::Quote(f->asString());
             text += values.join(QLatin1Char(',')) + QStringLiteral("\r\n");
         }
         if (place.valid && dataset.bookmarkValid(place))

@@ -23,9 +23,9 @@ class BlockFile {
 public:
     // The fields never written: the document's own numbering and line states.
     static bool IsLeftOut(const QString &fieldName);
-    // The dataset's fields in the order a block lists them: a dataset with the
-    // working lines' fields follows their declared order (calculated fields in
-    // their place), any other field comes after in the dataset's order.
+    // The dataset's working-line fields in their declared order; any other
+    // field of the dataset (a grid's picture column, a tool's own figures) is
+    // not written.
     static QStringList FieldOrder(const engine::Dataset &dataset);
     // The file's text for every record of the dataset, from the first to the
     // last (the dataset's position is kept).

@@ -12,7 +12,9 @@ namespace core::ExchangeText {
 QString Quote(const QString &value)
 {
     QString v = value;
-    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    // Other programs read these files without undoubling quotes: a quote
+    // inside a value becomes two apostrophes, so no value holds one.
+    v.replace(QLatin1Char('"'), QStringLiteral("''"));
     return QLatin1Char('"') + v + QLatin1Char('"');
 }
 

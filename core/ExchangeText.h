@@ -20,7 +20,8 @@ struct Record {
     QStringList items;
 };
 
-// A value in double quotes, a quote inside doubled.
+// A value in double quotes; a double quote inside it is written as two
+// apostrophes (the readers also take a doubled double quote).
 QString Quote(const QString &value);
 // A whole line of quoted items, without its line end.
 QString Line(const QStringList &items);

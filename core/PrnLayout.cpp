@@ -279,39 +279,68 @@ QStringList RenderPrnLayout(const PrnLayout &layout, engine::Dataset &header, en
     return out;
 }
 
+namespace prnlayout_print {
+
+// One raw job with these documents, each as many times as the copies.
+bool PrintJob(const PrnLayout &layout, const QList<QStringList> &documents, const QString &printer, int copies,
+              QString *error)
+{
+    platform::TRAWPrinter raw;
+    raw.PrinterName = printer;
+    raw.DocumentTitle = QStringLiteral("Stampa documento");
+    bool ok = raw.BeginDoc();
+    for (const QStringList &lines : documents) {
+        for (int copy = 0; ok && copy < qMax(copies, 1); ++copy) {
+            if (layout.printStyle)
+                ok = raw.Write(QString(*layout.printStyle));
+            for (const QString &line : lines) {
+                if (!ok)
+                    break;
+                ok = raw.WriteLn(line);
+            }
+        }
+    }
+    if (!ok) {
+        if (error)
+            *error = raw.lastError().isEmpty() ? QStringLiteral("Stampa non riuscita.") : raw.lastError();
+        raw.Abort();
+        return false;
+    }
+    if (!raw.EndDoc()) {
+        if (error)
+            *error = raw.lastError();
+        return false;
+    }
+    return true;
+}
+
+// A printer queue gets one job per copy of each document; a file gets the
+// whole print as one job, so that it holds this print only, complete or not
+// at all.
+bool PrintRun(const PrnLayout &layout, const QList<QStringList> &documents, const QString &printer, int copies,
+              QString *error)
+{
+    if (platform::TRAWPrinter::IsFileTarget(printer))
+        return PrintJob(layout, documents, printer, copies, error);
+    for (const QStringList &lines : documents)
+        for (int copy = 0; copy < qMax(copies, 1); ++copy)
+            if (!PrintJob(layout, {lines}, printer, 1, error))
+                return false;
+    return true;
+}
+
+} // namespace prnlayout_print
+
 bool PrintPrnLines(const PrnLayout &layout, const QStringList &lines, const QString &printer,
                    int copies, QString *error)
 {
-    for (int copy = 0; copy < qMax(copies, 1); ++copy) {
-        platform::TRAWPrinter raw;
-        raw.PrinterName = printer;
-        raw.DocumentTitle = QStringLiteral("Stampa documento");
-        bool ok = raw.BeginDoc();
-        if (ok && layout.printStyle)
-            ok = raw.Write(QString(*layout.printStyle));
-        for (const QString &line : lines) {
-            if (!ok)
-                break;
-            ok = raw.WriteLn(line);
-        }
-        if (!ok) {
-            if (error)
-                *error = raw.lastError().isEmpty() ? QStringLiteral("Stampa non riuscita.") : raw.lastError();
-            raw.Abort();
-            return false;
-        }
-        if (!raw.EndDoc()) {
-            if (error)
-                *error = raw.lastError();
-            return false;
-        }
-    }
-    return true;
+    return prnlayout_print::PrintRun(layout, {lines}, printer, copies, error);
 }
 
 bool PrintPrnDocuments(const PrnLayout &layout, engine::Database &db, const QList<qint64> &numbers,
                        const QString &printer, int copies, QString *error)
 {
+    QList<QStringList> documents;
     for (const qint64 number : numbers) {
         engine::Query header(db);
         header.setSql(QStringLiteral("select * from doct00 where numero=:pNumero"));
@@ -321,11 +350,9 @@ bool PrintPrnDocuments(const PrnLayout &layout, engine::Database &db, const QLis
         lines.setSql(QStringLiteral("select * from docd00 where numero=:pNumero order by riga"));
         lines.setParam(QStringLiteral("pNumero"), number);
         lines.open();
-        const QStringList document = RenderPrnLayout(layout, header, lines);
-        if (!PrintPrnLines(layout, document, printer, copies, error))
-            return false;
+        documents << RenderPrnLayout(layout, header, lines);
     }
-    return true;
+    return prnlayout_print::PrintRun(layout, documents, printer, copies, error);
 }
 
 } // namespace core

@@ -75,13 +75,16 @@ QString PrnNumberText(const QString &value, int width, int decimals);
 // and the engine's error when an item names a field that does not exist.
 QStringList RenderPrnLayout(const PrnLayout &layout, engine::Dataset &header, engine::Dataset &lines);
 
-// Sends a rendered document to a raw printer (a CUPS queue or a file path),
-// one job "Stampa documento" per copy. False with *error when it failed.
+// Sends a rendered document to a raw printer: a CUPS queue gets one job
+// "Stampa documento" per copy; a file path gets every copy in one job, which
+// replaces the file when complete and leaves it as it was when it fails.
+// False with *error when it failed.
 bool PrintPrnLines(const PrnLayout &layout, const QStringList &lines, const QString &printer,
                    int copies, QString *error);
 
 // Renders and prints the stored documents with these internal numbers, in
-// order, from doct00 and docd00 of the data folder.
+// order, from doct00 and docd00 of the data folder (to a file: all of them
+// in one job).
 bool PrintPrnDocuments(const PrnLayout &layout, engine::Database &db, const QList<qint64> &numbers,
                        const QString &printer, int copies, QString *error);
 

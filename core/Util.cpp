@@ -264,8 +264,10 @@ bool CheckVatNumber(const QString &text)
     const int check = (10 - sum % 10) % 10;
     if (check != t.at(10).unicode() - '0')
         return false;
+    // The office that issued the number: the provincial offices and the
+    // central ones up to 150, and 888 and 999 of the central registrations.
     const int office = t.mid(7, 3).toInt();
-    return office >= 1 && office <= 150;
+    return (office >= 1 && office <= 150) || office == 888 || office == 999;
 }
 
 bool CheckIban(const QString &text)

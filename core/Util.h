@@ -76,7 +76,8 @@ QDate AddDueDays(int days, bool endOfMonth, const QDate &date);
 bool IsAllDigits(const QString &text);
 // True when every character is a digit 0 to 9 (empty text too), untrimmed.
 bool HasOnlyDigits(const QString &text);
-// Italian VAT number (partita IVA): 11 digits, check digit, office code 1 to 150.
+// Italian VAT number (partita IVA): 11 digits, check digit, an issuing office
+// code (1 to 150, 888 or 999).
 bool CheckVatNumber(const QString &text);
 // Italian personal fiscal code (codice fiscale): 16 characters and check letter.
 bool CheckFiscalCode(const QString &text);

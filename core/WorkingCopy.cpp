@@ -305,8 +305,9 @@ void TDatiTmp::EmptyWorkingCopy()
 
 double TDatiTmp::MaxRiga()
 {
-    const QVariant max =
-        m_db.scalar(QStringLiteral("SELECT MAX(RIGA) FROM ") + m_db.qualifiedName(m_db.table(LinesTable)));
+    // The last line the document shows: cancelled lines leave at the next save.
+    const QVariant max = m_db.scalar(QStringLiteral("SELECT MAX(RIGA) FROM ") + m_db.qualifiedName(m_db.table(LinesTable))
+                                     + QStringLiteral(" WHERE STATO IS NULL OR STATO <> 'C'"));
     return max.isNull() ? 0.0 : max.toDouble();
 }
 

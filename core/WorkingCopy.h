@@ -112,7 +112,8 @@ public:
     void RecomputeRunningTotal();
     // Removes every working line (also hidden ones).
     void EmptyWorkingCopy();
-    // The highest RIGA among the working lines, hidden ones included; 0 when none.
+    // The highest RIGA among the lines the document shows (cancelled ones are
+    // left out); 0 when none.
     double MaxRiga();
 
     // Components.

@@ -70,6 +70,7 @@ TFDataBase::TFDataBase(DataFolderHost &host, TFBackup &backup, QWidget *parent)
     BitBtn6 = button("BitBtn6", QStringLiteral("Archivi &vuoti"), QStyle::SP_FileIcon, 0, 3);
     layout->addLayout(grid);
     DT1 = new TLDSDirTree(this);
+    DT1->ui = m_host.ui;
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFDataBase::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);

@@ -1,5 +1,7 @@
 #include "datafolders/TLDSDirTree.h"
 
+#include "platform/UserInteraction.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QStandardPaths>
@@ -81,14 +83,22 @@ bool TLDSDirTree::Execute(QWidget *parent)
     if (chosen.isEmpty())
         return false; // cancelled: the previous choice stays
     // Only folders of the file system can be chosen.
-    if (!QFileInfo(chosen).isDir())
+    if (!QFileInfo(chosen).isDir()) {
+        if (ui)
+            ui->showWarning(QStringLiteral("%1 non è una cartella: scegliere una cartella.")
+                                .arg(QDir::toNativeSeparators(chosen)));
         return false;
+    }
     const QString root = rootFolder();
     if (!root.isEmpty()) {
         const QString clean = QDir::cleanPath(QDir(chosen).absolutePath());
         const QString base = QDir::cleanPath(QDir(root).absolutePath());
-        if (clean != base && !clean.startsWith(base == u"/" ? base : base + u'/'))
+        if (clean != base && !clean.startsWith(base == u"/" ? base : base + u'/')) {
+            if (ui)
+                ui->showWarning(QStringLiteral("La cartella %1 è fuori da %2: scegliere una cartella al suo interno.")
+                                    .arg(QDir::toNativeSeparators(clean), QDir::toNativeSeparators(base)));
             return false; // outside the tree
+        }
     }
     m_selected = chosen;
     return true;

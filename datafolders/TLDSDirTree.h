@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace platform {
+class IUserInteraction;
+}
+
 namespace datafolders {
 
 // The folder picker: the platform's folder dialog with a title, a root, a
@@ -51,6 +55,8 @@ public:
     // How the dialog is shown: given the picker, it returns the chosen folder
     // or an empty text. Tests install their own; the default is QFileDialog.
     std::function<QString(const TLDSDirTree &, QWidget *)> chooser;
+    // Says why a choice is refused (a folder outside the root, not a folder).
+    platform::IUserInteraction *ui = nullptr;
 
 Q_SIGNALS:
     // OnChanged: the selection moved to another folder.

@@ -8,6 +8,7 @@
 #include "engine/TableStore.h"
 #include "platform/IniFile.h"
 #include "platform/UserInteraction.h"
+#include "ui/FormUtil.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +18,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace datafolders {
 
@@ -80,17 +83,37 @@ void TReindexForm::showEvent(QShowEvent *event)
 
 void TReindexForm::FormShow()
 {
-    if (!Forced)
-        warn(QStringLiteral("Chiudere il programma Tarvello su tutti gli altri computer."));
+    bool moduleRunning = false;
     const platform::IniFile ini(programSettingsFile());
     for (const QString &module : ini.keys(QStringLiteral("Moduli"))) {
         if (ini.readString(module, QStringLiteral("Attivo"), QStringLiteral("N")).toUpper() == u"S") {
-            warn(QStringLiteral("Chiudere tutti i moduli prima di effettuare l'indicizzazione"));
+            moduleRunning = true;
             for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3})
                 b->setEnabled(false);
             break;
         }
     }
+    fillSections(ini);
+    ui::FitFormHeight(this);
+    // The warnings come once the window stands at its size: a message box
+    // opened while the window is still being shown leaves it unsized.
+    m_pendingWarnings.clear();
+    if (!Forced)
+        m_pendingWarnings << QStringLiteral("Chiudere il programma Tarvello su tutti gli altri computer.");
+    if (moduleRunning)
+        m_pendingWarnings << QStringLiteral("Chiudere tutti i moduli prima di effettuare l'indicizzazione");
+    QMetaObject::invokeMethod(this, &TReindexForm::showPendingWarnings, Qt::QueuedConnection);
+}
+
+void TReindexForm::showPendingWarnings()
+{
+    const QStringList texts = std::exchange(m_pendingWarnings, {});
+    for (const QString &text : texts)
+        warn(text);
+}
+
+void TReindexForm::fillSections(const platform::IniFile &ini)
+{
     CheckListBox1->clear();
     QStringList sections;
     engine::Database *prg = m_host.programDatabase ? m_host.programDatabase() : nullptr;
@@ -156,6 +179,7 @@ QList<TReindexForm::Definition> TReindexForm::definitions(const QString &section
 
 void TReindexForm::BitBtn3Click()
 {
+    showPendingWarnings();
     engine::Database *db = m_host.database ? m_host.database() : nullptr;
     if (!db || !db->isOpen())
         return;

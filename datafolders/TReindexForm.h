@@ -3,12 +3,17 @@
 #include "datafolders/DataFolderHost.h"
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QLabel;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
+
+namespace platform {
+class IniFile;
+}
 
 namespace datafolders {
 
@@ -52,11 +57,16 @@ private:
         bool expression = false, first = false;
     };
     QList<Definition> definitions(const QString &section) const;
+    // The check list: the sections of the installed modules.
+    void fillSections(const platform::IniFile &ini);
+    // The warnings of the showing, once the window stands (and before a run).
+    void showPendingWarnings();
     void warn(const QString &text);
     QString programSettingsFile() const;
 
     DataFolderHost &m_host;
     bool m_shown = false;
+    QStringList m_pendingWarnings;
 };
 
 } // namespace datafolders

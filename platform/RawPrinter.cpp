@@ -3,12 +3,14 @@
 #include "platform/Windows1252.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <cups/cups.h>
 
 namespace platform {
 
-// The output behind a job: a file or device opened for appending, or a CUPS
+// The output behind a job: a file replaced by the job, a device, or a CUPS
 // raw job. open() reaches "printer open"; start() "document started".
 class TRAWPrinter::Channel {
 public:
@@ -21,36 +23,53 @@ public:
 
 namespace {
 
-bool isPath(const QString &name)
-{
-    return name.contains(QLatin1Char('/'));
-}
-
+// A file receives each job whole: the job is written beside it and takes
+// its place only when it ends, so an aborted or failed job leaves the file
+// as it was. A device (a line printer's port, a pipe) is written directly.
 class FileChannel final : public TRAWPrinter::Channel {
 public:
-    explicit FileChannel(const QString &path) : m_file(path) {}
+    explicit FileChannel(const QString &path) : m_path(path) {}
     bool start(const QString &, QString *error) override
     {
-        if (m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        const QFileInfo info(m_path);
+        if (info.exists() && !info.isFile() && !info.isDir())
+            m_device = std::make_unique<QFile>(m_path);
+        else
+            m_device = std::make_unique<QSaveFile>(m_path);
+        if (m_device->open(QIODevice::WriteOnly))
             return true;
-        *error = QStringLiteral("Impossibile aprire la stampante %1: %2")
-                     .arg(m_file.fileName(), m_file.errorString());
+        *error = QStringLiteral("Impossibile aprire la stampante %1: %2").arg(m_path, m_device->errorString());
+        m_device.reset();
         return false;
     }
-    qint64 write(const char *data, qint64 count) override { return m_file.write(data, count); }
+    qint64 write(const char *data, qint64 count) override { return m_device ? m_device->write(data, count) : -1; }
     bool finish(QString *error) override
     {
-        const bool ok = m_file.flush() && m_file.error() == QFileDevice::NoError;
+        if (!m_device)
+            return true;
+        bool ok = false;
+        if (auto *file = qobject_cast<QSaveFile *>(m_device.get())) {
+            ok = file->commit();
+        } else {
+            auto *device = static_cast<QFile *>(m_device.get());
+            ok = device->flush() && device->error() == QFileDevice::NoError;
+            device->close();
+        }
         if (!ok)
-            *error = QStringLiteral("Errore di scrittura sulla stampante %1: %2")
-                         .arg(m_file.fileName(), m_file.errorString());
-        m_file.close();
+            *error = QStringLiteral("Errore di scrittura sulla stampante %1: %2").arg(m_path, m_device->errorString());
+        m_device.reset();
         return ok;
     }
-    void cancel() override { m_file.close(); }
+    void cancel() override
+    {
+        if (auto *file = qobject_cast<QSaveFile *>(m_device.get()))
+            file->cancelWriting();
+        m_device.reset(); // a save file not committed leaves the target untouched
+    }
 
 private:
-    QFile m_file;
+    QString m_path;
+    std::unique_ptr<QFileDevice> m_device;
 };
 
 class CupsChannel final : public TRAWPrinter::Channel {
@@ -118,6 +137,11 @@ private:
 
 TRAWPrinter::TRAWPrinter() = default;
 
+bool TRAWPrinter::IsFileTarget(const QString &printerName)
+{
+    return printerName.contains(QLatin1Char('/'));
+}
+
 TRAWPrinter::~TRAWPrinter()
 {
     if (m_state != Closed)
@@ -148,7 +172,7 @@ bool TRAWPrinter::BeginDoc()
     if (m_state == Closed) {
         if (PrinterName.trimmed().isEmpty() && !GetDefaultPrinter())
             return fail(QStringLiteral("Nessuna stampante predefinita."));
-        if (isPath(PrinterName))
+        if (IsFileTarget(PrinterName))
             m_channel = std::make_unique<FileChannel>(PrinterName);
         else
             m_channel = std::make_unique<CupsChannel>(PrinterName.trimmed());

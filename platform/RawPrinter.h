@@ -10,7 +10,8 @@ namespace platform {
 // Sends bytes to a printer unchanged, with no driver rendering: text, control
 // characters and form feeds reach the device as written. The printer is a
 // CUPS queue (a raw job), or a file or device path when the name holds a "/"
-// (a line printer's device, or a file that collects the jobs, as tests use).
+// (a line printer's device, or a file: each job replaces the file whole when
+// it ends, and an aborted job leaves it as it was).
 //
 // The job climbs through four states one step at a time (closed, printer
 // open, document started, page started) and comes down the same way, so a
@@ -43,6 +44,8 @@ public:
     State state() const { return m_state; }
     QString lastError() const { return m_error; }
 
+    // Whether a printer name is a file or device path rather than a queue.
+    static bool IsFileTarget(const QString &printerName);
     // The default printer as the system names it; empty when there is none.
     static QString defaultPrinterName();
 

@@ -207,6 +207,11 @@ int TFStampaDoc::ComputedLinesPerPage() const
     return n < 1 || !std::isfinite(n) ? 1 : int(n);
 }
 
+QString TFStampaDoc::templateName() const
+{
+    return ReportFile.trimmed().isEmpty() ? QStringLiteral("-") : QFileInfo(ReportFile.trimmed()).absoluteFilePath();
+}
+
 void TFStampaDoc::FormShow()
 {
     core::TDatiTmp &tmp = *m_services.tmp;
@@ -215,7 +220,15 @@ void TFStampaDoc::FormShow()
     const QString type = fieldText(tmp.Test01, "TIPODOC");
     platform::IniFile ini(settingsFile());
     ini.load();
-    const int stored = ini.readInteger(QStringLiteral("Stampe"), QStringLiteral("Stampa") + type, 0);
+    int stored = ini.readInteger(QStringLiteral("Stampe"), QStringLiteral("Stampa") + type, 0);
+    // The lines per page were kept for the template the type had then; when
+    // the type has another template now (one was attached, or changed) they
+    // are computed again from it.
+    const QString templateKey = QStringLiteral("Modello") + type;
+    if (ini.hasKey(QStringLiteral("Stampe"), templateKey)
+        && ini.readString(QStringLiteral("Stampe"), templateKey, QString()).compare(templateName(), Qt::CaseInsensitive)
+               != 0)
+        stored = 0;
     tmp.Dett01->open();
     if (ReportFile.trimmed().isEmpty()) {
         if (m_services.ui)
@@ -252,9 +265,14 @@ void TFStampaDoc::FormHide()
 {
     core::TDatiTmp &tmp = *m_services.tmp;
     const QString type = fieldText(tmp.Test01, "TIPODOC");
-    if (!m_services.text("DirPrg").isEmpty())
-        platform::IniFile::writeIntegerTo(settingsFile(), QStringLiteral("Stampe"), QStringLiteral("Stampa") + type,
-                                          RxSpinEdit1->value());
+    if (!m_services.text("DirPrg").isEmpty()) {
+        const int lines = RxSpinEdit1->value();
+        const QString templateText = templateName();
+        platform::IniFile::update(settingsFile(), [&](platform::IniFile &ini) {
+            ini.writeInteger(QStringLiteral("Stampe"), QStringLiteral("Stampa") + type, lines);
+            ini.writeString(QStringLiteral("Stampe"), QStringLiteral("Modello") + type, templateText);
+        });
+    }
     tmp.Dett01->close();
     tmp.Test01->close();
 }
@@ -532,6 +550,8 @@ void TFStampaDoc::Button1Click()
         return;
     ReportFile = QFileInfo(saved).absoluteFilePath();
     loadTemplate();
+    // The new template has its own room for lines.
+    RxSpinEdit1->setValue(ComputedLinesPerPage());
     // A template in the program folder is stored by its bare name, which every
     // workstation resolves in its own program folder.
     QString stored = ReportFile;

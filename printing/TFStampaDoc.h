@@ -75,6 +75,8 @@ protected:
 
 private:
     QString settingsFile() const;
+    // The template the lines per page are kept for ("-": none).
+    QString templateName() const;
     void writeArchiveCopy(const reports::PageModel &model, const QString &year, const QString &type,
                           const QString &number, QString *path);
 

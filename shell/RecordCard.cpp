@@ -53,7 +53,14 @@ RecordCard::RecordCard(engine::Dataset *dataset, platform::IUserInteraction *ui,
     layout->addLayout(buttons);
 }
 
-RecordCard::~RecordCard() = default;
+RecordCard::~RecordCard()
+{
+    // The card's own parts are gone by now: its controls must not hear of
+    // the data source going (they would clear themselves, and a handler of
+    // the card would run on what is left of it).
+    if (m_source)
+        m_source->disconnect();
+}
 
 engine::Dataset *RecordCard::dataset() const
 {

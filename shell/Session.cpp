@@ -556,6 +556,13 @@ void Session::WriteDataEuro()
                [&](IniFile &ini) { ini.writeString(kTarvello, QStringLiteral("DataEuro"), date); });
 }
 
+QString Session::StoredDataEuro() const
+{
+    const IniFile ini(LocalSettingsFile());
+    const QString value = ini.readString(kTarvello, QStringLiteral("DataEuro"), QString()).trimmed();
+    return isDate(value) ? value : QString();
+}
+
 void Session::WriteWorkingYear(const QString &year)
 {
     ChangeSettingsFile(ProgramSettingsFile(),

@@ -147,6 +147,9 @@ public:
     void WriteDataFolder();
     // The euro date dialog: [Tarvello] DataEuro.
     void WriteDataEuro();
+    // The euro date as the settings file holds it; empty when the file has
+    // none (the session then goes by its default).
+    QString StoredDataEuro() const;
     // The year dialog: program [Tarvello] Anno.
     void WriteWorkingYear(const QString &year);
     // [Tarvello] DataNotifica as DDMMYYYY.

@@ -30,6 +30,9 @@ TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_ses
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setDisplayFormat(DateFormat);
     DateEdit1->setCalendarPopup(true);
+    // No date chosen yet: the lowest date stands for it and shows blank.
+    DateEdit1->setMinimumDate(NoDate());
+    DateEdit1->setSpecialValueText(QStringLiteral(" "));
     label->setBuddy(DateEdit1);
     row->addWidget(label);
     row->addWidget(DateEdit1, 1);
@@ -57,14 +60,18 @@ TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_ses
 
 void TFImpEuro::FormShow()
 {
-    const QDate date = QDate::fromString(m_session.DataEuro().trimmed(), DateFormat);
-    DateEdit1->setDate(date.isValid() ? date : QDate(2001, 1, 1));
+    // The date the settings hold; none stored shows none, rather than the
+    // default the program goes by meanwhile.
+    const QDate date = QDate::fromString(m_session.StoredDataEuro(), DateFormat);
+    DateEdit1->setDate(date.isValid() ? date : NoDate());
     adjustSize();
 }
 
 bool TFImpEuro::BitBtn1Click(QString *error)
 {
     DateEdit1->interpretText();
+    if (DateEdit1->date() == NoDate())
+        return true; // no date chosen: nothing is stored
     const QString before = m_session.DataEuro();
     m_session.SetDataEuro(DateEdit1->date().toString(DateFormat));
     try {

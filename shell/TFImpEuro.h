@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include <functional>
@@ -22,8 +23,10 @@ public:
 
     void FormShow();
     // Stores the date; false (session unchanged, `error` set) when the file
-    // cannot be written.
+    // cannot be written. With no date chosen nothing is stored.
     bool BitBtn1Click(QString *error = nullptr);
+    // The date edit's value for "no date" (shown blank).
+    static QDate NoDate() { return QDate(1900, 1, 1); }
 
     QDateEdit *DateEdit1 = nullptr;
     QPushButton *BitBtn1 = nullptr; // OK

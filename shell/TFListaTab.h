@@ -3,6 +3,7 @@
 #include "shell/ListFilter.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 
@@ -64,7 +65,7 @@ public:
     QStringList ColumnTitles;            // their titles
     QStringList ResultFields;            // fields handed back on selection
     QVariantList ResultValues;           // out: their values, same order
-    QDialog *DetailForm = nullptr;       // record card, the caller's
+    QPointer<QDialog> DetailForm;        // record card, the caller's (forgotten if it goes first)
     bool SelectMode = false;
     QString ReportName;                  // Stampa is shown when not blank
     // A filter expression (see ListFilter; ListFilter::equals builds a safe

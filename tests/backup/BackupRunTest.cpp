@@ -5,6 +5,10 @@
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/TempDir.h"
 
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 using namespace archive;
@@ -122,6 +126,14 @@ TEST(BackupRunTest, ASecondBackupAsksAndReplacesOnlyWhenComplete)
     dialogs.errorAnswers = {idCancel};
     EXPECT_EQ(runOnce(args, dialogs), BackupRun::Failed);
     EXPECT_EQ(dialogs.count(Kind::Error), 1);
+    // The question names the file and gives its size and date.
+    const QString day = QLocale().toString(QFileInfo(dir.file(QStringLiteral("dati/日本.DB"))).lastModified().date(),
+                                           QLocale::ShortFormat);
+    QString question;
+    for (const ScriptedArchiveDialogs::Asked &a : dialogs.asked)
+        if (a.kind == Kind::Error)
+            question = a.detail;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("日本.DB\n7 bytes  ") + day)) << question.toStdString();
     EXPECT_EQ(readFile(dir.file("bak/Backup.mmm")), first);
     EXPECT_EQ(QDir(dir.file("bak")).entryList(QDir::Files | QDir::Hidden), QStringList({"Backup.mmm"}));
 

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -156,6 +157,35 @@ TEST_F(CatalogTreeTest, SearchesByCodeByPatternAndOnASupplierList)
     EXPECT_TRUE(window->DBGrid2->isVisible());
     EXPECT_EQ(current(dati().Magazzino, "CODICE"), "BTI-N4316");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(" | ").toStdString();
+}
+
+TEST_F(CatalogTreeTest, ASearchResultShowsThePriceTheCardJustSaved)
+{
+    startCatalog();
+    CatalogTree &t = catalogTree();
+    t.ComboBox1->setCurrentIndex(t.ComboBox1->findText(QStringLiteral("MAGAZZINO")));
+    t.ComboBox2->setEditText(QStringLiteral("CAVO3G15%"));
+    QTest::mouseClick(t.Button1, Qt::LeftButton);
+    ASSERT_EQ(window->DBGrid3->dataSource()->dataset(), dati().QueryLis);
+    ASSERT_EQ(current(dati().QueryLis, "CODICE"), "CAVO3G15");
+    drivers.push_back([this](QDialog &card) {
+        type(card.findChild<QLineEdit *>(QStringLiteral("Edit_PR_LISTINO")), QStringLiteral("77,70"));
+        click(card, "BitBtn1");
+        EXPECT_FALSE(card.isVisible());
+    });
+    cattest::doubleClickAt(window->DBGrid3->viewport(),
+                           window->DBGrid3->visualRect(window->DBGrid3->model()->index(0, 1)).center());
+    EXPECT_TRUE(drivers.empty());
+    const double stored = scalar(QStringLiteral("SELECT PREZZO FROM Listino WHERE CODICE = 'CAVO3G15'")).toDouble();
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT PR_LISTINO FROM Listino WHERE CODICE = 'CAVO3G15'")).toDouble(), 77.7);
+    // The grid's row is the stored article's, price included.
+    EXPECT_EQ(window->DBGrid3->dataSource()->dataset(), dati().QueryLis);
+    EXPECT_DOUBLE_EQ(dati().QueryLis->fieldByName(QStringLiteral("PR_LISTINO")).asFloat(), 77.7);
+    EXPECT_DOUBLE_EQ(dati().QueryLis->fieldByName(QStringLiteral("PREZZO")).asFloat(), stored);
+    const int priceColumn = window->DBGrid3->datasetModel()->columnOf(QStringLiteral("PRZ1"));
+    ASSERT_GE(priceColumn, 0);
+    EXPECT_DOUBLE_EQ(window->DBGrid3->model()->data(window->DBGrid3->model()->index(0, priceColumn), Qt::EditRole).toDouble(),
+                     dati().Listini->fieldByName(QStringLiteral("PRZ1")).asFloat());
 }
 
 TEST_F(CatalogTreeTest, AnAssociatedWarehouseArticleIsFoundFromTheSupplierCode)

@@ -56,7 +56,7 @@ TEST_F(CustomerCard, TheCustomerAndSupplierListsShowTheirOwnKind)
     EXPECT_TRUE(drivers.empty());
 }
 
-TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustomerIsSavedWithANewPaymentTerm)
+TEST_F(CustomerCard, AWrongVatNumberIsWarnedAboutAndTheCustomerIsSavedWithANewPaymentTerm)
 {
     startCatalog();
     answers.inputAnswers.push_back(QStringLiteral("c0010"));
@@ -67,17 +67,10 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
             EXPECT_TRUE(child<QRadioButton>(card, "RadioCliente")->isChecked());
             type(edit(card, "RAGIONE"), QStringLiteral("Neri Elettrica srl"));
             type(edit(card, "CITTA"), QStringLiteral("Como"));
+            // A number the check refuses is warned about once and kept as typed.
             type(edit(card, "PIVA"), QStringLiteral("01234560158"));
             EXPECT_EQ(warnings(), QStringList{"Partita Iva non corretta."});
-            click(card, "BitBtn1");
-            // Refused: the card stays, with everything typed.
-            EXPECT_TRUE(card.isVisible());
-            EXPECT_EQ(warnings().size(), 2);
-            EXPECT_EQ(warnings().last(), "Partita Iva non corretta.");
-            EXPECT_EQ(edit(card, "RAGIONE")->text(), "NERI ELETTRICA SRL");
             EXPECT_EQ(edit(card, "PIVA")->text(), "01234560158");
-            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM CLI00 WHERE CODICE = 'C0010'")).toInt(), 0);
-            type(edit(card, "PIVA"), QStringLiteral("01234560157"));
             // A payment term made from the chooser's list and chosen there.
             drivers.push_back([this](QDialog &terms) {
                 EXPECT_EQ(terms.windowTitle(), "Lista pagamenti");
@@ -94,8 +87,10 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
             click(card, "Chooser_COD_PAG");
             EXPECT_EQ(child<QLineEdit>(card, "ComboEdit1")->text(), "P45");
             EXPECT_EQ(edit(card, "DESCPAG")->text(), "BONIFICO 45 GG");
+            // OK saves the card as it is: the check only warns.
             click(card, "BitBtn1");
             EXPECT_FALSE(card.isVisible());
+            EXPECT_EQ(warnings(), QStringList{"Partita Iva non corretta."});
         });
         click(list, "BitBtn3");
         click(list, "BitBtn2");
@@ -104,7 +99,7 @@ TEST_F(CustomerCard, AWrongVatNumberIsRefusedWithNothingLostThenACorrectedCustom
     EXPECT_EQ(scalar(QStringLiteral("SELECT TIPO || '|' || RAGIONE || '|' || PIVA || '|' || COD_PAG || '|' || DESCPAG "
                                     "FROM CLI00 WHERE CODICE = 'C0010'"))
                   .toString(),
-              "C|NERI ELETTRICA SRL|01234560157|P45|BONIFICO 45 GG");
+              "C|NERI ELETTRICA SRL|01234560158|P45|BONIFICO 45 GG");
     EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRIZION FROM PAG00 WHERE CODICE = 'P45'")).toString(), "BONIFICO 45 GG");
 }
 

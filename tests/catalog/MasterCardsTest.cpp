@@ -79,7 +79,7 @@ TEST_F(MasterCards, APaymentTermIsAddedWithAFreeTypeAndAVatCodeFromTheList)
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(" | ").toStdString();
 }
 
-TEST_F(MasterCards, AnAgentWithAWrongFiscalCodeIsWarnedAboutAndRefusedUntilCorrected)
+TEST_F(MasterCards, AnAgentWithAWrongFiscalCodeIsWarnedAboutAndSavedAsTyped)
 {
     catalog::TFScAgenti card(*host);
     answers.inputAnswers.push_back(QStringLiteral("A2"));
@@ -88,23 +88,22 @@ TEST_F(MasterCards, AnAgentWithAWrongFiscalCodeIsWarnedAboutAndRefusedUntilCorre
             type(c, "Edit_NOME", QStringLiteral("Luca Neri"));
             type(c, "Edit_PIVA", QString()); // empty: nothing to check
             EXPECT_TRUE(warnings().isEmpty());
+            type(c, "Edit_PIVA", QStringLiteral("01234569992")); // issued by office 999
+            EXPECT_TRUE(warnings().isEmpty()) << warnings().join(" | ").toStdString();
             type(c, "Edit_CFISCALE", QStringLiteral("RSSMRA85T10A562T"));
             EXPECT_EQ(warnings(), QStringList{"Codice Fiscale non corretto."});
-            click(c, "BitBtn1");
-            EXPECT_TRUE(c.isVisible()); // refused: the card stays with what was typed
-            EXPECT_EQ(warnings().size(), 2);
-            EXPECT_EQ(child<QLineEdit>(c, "Edit_NOME")->text(), "LUCA NERI");
-            EXPECT_EQ(child<QLineEdit>(c, "Edit_CFISCALE")->text(), "RSSMRA85T10A562T");
-            type(c, "Edit_CFISCALE", QStringLiteral("RSSMRA85T10A562S"));
             type(c, "Edit_PROVV", QStringLiteral("7,5"));
+            // Only a warning: OK saves what was typed.
             click(c, "BitBtn1");
             EXPECT_FALSE(c.isVisible());
+            EXPECT_EQ(warnings(), QStringList{"Codice Fiscale non corretto."});
         });
         click(list, "BitBtn3");
         click(list, "BitBtn2");
     });
-    EXPECT_EQ(scalar("SELECT NOME || '|' || CFISCALE || '|' || PROVV FROM Agenti WHERE CODAGENTE = 'A2'").toString(),
-              "LUCA NERI|RSSMRA85T10A562S|7.5");
+    EXPECT_EQ(scalar("SELECT NOME || '|' || PIVA || '|' || CFISCALE || '|' || PROVV FROM Agenti WHERE CODAGENTE = 'A2'")
+                  .toString(),
+              "LUCA NERI|01234569992|RSSMRA85T10A562T|7.5");
 }
 
 TEST_F(MasterCards, TaxNumberChecks)
@@ -122,6 +121,7 @@ TEST_F(MasterCards, TaxNumberChecks)
         {FieldKind::VatNumber, "IT01234560157", true},
         {FieldKind::VatNumber, "01234560158", false},
         {FieldKind::VatNumber, "01234567897", false}, // office code 789
+        {FieldKind::VatNumber, "01234568887", true},  // office code 888
         {FieldKind::VatNumber, "DE123456789", true}, // another country's number
         {FieldKind::FiscalCode, "01234560157", true}, // a company's: its VAT number
         {FieldKind::FiscalCode, "0123456789", false},

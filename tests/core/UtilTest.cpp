@@ -231,6 +231,8 @@ TEST(Util, CheckVatNumber)
         {"01234560018", false},  // wrong check digit
         {"00000000000", false},  // office code 000
         {"00000001511", false},  // office code 151
+        {"01234568887", true},   {"01234569992", true}, // offices 888 and 999 issue numbers too
+        {"01234565008", false},  // office code 500 is not issued
         {"0123456001", false},   {"012345600177", false}, {"0123456001A", false},
         {"", false},
     };

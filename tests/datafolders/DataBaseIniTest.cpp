@@ -1,6 +1,7 @@
 #include "datafolders/DataBaseIni.h"
 #include "datafolders/TLDSDirTree.h"
 #include "platform/IniFile.h"
+#include "platform/ScriptedUserInteraction.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -58,10 +59,25 @@ TEST(DataBaseIniTest, TheFolderPickerKeepsToItsRootAndItsLastChoice)
     ASSERT_TRUE(picker.Execute());
     EXPECT_EQ(seenStart, dir.file("radice/sotto"));
     EXPECT_EQ(picker.GetSelectedDir(), dir.file("radice/sotto"));
-    // Outside the root, a file, or cancelled: false, the last choice stays.
-    for (const QString &refused : {dir.file("fuori"), dir.file("radice/nessuno"), QString()}) {
-        answer = refused;
-        EXPECT_FALSE(picker.Execute()) << refused.toStdString();
+    // Outside the root, not a folder, or cancelled: false, the last choice stays;
+    // a refused choice says why.
+    platform::ScriptedUserInteraction answers;
+    picker.ui = &answers;
+    const struct {
+        QString chosen;
+        QString message;
+    } refusals[] = {
+        {dir.file("fuori"), QStringLiteral("La cartella %1 è fuori da %2: scegliere una cartella al suo interno.")
+                                .arg(dir.file("fuori"), dir.file("radice"))},
+        {dir.file("radice/nessuno"),
+         QStringLiteral("%1 non è una cartella: scegliere una cartella.").arg(dir.file("radice/nessuno"))},
+        {QString(), QString()},
+    };
+    for (const auto &r : refusals) {
+        answers.clear();
+        answer = r.chosen;
+        EXPECT_FALSE(picker.Execute()) << r.chosen.toStdString();
         EXPECT_EQ(picker.GetSelectedDir(), dir.file("radice/sotto"));
+        EXPECT_EQ(answers.texts(), r.message.isEmpty() ? QStringList() : QStringList{r.message});
     }
 }

@@ -20,6 +20,11 @@ TEST(TReindexFormTest, WithoutDefinitionsEveryTableIsRebuiltWithProgress)
     Workstation ws;
     TReindexForm form(ws.host);
     form.show();
+    // The window stands at its full size, filled, before the warning comes.
+    EXPECT_TRUE(ws.ui.texts(Shown::Warning).isEmpty());
+    EXPECT_GE(form.height(), form.sizeHint().height());
+    EXPECT_GE(form.width(), form.minimumSizeHint().width());
+    QCoreApplication::processEvents();
     EXPECT_EQ(ws.ui.texts(Shown::Warning),
               QStringList({"Chiudere il programma Tarvello su tutti gli altri computer."}));
     ASSERT_EQ(form.CheckListBox1->count(), 1);
@@ -74,6 +79,7 @@ TEST(TReindexFormTest, SectionsOfTheDefinitionsAndRunningModules)
     ws.ui.clear();
     TReindexForm busy(ws.host);
     busy.show();
+    QCoreApplication::processEvents();
     EXPECT_EQ(ws.ui.texts(Shown::Warning),
               QStringList({"Chiudere il programma Tarvello su tutti gli altri computer.",
                            "Chiudere tutti i moduli prima di effettuare l'indicizzazione"}));

@@ -103,6 +103,30 @@ TEST_F(DocumentCommandsTest, CopiedRowsPasteAfterTheLastLineAlsoIntoAnotherDocum
     EXPECT_EQ(lines().first(), QStringLiteral("100 Magazzino CAVO FG16OR16 3G1,5 MMQ 1 1.2"));
 }
 
+TEST_F(DocumentCommandsTest, PastedRowsFollowTheLastLineShownNotACancelledOne)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    for (int i = 0; i < 9; ++i)
+        line(QStringLiteral("PRESA16"), 1);
+    selectLines({500, 600, 700, 800, 900});
+    answers.yesNoAnswers.push_back(true);
+    trigger("DocumentoEliminaRighe");
+    ASSERT_EQ(lines().size(), 4);
+    selectLines({100});
+    trigger("DocumentoCopiaRighe");
+    trigger("DocumentoIncollaRighe");
+    ASSERT_EQ(lines().size(), 5);
+    EXPECT_EQ(lines().last(), QStringLiteral("500 Magazzino PRESA BIPASSO 10/16A BIANCA 1 4.9"));
+    // A new line goes on from there, and the saved document holds what is shown.
+    EXPECT_EQ(line(QStringLiteral("PRESA16"), 1), 600);
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(RIGA, ',') FROM (SELECT RIGA FROM docd00 WHERE NUMERO = ?1 "
+                                    "ORDER BY RIGA)"),
+                     {session().NrInt()})
+                  .toString(),
+              "100,200,300,400,500,600");
+}
+
 TEST_F(DocumentCommandsTest, TotalizingASelectionFoldsItIntoOneLineOrRefusesMixedVat)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("1"));
@@ -245,7 +269,8 @@ TEST_F(DocumentCommandsTest, AnArticleDroppedFromTheGridsBecomesALineUnlessTheEd
     });
     commands->DBGrid1DragDrop(window->DBGrid2);
     EXPECT_EQ(lines().size(), 2);
-    EXPECT_TRUE(lines().last().startsWith(QStringLiteral("300 ELN INTERRUTTORE 1P 16AX PLANA BIANCO 1 ")))
+    // Numbered after the last line shown: the cancelled drop's number is free again.
+    EXPECT_TRUE(lines().last().startsWith(QStringLiteral("200 ELN INTERRUTTORE 1P 16AX PLANA BIANCO 1 ")))
         << lines().last().toStdString();
 }
 

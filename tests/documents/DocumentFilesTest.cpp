@@ -113,6 +113,9 @@ TEST_F(DocumentFilesTest, AnExportedDocumentImportsBackFieldForField)
     const QByteArray detail = read(path(QStringLiteral("scambio (Dettaglio).txt")));
     EXPECT_TRUE(detail.contains("citt\xe0")) << "Windows-1252";
     EXPECT_TRUE(detail.endsWith("\r\n"));
+    // A double quote inside a value is written as two apostrophes, as other programs expect.
+    EXPECT_TRUE(detail.contains("\"Posa ''a regola d'arte'', citt\xe0\"")) << detail.toStdString();
+    EXPECT_TRUE(head.contains("seconda, con ''virgolette''\"")) << head.toStdString();
 
     // Into another document: its header and lines become the file's, its own identity stays.
     newDocument(QStringLiteral("OC"), QStringLiteral("8"), QStringLiteral("C0001"));
@@ -122,8 +125,11 @@ TEST_F(DocumentFilesTest, AnExportedDocumentImportsBackFieldForField)
     fileNames.push_back(path(QStringLiteral("scambio.es1")));
     trigger("FileImporta");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(lines(), before);
-    EXPECT_EQ(header("NOTE"), QStringLiteral("prima riga\r\nseconda, con \"virgolette\""));
+    // The quotes come back as the two apostrophes written in their place.
+    QStringList expected = before;
+    expected.replaceInStrings(QStringLiteral("\""), QStringLiteral("''"));
+    EXPECT_EQ(lines(), expected);
+    EXPECT_EQ(header("NOTE"), QStringLiteral("prima riga\r\nseconda, con ''virgolette''"));
     EXPECT_EQ(header("CODCLI").trimmed(), QStringLiteral("C0002"));
     EXPECT_EQ(header("TIPODOC").trimmed(), QStringLiteral("OC"));
     EXPECT_TRUE(session().Modificato());
@@ -198,7 +204,12 @@ TEST_F(DocumentFilesTest, ABlockIsSavedPreviewedAndInsertedAfterTheLastLine)
     comment(QStringLiteral("kit"));
     fileNames.push_back(path(QStringLiteral("kit")));
     trigger("FileSalvaBlocco");
-    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("kit.bl1"))));
+    // Only the working lines' own fields, never the grid's picture column.
+    const QByteArray names = read(path(QStringLiteral("kit.bl1"))).split('\r').value(0);
+    EXPECT_EQ(names, "\"LISTEST\",\"LISTINO\",\"CODART\",\"CODARTF\",\"CODFORN\",\"DESCRIZION\",\"UM\",\"QTA\","
+                     "\"NPEZZI\",\"PREZZO\",\"RICEXT\",\"SCOEXT\",\"PREZZO1\",\"SCONTO1\",\"RICARICO\",\"IVA\","
+                     "\"PREZZO2\",\"FIX\",\"IMP\",\"PREZZO3\",\"RAEE\",\"CCOMMESSA\",\"NOTE\",\"CSP\",\"COSTUNI\","
+                     "\"COSTTOT\",\"UTILE\",\"UTILEPERC\",\"NOPRINT\",\"NOCALC\"");
 
     newDocument(QStringLiteral("OC"), QStringLiteral("12"));
     comment(QStringLiteral("prima"));
@@ -222,6 +233,7 @@ TEST_F(DocumentFilesTest, ABlockIsSavedPreviewedAndInsertedAfterTheLastLine)
     EXPECT_TRUE(now[2].startsWith(QLatin1String("300 ")));
     EXPECT_EQ(tmp().Blocco->recordCount(), 0) << "the preview's rows are dropped";
     EXPECT_TRUE(session().Modificato());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(DocumentFilesTest, ATextLayoutPrintsTheOpenDocumentToAFilePrinter)
@@ -239,18 +251,22 @@ TEST_F(DocumentFilesTest, ATextLayoutPrintsTheOpenDocumentToAFilePrinter)
     dialogs.copies = 2;
     print->setDialogs(&dialogs);
     answers.defaultYesNo = false; // not recalculated now
+    // A file already there is replaced by the print, not added to.
+    write(dialogs.printerOutput, "STAMPA PRECEDENTE");
     trigger("FileStampaDocumento");
     const QByteArray out = read(dialogs.printerOutput);
+    EXPECT_FALSE(out.contains("STAMPA PRECEDENTE"));
     EXPECT_EQ(out.count("BIANCHI COSTRUZIONI SPA"), 2) << out.toStdString();
     EXPECT_EQ(out.count("PRESA BIPASSO 10/16A BIANCA"), 2);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 
-    // A layout with no room for lines is refused with a message.
+    // A layout with no room for lines is refused with a message, the last print kept.
     write(prg + QStringLiteral("/Bolla.prn"), "[Options]\r\nPageSize=2\r\nHeaderLine=2\r\n");
     answers.clear();
     answers.defaultYesNo = false;
     trigger("FileStampaDocumento");
     EXPECT_EQ(warnings().size(), 1);
+    EXPECT_EQ(read(dialogs.printerOutput), out);
 }
 
 TEST_F(DocumentFilesTest, ADocumentsPdfIsMailedThroughTheServerOfTheSettings)

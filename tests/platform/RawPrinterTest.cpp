@@ -2,6 +2,7 @@
 
 #include "tests/support/TempDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -36,11 +37,11 @@ TEST(RawPrinterTest, AJobClimbsAndComesDownOneStepAtATime)
     EXPECT_EQ(printer.state(), TRAWPrinter::Closed);
     EXPECT_EQ(contents(dir.file("lpt.prn")), QByteArray("\x0f\n\rPer\xf2 1.234,50 \x80\n\r\f"));
 
-    // A second job is appended, as a printer receives jobs one after another.
+    // A second job to the same file replaces it whole.
     ASSERT_TRUE(printer.BeginDoc());
     printer.WriteLn("2");
     ASSERT_TRUE(printer.EndDoc());
-    EXPECT_TRUE(contents(dir.file("lpt.prn")).endsWith("\f2\n\r"));
+    EXPECT_EQ(contents(dir.file("lpt.prn")), QByteArray("2\n\r"));
 }
 
 TEST(RawPrinterTest, APrinterThatCannotBeOpenedIsReported)
@@ -61,14 +62,25 @@ TEST(RawPrinterTest, APrinterThatCannotBeOpenedIsReported)
 TEST(RawPrinterTest, AbortDropsTheJob)
 {
     testsupport::TempDir dir;
+    const QString file = dir.file("lpt.prn");
+    {
+        QFile earlier(file);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("lavoro precedente");
+    }
     {
         TRAWPrinter printer;
-        printer.PrinterName = dir.file("lpt.prn");
+        printer.PrinterName = file;
         ASSERT_TRUE(printer.BeginDoc());
-        printer.WriteLn("a");
+        EXPECT_TRUE(printer.WriteLn("a"));
         EXPECT_TRUE(printer.Abort());
         EXPECT_EQ(printer.state(), TRAWPrinter::Closed);
+        // Nothing of the aborted job reaches the file.
+        EXPECT_EQ(contents(file), QByteArray("lavoro precedente"));
         ASSERT_TRUE(printer.BeginDoc()); // destroyed while open: aborted, no crash
+        EXPECT_TRUE(printer.WriteLn("b"));
     }
-    SUCCEED();
+    EXPECT_EQ(contents(file), QByteArray("lavoro precedente"));
+    // Nothing is left beside it either.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lpt.prn"});
 }

@@ -5,12 +5,19 @@
 #include "plugins/HostApplication.h"
 #include "shell/TFStatus.h"
 #include "catalog/MasterCards.h"
+#include "catalog/PriceCards.h"
 #include "catalog/TFDClienti.h"
+#include "shell/ServiceCommands.h"
+#include "shell/TFConfigTarvello.h"
 
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -195,6 +202,45 @@ TEST_F(HostApplicationTest, PaymentTermsAreChosenFromTheirListOrLeftAsTheyWere)
     ASSERT_EQ(chosen.size(), 2);
     EXPECT_EQ(chosen.at(0).toString().trimmed(), QStringLiteral("B30"));
     EXPECT_EQ(chosen.at(1).toString().trimmed(), QStringLiteral("Bonifico 30 gg data fattura"));
+}
+
+TEST_F(HostApplicationTest, AfterThePaymentLookupTheSettingsTakeAVatCodeFromItsListAndCard)
+{
+    // The payment look-up of a plug-in, a term chosen.
+    drivers.push_back([](QDialog &d) {
+        EXPECT_TRUE(clickRow(child<ui::DBGrid>(d, "DBGrid1"), QStringLiteral("CODICE"), QStringLiteral("B30")));
+        click(d, "BitBtn1");
+    });
+    QVariant params = lookupParams(QString(), QString(), 0);
+    ASSERT_EQ(run(QStringLiteral("PAGAMENTI"), params), QVariant(true));
+
+    // Then "Configurazione Tarvello", page "Documento", the "..." of the VAT
+    // code: the list with the VAT card as the program wires it, the last
+    // row clicked, OK in the list and OK in the settings.
+    auto *services = window->findChild<shell::ServiceCommands *>();
+    ASSERT_NE(services, nullptr);
+    services->vatCodeCard = [this] { return new catalog::TFScCodIva(catalogue->host()); };
+    const QString last =
+        scalar(QStringLiteral("SELECT CODICEIVA FROM IVA ORDER BY CODICEIVA DESC LIMIT 1")).toString().trimmed();
+    ASSERT_FALSE(last.isEmpty());
+    drivers.push_back([&](QDialog &d) {
+        auto *config = qobject_cast<shell::TfrmConfigTarvello *>(&d);
+        ASSERT_NE(config, nullptr);
+        config->show();
+        config->PageControl1->setCurrentIndex(2); // "Documento"
+        drivers.push_back([&](QDialog &list) {
+            EXPECT_EQ(list.windowTitle(), QStringLiteral("Lista Codice IVA"));
+            EXPECT_TRUE(clickRow(child<ui::DBGrid>(list, "DBGrid1"), QStringLiteral("CODICEIVA"), last));
+            click(list, "BitBtn1");
+        });
+        QTest::mouseClick(config->CEIvaDefaultButton, Qt::LeftButton);
+        EXPECT_EQ(config->CEIvaDefault->text(), last);
+        QTest::mouseClick(config->btnOk, Qt::LeftButton);
+    });
+    window->Action(QStringLiteral("ServiziConfigurazioneTarvello"))->trigger();
+    EXPECT_TRUE(drivers.empty());
+    EXPECT_EQ(window->session().cIvaDefault(), last);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(HostApplicationTest, TheCustomerLookupKeepsItsKindOnlyWhileItIsShown)

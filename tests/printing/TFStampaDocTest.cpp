@@ -242,6 +242,61 @@ TEST_F(TFStampaDocTest, DesigningUnderANewNameMakesItTheTypesTemplate)
               QStringLiteral("Mia fattura.rtm"));
 }
 
+TEST_F(TFStampaDocTest, TheLinesPerPageFollowATemplateAttachedToTheType)
+{
+    addLines(5);
+    DocumentPrinting printing(services);
+    int shownLines = -1;
+    printing.showReportForm = [&](TFStampaDoc &form) {
+        form.show();
+        shownLines = form.RxSpinEdit1->value();
+        form.hide();
+    };
+    // Without a template the lines per page come from the built-in layout and are kept.
+    setModule("FA", "");
+    printing.FileStampaDocumentoExecute();
+    const int withoutTemplate = shownLines;
+    ASSERT_NE(withoutTemplate, 10);
+    // The type gets its template: the lines per page are the template's own.
+    setModule("FA", "Prova.rtm");
+    printing.FileStampaDocumentoExecute();
+    EXPECT_EQ(shownLines, 10);
+    // A number the user sets for that template stays with it.
+    printing.showReportForm = [&](TFStampaDoc &form) {
+        form.show();
+        form.RxSpinEdit1->setValue(8);
+        form.hide();
+    };
+    printing.FileStampaDocumentoExecute();
+    printing.showReportForm = [&](TFStampaDoc &form) {
+        form.show();
+        shownLines = form.RxSpinEdit1->value();
+        form.hide();
+    };
+    printing.FileStampaDocumentoExecute();
+    EXPECT_EQ(shownLines, 8);
+}
+
+TEST_F(TFStampaDocTest, DesigningANewTemplateComputesItsLinesPerPage)
+{
+    auto form = openForm(1);
+    form->RxSpinEdit1->setValue(3);
+    const QString newName = QDir(programFolder()).filePath("Fattura corta.rtm");
+    dialogs.onModal = [&](QDialog &d) {
+        auto *designer = qobject_cast<TFDesigner *>(&d);
+        if (!designer)
+            return 0;
+        dialogs.fileNames.push_back(newName);
+        designer->SaveAs();
+        return 0;
+    };
+    ws->ui.yesNoAnswers.push_back(true);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    ASSERT_EQ(form->ReportFile, newName);
+    EXPECT_EQ(form->RxSpinEdit1->value(), form->ComputedLinesPerPage());
+    EXPECT_EQ(form->RxSpinEdit1->value(), 10);
+}
+
 TEST_F(TFStampaDocTest, FileCommandPreviewsTheOpenDocumentWithTheShippedTemplate)
 {
     ReportTemplate::save(DefaultDocumentLayout(), QDir(shippedFolder()).filePath("Documento.rtm"));

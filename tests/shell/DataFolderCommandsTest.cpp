@@ -106,6 +106,12 @@ TEST_F(DataFolderCommandsTest, DocumentBackupRestoreAndIndexRebuildFromTheMenu)
         }
         if (auto *reindex = qobject_cast<datafolders::TReindexForm *>(&dialog)) {
             reindex->show();
+            // Its warning comes once the window stands at its size.
+            EXPECT_TRUE(answers.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
+            EXPECT_GE(reindex->height(), reindex->sizeHint().height());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning),
+                      QStringList{QStringLiteral("Chiudere il programma Tarvello su tutti gli altri computer.")});
             QTest::mouseClick(reindex->BitBtn1, Qt::LeftButton);
             QTest::mouseClick(reindex->BitBtn3, Qt::LeftButton);
             return int(QDialog::Accepted);

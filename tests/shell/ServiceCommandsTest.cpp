@@ -173,25 +173,35 @@ TEST_F(ServiceCommandsTest, TheAssistantFollowsItsSetting)
 
 TEST_F(ServiceCommandsTest, TheEuroDateIsStoredOnOkAndLeftOnCancel)
 {
-    bool ok = true;
-    startWith([&ok](QDialog &dialog) {
+    enum { Cancel, OkUntouched, TypeAndOk } step = Cancel;
+    QString shown;
+    startWith([&](QDialog &dialog) {
         auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
         euro->show();
-        EXPECT_EQ(euro->DateEdit1->date(), QDate(2001, 1, 1));
-        euro->DateEdit1->setFocus();
-        euro->DateEdit1->setSelectedSection(QDateTimeEdit::DaySection);
-        QTest::keyClicks(euro->DateEdit1, "01012002");
-        QTest::mouseClick(ok ? euro->BitBtn1 : euro->BitBtn2, Qt::LeftButton);
+        shown = euro->DateEdit1->text().trimmed();
+        if (step == TypeAndOk) {
+            euro->DateEdit1->setFocus();
+            euro->DateEdit1->setDate(QDate(2002, 1, 1));
+        }
+        QTest::mouseClick(step == Cancel ? euro->BitBtn2 : euro->BitBtn1, Qt::LeftButton);
         return euro->result();
     });
-    ok = false;
-    run("ServiziImpostazioneEuro");
-    EXPECT_EQ(window->session().DataEuro(), "01/01/2001");
-    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "<missing>");
-    ok = true;
+    // None stored: the dialog offers no date, and neither Cancel nor OK stores one.
+    for (auto s : {Cancel, OkUntouched}) {
+        step = s;
+        run("ServiziImpostazioneEuro");
+        EXPECT_EQ(shown, QString());
+        EXPECT_EQ(window->session().DataEuro(), "01/01/2001"); // the default the program goes by
+        EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "<missing>");
+    }
+    step = TypeAndOk;
     run("ServiziImpostazioneEuro");
     EXPECT_EQ(window->session().DataEuro(), "01/01/2002");
     EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "01/01/2002");
+    // Stored, it is what the dialog shows next time.
+    step = Cancel;
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, QStringLiteral("01/01/2002"));
 }
 
 // ---- Gestione anno contabile ------------------------------------------------------------------
