@@ -27,6 +27,25 @@ QString Identity(const Header &h)
     return h.anno + h.tipoDoc + h.numDoc;
 }
 
+Charges ChargesOf(const Header &h)
+{
+    Charges c;
+    if (h.speseBanca == 0)
+        return c;
+    if (h.chargeRate == 0) {
+        c.exempt = h.speseBanca;
+        return c;
+    }
+    // A taxable charge is in the total only when a slot took its code.
+    const QString alias = h.chargeAlias.trimmed();
+    for (const QString &slot : h.aliva)
+        if (!alias.isEmpty() && slot.trimmed() == alias) {
+            c.taxable = h.speseBanca;
+            break;
+        }
+    return c;
+}
+
 QString CustomerCode(const Header &h)
 {
     const QString own = h.cliConto.trimmed();
@@ -164,6 +183,28 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
         common(l, ++nRiga);
         b.reg.lines << l;
     }
+    // Collection charges: in the total but on no document line. The exempt
+    // part is listed among the VAT rows as an excluded amount, so that the
+    // rows add up to the total; the whole charge is booked on the charges
+    // account with the line accounts (none set: the registration stays open
+    // for the editor).
+    const Charges charges = ChargesOf(h);
+    if (charges.exempt != 0) {
+        Row v;
+        v.insert(QStringLiteral("CODIVA"), h.chargeCode.trimmed());
+        v.insert(QStringLiteral("VALUTA"), currency);
+        v.insert(QStringLiteral("IVA_PERC"), 0.0);
+        v.insert(QStringLiteral("IMPONIBILE"), charges.exempt * s);
+        v.insert(QStringLiteral("IVA"), 0.0);
+        v.insert(QStringLiteral("NONDED_PERC"), 0.0);
+        b.reg.vat << v;
+    }
+    const QString chargesAccount = account("Spese_Incasso");
+    if (causale != 2 && !chargesAccount.isEmpty() && charges.taxable + charges.exempt != 0) {
+        Row l = makeLine(chargesAccount, descr, linesInDare, (charges.taxable + charges.exempt) * lineSign);
+        common(l, ++nRiga);
+        b.reg.lines << l;
+    }
     for (const Row &l : b.reg.lines)
         if (rowText(l, QStringLiteral("CONTOSOTTOCONTO")).trimmed().isEmpty()
             || rowText(l, QStringLiteral("CONTOSOTTOCONTO")).trimmed().endsWith(QLatin1Char('-'))
@@ -268,6 +309,13 @@ QList<Header> Run::documents(const QString &year)
             h.aliva[i] = rowText(r, QStringLiteral("ALIVA%1").arg(i + 1));
             h.iva[i] = rowNumber(r, QStringLiteral("IVA%1").arg(i + 1));
         }
+        h.speseBanca = rowNumber(r, QStringLiteral("SPESEBANCA"));
+        if (h.speseBanca != 0) {
+            const VatCode charge = vatByCode(rowText(r, QStringLiteral("IVASPBANCA")).trimmed());
+            h.chargeCode = charge.code;
+            h.chargeRate = charge.rate;
+            h.chargeAlias = m_lastAlias;
+        }
         h.causCont = rowText(r, QStringLiteral("CAUS_CONT")).trimmed();
         h.cliConto = rowText(r, QStringLiteral("CLICONTO"));
         out << h;
@@ -298,6 +346,21 @@ VatCode Run::vatOf(const QString &alias)
         return {};
     return {rowText(found.first(), QStringLiteral("CODICEIVA")).trimmed(), rowNumber(found.first(), QStringLiteral("IVA")),
             rowNumber(found.first(), QStringLiteral("DEDUZIONE"))};
+}
+
+VatCode Run::vatByCode(const QString &code)
+{
+    m_lastAlias.clear();
+    if (code.isEmpty())
+        return {};
+    SqlStatement st(QStringLiteral("select CODICEIVA, IVA, DEDUZIONE, DESCBREVE from IVA where CODICEIVA = "));
+    st.value(code);
+    const QList<Row> found = m_books.select(st);
+    // A code missing from the table counts as exempt, as the recalculation does.
+    if (found.isEmpty())
+        return {code, 0, 0};
+    m_lastAlias = rowText(found.first(), QStringLiteral("DESCBREVE")).trimmed();
+    return {code, rowNumber(found.first(), QStringLiteral("IVA")), rowNumber(found.first(), QStringLiteral("DEDUZIONE"))};
 }
 
 bool Run::alreadyImported(const QString &customer, const QString &identity)
@@ -342,6 +405,10 @@ void Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
     const double sImp = rowNumber(sums, QStringLiteral("SIMP"));
     const double sIva = rowNumber(sums, QStringLiteral("SIVA"));
     double imp = 0, iva = 0;
+    // An exempt collection charge is among the VAT rows as an excluded amount.
+    if (rowNumber(d, QStringLiteral("SPESEBANCA")) != 0
+        && vatByCode(rowText(d, QStringLiteral("IVASPBANCA")).trimmed()).rate == 0)
+        imp += rowNumber(d, QStringLiteral("SPESEBANCA"));
     for (int i = 1; i <= 3; ++i) {
         imp += rowNumber(d, QStringLiteral("IMPONIB%1").arg(i));
         const VatCode code = vatOf(rowText(d, QStringLiteral("ALIVA%1").arg(i)).trimmed());

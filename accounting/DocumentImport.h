@@ -39,6 +39,13 @@ struct Header {
     double imponib[3] = {0, 0, 0};
     QString aliva[3];
     double iva[3] = {0, 0, 0};
+    // Collection charges (SPESEBANCA) and their VAT code (IVASPBANCA): a
+    // taxable charge sits in the VAT slot of its code, an exempt one only in
+    // the total.
+    double speseBanca = 0;
+    QString chargeCode;       // CODICEIVA of IVASPBANCA
+    QString chargeAlias;      // its short name, as the slots name it
+    double chargeRate = 0;    // its rate; 0 = exempt (also for a missing code)
     QString causCont;  // the type's accounting causal ("01".."06")
     QString cliConto;  // the customer's own account key (Cli00 CONTO)
 };
@@ -48,6 +55,14 @@ struct Line {
     bool noCalc = false;
     double prezzo2 = 0, qta = 0, raee = 0;
 };
+
+// The collection charges the document's total holds, split by VAT treatment:
+// the taxable part (already in a VAT slot) and the exempt part (only in the
+// total). A taxable charge left out of every slot is in neither.
+struct Charges {
+    double taxable = 0, exempt = 0;
+};
+Charges ChargesOf(const Header &h);
 
 // The document's identity as the registrations keep it.
 QString Identity(const Header &h);
@@ -116,6 +131,9 @@ private:
     QList<Header> documents(const QString &year);
     QList<Line> lines(qint64 numero);
     VatCode vatOf(const QString &alias);
+    // A VAT code by its code; the short name found goes to m_lastAlias.
+    VatCode vatByCode(const QString &code);
+    QString m_lastAlias;
     bool alreadyImported(const QString &customer, const QString &identity);
     int saveDocument(Registration &reg, const Header &h, const QString &customer);
     void check(int nReg, const QDate &regDate, const Header &h, int sign);

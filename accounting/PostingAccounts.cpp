@@ -17,7 +17,7 @@ const QStringList &PostingAccounts::Keys()
         "Profitti_Perdite", "Utile", "Perdita", "Cassa", "Effetti_Attivi", "Banca_Default",
         "Rimborsi_Spese_Vendita", "Rimborsi_Spese_Acquisti", "Spese_Documentate_Vendita",
         "Spese_Documentate_Acquisti", "Ritenuta_Subita", "Ritenuta_Da_Versare", "Effetti_Insoluti",
-        "Spese_Per_Insoluti", "Rimborso_Spese_Insoluti"};
+        "Spese_Per_Insoluti", "Rimborso_Spese_Insoluti", "Spese_Incasso"};
     return keys;
 }
 
@@ -36,6 +36,7 @@ const QList<PostingAccounts::KeyInfo> &PostingAccounts::Layout()
         {"Iva_Differita", sales, "IVA ESIG. DIFF."},
         {"Rimborsi_Spese_Vendita", sales, "RIMBORSI SPESE VENDITA"},
         {"Spese_Documentate_Vendita", sales, "SPESE DOC. VENDITA"},
+        {"Spese_Incasso", sales, "SPESE INCASSO"},
         {"Debiti_Fornitori", purchases, "Debiti V/FORNITORI"},
         {"Iva_Acquisti", purchases, "IVA C/ACQUISTO"},
         {"Rimborsi_Spese_Acquisti", purchases, "RIMBORSI SPESE ACQUISTI"},

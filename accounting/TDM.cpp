@@ -142,6 +142,11 @@ void TDM::wireHandlers()
     TPDC->afterPost = [this](Dataset &) { m_titleCache.clear(); };
     TPDC->afterDelete = [this](Dataset &) { m_titleCache.clear(); };
     TCausali->beforePost = [this](Dataset &d) { KeyBeforePost(d, "ID", "CAUSALE"); };
+    // A template line added anywhere belongs to the causal shown above it.
+    TCausali->onNewRecord = [this](Dataset &d) {
+        if (TTutteCausali->isActive() && !TTutteCausali->isEmpty())
+            d.fieldByName(QStringLiteral("Causale")).setValue(TTutteCausali->fieldByName(QStringLiteral("Causale")).value());
+    };
     TTutteCausali->beforePost = [this](Dataset &d) { TTutteCausaliBeforePost(d); };
     TTutteCausali->beforeDelete = [this](Dataset &d) { TTutteCausaliBeforeDelete(d); };
 }

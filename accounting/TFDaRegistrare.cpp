@@ -10,6 +10,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace accounting {
 
 TFDaRegistrare::TFDaRegistrare(TDM &dm, const PostingAccounts &conti, int year, platform::IUserInteraction *ui,
@@ -28,6 +30,14 @@ TFDaRegistrare::TFDaRegistrare(TDM &dm, const PostingAccounts &conti, int year, 
     BitBtn1 = button("BitBtn1", "Registra");
     BitBtn2 = button("BitBtn2", "Non registrare mai");
     BitBtn3 = button("BitBtn3", "Ricarica query");
+    NavFirst = button("NavFirst", "|<");
+    NavPrior = button("NavPrior", "<");
+    NavNext = button("NavNext", ">");
+    NavLast = button("NavLast", ">|");
+    NavFirst->setToolTip(QStringLiteral("Primo"));
+    NavPrior->setToolTip(QStringLiteral("Precedente"));
+    NavNext->setToolTip(QStringLiteral("Successivo"));
+    NavLast->setToolTip(QStringLiteral("Ultimo"));
     bar->addStretch();
     BChiudi = button("BChiudi", "&Chiudi");
     layout->addLayout(bar);
@@ -42,6 +52,41 @@ TFDaRegistrare::TFDaRegistrare(TDM &dm, const PostingAccounts &conti, int year, 
     connect(BitBtn3, &QPushButton::clicked, this, &TFDaRegistrare::BitBtn3Click);
     connect(BChiudi, &QPushButton::clicked, this, &QDialog::accept);
     connect(Grid, &QTableWidget::cellChanged, this, &TFDaRegistrare::cellEdited);
+    connect(NavFirst, &QPushButton::clicked, this, [this]() { moveTo(0); });
+    connect(NavPrior, &QPushButton::clicked, this, [this]() { moveTo(Grid->currentRow() - 1); });
+    connect(NavNext, &QPushButton::clicked, this, [this]() { moveTo(Grid->currentRow() + 1); });
+    connect(NavLast, &QPushButton::clicked, this, [this]() { moveTo(Grid->rowCount() - 1); });
+    connect(Grid, &QTableWidget::currentCellChanged, this, [this]() { updateNavigator(); });
+    connect(Grid->model(), &QAbstractItemModel::rowsInserted, this, [this]() { updateNavigator(); });
+    connect(Grid->model(), &QAbstractItemModel::rowsRemoved, this, [this]() { updateNavigator(); });
+    connect(Grid->model(), &QAbstractItemModel::modelReset, this, [this]() { updateNavigator(); });
+    updateNavigator();
+}
+
+TFDaRegistrare::~TFDaRegistrare()
+{
+    // The grid's model empties itself while the window is taken down.
+    disconnect(Grid->model(), nullptr, this, nullptr);
+    disconnect(Grid, nullptr, this, nullptr);
+}
+
+void TFDaRegistrare::moveTo(int row)
+{
+    if (Grid->rowCount() == 0)
+        return;
+    row = std::clamp(row, 0, Grid->rowCount() - 1);
+    Grid->setCurrentCell(row, std::max(0, Grid->currentColumn()));
+    Grid->scrollToItem(Grid->item(row, 0));
+    updateNavigator();
+}
+
+void TFDaRegistrare::updateNavigator()
+{
+    const int rows = Grid->rowCount(), row = Grid->currentRow();
+    NavFirst->setEnabled(rows > 0 && row != 0);
+    NavPrior->setEnabled(rows > 0 && row > 0);
+    NavNext->setEnabled(rows > 0 && row < rows - 1);
+    NavLast->setEnabled(rows > 0 && row != rows - 1);
 }
 
 void TFDaRegistrare::say(const QString &text)

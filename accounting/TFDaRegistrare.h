@@ -28,6 +28,10 @@ class TFDaRegistrare : public QDialog {
 public:
     QTableWidget *Grid;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BChiudi;
+    // The record navigator of the list: first, prior, next, last.
+    QPushButton *NavFirst, *NavPrior, *NavNext, *NavLast;
+
+    ~TFDaRegistrare() override;
 
     // Whether a row is drawn registered (green) or refused (red).
     QColor rowColour(int row) const;
@@ -52,6 +56,9 @@ protected:
     // Takes the date typed in a cell, or warns and shows the one kept.
     void editDate(QTableWidgetItem *item, QDate &date);
     void paintRow(int row);
+    // Moves the current row (clamped to the list) and the navigator follows.
+    void moveTo(int row);
+    void updateNavigator();
     // True, and the user told so, while a cell editor is still open.
     bool stillEditing();
     void say(const QString &text);

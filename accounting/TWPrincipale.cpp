@@ -6,6 +6,7 @@
 #include "accounting/DocumentImport.h"
 #include "accounting/TFCausali.h"
 #include "accounting/TFConfigConti.h"
+#include "accounting/TFAbout.h"
 #include "accounting/TFFattura.h"
 #include "accounting/TFImpStampa.h"
 #include "accounting/TFIntestazione.h"
@@ -48,6 +49,15 @@
 namespace accounting {
 
 namespace {
+
+int runDialog(const std::function<int(QDialog &)> &hook, QDialog &dialog)
+{
+    return hook ? hook(dialog) : dialog.exec();
+}
+
+} // namespace
+
+namespace {
 const QString kSemprulo = QStringLiteral("Semprulo");
 const QString kTarvello = QStringLiteral("Tarvello");
 constexpr int ModuleVersion = 200;
@@ -85,6 +95,10 @@ TWPrincipale::TWPrincipale(engine::Database &db, const StartFolders &folders, pl
 
 TWPrincipale::~TWPrincipale()
 {
+    // Taking the window down moves the focus off the period fields: that is
+    // no request to apply the period to a closing data module.
+    for (QLineEdit *e : {EAnno, EM1, EM2})
+        disconnect(e, &QLineEdit::editingFinished, this, &TWPrincipale::ApplyPeriod);
     FormHide();
 }
 
@@ -189,6 +203,9 @@ void TWPrincipale::buildMenus()
     QMenu *operazioni = menu(nullptr, "Operazioni1", "Operazioni");
     NuovaScrittura1 = action(operazioni, "NuovaScrittura1", "Nuova scrittura", true);
     NuovaScrittura1->setShortcut(QKeySequence(Qt::Key_F10));
+    NuovaScrittura1->setShortcutContext(Qt::WindowShortcut);
+    // Its menu is never shown: the window itself carries the shortcut.
+    addAction(NuovaScrittura1);
     operazioni->menuAction()->setVisible(false);
 
     QMenu *fine = menu(nullptr, "Fine1", "Fine");
@@ -202,7 +219,8 @@ void TWPrincipale::buildMenus()
     connect(Protocollazione1, &QAction::triggered, this, &TWPrincipale::ProtocollazioneClick);
     connect(Uscita1, &QAction::triggered, this, &QWidget::close);
     connect(Circa1, &QAction::triggered, this, [this]() {
-        m_ui->showMessage(QStringLiteral("Semprulo - gestione contabilità\nVersione : ") + QStringLiteral(TARVELLO_VERSION));
+        TFAbout about(this);
+        runDialog(execDialog, about);
     });
 }
 
@@ -535,7 +553,7 @@ void TWPrincipale::ConfigurazioneContiClick()
 {
     TFConfigConti dialog(Conti, programSettingsFile(), m_ui, this);
     dialog.pickAccount = [this](const QString &text) { return PickAccount(text); };
-    if (dialog.exec() == QDialog::Accepted)
+    if (runDialog(execDialog, dialog) == QDialog::Accepted)
         m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
 }
 
@@ -548,6 +566,9 @@ void TWPrincipale::IntestazioneDittaClick()
 void TWPrincipale::ProtocollazioneClick()
 {
     m_dm->RenumberProtocols();
+    // The renumbering reopened the registrations: the grid takes the period's
+    // bounds and amount format again.
+    ApplyPeriod();
 }
 
 void TWPrincipale::NotaDiDebitoClick(int value)
@@ -586,14 +607,6 @@ void TWPrincipale::PrintReport(const QString &caption, const std::function<void(
         m_ante->exec();
 }
 
-namespace {
-
-int runDialog(const std::function<int(QDialog &)> &hook, QDialog &dialog)
-{
-    return hook ? hook(dialog) : dialog.exec();
-}
-
-} // namespace
 
 void TWPrincipale::NewRegistrationClick()
 {
@@ -633,6 +646,12 @@ void TWPrincipale::NewRegistrationClick()
         if (runDialog(execDialog, doc) != QDialog::Accepted || doc.NReg == 0)
             return;
         editor.NReg = doc.NReg;
+        // The lines added in the editor carry the document as it was confirmed.
+        editor.NFatt = doc.NFatt->text().trimmed();
+        editor.NProt = doc.NProt->text().trimmed();
+        const QDate typed = QDate::fromString(doc.DFatt->text(), QStringLiteral("dd/MM/yyyy"));
+        if (typed.isValid())
+            editor.DataDoc = typed;
     } else if (c == DeferredVat::Causale) {
         int nReg = -1;
         try {

@@ -4,10 +4,12 @@
 #include "core/Rounding.h"
 #include "engine/MemTable.h"
 #include "platform/UserInteraction.h"
+#include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -43,6 +45,25 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     bar->addStretch();
     BEsci = button("BEsci", "Esci senza salvare");
     layout->addLayout(bar);
+    auto *current = new QHBoxLayout;
+    current->addWidget(new QLabel(QStringLiteral("N° reg."), this));
+    ENRegBol = new ui::DBEdit(this);
+    ENRegBol->setObjectName(QStringLiteral("ENRegBol"));
+    ENRegBol->setUserInteraction(ui);
+    ENRegBol->setDataSource(dm.DSUnaReg);
+    ENRegBol->setDataField(QStringLiteral("NRegBol"));
+    ENRegBol->setMaximumWidth(90);
+    current->addWidget(ENRegBol);
+    current->addWidget(new QLabel(QStringLiteral("Data"), this));
+    EData = new ui::DBDateEdit(this);
+    EData->setObjectName(QStringLiteral("EData"));
+    EData->setUserInteraction(ui);
+    EData->setDataSource(dm.DSUnaReg);
+    EData->setDataField(QStringLiteral("Data"));
+    EData->setMaximumWidth(120);
+    current->addWidget(EData);
+    current->addStretch();
+    layout->addLayout(current);
     Grid = new ui::DBGrid(this);
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setUserInteraction(ui);
@@ -79,6 +100,44 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     connect(BConto, &QPushButton::clicked, this, &TWSingolaReg::BContoClick);
     connect(BEsci, &QPushButton::clicked, this, &TWSingolaReg::BEsciClick);
     connect(dm.TUnaReg, &engine::Dataset::dataSetChanged, this, &TWSingolaReg::showTotals);
+    // The totals follow an amount as soon as it reaches its line, posted or not.
+    connect(dm.TUnaReg, &engine::Dataset::recordChanged, this, &TWSingolaReg::showTotals);
+    connect(dm.TUnaReg, &engine::Dataset::stateChanged, this, &TWSingolaReg::DataSource1StateChange);
+    Grid->installEventFilter(this);
+    DataSource1StateChange();
+}
+
+void TWSingolaReg::DataSource1StateChange()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    const auto state = r.isActive() ? r.state() : engine::Dataset::State::Browse;
+    const bool browsing = state != engine::Dataset::State::Edit && state != engine::Dataset::State::Insert;
+    for (QPushButton *b : {BN, BM, BC})
+        b->setEnabled(browsing);
+    Navigator->setEnabled(browsing);
+    for (QPushButton *b : {BS, BA, BConto})
+        b->setEnabled(!browsing);
+    // A changed line keeps its number and date; a new one may set them only
+    // while it is the first registration of the year.
+    const bool numberAndDate = state == engine::Dataset::State::Insert
+                               && r.fieldByName(QStringLiteral("NReg")).asInteger() <= 1;
+    ENRegBol->setEnabled(numberAndDate);
+    EData->setEnabled(numberAndDate);
+    if (browsing)
+        showTotals();
+}
+
+bool TWSingolaReg::eventFilter(QObject *watched, QEvent *event)
+{
+    // Escape on a line being added asks before the line is dropped.
+    if (watched == Grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && m_dm.TUnaReg->state() == engine::Dataset::State::Insert) {
+        if (m_ui && m_ui->askYesNo(QStringLiteral("Annullare la riga che si sta inserendo?")))
+            BAClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TWSingolaReg::Totals TWSingolaReg::ComputeTotals()
@@ -142,6 +201,7 @@ void TWSingolaReg::showEvent(QShowEvent *event)
         if (m_ui)
             m_ui->showWarning(QStringLiteral("Errore nell'apertura della registrazione!"));
     }
+    DataSource1StateChange(); // the line's number is known now
     showTotals();
 }
 
@@ -161,15 +221,38 @@ void TWSingolaReg::BNClick()
     const Totals t = ComputeTotals();
     if (nReg == 0)
         nReg = m_dm.LastRegistrationNumber(AnnoReg) + 1;
+    // The registration's document: that of its VAT lines when it has them
+    // (the VAT document window may have changed it), else the window's.
+    QDate dFatt = DataDoc;
+    QString nFatt = NFatt, nProt = NProt;
+    {
+        const int fattura = r.fieldByName(QStringLiteral("Fattura")).index();
+        const int dIdx = r.fieldByName(QStringLiteral("DFatt")).index();
+        const int nIdx = r.fieldByName(QStringLiteral("NFatt")).index();
+        const int pIdx = r.fieldByName(QStringLiteral("NProt")).index();
+        for (int i = 1; i <= r.recordCount(); ++i) {
+            const engine::Record *rec = r.recordAt(i);
+            if (!rec || !rec->values[size_t(fattura)].toBool()
+                || rec->values[size_t(nIdx)].toString().trimmed().isEmpty())
+                continue;
+            nFatt = rec->values[size_t(nIdx)].toString().trimmed();
+            const QDate d = rec->values[size_t(dIdx)].toDate();
+            if (d.isValid())
+                dFatt = d;
+            if (!rec->values[size_t(pIdx)].toString().trimmed().isEmpty())
+                nProt = rec->values[size_t(pIdx)].toString().trimmed();
+            break;
+        }
+    }
     r.append();
     r.fieldByName(QStringLiteral("NReg")).setValue(nReg);
     r.fieldByName(QStringLiteral("NRiga")).setValue(nRiga + 1);
     r.fieldByName(QStringLiteral("Data")).setValue(DataReg);
     r.fieldByName(QStringLiteral("Descrizione")).setValue(descr);
-    if (DataDoc.isValid())
-        r.fieldByName(QStringLiteral("DFatt")).setValue(DataDoc);
-    r.fieldByName(QStringLiteral("NFatt")).setValue(NFatt);
-    r.fieldByName(QStringLiteral("NProt")).setValue(NProt);
+    if (dFatt.isValid())
+        r.fieldByName(QStringLiteral("DFatt")).setValue(dFatt);
+    r.fieldByName(QStringLiteral("NFatt")).setValue(nFatt);
+    r.fieldByName(QStringLiteral("NProt")).setValue(nProt);
     r.fieldByName(QStringLiteral("Valuta")).setValue(Valuta);
     r.fieldByName(QStringLiteral("Causale")).setValue(Causale);
     r.fieldByName(QStringLiteral("LibroIVA")).setValue(LibroIVA);
@@ -179,6 +262,7 @@ void TWSingolaReg::BNClick()
     else if (difference < 0)
         r.fieldByName(QStringLiteral("Dare")).setValue(-difference);
     Grid->setFocus();
+    DataSource1StateChange(); // the line's number is known now
     showTotals();
 }
 

@@ -15,6 +15,8 @@ class IUserInteraction;
 namespace ui {
 class DBGrid;
 class DBNavigator;
+class DBEdit;
+class DBDateEdit;
 } // namespace ui
 
 namespace accounting {
@@ -49,6 +51,9 @@ public:
     ui::DBNavigator *Navigator;
     QPushButton *BN, *BM, *BC, *BS, *BA, *BConto, *BEsci;
     QLabel *LTotDare, *LTotAvere;
+    // The current line's journal number ("N° reg.") and registration date.
+    ui::DBEdit *ENRegBol;
+    ui::DBDateEdit *EData;
 
     struct Totals {
         double dare = 0, avere = 0;
@@ -66,11 +71,14 @@ public Q_SLOTS:
     void BContoClick();
     // Leaves without storing: the stored registration stays as it was.
     void BEsciClick();
+    // Buttons and edits follow the state of the lines.
+    void DataSource1StateChange();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool tryClose();

@@ -181,6 +181,13 @@ void TDati::TContabAfterEdit(Dataset &)
 
 void TDati::TContabBeforePost(Dataset &ds)
 {
+    // Area, object and means are kept as their vocabularies keep them,
+    // without surrounding blanks, so that " CASA" and "CASA" are one area.
+    for (const char *name : {"AREA", "OGGE", "MEZZ"}) {
+        engine::Field &f = ds.fieldByName(QLatin1String(name));
+        if (!f.isNull() && f.asString() != f.asString().trimmed())
+            f.setValue(f.asString().trimmed());
+    }
     engine::Field &valuta = ds.fieldByName(QStringLiteral("VALUTA"));
     if (valuta.asString().trimmed().isEmpty())
         valuta.setValue(CurrencyFor(ds.fieldByName(QStringLiteral("DTEM")).asDate(), EuroDate));

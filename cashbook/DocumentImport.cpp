@@ -59,6 +59,7 @@ struct Document {
     QDate data;
     double imponibile = 0;
     double iva = 0;
+    double spese = 0; // charges outside the taxable amount (TOTSPDOC)
     double imp[4] = {0, 0, 0, 0};
     QDate scad[4];
     QString valuta;
@@ -107,6 +108,11 @@ QString VatDescription(const QString &typeDescription, const QString &numDoc, co
     return QStringLiteral("IVA della ") + MovementDescription(lowerAscii(typeDescription), numDoc, date);
 }
 
+QString ChargesDescription(const QString &typeDescription, const QString &numDoc, const QDate &date)
+{
+    return QStringLiteral("Spese della ") + MovementDescription(lowerAscii(typeDescription), numDoc, date);
+}
+
 ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &typeCode, int sign,
                                        const QString &typeDescription, const QDate &euroDate,
                                        platform::IProgress *progress)
@@ -144,6 +150,7 @@ ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &type
         doc.data = f("DATA").asDate();
         doc.imponibile = f("IMPONIBILE").asFloat();
         doc.iva = f("IVA").asFloat();
+        doc.spese = f("TOTSPDOC").asFloat();
         for (int k = 0; k < 4; ++k) {
             doc.imp[k] = headers.fieldByName(QStringLiteral("IMP%1").arg(k + 1)).asFloat();
             doc.scad[k] = headers.fieldByName(QStringLiteral("SCAD%1").arg(k + 1)).asDate();
@@ -161,7 +168,7 @@ ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &type
             ++counts.skipped;
             continue;
         }
-        const bool writesMovements = doc.imponibile != 0 || doc.iva != 0;
+        const bool writesMovements = doc.imponibile != 0 || doc.iva != 0 || doc.spese != 0;
         const bool writesInstalments = doc.imp[0] != 0;
         if (!writesMovements && !writesInstalments)
             continue;
@@ -201,6 +208,13 @@ ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &type
             if (doc.iva != 0) {
                 addMovement(QStringLiteral("IV"), QStringLiteral("TASSE"), QStringLiteral("IVA"),
                             VatDescription(typeDescription, doc.numDoc, doc.data), doc.iva);
+            }
+            // The exempt collection charges, stamps and document expenses are
+            // in the total and in the instalments: a movement of their own.
+            if (doc.spese != 0) {
+                addMovement(QStringLiteral("SP"), QStringLiteral("FATTURE"),
+                            issued ? QStringLiteral("EMESSE") : QStringLiteral("RICEVUTE"),
+                            ChargesDescription(typeDescription, doc.numDoc, doc.data), doc.spese);
             }
             if (writesInstalments) {
                 for (int k = 0; k < 4; ++k) {

@@ -37,6 +37,8 @@ bool OffersDueDates(const QString &scadenze);
 // and for its VAT "IVA della <type in lower case> n. ...".
 QString MovementDescription(const QString &typeDescription, const QString &numDoc, const QDate &date);
 QString VatDescription(const QString &typeDescription, const QString &numDoc, const QDate &date);
+// ... and for its charges outside the taxable amount "Spese della <type in lower case> n. ...".
+QString ChargesDescription(const QString &typeDescription, const QString &numDoc, const QDate &date);
 
 struct ImportCounts {
     int imported = 0; // documents that got movements or instalments

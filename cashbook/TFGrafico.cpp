@@ -14,6 +14,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace cashbook {
@@ -101,9 +102,18 @@ void TFGrafico::setRows(Page page, const QString &title1, const QString &title2,
         // The rows hold the latest date first; the line runs from the
         // earliest date on the left to the latest on the right.
         m_linePoints.assign(rows.rbegin(), rows.rend());
+        double low = 0, high = 0;
         for (size_t i = 0; i < m_linePoints.size(); ++i) {
-            series->append(double(i), m_linePoints[i].cifr.value_or(0));
+            const double v = m_linePoints[i].cifr.value_or(0);
+            series->append(double(i), v);
             labels->append(m_linePoints[i].descrizion, double(i)); // one row per date: labels differ
+            low = i == 0 ? v : std::min(low, v);
+            high = i == 0 ? v : std::max(high, v);
+        }
+        // A single day is a level line across the chart, with its point marked.
+        if (m_linePoints.size() == 1) {
+            series->append(1.0, m_linePoints[0].cifr.value_or(0));
+            series->setPointsVisible(true);
         }
         labels->setRange(0, std::max<double>(1, double(rows.size()) - 1));
         chart->addSeries(series);
@@ -113,12 +123,39 @@ void TFGrafico::setRows(Page page, const QString &title1, const QString &title2,
         values->setLabelFormat(QStringLiteral("%.2f"));
         chart->addAxis(values, Qt::AlignLeft);
         series->attachAxis(values);
+        // A level balance still gets a value scale around it.
+        if (!m_linePoints.empty() && low == high) {
+            const double pad = std::max(1.0, std::fabs(high) * 0.1);
+            values->setRange(low - pad, high + pad);
+        }
         chart->legend()->setVisible(false);
         QChart *old = LineView->chart();
         LineView->setChart(chart);
         delete old;
     }
     PageControl1->setCurrentIndex(page);
+}
+
+QLineSeries *TFGrafico::lineSeries() const
+{
+    QChart *chart = LineView ? LineView->chart() : nullptr;
+    if (!chart)
+        return nullptr;
+    for (QAbstractSeries *s : chart->series())
+        if (auto *line = qobject_cast<QLineSeries *>(s))
+            return line;
+    return nullptr;
+}
+
+QValueAxis *TFGrafico::lineValueAxis() const
+{
+    QChart *chart = LineView ? LineView->chart() : nullptr;
+    if (!chart)
+        return nullptr;
+    for (QAbstractAxis *a : chart->axes(Qt::Vertical))
+        if (auto *v = qobject_cast<QValueAxis *>(a))
+            return v;
+    return nullptr;
 }
 
 QStringList TFGrafico::legendLabels() const

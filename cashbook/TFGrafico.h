@@ -8,6 +8,8 @@ class QTabWidget;
 
 class QChartView;
 class QChart;
+class QLineSeries;
+class QValueAxis;
 
 namespace cashbook {
 
@@ -32,6 +34,9 @@ public:
     QStringList legendLabels() const;
     // The points of the line chart (label, value) from left to right, for the tests.
     std::vector<StampeRow> linePoints() const { return m_linePoints; }
+    // The running-balance line as drawn (for checks).
+    QLineSeries *lineSeries() const;
+    QValueAxis *lineValueAxis() const;
 
     void done(int result) override;
 

@@ -739,7 +739,7 @@ void Dataset::startNew(bool append)
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    Q_UNUSED(append)
+    m_appending = append;
     m_edit = blankRecord();
     m_modified = false;
     setState(State::Insert);

@@ -98,6 +98,9 @@ public:
     // Posts a pending edit; does nothing in browse state.
     void checkBrowseMode();
     bool isModified() const { return m_modified; }
+    // Whether the record being inserted was started by append() (it goes at
+    // the end) rather than insert() (at the current position).
+    bool isAppending() const { return m_appending; }
     void appendRecord(const QVariantList &values);
 
     // Moves to the first record from the start whose fields equal the values.
@@ -265,6 +268,7 @@ private:
     Record m_edit;              // the record being edited or inserted
     Record *m_calcRecord = nullptr; // the record whose calculated fields are computed
     bool m_modified = false;
+    bool m_appending = false;
     bool m_filtered = false;
     bool m_readOnly = false;
     bool m_autoCalcFields = true;

@@ -28,7 +28,7 @@ void addDueDateTables(engine::Catalogue &c)
                    text("CITTA2", 50), text("PROV2", 2), text("NAZIONE2", 25), text("PIVA2", 11),
                    text("CFISC2", 16), whole("PREVENTIVO"), date("ULTINTERVENTO")},
                   {uniqueIndex("PRIMARY", {"NUMERO"}),
-                   index("INDICE1", {"FILIDESTDOC", "DATAAPE"}),
+                   index("INDICE1", {"RAGSOC1", "DATAAPE"}),
                    index("INDICE3", {"CCOMMESSA"})}));
 
     // Due dates, active ("A") and passive ("P"); CHIAVE is PROGR "-" working year.

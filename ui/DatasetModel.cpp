@@ -159,7 +159,8 @@ void DatasetModel::onStateChanged()
         return;
     if (now == State::Insert) {
         m_state = now;
-        const int at = m_appendNext || m_currentRow < 0 ? m_rows : m_currentRow;
+        // An appended record is drawn at the end, an inserted one where the cursor is.
+        const int at = m_appendNext || (ds && ds->isAppending()) || m_currentRow < 0 ? m_rows : m_currentRow;
         m_appendNext = false;
         beginInsertRows({}, at, at);
         m_newRow = at;

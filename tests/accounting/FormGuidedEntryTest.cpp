@@ -11,6 +11,7 @@
 #include "engine/Table.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
 #include <QComboBox>
@@ -18,7 +19,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,4 +250,77 @@ TEST(FormGuidedEntry, TemplatesAreKeptWithTheirAccounts)
     menu->trigger();
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM TutteCausali WHERE Causale = 40"), 1);
     EXPECT_EQ(f.ws->db.scalar("SELECT Dare FROM Causale WHERE Causale = 40").toString(), "50-1");
+}
+
+TEST(FormGuidedEntry, AThreeLineTemplateIsMadeInTheWindowAndUsed)
+{
+    // Template 40: "+" Dare bank 15-1, "+" Dare costs 50-1, "T" Avere customer 10-1-C1.
+    // Used with 1.217,00 and 3,00: the customer's line is Avere 1.220,00.
+    GuidedFixture f;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        auto *c = qobject_cast<accounting::TFCausali *>(&d);
+        EXPECT_TRUE(c);
+        engine::Table &list = *f.window->dm().TTutteCausali;
+        engine::Table &detail = *f.window->dm().TCausali;
+        list.append();
+        list.fieldByName("Causale").setValue(40);
+        list.fieldByName("Descr").setValue("Incasso con spese");
+        list.post();
+        c->Pages->setCurrentIndex(1);
+        QAbstractItemModel *grid = c->DBGrid2->model();
+        const struct {
+            const char *account;
+            bool dare;
+            const char *flag;
+        } lines[] = {{"15-1", true, "+"}, {"50-1", true, "+"}, {"10-1-C1", false, "T"}};
+        for (const auto &l : lines) {
+            c->Navigator2->button(ui::DBNavigator::Insert)->click();
+            EXPECT_EQ(detail.state(), engine::Dataset::State::Insert);
+            c->pickAccount = [&l](const QString &) { return std::optional<QString>(l.account); };
+            QTest::mouseClick(l.dare ? c->BDare : c->BAvere, Qt::LeftButton);
+            EXPECT_FALSE(detail.isEditing()) << "the picked account posts the line";
+            // The flag is chosen in its column.
+            const int row = c->DBGrid2->currentIndex().row();
+            EXPECT_TRUE(grid->setData(grid->index(row, 2), QString::fromLatin1(l.flag), Qt::EditRole));
+            detail.post();
+        }
+        EXPECT_EQ(detail.recordCount(), 3) << "each line stays with its causal";
+        d.close();
+        return d.result();
+    };
+    f.window->Causalicontabili1->trigger();
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale WHERE Causale = 40"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale WHERE Causale IS NULL"), 0) << "no orphan lines";
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale WHERE Causale = 40 AND Flag = 'T' AND Avere = '10-1-C1'"), 1);
+
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("40) Incasso con spese"));
+            c->Edit1->setText("17");
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *w = qobject_cast<TFWizard *>(&d)) {
+            EXPECT_EQ(w->lines().size(), 3);
+            if (w->lines().size() != 3)
+                return 0;
+            QTest::keyClicks(w->Edit3, "Incasso fattura 17");
+            w->setAmount(0, TFWizard::ColDare, "1.217,00");
+            w->setAmount(1, TFWizard::ColDare, "3,00");
+            EXPECT_DOUBLE_EQ(w->lines()[2].avere.value_or(0), 1220);
+            QTest::mouseClick(w->BAvanti, Qt::LeftButton);
+            QTest::mouseClick(w->BFine, Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+            e->close();
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Causale = 40"), 3);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 1217);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '50-1'").toDouble(), 3);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '10-1-C1'").toDouble(), 1220);
 }

@@ -170,3 +170,34 @@ TEST(FormImport, ARibaBatchIsRegisteredOnce)
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 4);
     EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-3'").toDouble(), 350.12);
 }
+
+TEST(FormImport, ThePaymentAndBatchListsHaveARecordNavigator)
+{
+    ImportWindowFixture f;
+    int lists = 0;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFDaRegistrare *>(&d);
+        EXPECT_TRUE(w);
+        d.show();
+        ++lists;
+        const int rows = w->Grid->rowCount();
+        EXPECT_GT(rows, 1);
+        QTest::mouseClick(w->NavFirst, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->currentRow(), 0);
+        EXPECT_FALSE(w->NavPrior->isEnabled());
+        EXPECT_TRUE(w->NavNext->isEnabled());
+        QTest::mouseClick(w->NavNext, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->currentRow(), 1);
+        QTest::mouseClick(w->NavLast, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->currentRow(), rows - 1);
+        EXPECT_FALSE(w->NavNext->isEnabled());
+        EXPECT_FALSE(w->NavLast->isEnabled());
+        QTest::mouseClick(w->NavPrior, Qt::LeftButton);
+        EXPECT_EQ(w->Grid->currentRow(), rows - 2);
+        QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+        return d.result();
+    };
+    f.window->Importazionepagamenti1->trigger();
+    f.window->ImportazioneRIBA1->trigger();
+    EXPECT_EQ(lists, 2);
+}

@@ -1,5 +1,6 @@
 #include "AccountingFixture.h"
 
+#include "accounting/Journal.h"
 #include "accounting/ReportOutput.h"
 #include "accounting/TFFattura.h"
 #include "accounting/TFTipoRegistro.h"
@@ -290,4 +291,42 @@ TEST(FormVatDocument, ADeferredVatInvoiceAndItsTransfer)
     f.ws->ui.inputAnswers = {QString("0")};
     QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE Causale = 7 AND NRiga = 2").toDouble(), 200.5);
+}
+
+TEST(FormVatDocument, TheLinesAddedInTheEditorCarryTheDocumentTypedInTheVatWindow)
+{
+    // The number and date are typed in the VAT window only: 1.000,00 at 22 %,
+    // customer Dare 1.220,00, VAT Avere 220,00, revenue Avere 1.000,00 added in the editor.
+    BookkeeperFixture f;
+    f.onChoice = [&](TFTipoRegistro &c) {
+        choose(c, "01) Fattura di VENDITA", "", "");
+        QTest::mouseClick(c.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+    };
+    f.onDocument = [&](TFFattura &v) {
+        QTest::keyClicks(v.Edit1, "01234567890");
+        QTest::keyClick(v.Edit1, Qt::Key_Return);
+        v.NFatt->setText("9");
+        v.DFatt->setText("18/05/2024");
+        QTest::mouseClick(v.BAggiungi, Qt::LeftButton);
+        typeRow(v, 0, "22", "1000");
+        QTest::mouseClick(v.BitBtn1, Qt::LeftButton);
+        ASSERT_EQ(v.result(), QDialog::Accepted);
+    };
+    f.onEditor = [&](TWSingolaReg &e) {
+        engine::MemTable &r = f.lines();
+        EXPECT_EQ(r.fieldByName("NFatt").asString(), "9");
+        EXPECT_EQ(r.fieldByName("DFatt").asDate(), QDate(2024, 5, 18));
+        finishOn(e, r, "40-1", f.ws->ui);
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    engine::Database &db = f.db();
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni"), 3);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9' AND DFatt = '2024-05-18'"), 3);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-1'").toDouble(), 1000);
+    // The journal names the invoice on the revenue line too.
+    EXPECT_EQ(accounting::Journal::DescriptionOf(
+                  db.scalar("SELECT Descrizione FROM Registrazioni WHERE ContoSottoconto = '40-1'").toString(),
+                  db.scalar("SELECT NFatt FROM Registrazioni WHERE ContoSottoconto = '40-1'").toString(),
+                  db.scalar("SELECT DFatt FROM Registrazioni WHERE ContoSottoconto = '40-1'").toDate()),
+              "Fatt.Vend. N.9 del 18/05/2024");
 }

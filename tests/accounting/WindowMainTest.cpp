@@ -17,6 +17,9 @@
 #include "ui/DatasetGrid.h"
 
 #include <QAction>
+#include "accounting/TFAbout.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,4 +287,36 @@ TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
     ASSERT_TRUE(regs.locate("NReg", {5}));
     QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
     EXPECT_EQ(f.ws->warnings().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
+}
+
+TEST(WindowMain, TheProtocolsKeepTheGridsAmountFormat)
+{
+    WindowFixture f;
+    f.window->Protocollazione1->trigger();
+    EXPECT_EQ(f.window->dm().TRegistrazioni->fieldByName("Dare").displayFormat(), "#,##0.00");
+    EXPECT_EQ(f.window->DBGrid1->model()->index(0, 10).data().toString(), "122,00");
+}
+
+TEST(WindowMain, F10StartsANewRegistrationAndTheAboutBoxIsAWindow)
+{
+    WindowFixture f;
+    QStringList shown;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        shown << d.objectName();
+        if (auto *a = qobject_cast<accounting::TFAbout *>(&d)) {
+            EXPECT_EQ(a->windowTitle(), "Informazioni su Semprulo");
+            EXPECT_EQ(a->LVersione->text(), "Versione : " TARVELLO_VERSION);
+            EXPECT_TRUE(a->LMemoria->text().endsWith(" KB"));
+            EXPECT_TRUE(a->LCarico->text().endsWith(" %"));
+        }
+        d.close();
+        return QDialog::Rejected;
+    };
+    QApplication::setActiveWindow(f.window.get());
+    QTest::keyClick(f.window.get(), Qt::Key_F10);
+    EXPECT_EQ(shown, QStringList{"FTipoRegistro"}) << "the causal choice of a new registration";
+    f.window->Circa1->trigger();
+    EXPECT_EQ(shown.last(), "FAbout");
+    EXPECT_EQ(accounting::TFAbout::MemoryText(1234567), "1.234.567 KB");
 }

@@ -66,6 +66,7 @@ struct DocHeader {
     std::vector<std::pair<double, QDate>> instalments; // up to six
     QString valuta = "EUR";
     QString ragsoc = "Rossi Impianti";
+    double totspdoc = 0; // charges outside the taxable amount
 };
 
 inline void addDocument(CashData &d, const DocHeader &h)
@@ -74,6 +75,11 @@ inline void addDocument(CashData &d, const DocHeader &h)
     QString marks = "?, ?, ?, ?, ?, ?, ?, ?, ?, 'C1', 'Pavia', '03069'";
     QVariantList params{h.numero, h.anno, h.tipodoc, h.numdoc, h.data.toString(Qt::ISODate), h.imponibile,
                         h.iva, CashData::nullIfEmpty(h.valuta), h.ragsoc};
+    if (h.totspdoc != 0) {
+        cols += ", TOTSPDOC";
+        marks += ", ?";
+        params << h.totspdoc;
+    }
     for (size_t k = 0; k < h.instalments.size(); ++k) {
         cols += QString(", IMP%1, SCAD%1").arg(k + 1);
         marks += ", ?, ?";

@@ -3,6 +3,9 @@
 #include "cashbook/TFContab.h"
 #include "cashbook/TFDettMov.h"
 #include "cashbook/TFGrafico.h"
+
+#include <QLineSeries>
+#include <QValueAxis>
 #include "cashbook/TFScad.h"
 #include "cashbook/TFormTipi.h"
 #include "tests/cashbook/CashFixture.h"
@@ -204,8 +207,9 @@ TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
     EXPECT_EQ(t.d.count("AREE.DBF"), 1);
     EXPECT_EQ(t.d.count("OGGETTI.DBF"), 1);
     EXPECT_EQ(t.w->Dati->areas(), QStringList({"Auto"}));
-    // The movement keeps the area as typed; the currency follows its date.
-    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "AREA = ' Auto' AND VALUTA = 'EUR'"), 1);
+    // The movement takes the area without its blanks, so both are one area;
+    // the currency follows its date.
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "AREA = 'Auto' AND VALUTA = 'EUR'"), 2);
     EXPECT_EQ(t.d.count("MEZZI.DBF"), 0);
 
     // Leaving the area box lists that area's objects.
@@ -434,4 +438,67 @@ TEST(TFContab, AmountCalculatorWritesItsResult)
     t.w->RxDBGrid1DblClick();
     EXPECT_EQ(shown, "10,00");
     EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 31.5);
+}
+
+TEST(TFContab, ARibaInvoiceWithChargesIsImportedWhole)
+{
+    // Goods 1.000,00 + VAT 220,00 + exempt collection charges 3,00 = 1.223,00,
+    // in two RiBa instalments of 611,50.
+    Window t;
+    t.d.db.exec("INSERT INTO " + t.d.table("DOC00.DBF") + " (DOC, DESCRIZION, SCADENZE) VALUES ('FA', 'Fattura', '1')");
+    addDocument(t.d, DocHeader{.numero = 1,
+                               .instalments = {{611.50, {2024, 4, 30}}, {611.50, {2024, 5, 31}}},
+                               .totspdoc = 3});
+    t.start();
+    t.onModal = [&](QDialog &dialog) {
+        auto &c = static_cast<TFormTipi &>(dialog);
+        c.ListView1->item(0)->setSelected(true);
+        c.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->ToolButton10->click();
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 3);
+    const double movements =
+        t.d.db.scalar("SELECT SUM(CIFR) FROM " + t.d.table("MOVIMENT.DBF")).toDouble();
+    const double instalments =
+        t.d.db.scalar("SELECT SUM(IMPORTO) FROM " + t.d.table("scadenze.DBF")).toDouble();
+    EXPECT_DOUBLE_EQ(movements, 1223.00);
+    EXPECT_DOUBLE_EQ(instalments, 1223.00);
+    EXPECT_EQ(t.d.db.scalar("SELECT SPEC FROM " + t.d.table("MOVIMENT.DBF") + " WHERE RATA = 'SP'").toString(),
+              "Spese della fattura n. 12 del 15/03/2024");
+    EXPECT_DOUBLE_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF") + " WHERE RATA = 'SP'").toDouble(), 3.00);
+}
+
+TEST(TFContab, TheRunningBalanceOfASingleDayIsDrawn)
+{
+    // One day, 100,00 - 40,00 = 60,00: a level line at 60,00 with its point marked.
+    Window t;
+    t.d.addMovement({2024, 5, 1}, 100, "a", "Auto");
+    t.d.addMovement({2024, 5, 1}, -40, "b", "Casa");
+    t.start();
+    int points = -1;
+    bool marked = false;
+    double low = 0, high = 0;
+    t.onModal = [&](QDialog &dialog) {
+        auto &g = static_cast<TFGrafico &>(dialog);
+        QLineSeries *line = g.lineSeries();
+        EXPECT_TRUE(line);
+        if (line) {
+            points = int(line->count());
+            marked = line->pointsVisible();
+            for (const QPointF &p : line->points())
+                EXPECT_DOUBLE_EQ(p.y(), 60.0);
+        }
+        if (QValueAxis *axis = g.lineValueAxis()) {
+            low = axis->min();
+            high = axis->max();
+        }
+        g.accept();
+        return dialog.result();
+    };
+    t.w->ToolButton5->click();
+    EXPECT_GE(points, 2) << "a line needs two ends";
+    EXPECT_TRUE(marked);
+    EXPECT_LT(low, 60.0);
+    EXPECT_GT(high, 60.0);
 }

@@ -329,3 +329,20 @@ TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFo
 }
 
 } // namespace
+
+TEST_F(TWNewCantieriTest, TheCustomerOrderFollowsTheCustomersName)
+{
+    // Codes C0001..C0003 belong to Zeta, Alfa and Beta: by name the sites are S2, S3, S1.
+    addSite(1, QStringLiteral("S1"), QStringLiteral("C0001"), QStringLiteral("A"), QStringLiteral("ZETA SRL"));
+    addSite(2, QStringLiteral("S2"), QStringLiteral("C0002"), QStringLiteral("A"), QStringLiteral("ALFA SPA"));
+    addSite(3, QStringLiteral("S3"), QStringLiteral("C0003"), QStringLiteral("A"), QStringLiteral("BETA SNC"));
+    QStringList byName, byCode;
+    openSites([&](TWNewCantieri &w) {
+        QTest::mouseClick(w.OrdCodice, Qt::LeftButton);
+        byCode = siteCodes(w);
+        QTest::mouseClick(w.OrdCliData, Qt::LeftButton);
+        byName = siteCodes(w);
+    });
+    EXPECT_EQ(byCode, (QStringList{"S1", "S2", "S3"}));
+    EXPECT_EQ(byName, (QStringList{"S2", "S3", "S1"}));
+}

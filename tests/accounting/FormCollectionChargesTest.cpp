@@ -1,0 +1,181 @@
+#include "BooksYearFixture.h"
+#include "ImportFixture.h"
+
+#include "accounting/Period.h"
+#include "accounting/ReportOutput.h"
+#include "accounting/TFConfigConti.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
+#include "accounting/TextReport.h"
+#include "accounting/VatRegisters.h"
+#include "engine/MemTable.h"
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+
+namespace {
+
+// Semprulo on a RiBa invoice of the main program: goods 1.000,00 at 22 % on
+// revenue 40-1, collection charges on the customer's RiBa terms.
+struct ChargesFixture : ImportFixture {
+    platform::FixedClock clock{QDate(2024, 6, 30)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<accounting::TWPrincipale> window;
+    QString workstation = dir.file("Locale");
+    QString program = dir.file("Prg");
+    int editorShown = 0;
+    double editorPrefill = 0;
+
+    explicit ChargesFixture(const QString &chargesAccount)
+    {
+        platform::setClock(&clock);
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                    "('40', '2', NULL, '40-2', 'E', 'Rimborso spese incasso')");
+        ws->db.exec("INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA, DEDUZIONE) VALUES "
+                    "('E15', 'Escluso art. 15', 'Es.art.15', 0, 0)");
+        conti.setAccount("Spese_Incasso", chargesAccount);
+        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
+        for (auto it = conti.accounts.constBegin(); it != conti.accounts.constEnd(); ++it)
+            prg.writeString("Conti", it.key(), it.value());
+        prg.writeString("Conti", "Protocollo_Automatico", "S");
+        prg.save();
+        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
+        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window->show();
+        window->execDialog = [this](QDialog &d) -> int {
+            d.show();
+            if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+                QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+                ++editorShown;
+                engine::MemTable &r = *window->dm().TUnaReg;
+                editorPrefill = r.fieldByName("Avere").asFloat();
+                r.fieldByName("ContoSottoconto").setValue("40-2");
+                ws->ui.yesNoAnswers = {false};
+                QTest::mouseClick(e->BS, Qt::LeftButton);
+            }
+            if (d.isVisible())
+                d.close();
+            return d.result();
+        };
+    }
+    ~ChargesFixture()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+
+    // The invoice: slot 1 at 22 %, and the charges with their VAT code.
+    void invoice(double charge, const QString &chargeCode, double imp22, double iva22, double totSpDoc)
+    {
+        const double total = imp22 + iva22 + totSpDoc;
+        ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, TOTPRIRIT, "
+                    "TOTSPDOC, SPESEBANCA, IVASPBANCA, IMPONIB1, ALIVA1, IVA1) "
+                    "SELECT 1, '2024', 'FT', ?1, '2024-06-03', CODICE, RAGIONE, PIVA, 'EUR', ?2, ?2, ?3, ?4, ?5, ?6, '22%', ?7 "
+                    "FROM CLI00 WHERE CODICE = 'C1'",
+                    {storedNumber("9"), total, totSpDoc, charge, chargeCode, imp22, iva22});
+        ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (1, 100, '40-1', 1000, 1, 0)");
+    }
+
+    double sum(const char *sql) { return ws->db.scalar(sql).toDouble(); }
+
+    // The sales register of June as printed.
+    QString salesRegister()
+    {
+        accounting::TextReport report;
+        BooksYear::layout(report);
+        accounting::VatRegisters vat(*ws->dm, accounting::Period("2024", "01", "12"), QDate(2002, 1, 1));
+        vat.ProtocolloAutomatico = true;
+        vat.PrintVatRegister(report, 10, 'M', 6, false, false);
+        return reportText(report);
+    }
+};
+
+} // namespace
+
+TEST(CollectionCharges, ExemptChargesAreBookedAndListedAsExcluded)
+{
+    // 1.000,00 + VAT 220,00 + exempt charges 3,00 = 1.223,00.
+    ChargesFixture f("40-2");
+    f.invoice(3, "E15", 1000, 220, 3);
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 0) << "balanced: stored without the editor";
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Dare) FROM Registrazioni"), 1223.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Avere) FROM Registrazioni"), 1223.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-2'"), 3.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-1'"), 1000.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '20-1'"), 220.00);
+    // The VAT rows: 1.000,00 + 220,00 at 22 %, 3,00 excluded: 1.223,00, the operation's total.
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Imponibile + IVA) FROM Fatt"), 1223.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Imponibile FROM Fatt WHERE CodIva = 'E15'"), 3.00);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 4);
+    // The closing check finds the registration consistent: nothing is offered for deletion.
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+    const QString reg = f.salesRegister();
+    EXPECT_TRUE(reg.contains(QRegularExpression("Rossi +1\\.223,00"))) << qPrintable(reg);
+    EXPECT_TRUE(reg.contains(QRegularExpression("Escluso art\\. 15 +EUR +3,00"))) << qPrintable(reg);
+    EXPECT_TRUE(reg.contains(QRegularExpression("Iva 22 +EUR +1\\.000,00 +22 +220,00"))) << qPrintable(reg);
+}
+
+TEST(CollectionCharges, TaxableChargesAreBookedBesideTheGoods)
+{
+    // Charges 5,00 at 22 % share the goods' slot: taxable 1.005,00, VAT 221,10, total 1.226,10.
+    ChargesFixture f("40-2");
+    f.invoice(5, "22", 1005, 221.10, 0);
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 0);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Dare) FROM Registrazioni"), 1226.10);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Avere) FROM Registrazioni"), 1226.10);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-2'"), 5.00);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Fatt"), 1) << "no excluded row for a taxable charge";
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Imponibile + IVA) FROM Fatt"), 1226.10);
+}
+
+TEST(CollectionCharges, WithoutTheirAccountTheEditorOpensOnTheDifference)
+{
+    ChargesFixture f("");
+    f.invoice(3, "E15", 1000, 220, 3);
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 1);
+    EXPECT_DOUBLE_EQ(f.editorPrefill, 3.00) << "the new line is prefilled with the charges";
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Avere) FROM Registrazioni"), 1223.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Imponibile + IVA) FROM Fatt"), 1223.00);
+}
+
+TEST(CollectionCharges, TheirAccountIsSetInTheConfigurationAndUsed)
+{
+    ChargesFixture f("");
+    f.invoice(3, "E15", 1000, 220, 3);
+    auto importing = f.window->execDialog;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *c = qobject_cast<accounting::TFConfigConti *>(&d);
+        EXPECT_TRUE(c);
+        if (!c)
+            return 0;
+        d.show();
+        QLineEdit *edit = c->edits.value("Spese_Incasso");
+        EXPECT_TRUE(edit);
+        if (!edit)
+            return 0;
+        QTest::keyClicks(edit, "40-2");
+        QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        return d.result();
+    };
+    f.window->ConfigurazioneCONTI1->trigger();
+    EXPECT_EQ(platform::IniFile(QDir(f.program).filePath("Tarvello.ini")).readString("Conti", "Spese_Incasso", ""), "40-2");
+    f.window->execDialog = importing;
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 0);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-2'"), 3.00);
+}
