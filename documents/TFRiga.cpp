@@ -13,6 +13,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DBLookupCombo.h"
 #include "ui/DBSupport.h"
+#include "documents/FormEditKind.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -27,9 +28,7 @@
 
 namespace documents {
 
-namespace {
-enum EditKind { Plain = 0, Upper = 1, Decimal = 2, Shown = 4 };
-}
+using namespace formedit;
 
 LinePriceResult ComputeLinePrice(const LinePriceInput &in, const ConvertFn &convertPrice, const ConvertFn &convertAmount)
 {

@@ -15,6 +15,7 @@
 #include "ui/DBCheckBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBSupport.h"
+#include "documents/FormEditKind.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -30,8 +31,9 @@
 
 namespace documents {
 
+using namespace formedit;
+
 namespace {
-enum EditKind { Plain = 0, Upper = 1, Decimal = 2, Date = 3, Shown = 4 };
 
 QString formatted(double v)
 {
