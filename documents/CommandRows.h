@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WorkingCopy.h"
 #include "engine/Dataset.h"
 #include "engine/Field.h"
 
@@ -50,6 +51,31 @@ public:
 private:
     engine::Dataset &m_d;
     engine::Bookmark m_mark;
+};
+
+// Lines removed while it lives leave the running total alone (the caller
+// recalculates), as when a command empties or replaces the lines.
+class UncheckedRemovals {
+public:
+    explicit UncheckedRemovals(core::TDatiTmp &tmp) : m_tmp(tmp) { tmp.setCheckDelRiga(false); }
+    ~UncheckedRemovals() { m_tmp.setCheckDelRiga(true); }
+    UncheckedRemovals(const UncheckedRemovals &) = delete;
+    UncheckedRemovals &operator=(const UncheckedRemovals &) = delete;
+
+private:
+    core::TDatiTmp &m_tmp;
+};
+
+// Suspends a dataset's controls while it lives.
+class ControlsOff {
+public:
+    explicit ControlsOff(engine::Dataset &d) : m_d(d) { d.disableControls(); }
+    ~ControlsOff() { m_d.enableControls(); }
+    ControlsOff(const ControlsOff &) = delete;
+    ControlsOff &operator=(const ControlsOff &) = delete;
+
+private:
+    engine::Dataset &m_d;
 };
 
 } // namespace documents::commandrows

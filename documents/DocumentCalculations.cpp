@@ -27,6 +27,8 @@ using commandrows::number;
 using commandrows::set;
 using commandrows::Still;
 using commandrows::text;
+using commandrows::UncheckedRemovals;
+using commandrows::ControlsOff;
 
 // The header fields that a recalculation writes: they go back to their
 // stored values when the user does not save the recalculated document.
@@ -295,17 +297,9 @@ void DocumentCommands::replaceLinesWithClip(const QStringList &skip, bool keepNu
     core::TDatiTmp &tmp = m_host.tmp();
     engine::Table &d = *tmp.Documento;
     engine::MemTable &clip = *tmp.Clip;
-    tmp.setCheckDelRiga(false);
     {
-        struct Restore {
-            core::TDatiTmp &t;
-            ~Restore() { t.setCheckDelRiga(true); }
-        } restore{tmp};
-        d.disableControls();
-        struct Resume {
-            engine::Table &t;
-            ~Resume() { t.enableControls(); }
-        } resume{d};
+        const UncheckedRemovals unchecked(tmp);
+        const ControlsOff still(d);
         d.first();
         while (!d.isEmpty()) {
             try {

@@ -61,6 +61,8 @@ using commandrows::number;
 using commandrows::set;
 using commandrows::Still;
 using commandrows::text;
+using commandrows::UncheckedRemovals;
+using commandrows::ControlsOff;
 
 namespace {
 
@@ -1177,11 +1179,7 @@ void DocumentCommands::DocumentoCancellaDistintaExecute()
     if (!m_host.ui()->askYesNo(QStringLiteral("Vuoi veramente cancellare la distinta?")))
         return;
     core::TDatiTmp &tmp = m_host.tmp();
-    tmp.setCheckDelRiga(false);
-    struct Restore {
-        core::TDatiTmp &t;
-        ~Restore() { t.setCheckDelRiga(true); }
-    } restore{tmp};
+    const UncheckedRemovals unchecked(tmp);
     d.first();
     while (!d.isEmpty()) {
         try {
@@ -1279,16 +1277,8 @@ void DocumentCommands::DocumentoEliminaRigheExecute()
         return;
     core::TDatiTmp &tmp = m_host.tmp();
     engine::Table &d = *tmp.Documento;
-    tmp.setCheckDelRiga(false);
-    struct Restore {
-        core::TDatiTmp &t;
-        ~Restore() { t.setCheckDelRiga(true); }
-    } restore{tmp};
-    d.disableControls();
-    struct Resume {
-        engine::Table &t;
-        ~Resume() { t.enableControls(); }
-    } resume{d};
+    const UncheckedRemovals unchecked(tmp);
+    const ControlsOff still(d);
     for (qint64 id : ids) {
         // Only rows that are still there and shown; a filter never widens the set.
         if (!locateRowid(d, id) || text(d, "STATO") == QLatin1String("C"))

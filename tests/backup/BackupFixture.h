@@ -3,6 +3,7 @@
 #include "archive/TExtractor.h"
 #include "engine/Database.h"
 #include "schema/Schema.h"
+#include "tests/support/ArchiveEntries.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -77,15 +78,8 @@ inline void makeDataFolder(const QString &root)
 
 inline QStringList storedNames(const QString &archiveName)
 {
-    archive::TExtractor x;
-    QStringList names;
-    x.setOptions(archive::TOptions(archive::kDefaultOptions) + archive::oShowEmptyFolders);
-    x.onEnumeration = [&](const archive::TFileEntry &e) { names << e.fileName(); };
-    x.setFileName(archiveName);
-    x.open();
-    x.enumerateFiles();
-    x.close();
-    return names;
+    return testsupport::archiveEntries(archiveName,
+                                       archive::TOptions(archive::kDefaultOptions) + archive::oShowEmptyFolders);
 }
 
 } // namespace backuptest

@@ -4,6 +4,7 @@
 #include "archive/TExtractor.h"
 #include "platform/Clock.h"
 #include "tests/datafolders/DataFoldersFixture.h"
+#include "tests/support/ArchiveEntries.h"
 
 #include <QPushButton>
 #include <QtEndian>
@@ -25,14 +26,7 @@ struct Today {
 
 QStringList entries(const QString &archiveName)
 {
-    archive::TExtractor x;
-    QStringList names;
-    x.onEnumeration = [&](const archive::TFileEntry &e) { names << e.fileName(); };
-    x.setFileName(archiveName);
-    x.open();
-    x.enumerateFiles();
-    x.close();
-    return names;
+    return testsupport::archiveEntries(archiveName);
 }
 
 int documents(Workstation &ws)

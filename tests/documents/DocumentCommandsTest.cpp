@@ -15,6 +15,7 @@
 #include "schema/Schema.h"
 #include "ui/DBEdit.h"
 #include "archive/TExtractor.h"
+#include "tests/support/ArchiveEntries.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -342,16 +343,7 @@ TEST_F(DocumentCommandsTest, NewSaveAndTransformMakeTheDaysDocumentArchive)
 {
     const QString archiveName = prg + QStringLiteral("/Doc/BackupDoc/20240315.mmm");
     const auto archived = [&] {
-        if (!QFileInfo::exists(archiveName))
-            return QStringList();
-        archive::TExtractor x;
-        QStringList names;
-        x.onEnumeration = [&](const archive::TFileEntry &e) { names << e.fileName(); };
-        x.setFileName(archiveName);
-        x.open();
-        x.enumerateFiles();
-        x.close();
-        return names;
+        return QFileInfo::exists(archiveName) ? testsupport::archiveEntries(archiveName) : QStringList();
     };
     ASSERT_TRUE(archived().isEmpty());
 
