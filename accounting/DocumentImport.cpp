@@ -166,12 +166,35 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
         second.insert(QStringLiteral("CODICEINT"), Identity(h));
         b.reg.lines << second;
     }
-    // The lines' amounts grouped by their account, in key order.
+    // The lines' amounts grouped by their account, in key order. The payment
+    // discount lowers the goods (not the RAEE fee), as it lowered the slots.
+    const Charges charges = ChargesOf(h);
+    const double discount = 1.0 - h.scPag / 100.0;
     QMap<QString, double> groups;
     for (const Line &l : lines) {
         if (l.noCalc || (l.prezzo2 == 0 && l.raee == 0))
             continue;
-        groups[l.csp.trimmed().toUpper()] += l.prezzo2 + l.qta * l.raee;
+        groups[l.csp.trimmed().toUpper()] += l.prezzo2 * discount + l.qta * l.raee;
+    }
+    if (h.scPag != 0 && !groups.isEmpty() && !groups.contains(QString())) {
+        // Discounted amounts are rounded as the slots were; the cents the
+        // roundings leave between the groups and the slots' taxable amounts
+        // go to the largest group, so the registration balances.
+        const int decimals = h.valuta.trimmed().toUpper() == QLatin1String("LIT") ? 0 : 2;
+        double target = -charges.taxable, sum = 0;
+        for (double taxable : h.imponib)
+            target += taxable;
+        QString largest = groups.firstKey();
+        for (auto it = groups.begin(); it != groups.end(); ++it) {
+            it.value() = core::RoundTo(it.value(), decimals, core::RoundRule::HalfAway);
+            sum += it.value();
+            if (std::fabs(it.value()) > std::fabs(groups.value(largest)))
+                largest = it.key();
+        }
+        const double unit = decimals == 0 ? 1.0 : 0.01;
+        const double gap = core::RoundTo(target - sum, decimals, core::RoundRule::HalfAway);
+        if (gap != 0 && std::fabs(gap) <= unit * double(groups.size() + 3) + unit / 2)
+            groups[largest] = core::RoundTo(groups.value(largest) + gap, decimals, core::RoundRule::HalfAway);
     }
     int nRiga = int(b.reg.lines.size());
     for (auto it = groups.constBegin(); it != groups.constEnd(); ++it) {
@@ -188,7 +211,6 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
     // rows add up to the total; the whole charge is booked on the charges
     // account with the line accounts (none set: the registration stays open
     // for the editor).
-    const Charges charges = ChargesOf(h);
     if (charges.exempt != 0) {
         Row v;
         v.insert(QStringLiteral("CODIVA"), h.chargeCode.trimmed());
@@ -202,6 +224,33 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
     const QString chargesAccount = account("Spese_Incasso");
     if (causale != 2 && !chargesAccount.isEmpty() && charges.taxable + charges.exempt != 0) {
         Row l = makeLine(chargesAccount, descr, linesInDare, (charges.taxable + charges.exempt) * lineSign);
+        common(l, ++nRiga);
+        b.reg.lines << l;
+    }
+    // Stamp duty and document expenses: in the total, outside the taxable
+    // amount. Listed among the VAT rows as excluded amounts and booked on the
+    // reimbursed-expenses and documented-expenses accounts of sales or of
+    // purchases (none set: the registration stays open for the editor).
+    const bool purchase = causale == 3 || causale == 4;
+    const struct {
+        double amount;
+        const char *account;
+    } extras[] = {{h.bolli, purchase ? "Rimborsi_Spese_Acquisti" : "Rimborsi_Spese_Vendita"},
+                  {h.speseDoc, purchase ? "Spese_Documentate_Acquisti" : "Spese_Documentate_Vendita"}};
+    for (const auto &extra : extras) {
+        if (extra.amount == 0)
+            continue;
+        Row v;
+        v.insert(QStringLiteral("CODIVA"), QString());
+        v.insert(QStringLiteral("VALUTA"), currency);
+        v.insert(QStringLiteral("IVA_PERC"), 0.0);
+        v.insert(QStringLiteral("IMPONIBILE"), extra.amount * s);
+        v.insert(QStringLiteral("IVA"), 0.0);
+        v.insert(QStringLiteral("NONDED_PERC"), 0.0);
+        b.reg.vat << v;
+        if (causale == 2)
+            continue;
+        Row l = makeLine(account(extra.account), descr, linesInDare, extra.amount * lineSign);
         common(l, ++nRiga);
         b.reg.lines << l;
     }
@@ -310,6 +359,9 @@ QList<Header> Run::documents(const QString &year)
             h.iva[i] = rowNumber(r, QStringLiteral("IVA%1").arg(i + 1));
         }
         h.speseBanca = rowNumber(r, QStringLiteral("SPESEBANCA"));
+        h.bolli = rowNumber(r, QStringLiteral("BOLLI"));
+        h.speseDoc = rowNumber(r, QStringLiteral("SPESEDOC"));
+        h.scPag = rowNumber(r, QStringLiteral("SCPAG"));
         if (h.speseBanca != 0) {
             const VatCode charge = vatByCode(rowText(r, QStringLiteral("IVASPBANCA")).trimmed());
             h.chargeCode = charge.code;
@@ -409,6 +461,8 @@ void Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
     if (rowNumber(d, QStringLiteral("SPESEBANCA")) != 0
         && vatByCode(rowText(d, QStringLiteral("IVASPBANCA")).trimmed()).rate == 0)
         imp += rowNumber(d, QStringLiteral("SPESEBANCA"));
+    // So are stamp duty and document expenses.
+    imp += rowNumber(d, QStringLiteral("BOLLI")) + rowNumber(d, QStringLiteral("SPESEDOC"));
     for (int i = 1; i <= 3; ++i) {
         imp += rowNumber(d, QStringLiteral("IMPONIB%1").arg(i));
         const VatCode code = vatOf(rowText(d, QStringLiteral("ALIVA%1").arg(i)).trimmed());

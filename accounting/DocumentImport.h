@@ -46,6 +46,12 @@ struct Header {
     QString chargeCode;       // CODICEIVA of IVASPBANCA
     QString chargeAlias;      // its short name, as the slots name it
     double chargeRate = 0;    // its rate; 0 = exempt (also for a missing code)
+    // Stamp duty (BOLLI) and document expenses (SPESEDOC): in the total,
+    // outside the taxable amount and on no line.
+    double bolli = 0, speseDoc = 0;
+    // The payment discount % (SCPAG): the slots' taxable amounts carry it,
+    // the lines' amounts do not.
+    double scPag = 0;
     QString causCont;  // the type's accounting causal ("01".."06")
     QString cliConto;  // the customer's own account key (Cli00 CONTO)
 };

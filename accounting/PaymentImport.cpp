@@ -263,10 +263,13 @@ QList<Batch> LoadBatches(Books &books, int year)
 
 QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti)
 {
-    // Every due date of the batch, with or without its customer's row.
+    // Every due date the batch collects, with or without its customer's row.
+    // A due date merged into another is collected inside that one: older
+    // registers left the batch's code on it, so it is left out by its link.
     SqlStatement st(QStringLiteral("select S.RIFSOGG, S.CODDOC, S.IMPORTO, S.DATA, C.CONTO AS CLICONTO "));
     st.line(QStringLiteral("from SCADENZE.DB S left join CLI00 C on S.RIFSOGG = C.CODICE "));
     st.line(QStringLiteral("where S.PAGCONRIBA = ")).value(batch.codiceUnic);
+    st.line(QStringLiteral("and (S.CHIAVEACC is null or TRIM(S.CHIAVEACC) = '') "));
     st.line(QStringLiteral("ORDER BY S.DATA, S.RIFSOGG, S.CHIAVE"));
     const QList<Row> dues = books.select(st);
     QList<Row> lines;
