@@ -41,7 +41,11 @@ struct ChargesFixture : ImportFixture {
         QDir().mkpath(workstation);
         QDir().mkpath(program);
         ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
-                    "('40', '2', NULL, '40-2', 'E', 'Rimborso spese incasso')");
+                    "('40', '2', NULL, '40-2', 'E', 'Rimborso spese incasso'), ('40', '3', NULL, '40-3', 'E', 'Rimborso bolli'), "
+                    "('40', '4', NULL, '40-4', 'E', 'Spese documentate'), ('40', '5', NULL, '40-5', 'E', 'Servizi')");
+        // Stamps and document expenses go on their sales accounts.
+        conti.setAccount("Rimborsi_Spese_Vendita", "40-3");
+        conti.setAccount("Spese_Documentate_Vendita", "40-4");
         ws->db.exec("INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA, DEDUZIONE) VALUES "
                     "('E15', 'Escluso art. 15', 'Es.art.15', 0, 0)");
         conti.setAccount("Spese_Incasso", chargesAccount);
@@ -178,4 +182,48 @@ TEST(CollectionCharges, TheirAccountIsSetInTheConfigurationAndUsed)
     f.window->Importazionedocumenti1->trigger();
     EXPECT_EQ(f.editorShown, 0);
     EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-2'"), 3.00);
+}
+
+TEST(CollectionCharges, StampsAndDocumentExpensesAreBookedAndListedAsExcluded)
+{
+    // 1.000,00 + VAT 220,00 + stamp 2,00 + document expenses 10,00 = 1.232,00.
+    ChargesFixture f("40-2");
+    f.invoice(0, "", 1000, 220, 12);
+    f.ws->db.exec("UPDATE doct00 SET BOLLI = 2, SPESEDOC = 10");
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 0) << "balanced: stored without the editor";
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Dare) FROM Registrazioni"), 1232.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Avere) FROM Registrazioni"), 1232.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-3'"), 2.00);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-4'"), 10.00);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 5);
+    // The VAT rows: 1.000,00 + 220,00 at 22 %, 2,00 and 10,00 excluded: 1.232,00.
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Imponibile + IVA) FROM Fatt"), 1232.00);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Fatt WHERE IVA = 0"), 2);
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty())
+        << "the closing check finds the registration consistent";
+    const QString reg = f.salesRegister();
+    EXPECT_TRUE(reg.contains(QRegularExpression("Rossi +1\\.232,00"))) << qPrintable(reg);
+    EXPECT_TRUE(reg.contains(QRegularExpression("EUR +2,00 "))) << qPrintable(reg);
+    EXPECT_TRUE(reg.contains(QRegularExpression("EUR +10,00 "))) << qPrintable(reg);
+}
+
+TEST(CollectionCharges, ThePaymentDiscountReachesTheRevenueLines)
+{
+    // Two lines of 33,33 on 40-1 and 40-5 with a payment discount of 2 %:
+    // the slot is 66,66 x 0,98 = 65,3268, taxable 65,33, VAT 14,37, total
+    // 79,70. Each line 33,33 x 0,98 = 32,6634 gives 32,66; the cent the
+    // roundings leave goes to the first of the two largest: 32,67 + 32,66.
+    ChargesFixture f("40-2");
+    f.invoice(0, "", 65.33, 14.37, 0);
+    f.ws->db.exec("UPDATE doct00 SET SCPAG = 2");
+    f.ws->db.exec("UPDATE docd00 SET PREZZO2 = 33.33");
+    f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (1, 200, '40-5', 33.33, 1, 0)");
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(f.editorShown, 0) << "balanced: stored without the editor";
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Dare) FROM Registrazioni"), 79.70);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT SUM(Avere) FROM Registrazioni"), 79.70);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-1'"), 32.67);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-5'"), 32.66);
+    EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '20-1'"), 14.37);
 }

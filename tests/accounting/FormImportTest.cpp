@@ -171,6 +171,39 @@ TEST(FormImport, ARibaBatchIsRegisteredOnce)
     EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-3'").toDouble(), 350.12);
 }
 
+TEST(FormImport, AMergedDueDateOfABatchIsBookedOnceWithoutItsOriginals)
+{
+    // Registers made before the batch fix left the batch's code on the two due
+    // dates merged into 9-2024 (131,54 + 131,54 = 263,08 of Rossi). The batch
+    // collects 100,12 + 200,00 + 50,00 + 263,08 = 613,20: one line per due
+    // date it collects, the originals booked nowhere.
+    ImportWindowFixture f;
+    f.ws->db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, IMPORTO, "
+                  "IFRIT, CHIAVEACC) VALUES "
+                  "('9-2024', 'A', '2024-06-30', 'C1', 'Rossi', 'FT', '15,16', '20240601/1', 263.08, 0, NULL),"
+                  "('10-2024', 'A', '2024-04-30', 'C1', 'Rossi', 'FT', '15', '20240601/1', 131.54, 0, '9-2024'),"
+                  "('11-2024', 'A', '2024-05-31', 'C1', 'Rossi', 'FT', '16', '20240601/1', 131.54, 0, '9-2024')");
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return 0;
+        d.show();
+        w->Grid->selectRow(0);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        d.close();
+        return d.result();
+    };
+    f.window->ImportazioneRIBA1->trigger();
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 5);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '15-3'").toDouble(), 613.20);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1").toDouble(), 613.20);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '10-1-C1'").toDouble(),
+                     100.12 + 263.08);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND NFatt IN ('15', '16')"), 0);
+}
+
 TEST(FormImport, ThePaymentAndBatchListsHaveARecordNavigator)
 {
     ImportWindowFixture f;
