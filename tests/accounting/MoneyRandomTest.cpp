@@ -379,7 +379,12 @@ TEST(MoneyRandom, InvoicesAgreeFromTheirInstalmentsToTheBankTheBooksAndTheCashBo
         EXPECT_EQ(read.trailerCurrency, by.letter);
         for (const cbireader::Receipt &r : read.receipts)
             EXPECT_EQ(r.currency, by.letter) << "receipt " << r.progressive;
+        // The batch as the register lists it: the due dates it collects.
+        qint64 collected = 0;
+        for (const duedates::Row &d : store.BatchDueDates(code))
+            collected += moneyUnits(d.value("IMPORTO").toDouble(), lire);
         EXPECT_EQ(read.receiptsTotal(), read.trailerTotal);
+        EXPECT_EQ(read.trailerTotal, collected);
         EXPECT_EQ(read.trailerTotal, invoiced);
         EXPECT_EQ(read.trailerCount, read.receipts.size());
 
