@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +61,10 @@ public:
     };
     static CatalogNodeData nodeData(const QTreeWidgetItem *item);
     static void setNodeData(QTreeWidgetItem *item, const CatalogNodeData &data);
+    // The document commands of the tree's pop-up by name ("Nuovodocumento1",
+    // "Apridocumento1", "Cancelladocumento2", "Stampadocumento1"): made hidden
+    // at the pop-up's end on first use; the document commands act on them.
+    static QAction *DocumentPopupItem(shell::TFTarvello &window, const QString &name);
 
     QComboBox *ComboBox1 = nullptr; // price list searched
     QComboBox *ComboBox2 = nullptr; // search text with its history
@@ -112,6 +117,9 @@ private:
     QObject *m_treeObject = nullptr;
     QObject *m_viewportObject = nullptr;
     CatalogHost &m_host;
+    // A left press on the tree, from which an article node may be dragged.
+    QPoint m_pressAt;
+    bool m_pressed = false;
 };
 
 } // namespace catalog
