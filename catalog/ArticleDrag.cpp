@@ -4,6 +4,8 @@
 #include <QMimeData>
 #include <QWidget>
 
+#include <memory>
+
 namespace catalog::ArticleDrag {
 
 QString MimeType()
@@ -25,8 +27,19 @@ QString SourceOf(const QMimeData *data)
     return QString::fromLatin1(data->data(MimeType()));
 }
 
+std::function<void(QWidget *, const QMimeData &)> &Runner()
+{
+    static std::function<void(QWidget *, const QMimeData &)> runner;
+    return runner;
+}
+
 void Start(QWidget *from, const QString &source)
 {
+    if (Runner()) {
+        const std::unique_ptr<QMimeData> data(MakeData(source));
+        Runner()(from, *data);
+        return;
+    }
     auto *drag = new QDrag(from);
     drag->setMimeData(MakeData(source));
     drag->exec(Qt::CopyAction);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QMimeData;
 class QWidget;
 
@@ -20,6 +22,9 @@ QMimeData *MakeData(const QString &source);
 QString SourceOf(const QMimeData *data);
 // Runs a copy drag of an article from a widget; returns when it has ended.
 void Start(QWidget *from, const QString &source);
+// What runs the drag: Qt's drag unless a test sets another, which gets the
+// widget and the data and returns when its drag has ended.
+std::function<void(QWidget *, const QMimeData &)> &Runner();
 
 } // namespace ArticleDrag
 } // namespace catalog

@@ -28,8 +28,12 @@ TEST_F(ArticleCardDrop, ASupplierArticleDroppedOnANewArticleFillsItAndOnTheConne
         drivers.push_back([this](QDialog &d) {
             auto &card = static_cast<catalog::TFNProdotto &>(d);
             findSupplier(card, QStringLiteral("BTIN4316"));
-            // Dropped on the description: the whole article is filled.
-            EXPECT_TRUE(cattest::dropArticle(child<QLineEdit>(card, "Edit_DESCRIZION"), QStringLiteral("TFNProdotto.DBGrid1")));
+            // Dragged from the supplier grid onto the description: the whole article is filled.
+            ASSERT_TRUE(clickRow(card.DBGrid1, QStringLiteral("CODF"), QStringLiteral("N4316")));
+            EXPECT_EQ(cattest::dragArticle(card.DBGrid1->viewport(),
+                                           card.DBGrid1->visualRect(card.DBGrid1->currentIndex()).center(),
+                                           child<QLineEdit>(card, "Edit_DESCRIZION")),
+                      QStringLiteral("TFNProdotto.DBGrid1"));
             EXPECT_EQ(child<QLineEdit>(card, "Edit_CODICE")->text(), QStringLiteral("BTIN4316"));
             EXPECT_EQ(child<QLineEdit>(card, "Edit_DESCRIZION")->text(), QStringLiteral("MAGNETOTERMICO 1P+N C16 4,5KA"));
             EXPECT_EQ(child<QLineEdit>(card, "Edit_CARSIGLA")->text(), QStringLiteral("3"));

@@ -59,6 +59,12 @@ protected:
         t.ComboBox1Change();
     }
     bool dropOnLines(const QString &source) { return cattest::dropArticle(window->DBGrid1->viewport(), source); }
+    // Drags the tree's current node onto the lines as the mouse does; the source the drag named.
+    QString dragNode()
+    {
+        return cattest::dragArticle(tree()->viewport(), tree()->visualItemRect(tree()->currentItem()).center(),
+                                    window->DBGrid1->viewport());
+    }
     QString lastCode() { return tmp().Documento->fieldByName(QStringLiteral("CODART")).asString().trimmed(); }
     QStringList questions() const { return answers.texts(platform::ScriptedUserInteraction::Shown::Question); }
     void editorOk()
@@ -74,7 +80,7 @@ TEST_F(ArticleDrop, TreeArticleNodesBecomeLinesOfTheNodesArticle)
     ASSERT_TRUE(clickRow(window->DBGrid3, QStringLiteral("CODICE"), QStringLiteral("CAVO3G15")));
     pressNode(0, {QStringLiteral("FRUTTI"), QStringLiteral("PRESA16")});
     editorOk();
-    EXPECT_TRUE(dropOnLines(QStringLiteral("TreeView1")));
+    EXPECT_EQ(dragNode(), QStringLiteral("TreeView1"));
     EXPECT_EQ(lines(), QStringList{QStringLiteral("100 Magazzino PRESA BIPASSO 10/16A BIANCA 1 4.9")});
     EXPECT_TRUE(session().Modificato());
 
@@ -118,7 +124,10 @@ TEST_F(ArticleDrop, GridRowsBecomeLinesAndASupplierRowOffersItsConnection)
         answers.yesNoAnswers.push_back(c.answer);
         editorOk();
         const int before = lines().size();
-        EXPECT_TRUE(dropOnLines(grid->objectName())) << c.code;
+        EXPECT_EQ(cattest::dragArticle(grid->viewport(), grid->visualRect(grid->currentIndex()).center(),
+                                       window->DBGrid1->viewport()),
+                  grid->objectName())
+            << c.code;
         ASSERT_EQ(lines().size(), before + 1) << c.code;
         EXPECT_EQ(tmp().Documento->fieldByName(QStringLiteral("LISTINO")).asString().trimmed(),
                   QString::fromLatin1(c.listino))
@@ -131,9 +140,10 @@ TEST_F(ArticleDrop, GridRowsBecomeLinesAndASupplierRowOffersItsConnection)
     EXPECT_TRUE(session().Modificato());
 }
 
-TEST_F(ArticleDrop, ACategoryNodeAddsNothing)
+TEST_F(ArticleDrop, ACategoryNodeIsNotDraggedAndAddsNothing)
 {
     pressNode(0, {QStringLiteral("FRUTTI")});
+    EXPECT_EQ(dragNode(), QString());
     dropOnLines(QStringLiteral("TreeView1"));
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_FALSE(session().Modificato());
