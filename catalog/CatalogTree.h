@@ -45,8 +45,9 @@ struct CatalogNodeData {
 // The main window's catalogue: the tree of the warehouse, the supplier
 // price lists and the documents, filled one level per double-click; the
 // search bar over the article grids; the customer price list; the grids'
-// colours and double-clicks; and the drops of supplier articles onto the
-// tree, which make connections and warehouse articles. Each view reads
+// colours and double-clicks; the drags of its article nodes (onto the
+// document lines); and the drops of supplier articles onto the tree, which
+// make connections and warehouse articles. Each view reads
 // through its own statement with bound values.
 class CatalogTree : public QObject {
     Q_OBJECT
@@ -113,7 +114,8 @@ private:
     shell::TFTarvello &m_window;
     // The tree and its viewport as the event filter knows them: the filter
     // also runs while the main window is being destroyed, so it compares
-    // addresses and touches the tree only for drag and drop events.
+    // addresses and touches the tree only for drag and drop events and for
+    // the mouse move that starts a drag.
     QObject *m_treeObject = nullptr;
     QObject *m_viewportObject = nullptr;
     CatalogHost &m_host;
