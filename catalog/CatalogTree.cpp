@@ -1,5 +1,6 @@
 #include "catalog/CatalogTree.h"
 
+#include "catalog/ArticleDrag.h"
 #include "catalog/CatalogHost.h"
 #include "catalog/Connections.h"
 #include "catalog/MasterCards.h"
@@ -48,7 +49,6 @@ namespace catalog {
 
 namespace {
 
-const QString kArticleMime = QStringLiteral("application/x-tarvello-articolo");
 const QString kWarehouse = QStringLiteral("MAGAZZINO");
 constexpr int kDataRole = Qt::UserRole + 1;
 
@@ -90,6 +90,33 @@ void CatalogTree::setNodeData(QTreeWidgetItem *item, const CatalogNodeData &data
 {
     item->setData(0, Qt::UserRole, data.kind);
     item->setData(0, kDataRole, QVariant::fromValue(data));
+}
+
+QAction *CatalogTree::DocumentPopupItem(shell::TFTarvello &window, const QString &name)
+{
+    QMenu *popup = window.Menu(QStringLiteral("PopupMenu2"));
+    if (!popup)
+        return nullptr;
+    const auto find = [popup](const QString &objectName) -> QAction * {
+        for (QAction *a : popup->actions())
+            if (a->objectName() == objectName)
+                return a;
+        return nullptr;
+    };
+    if (!find(QStringLiteral("Nuovodocumento1"))) {
+        // Items of their own, so that hiding them leaves the menus and the toolbar alone.
+        popup->addSeparator();
+        const std::pair<const char *, const char *> items[] = {{"Nuovodocumento1", "Nuovo documento"},
+                                                               {"Apridocumento1", "Apri documento"},
+                                                               {"Cancelladocumento2", "Cancella documento"},
+                                                               {"Stampadocumento1", "Stampa documento"}};
+        for (const auto &[objectName, caption] : items) {
+            QAction *item = popup->addAction(QString::fromUtf8(caption));
+            item->setObjectName(QString::fromLatin1(objectName));
+            item->setVisible(false);
+        }
+    }
+    return find(name);
 }
 
 CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject(&window), m_window(window), m_host(host)
@@ -205,18 +232,7 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
     tree->installEventFilter(this);
     connect(&window, &shell::TFTarvello::CatalogTreeBuilt, this, &CatalogTree::ReloadPriceLists);
     if (QMenu *popup = window.Menu(QStringLiteral("PopupMenu2"))) {
-        // The document commands of the tree: items of their own, so that
-        // hiding them leaves the menus and the toolbar alone.
-        popup->addSeparator();
-        for (const char *name : {"FileNuovo", "FileApri", "FileCancella", "FileStampaDocumento"}) {
-            QAction *command = window.Action(QString::fromLatin1(name));
-            if (!command)
-                continue;
-            auto *item = popup->addAction(command->text());
-            item->setObjectName(QStringLiteral("Popup") + QString::fromLatin1(name));
-            item->setVisible(false);
-            connect(item, &QAction::triggered, command, &QAction::trigger);
-        }
+        DocumentPopupItem(window, QStringLiteral("Nuovodocumento1"));
         connect(popup, &QMenu::aboutToShow, this, &CatalogTree::PopupMenu2Popup);
     }
 
@@ -733,19 +749,16 @@ void CatalogTree::PopupMenu2Popup()
 {
     const int kind = nodeData(m_window.TreeView1->currentItem()).kind;
     const auto show = [this](const char *name, bool visible) {
-        QMenu *popup = m_window.Menu(QStringLiteral("PopupMenu2"));
-        for (QAction *a : popup->actions())
-            if (a->objectName() == QStringLiteral("Popup") + QLatin1String(name)) {
-                a->setVisible(visible);
-                if (QAction *command = m_window.Action(QString::fromLatin1(name)))
-                    a->setEnabled(command->isEnabled());
-            }
+        if (QAction *item = DocumentPopupItem(m_window, QString::fromLatin1(name))) {
+            item->setVisible(visible);
+            item->setEnabled(true);
+        }
     };
     const bool branch = kind >= DocumentsRoot && kind <= Customer;
-    show("FileNuovo", branch);
-    show("FileApri", branch || kind == Document);
-    show("FileCancella", branch || kind == Document);
-    show("FileStampaDocumento", kind == Document);
+    show("Nuovodocumento1", branch);
+    show("Apridocumento1", branch || kind == Document);
+    show("Cancelladocumento2", branch || kind == Document);
+    show("Stampadocumento1", kind == Document);
 }
 
 // ---- Drops ----------------------------------------------------------------------------------
@@ -772,6 +785,9 @@ bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Drop:
     case QEvent::MouseButtonDblClick:
     case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
         break;
     default:
         return QObject::eventFilter(watched, event);
@@ -782,10 +798,38 @@ bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
         QTreeWidget *tree = m_window.TreeView1;
         return watched == m_treeObject ? tree->viewport()->mapFrom(tree, at.toPoint()) : at.toPoint();
     };
+    if (watched == m_viewportObject && event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        m_pressed = press->button() == Qt::LeftButton;
+        m_pressAt = press->position().toPoint();
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_viewportObject && event->type() == QEvent::MouseButtonRelease) {
+        m_pressed = false;
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched == m_viewportObject && event->type() == QEvent::MouseMove) {
+        // A warehouse or supplier article node pressed and then moved is dragged.
+        auto *move = static_cast<QMouseEvent *>(event);
+        if (m_pressed && (move->buttons() & Qt::LeftButton)
+            && (move->position().toPoint() - m_pressAt).manhattanLength() >= QApplication::startDragDistance()) {
+            m_pressed = false;
+            QTreeWidget *tree = m_window.TreeView1;
+            QTreeWidgetItem *item = tree->itemAt(m_pressAt);
+            const int kind = nodeData(item).kind;
+            if (item && item == tree->currentItem() && (kind == WarehouseArticle || kind == SupplierArticle)) {
+                ArticleDrag::Start(tree, QStringLiteral("TreeView1"));
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease
+        || event->type() == QEvent::MouseMove)
+        return QObject::eventFilter(watched, event);
     if (onTree && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        const bool fromSupplier = drag->mimeData()->hasFormat(kArticleMime)
-                               && drag->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2");
+        const bool fromSupplier = ArticleDrag::SourceOf(drag->mimeData()) == QLatin1String("DBGrid2");
         if (fromSupplier && (event->type() == QEvent::DragEnter || TreeView1DragOver(viewportPoint(drag->position()), m_window.DBGrid2)))
             drag->acceptProposedAction();
         else
@@ -795,7 +839,7 @@ bool CatalogTree::eventFilter(QObject *watched, QEvent *event)
     if (onTree && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
         const QPoint at = viewportPoint(drop->position());
-        if (drop->mimeData()->data(kArticleMime) == QByteArrayLiteral("DBGrid2") && TreeView1DragOver(at, m_window.DBGrid2)) {
+        if (ArticleDrag::SourceOf(drop->mimeData()) == QLatin1String("DBGrid2") && TreeView1DragOver(at, m_window.DBGrid2)) {
             drop->acceptProposedAction();
             QTreeWidgetItem *target = m_window.TreeView1->itemAt(at);
             // The card opens once the drag has ended.

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QString>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -44,8 +45,9 @@ struct CatalogNodeData {
 // The main window's catalogue: the tree of the warehouse, the supplier
 // price lists and the documents, filled one level per double-click; the
 // search bar over the article grids; the customer price list; the grids'
-// colours and double-clicks; and the drops of supplier articles onto the
-// tree, which make connections and warehouse articles. Each view reads
+// colours and double-clicks; the drags of its article nodes (onto the
+// document lines); and the drops of supplier articles onto the tree, which
+// make connections and warehouse articles. Each view reads
 // through its own statement with bound values.
 class CatalogTree : public QObject {
     Q_OBJECT
@@ -60,6 +62,10 @@ public:
     };
     static CatalogNodeData nodeData(const QTreeWidgetItem *item);
     static void setNodeData(QTreeWidgetItem *item, const CatalogNodeData &data);
+    // The document commands of the tree's pop-up by name ("Nuovodocumento1",
+    // "Apridocumento1", "Cancelladocumento2", "Stampadocumento1"): made hidden
+    // at the pop-up's end on first use; the document commands act on them.
+    static QAction *DocumentPopupItem(shell::TFTarvello &window, const QString &name);
 
     QComboBox *ComboBox1 = nullptr; // price list searched
     QComboBox *ComboBox2 = nullptr; // search text with its history
@@ -108,10 +114,14 @@ private:
     shell::TFTarvello &m_window;
     // The tree and its viewport as the event filter knows them: the filter
     // also runs while the main window is being destroyed, so it compares
-    // addresses and touches the tree only for drag and drop events.
+    // addresses and touches the tree only for drag and drop events and for
+    // the mouse move that starts a drag.
     QObject *m_treeObject = nullptr;
     QObject *m_viewportObject = nullptr;
     CatalogHost &m_host;
+    // A left press on the tree, from which an article node may be dragged.
+    QPoint m_pressAt;
+    bool m_pressed = false;
 };
 
 } // namespace catalog

@@ -1,4 +1,5 @@
 #include "catalog/TFNProdotto.h"
+#include "catalog/ArticleDrag.h"
 
 #include "catalog/CatalogHost.h"
 #include "catalog/PriceCards.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -200,8 +202,12 @@ void TFNProdotto::buildArticlePage(QWidget *page)
 {
     const CatalogHost &h = host();
     auto *layout = new QHBoxLayout(page);
-    auto *left = new QVBoxLayout;
-    layout->addLayout(left, 1);
+    // The article panel: a supplier article dropped on it fills a new article.
+    Panel1 = new QWidget(page);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *left = new QVBoxLayout(Panel1);
+    left->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1, 1);
     m_articleLabel = new QLabel(QStringLiteral("Scheda articolo"), page);
     m_articleLabel->setObjectName(QStringLiteral("Label10"));
     m_articleLabel->installEventFilter(this);
@@ -267,14 +273,17 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     DBGrid2 = makeGrid(page, "DBGrid2", m_linksSource.get(), fields({"LISTINO", "SIGF", "CODF", "DESCRIZION"}),
                        fields({"Connessioni", "SIGF", "CODF", "DESCRIZION"}), h.ui, true);
     DBGrid2->installEventFilter(this);
+    // A supplier article dropped on the connections becomes a connection.
     DBGrid2->setAcceptDrops(true);
+    DBGrid2->viewport()->setAcceptDrops(true);
+    DBGrid2->viewport()->installEventFilter(this);
     right->addWidget(DBGrid2, 1);
     PendingLabel = new QLabel(page);
     PendingLabel->setObjectName(QStringLiteral("PendingLabel"));
     PendingLabel->setWordWrap(true);
     right->addWidget(PendingLabel);
     auto *panel = new QGroupBox(page);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("PanelConnessione"));
     auto *panelLayout = new QHBoxLayout(panel);
     panelLayout->addWidget(new QLabel(QStringLiteral("Listino"), panel));
     Listini = new QComboBox(panel);
@@ -299,8 +308,19 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     for (int c = 4; c < 7; ++c)
         DBGrid1->setColumnWidth(c, c == 6 ? 80 : 60);
     DBGrid1->installEventFilter(this);
+    // The supplier articles are dragged from here onto the article or its connections.
+    DBGrid1->viewport()->installEventFilter(this);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TFNProdotto::DBGrid1DblClick);
     right->addWidget(DBGrid1, 2);
+
+    m_articleDropTargets << Panel1;
+    for (const char *field : {"CATEGORIA", "CODICE", "DESCRIZION", "UM", "PR_LISTINO", "BARCODE", "RAEE"})
+        if (QWidget *w = control(QString::fromLatin1(field)))
+            m_articleDropTargets << w;
+    for (QObject *target : std::as_const(m_articleDropTargets)) {
+        static_cast<QWidget *>(target)->setAcceptDrops(true);
+        target->installEventFilter(this);
+    }
 }
 
 void TFNProdotto::buildStockPage(QWidget *page)
@@ -753,6 +773,34 @@ void TFNProdotto::setNavigatorTarget(engine::DataSource *source)
 
 bool TFNProdotto::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (DBGrid1 && watched == DBGrid1->viewport() && type == QEvent::MouseButtonPress) {
+        m_dragStart = static_cast<QMouseEvent *>(event)->position().toPoint();
+    } else if (DBGrid1 && watched == DBGrid1->viewport() && type == QEvent::MouseMove) {
+        auto *move = static_cast<QMouseEvent *>(event);
+        if ((move->buttons() & Qt::LeftButton)
+            && (move->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
+            ArticleDrag::Start(DBGrid1->viewport(), QStringLiteral("TFNProdotto.DBGrid1"));
+            return true;
+        }
+    }
+    const bool onLinks = DBGrid2 && watched == DBGrid2->viewport();
+    const bool onArticle = m_articleDropTargets.contains(watched);
+    if ((onLinks || onArticle) && (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        // Any dragged article: the supplier article is where the supplier grid stands.
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (ArticleDrag::SourceOf(drag->mimeData()).isEmpty())
+            return MasterCard::eventFilter(watched, event);
+        drag->acceptProposedAction();
+        if (type == QEvent::Drop) {
+            // The question and the filling come once the drag has ended.
+            if (onLinks)
+                QMetaObject::invokeMethod(this, &TFNProdotto::DBGrid1DblClick, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(this, &TFNProdotto::FillFromSupplierArticle, Qt::QueuedConnection);
+        }
+        return true;
+    }
     if (event->type() == QEvent::FocusIn) {
         if (watched == DBGrid1)
             setNavigatorTarget(m_supplierSource.get());

@@ -4,6 +4,7 @@
 #include "catalog/MasterCard.h"
 
 #include <QList>
+#include <QPoint>
 
 #include <functional>
 
@@ -63,6 +64,7 @@ public:
     QComboBox *Listini = nullptr;     // price list of the connection panel
     QLineEdit *CodiceProdotto = nullptr;
     QPushButton *AggiungeConnessione = nullptr;
+    QWidget *Panel1 = nullptr; // the article panel
     QToolButton *SpeedButton1 = nullptr; // barcode
     QPushButton *BitBtn5 = nullptr;      // "Scheda &prodotto"
     QPushButton *btnGo = nullptr;        // "Via"
@@ -119,6 +121,10 @@ private:
     std::unique_ptr<Connections> m_connections;
     std::function<void(engine::Dataset &)> m_savedCalc; // the supplier articles' own handler
     QString m_savedIndex;
+    // Where a dropped supplier article fills the new article: the article
+    // panel and its field controls.
+    QList<QObject *> m_articleDropTargets;
+    QPoint m_dragStart;
 };
 
 } // namespace catalog

@@ -1,6 +1,7 @@
 #include "documents/DocumentCommands.h"
 #include "documents/CommandRows.h"
 #include "documents/DocumentFiles.h"
+#include "catalog/ArticleDrag.h"
 #include "catalog/CatalogTree.h"
 
 #include "core/Dati.h"
@@ -124,6 +125,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
     wire("CalcoliTotalizzaRighe", &DocumentCommands::CalcoliTotalizzaRigheExecute);
     wire("CalcoliAccorpaDocumento", &DocumentCommands::CalcoliAccorpaDocumentoExecute);
     wire("VisualizzaCodiceFornitore", &DocumentCommands::VisualizzaCodiceFornitoreExecute);
+    wireTreePopup();
     // Exchange and block files, and what printing borrows of the document's forms.
     new DocumentFiles(*this);
     m_lineCommands = std::make_unique<LineCommands>(*this);
@@ -374,10 +376,15 @@ bool DocumentCommands::NewDocumentDialog(const QString &kindFilter, const QStrin
     if (const std::optional<DocumentType> type = chooseType(QStringLiteral("Nuovo documento"), kindFilter, {}, true))
         created = CreateDocument(*type, main().GetWorkingYear(), customer, destinationCustomer, job, jobDescription,
                                  m_host.session().NrInt());
+    afterNewDocument();
+    return created;
+}
+
+void DocumentCommands::afterNewDocument()
+{
     action("DocumentoTrasforma")->setEnabled(!m_host.session().ScorporoIVA());
     action("FileSolaLettura")->setCheckable(true);
     action("FileSolaLettura")->setChecked(false);
-    return created;
 }
 
 void DocumentCommands::restoreIdentity(int kind, const QString &type, const QString &description, bool vatInclusive)
@@ -558,7 +565,7 @@ bool DocumentCommands::OpenDocumentDialog()
     return runDocumentList(*type, 0);
 }
 
-bool DocumentCommands::runDocumentList(const DocumentType &type, int mode)
+bool DocumentCommands::runDocumentList(const DocumentType &type, int mode, const QString &year, const QString &customer)
 {
     if (mode == 0 && type.vatInclusive)
         main().ShowWarning(QStringLiteral("Si sta aprendo un documento il cui dettaglio è IVA compresa."));
@@ -567,6 +574,8 @@ bool DocumentCommands::runDocumentList(const DocumentType &type, int mode)
     list.TypeFilter = type.code;
     list.TypeDescription = type.description;
     list.VatInclusive = type.vatInclusive;
+    list.YearText = year;
+    list.CustomerFilter = customer;
     const bool accepted = m_host.run(list) == QDialog::Accepted;
     if (mode == 0 && accepted) {
         m_recalcSnapshot.clear();
@@ -1341,10 +1350,6 @@ void DocumentCommands::PopupMenu3Popup()
 
 // ---- drag and drop --------------------------------------------------------------------------
 
-namespace {
-const QString ArticleMime = QStringLiteral("application/x-tarvello-articolo");
-}
-
 bool DocumentCommands::eventFilter(QObject *watched, QEvent *event)
 {
     shell::TFTarvello &w = main();
@@ -1356,35 +1361,28 @@ bool DocumentCommands::eventFilter(QObject *watched, QEvent *event)
         if ((move->buttons() & Qt::LeftButton)
             && (move->position().toPoint() - m_dragStart).manhattanLength() >= QApplication::startDragDistance()) {
             auto *view = static_cast<QWidget *>(watched);
-            auto *drag = new QDrag(view);
-            auto *data = new QMimeData;
-            data->setData(ArticleMime, view->parentWidget()->objectName().toLatin1());
-            drag->setMimeData(data);
-            drag->exec(Qt::CopyAction);
+            catalog::ArticleDrag::Start(view, view->parentWidget()->objectName());
             return true;
         }
     } else if (watched == w.DBGrid1->viewport()
                && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove)) {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (drag->mimeData()->hasFormat(ArticleMime) && m_host.session().NrInt() >= 0) {
+        if (!catalog::ArticleDrag::SourceOf(drag->mimeData()).isEmpty() && m_host.session().NrInt() >= 0) {
             drag->acceptProposedAction();
             return true;
         }
     } else if (watched == w.DBGrid1->viewport() && event->type() == QEvent::Drop) {
         auto *drop = static_cast<QDropEvent *>(event);
-        if (drop->mimeData()->hasFormat(ArticleMime)) {
-            const QString source = QString::fromLatin1(drop->mimeData()->data(ArticleMime));
+        const QString source = catalog::ArticleDrag::SourceOf(drop->mimeData());
+        QObject *from = source == QLatin1String("DBGrid2")     ? static_cast<QObject *>(w.DBGrid2)
+                        : source == QLatin1String("DBGrid3")   ? static_cast<QObject *>(w.DBGrid3)
+                        : source == QLatin1String("TreeView1") ? static_cast<QObject *>(w.TreeView1)
+                                                               : nullptr;
+        if (from) {
             drop->acceptProposedAction();
             // The editor opens once the drag has ended.
             QMetaObject::invokeMethod(
-                this,
-                [this, source] {
-                    guarded([&] {
-                        DBGrid1DragDrop(source == QLatin1String("DBGrid2") ? static_cast<QObject *>(main().DBGrid2)
-                                                                           : main().DBGrid3);
-                    });
-                },
-                Qt::QueuedConnection);
+                this, [this, from] { guarded([&] { DBGrid1DragDrop(from); }); }, Qt::QueuedConnection);
             return true;
         }
     }
@@ -1394,21 +1392,43 @@ bool DocumentCommands::eventFilter(QObject *watched, QEvent *event)
 void DocumentCommands::DBGrid1DragDrop(QObject *source)
 {
     shell::TFTarvello &w = main();
-    if (m_host.session().NrInt() < 0 || (source != w.DBGrid2 && source != w.DBGrid3))
+    if (m_host.session().NrInt() < 0 || !source)
         return;
-    auto *grid = static_cast<ui::DBGrid *>(source);
-    engine::Dataset *articles = grid->dataSource() ? grid->dataSource()->dataset() : nullptr;
-    if (!articles || !articles->isActive() || articles->isEmpty())
+    QString priceList, code;
+    bool warehouse = false;
+    if (source == w.TreeView1) {
+        // The selected node: a warehouse article or a supplier article.
+        const catalog::CatalogNodeData node = selectedTreeNode();
+        if (node.kind == catalog::CatalogTree::WarehouseArticle)
+            warehouse = true;
+        else if (node.kind != catalog::CatalogTree::SupplierArticle)
+            return;
+        priceList = node.priceList;
+        code = node.code;
+    } else if (source == w.DBGrid2 || source == w.DBGrid3) {
+        auto *grid = static_cast<ui::DBGrid *>(source);
+        engine::Dataset *articles = grid->dataSource() ? grid->dataSource()->dataset() : nullptr;
+        if (!articles || !articles->isActive() || articles->isEmpty())
+            return;
+        warehouse = source == w.DBGrid3;
+        code = text(*articles, "CODICE");
+        if (!warehouse)
+            priceList = text(*articles, "LISTINO");
+    } else {
         return;
-    const QString code = text(*articles, "CODICE");
+    }
     double riga = -1;
-    bool added = false;
-    if (source == w.DBGrid3)
-        added = InsertWarehouseLine(code, riga, 1);
-    else
-        added = InsertPriceListLine(text(*articles, "LISTINO"), code, riga);
-    if (!added)
-        return;
+    if (warehouse) {
+        if (!InsertWarehouseLine(code, riga, 1))
+            return;
+    } else {
+        if (!InsertPriceListLine(priceList, code, riga))
+            return;
+        // A supplier article connected to a warehouse article may become that article's line.
+        engine::Table &lines = *m_host.tmp().Documento;
+        if (lines.locate(QStringLiteral("RIGA"), {riga}) && OfferConnection(m_host, priceList, code))
+            markChanged();
+    }
     EditNewLine(riga);
 }
 

@@ -17,6 +17,9 @@ class QLabel;
 class QMenu;
 class QStatusBar;
 
+namespace catalog {
+struct CatalogNodeData;
+}
 namespace core {
 class Stock;
 }
@@ -135,10 +138,21 @@ public Q_SLOTS:
     void CalcoliTotalizzaRigheExecute();
     void CalcoliAccorpaDocumentoExecute();
     void VisualizzaCodiceFornitoreExecute();
-    // An article dragged from an article grid (DBGrid2: supplier articles,
-    // DBGrid3: warehouse articles) dropped on the lines: its current row
-    // becomes a line, then edited in the line editor (cancel removes it).
+    // An article dragged onto the lines from an article grid (DBGrid2:
+    // supplier articles, DBGrid3: warehouse articles; their current row) or
+    // from the catalogue tree (TreeView1: its selected warehouse or supplier
+    // article node) becomes a line; a supplier article offers its connection;
+    // then the line editor opens on it (cancel removes it).
     void DBGrid1DragDrop(QObject *source);
+    // The catalogue tree's pop-up on the "Documenti" branch, by the selected
+    // node: the root runs the File commands; a type, year or customer node
+    // makes a new document or lists its documents (open or delete mode)
+    // with the node's year and customer; a document node opens, deletes or
+    // prints that stored document.
+    void Nuovodocumento1Click();
+    void Apridocumento1Click();
+    void Cancelladocumento2Click();
+    void Stampadocumento1Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -151,7 +165,13 @@ private:
     void buildPopupMenus();
     void wireSession();
     void restoreIdentity(int kind, const QString &type, const QString &description, bool vatInclusive);
-    bool runDocumentList(const DocumentType &type, int mode);
+    bool runDocumentList(const DocumentType &type, int mode, const QString &year = {}, const QString &customer = {});
+    // What follows any new document: "Trasforma documento" by the VAT form,
+    // the read-only mark cleared.
+    void afterNewDocument();
+    void wireTreePopup();
+    catalog::CatalogNodeData selectedTreeNode() const;
+    static DocumentType nodeType(const catalog::CatalogNodeData &node);
     double nextLineNumber();
     void markChanged();
     void appendLine(const std::function<void(engine::Dataset &)> &fill);

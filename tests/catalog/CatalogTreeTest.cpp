@@ -217,14 +217,14 @@ TEST_F(CatalogTreeTest, TheDocumentCommandsOfThePopUpFollowTheNodeKind)
     };
     tree()->setCurrentItem(window->CatalogRoot(2));
     catalogTree().PopupMenu2Popup();
-    EXPECT_TRUE(visible("PopupFileNuovo"));
-    EXPECT_TRUE(visible("PopupFileApri"));
-    EXPECT_FALSE(visible("PopupFileStampaDocumento"));
+    EXPECT_TRUE(visible("Nuovodocumento1"));
+    EXPECT_TRUE(visible("Apridocumento1"));
+    EXPECT_FALSE(visible("Stampadocumento1"));
     // An article node after a document node: none of the four.
     doubleClick(window->CatalogRoot(0));
     tree()->setCurrentItem(window->CatalogRoot(0)->child(0));
     catalogTree().PopupMenu2Popup();
-    for (const char *name : {"PopupFileNuovo", "PopupFileApri", "PopupFileCancella", "PopupFileStampaDocumento"})
+    for (const char *name : {"Nuovodocumento1", "Apridocumento1", "Cancelladocumento2", "Stampadocumento1"})
         EXPECT_FALSE(visible(name)) << name;
     EXPECT_TRUE(window->Action(QStringLiteral("FileNuovo"))->isVisible()); // the menu's command stays
 }
