@@ -17,6 +17,8 @@
 #include "documents/SampleAccounts.h"
 #include "documents/TFImpSel.h"
 #include "documents/TFLTDoc.h"
+#include "documents/TFRiga.h"
+#include "ui/DBEdit.h"
 #include "warehouse/WarehouseCommands.h"
 
 #include <QListWidget>
@@ -74,6 +76,30 @@ protected:
         }
         return out;
     }
+    // Semprulo on the same data folder, its causal dialog confirmed as shown;
+    // any other window it opens (the registration editor) is hand work.
+    std::unique_ptr<accounting::TWPrincipale> startAccounting()
+    {
+        auto w = std::make_unique<accounting::TWPrincipale>(db(), accounting::StartFolders{ws, prg, QStringLiteral("/opt/suite/Semprulo")},
+                                                            &books, &reportDialogs);
+        w->show();
+        w->execDialog = [this](QDialog &d) -> int {
+            d.show();
+            if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+                causals << c->ComboBox1->currentText();
+                QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+                return d.result();
+            }
+            handWork << d.objectName();
+            d.reject();
+            return QDialog::Rejected;
+        };
+        return w;
+    }
+    platform::ScriptedUserInteraction books;
+    accounting::ScriptedReportDialogs reportDialogs;
+    QStringList causals, handWork;
+
     double sum(const QString &sql, const QVariantList &params = {})
     {
         return std::round(scalar(sql, params).toDouble() * 100) / 100;
@@ -108,26 +134,11 @@ TEST_F(SampleCompanyTest, AnInvoiceWithRibaIsBookedRegisteredBalancedAndInTheCas
     ASSERT_NEAR(sum(QStringLiteral("SELECT SPESEBANCA FROM doct00 WHERE NUMERO = ?1"), {numero}), 3, 0.001);
 
     // --- Semprulo: "Importazione documenti", each document confirmed in the causal dialog.
-    platform::ScriptedUserInteraction books;
-    accounting::ScriptedReportDialogs reportDialogs;
-    accounting::StartFolders folders{ws, prg, QStringLiteral("/opt/suite/Semprulo")};
-    auto semprulo = std::make_unique<accounting::TWPrincipale>(db(), folders, &books, &reportDialogs);
-    semprulo->show();
-    QStringList handWork;
-    semprulo->execDialog = [&handWork](QDialog &d) -> int {
-        d.show();
-        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
-            EXPECT_EQ(c->ComboBox1->currentText(), QStringLiteral("01) Fattura di VENDITA"));
-            QTest::mouseClick(c->findChild<QPushButton *>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-            return d.result();
-        }
-        handWork << d.objectName();
-        d.reject();
-        return QDialog::Rejected;
-    };
+    auto semprulo = startAccounting();
     semprulo->Importazionedocumenti1->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(handWork.isEmpty()) << handWork.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(causals, QStringList{QStringLiteral("01) Fattura di VENDITA")});
     EXPECT_TRUE(books.texts().join(QLatin1Char('|')).contains(QStringLiteral("Totale DOCUMENTI aggiunti : 1")))
         << books.texts().join(QLatin1Char('|')).toStdString();
 
@@ -203,6 +214,57 @@ TEST_F(SampleCompanyTest, AnInvoiceWithRibaIsBookedRegisteredBalancedAndInTheCas
     EXPECT_NEAR(sum(QStringLiteral("SELECT SUM(CIFR) FROM MOVIMENT WHERE TIPODOC = 'FA' AND NMRO = ?1"), {nmro}), total, 0.001);
     EXPECT_NEAR(sum(QStringLiteral("SELECT CIFR FROM MOVIMENT WHERE TIPODOC = 'FA' AND NMRO = ?1 AND RATA = ' 0'"), {nmro}),
                 51.70, 0.001);
+}
+
+TEST_F(SampleCompanyTest, ACustomerCreditNoteIsBookedInTheSalesRegisterOnTheCustomer)
+{
+    const qint64 numero = newDocument(QStringLiteral("NC"), QStringLiteral("1"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    calculateAndSave();
+    const double total = sum(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero});
+    ASSERT_GT(total, 0);
+
+    auto semprulo = startAccounting();
+    semprulo->Importazionedocumenti1->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(handWork.isEmpty()) << handWork.join(QLatin1Char(' ')).toStdString();
+    // The sales-register note, imported as positive amounts without a question.
+    EXPECT_EQ(causals, QStringList{QStringLiteral("05) Nota di ADDEBITO")});
+    EXPECT_TRUE(books.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+    const QString identity = QStringLiteral("2024NC") + QStringLiteral("1").rightJustified(15);
+    const int nReg = scalar(QStringLiteral("SELECT NREG FROM Registrazioni WHERE CODICEINT = ?1 LIMIT 1"), {identity}).toInt();
+    ASSERT_GT(nReg, 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MIN(LIBROIVA) || '-' || MAX(LIBROIVA) FROM Registrazioni WHERE NREG = ?1"), {nReg})
+                  .toString(),
+              QStringLiteral("10-10"));
+    // The customer is credited, the revenue and the sales VAT debited.
+    EXPECT_NEAR(sum(QStringLiteral("SELECT AVERE FROM Registrazioni WHERE NREG = ?1 AND CONTOSOTTOCONTO = '1200-0001-C0002'"),
+                    {nReg}),
+                total, 0.001);
+    EXPECT_NEAR(sum(QStringLiteral("SELECT SUM(COALESCE(DARE, 0)) FROM Registrazioni WHERE NREG = ?1 AND CONTOSOTTOCONTO IN "
+                                   "('2100-0002', '4000-0001', '4000-0004')"),
+                    {nReg}),
+                total, 0.001);
+}
+
+TEST_F(SampleCompanyTest, AFreeLineTakesTheWorkstationDefaultVatCodeFromTheVatTable)
+{
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0003"));
+    drivers.push_back([](QDialog &editor) {
+        auto &e = static_cast<documents::TFRiga &>(editor);
+        type(e.Edit(QStringLiteral("DESCRIZION")), QStringLiteral("diritti di chiamata"));
+        type(e.Edit(QStringLiteral("QTA")), QStringLiteral("1"));
+        type(e.Edit(QStringLiteral("PREZZO")), QStringLiteral("40"));
+        click(editor, "BitBtn1");
+    });
+    trigger("DocumentoNuovaRiga");
+    calculateAndSave();
+    const QString code = scalar(QStringLiteral("SELECT IVA FROM docd00 WHERE NUMERO = ?1"), {numero}).toString().trimmed();
+    EXPECT_FALSE(code.isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM IVA WHERE CODICEIVA = ?1"), {code}).toInt(), 1) << code.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(ALIVA1) FROM doct00 WHERE NUMERO = ?1"), {numero}).toString(),
+              QStringLiteral("F.C.I."));
 }
 
 TEST_F(SampleCompanyTest, AStockRecomputationOnTheSampleChangesNothing)
