@@ -361,7 +361,7 @@ void replayStock(engine::Database &db)
 void fillCashBook(engine::Database &db, int y)
 {
     insertRows(db, QStringLiteral("AREE.DBF"), {"AREA"},
-               {{"FATTURE"}, {"TASSE"}, {"SPESE GENERALI"}, {"PERSONALE"}, {"INCASSI"}});
+               {{"FATTURE"}, {"TASSE"}, {"SPESE GENERALI"}, {"PERSONALE"}, {"INCASSI"}, {"BANCA"}});
     insertRows(db, QStringLiteral("OGGETTI.DBF"), {"AREA", "OGGE"},
                {{"FATTURE", "EMESSE"},
                 {"FATTURE", "RICEVUTE"},
@@ -370,7 +370,8 @@ void fillCashBook(engine::Database &db, int y)
                 {"SPESE GENERALI", "UTENZE"},
                 {"SPESE GENERALI", "CARBURANTE"},
                 {"PERSONALE", "STIPENDI"},
-                {"INCASSI", "CLIENTI"}});
+                {"INCASSI", "CLIENTI"},
+                {"BANCA", "SALDO INIZIALE"}});
     insertRows(db, QStringLiteral("MEZZI.DBF"), {"MEZZ"},
                {{"CONTANTI"}, {"BONIFICO"}, {"RI.BA."}, {"ASSEGNO"}, {"BANCOMAT"}});
     struct Movement {
@@ -379,6 +380,7 @@ void fillCashBook(engine::Database &db, int y)
         double amount;
     };
     const QList<Movement> movements = {
+        {QDate(y, 1, 2), {}, "BONIFICO", "BANCA", "SALDO INIZIALE", "BANCA POPOLARE DEL LAGO", "Saldo iniziale conto corrente", 12500},
         {QDate(y, 1, 10), {}, "BONIFICO", "SPESE GENERALI", "AFFITTO", "IMMOBILIARE LARIO SRL", "Affitto magazzino gennaio", -850},
         {QDate(y, 1, 16), {}, "BONIFICO", "SPESE GENERALI", "UTENZE", "ENERGIA LOMBARDA SPA", "Energia elettrica dicembre", -184.30},
         {QDate(y, 1, 31), {}, "BONIFICO", "PERSONALE", "STIPENDI", "DIPENDENTI", "Stipendi gennaio", -3200},
@@ -389,6 +391,7 @@ void fillCashBook(engine::Database &db, int y)
         {QDate(y, 2, QDate(y, 2, 1).daysInMonth()), {}, "BONIFICO", "PERSONALE", "STIPENDI", "DIPENDENTI",
          "Stipendi febbraio", -3200},
         {QDate(y, 3, 8), {}, "BONIFICO", "SPESE GENERALI", "AFFITTO", "IMMOBILIARE LARIO SRL", "Affitto magazzino marzo", -850},
+        {QDate(y, 3, 11), {}, "RI.BA.", "INCASSI", "CLIENTI", "BIANCHI COSTRUZIONI SPA", "Incasso RiBa lavori gennaio", 1830},
         {QDate(y, 3, 18), QDate(y, 4, 15), "RI.BA.", "SPESE GENERALI", "UTENZE", "ENERGIA LOMBARDA SPA",
          "Energia elettrica febbraio", -176.90},
     };

@@ -209,6 +209,9 @@ TEST_F(SampleCompanyTest, AnInvoiceWithRibaIsBookedRegisteredBalancedAndInTheCas
         return dialog.result();
     };
     cassa.show();
+    QApplication::processEvents();
+    // The sample's own movements are there at once.
+    EXPECT_GE(cassa.RxDBGrid1->model()->rowCount(), 10);
     cassa.ToolButton10->click();
     const QString nmro = QString::number(numero).rightJustified(10);
     EXPECT_NEAR(sum(QStringLiteral("SELECT SUM(CIFR) FROM MOVIMENT WHERE TIPODOC = 'FA' AND NMRO = ?1"), {nmro}), total, 0.001);
