@@ -1,5 +1,7 @@
 #include "documents/SampleData.h"
 
+#include "documents/SampleAccounts.h"
+
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
 #include "schema/Schema.h"
@@ -41,7 +43,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"E10", "Esente art. 10 DPR 633/72", "Es.art.10", 0},
             {"N8", "Non imponibile art. 8 DPR 633/72", "N.I.art.8", 0},
             {"E15", "Escluso art. 15 DPR 633/72", "Es.art.15", 0},
-            {"FC", "Fuori campo IVA", "F.C.I.", 0}});
+            {"FCI", "Fuori campo IVA", "F.C.I.", 0}});
 
     insert(db, QStringLiteral("PAG00.DBF"),
            {"CODICE", "DESCRIZION", "TIPO", "INIZIO", "PERIODO", "TIPOSCAD", "NRATE", "SCONTO", "SPESEINC", "CODIVA",
@@ -76,7 +78,8 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             type("OC", "Ordine cliente", -1, "OC", "", "", "", false, 1 | 2 | 4 | 16, "0"),
             type("BO", "Documento di trasporto", -1, "VE", "VENDITA", "", "DDT", true, 1 | 4 | 8, "0"),
             type("FA", "Fattura", -1, "VE", "VENDITA", "01", "Fattura", true, 31, "1"),
-            type("NC", "Nota di credito", -1, "RC", "RESO", "04", "Fattura", true, 1 | 2 | 4 | 16, "-1"),
+            // A customer's credit note is booked in the sales register (05).
+            type("NC", "Nota di credito", -1, "RC", "RESO", "05", "Fattura", true, 1 | 2 | 4 | 16, "-1"),
             type("OF", "Ordine fornitore", 1, "OF", "", "", "", false, 1 | 2 | 4 | 16, "0"),
             type("FF", "Fattura fornitore", 1, "AC", "", "03", "", false, 1 | 2 | 16, "-1"),
             // Work-site reports: the work done, and material brought back.
@@ -275,6 +278,7 @@ bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear,
     FillSampleData(db, workingYear);
     if (withWorkSite)
         FillSampleWorkSite(db, workingYear);
+    FillSampleBooks(db, workingYear);
     db.close();
     return true;
 }

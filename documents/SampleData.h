@@ -22,7 +22,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear);
 void FillSampleWorkSite(engine::Database &db, const QString &workingYear);
 
 // Makes a data folder with the sample in it, with the work site and its
-// reports when asked; false (and nothing touched) when the folder already
+// reports when asked, and the company's books (FillSampleBooks); false (and nothing touched) when the folder already
 // holds a database.
 bool MakeSampleDataFolder(const QString &dataFolder, const QString &workingYear, bool withWorkSite = false);
 

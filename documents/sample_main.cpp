@@ -2,7 +2,10 @@
 // TarvelloSample
 // Makes a data folder with a small sample company, unless it already has one.
 // Without a folder, the data folder of a first start: "Doc" in the program
-// folder (TARVELLO_PRG, else the user's data folder of the suite).
+// folder (TARVELLO_PRG, else the user's data folder of the suite). The
+// program folder's settings get the posting accounts of the sample's chart
+// where none are set.
+#include "documents/SampleAccounts.h"
 #include "documents/SampleData.h"
 #include "core/ProgramFolders.h"
 
@@ -33,6 +36,9 @@ int main(int argc, char **argv)
             out << "La cartella dati contiene già un archivio: " << folder << Qt::endl;
             return 0;
         }
+        if (!documents::WriteSamplePostingAccounts(core::ProgramFolders::programFolder()))
+            err << "Impossibile salvare i conti di contabilizzazione in " << core::ProgramFolders::programFolder()
+                << Qt::endl;
     } catch (const std::exception &e) {
         err << "Impossibile preparare la cartella dati di esempio: " << QString::fromUtf8(e.what()) << Qt::endl;
         return 1;

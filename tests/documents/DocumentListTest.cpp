@@ -31,6 +31,11 @@ protected:
         DocumentsFixture::SetUp();
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
+        // These tests number and list delivery notes of their own: the
+        // sample's one is taken away, its series back at the start.
+        db().exec(QStringLiteral("DELETE FROM docd00 WHERE NUMERO IN (SELECT NUMERO FROM doct00 WHERE TIPODOC = 'BO')"));
+        db().exec(QStringLiteral("DELETE FROM doct00 WHERE TIPODOC = 'BO'"));
+        db().exec(QStringLiteral("UPDATE Num00 SET NUM = 0 WHERE CODNUM = '2024BO'"));
         commands->host().chooseFile = [this](const QString &, const QString &) -> std::optional<QString> {
             return chosenFile;
         };

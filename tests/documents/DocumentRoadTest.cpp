@@ -45,7 +45,7 @@ TEST_F(DocumentRoadTest, TypeDocumentLinesCalculationSaveReopenTransformDelete)
     const double stockBefore = stock(QStringLiteral("PRESA16"));
     const double committedBefore = stock(QStringLiteral("PRESA16"), "IMPEGNATO");
 
-    // --- A new type through the chooser's card; it stands fifth in the list.
+    // --- A new type through the chooser's card; it stands seventh in the list (after BO, FA, FD, FF, GI, NC).
     int position = -1;
     drivers.push_back([&](QDialog &chooser) {
         click(chooser, "Aggiungi"); // opens the card (next driver)
@@ -87,7 +87,7 @@ TEST_F(DocumentRoadTest, TypeDocumentLinesCalculationSaveReopenTransformDelete)
         click(list, "BitBtn1");
     });
     trigger("FileNuovo");
-    EXPECT_EQ(position, 5);
+    EXPECT_EQ(position, 7);
     ASSERT_GT(session().NrInt(), 0) << answers.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(session().TipoDoc(), QStringLiteral("NV"));
     EXPECT_EQ(session().NrDoc(), QStringLiteral("7"));
