@@ -1,4 +1,5 @@
 #include "documents/SampleData.h"
+#include "documents/SampleTemplates.h"
 
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
@@ -158,6 +159,9 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"", "SERVIZI", "SERVIZI"},
             {"ELN", "PROT", "PROTEZIONI MODULARI"},
             {"ELN", "FRUT", "FRUTTI SERIE CIVILE"}});
+
+    // The company's own data and the types' print templates.
+    FillSampleCompanyAndTemplates(db);
 
     tx.commit();
 }

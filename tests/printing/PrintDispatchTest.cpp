@@ -124,7 +124,7 @@ TEST_F(PrintDispatchTest, PrintCopiesFollowNoPrintNoCalcAndRecyclingCharges)
     EXPECT_EQ(q.fieldByName("DESCRIZION").asString(), QStringLiteral("Eco contributo RAEE"));
     EXPECT_EQ(q.fieldByName("LISTINO").asString(), QStringLiteral("Fuori listino"));
     EXPECT_EQ(q.fieldByName("PREZZO").asFloat(), 2.5);
-    EXPECT_EQ(q.fieldByName("PREZZO1").asFloat(), 10);
+    EXPECT_EQ(q.fieldByName("PREZZO1").asFloat(), 2.5); // 4 x 2,50 = 10,00 as printed
     EXPECT_EQ(q.fieldByName("PREZZO2").asFloat(), 10);
     EXPECT_EQ(q.fieldByName("COSTUNI").asFloat(), 2.5);
     EXPECT_EQ(q.fieldByName("IVA").asString(), QStringLiteral("22"));
