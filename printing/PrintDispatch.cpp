@@ -207,8 +207,16 @@ QString ResolveOutputFile(const QString &file, const QString &programFolder, con
     const QString name = file.trimmed();
     if (name.isEmpty())
         return {};
-    if (name.contains(u'/') || name.contains(u'\\'))
-        return QFileInfo(QDir::fromNativeSeparators(name)).absoluteFilePath();
+    if (name.contains(u'/') || name.contains(u'\\')) {
+        const QString path = QFileInfo(QDir::fromNativeSeparators(name)).absoluteFilePath();
+        if (QFileInfo::exists(path))
+            return path;
+        // A path that is gone (a moved installation, another machine's
+        // folder): the file of that name in the program folder, or shipped.
+        const QString bare = QFileInfo(QString(name).replace(u'\\', u'/')).fileName();
+        const QString moved = bare.isEmpty() ? QString() : ResolveOutputFile(bare, programFolder, shippedFolder);
+        return !moved.isEmpty() && QFileInfo::exists(moved) ? moved : path;
+    }
     const QString local = QDir(programFolder).filePath(name);
     if (!QFileInfo::exists(local) && !shippedFolder.isEmpty()) {
         const QString shipped = QDir(shippedFolder).filePath(name);

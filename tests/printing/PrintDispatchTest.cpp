@@ -152,4 +152,7 @@ TEST_F(PrintDispatchTest, ABareTemplateNameIsCopiedFromTheShippedOnesOnFirstUse)
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(ResolveOutputFile("  ", programFolder(), shippedFolder()), QString());
     EXPECT_EQ(ResolveOutputFile("/altrove/x.rtm", programFolder(), shippedFolder()), QStringLiteral("/altrove/x.rtm"));
+    // A stored path of a folder that is gone (a build tree moved or deleted) finds the template by its name.
+    for (const char *gone : {"/vecchia/build/shell/Documento.rtm", "C:\\Tarvello\\Documento.rtm"})
+        EXPECT_EQ(ResolveOutputFile(QString::fromLatin1(gone), programFolder(), shippedFolder()), path) << gone;
 }
