@@ -579,7 +579,16 @@ void TFStampaDoc::Button1Click()
     fields << aliasFields(FieldAliasMap::pathFor(m_services.text("TarvelloDir"), QStringLiteral("docd00")),
                           QStringLiteral("Dettaglio"), *tmp.Dett01);
     fields << DesignerField{QStringLiteral("Stampa.Tipo documento"), QStringLiteral("Stampa.TIPO")}
-           << DesignerField{QStringLiteral("Stampa.Ditta"), QStringLiteral("Stampa.DITTA")};
+           << DesignerField{QStringLiteral("Stampa.Ditta"), QStringLiteral("Stampa.DITTA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta indirizzo"), QStringLiteral("Stampa.DITTA_INDIRIZZO")}
+           << DesignerField{QStringLiteral("Stampa.Ditta CAP, città e provincia"),
+                            QStringLiteral("Stampa.DITTA_LOCALITA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta partita IVA"), QStringLiteral("Stampa.DITTA_PIVA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta codice fiscale"), QStringLiteral("Stampa.DITTA_CF")}
+           << DesignerField{QStringLiteral("Stampa.Ditta banca"), QStringLiteral("Stampa.DITTA_BANCA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta IBAN"), QStringLiteral("Stampa.DITTA_IBAN")}
+           << DesignerField{QStringLiteral("Stampa.Spese escluse descrizione"), QStringLiteral("Stampa.ALIVA_ESCL")}
+           << DesignerField{QStringLiteral("Stampa.Spese escluse importo"), QStringLiteral("Stampa.IMPONIB_ESCL")};
     designer.setFields(fields);
     designer.preview = [this](const ReportLayout &l) {
         const ReportLayout saved = m_layout;
