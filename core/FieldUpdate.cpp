@@ -211,6 +211,11 @@ UpgradeResult UpgradeTables(engine::Database &db, const QString &programVersion,
     add("PagRisc.Db", {"NREG", TFieldType::ftLargeint, 0, 0});
     add("PagRisc.Db", {"IMP_RIT", TFieldType::ftFloat, 17, 4});
     add("RibaT.Db", {"NREG", TFieldType::ftLargeint, 0, 0});
+    // The company's address, fiscal code and own bank account beside its name.
+    for (const Wanted &w : {Wanted{"INDIRIZZO", TFieldType::ftString, 60, 0}, Wanted{"CAP", TFieldType::ftString, 5, 0},
+                            Wanted{"CITTA", TFieldType::ftString, 40, 0}, Wanted{"PROVINCIA", TFieldType::ftString, 2, 0},
+                            Wanted{"CF", TFieldType::ftString, 16, 0}, Wanted{"CODBANCA", TFieldType::ftString, 5, 0}})
+        add("Parametri.Db", w);
     if (add("Promo00.Dbf", {"TIPOLIST", TFieldType::ftString, 2, 0})) {
         // The promotions' key now starts with the list type: rebuild it.
         try {

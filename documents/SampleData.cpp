@@ -1,4 +1,5 @@
 #include "documents/SampleData.h"
+#include "documents/SampleTemplates.h"
 
 #include "documents/SampleAccounts.h"
 
@@ -161,6 +162,9 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"", "SERVIZI", "SERVIZI"},
             {"ELN", "PROT", "PROTEZIONI MODULARI"},
             {"ELN", "FRUT", "FRUTTI SERIE CIVILE"}});
+
+    // The company's own data and the types' print templates.
+    FillSampleCompanyAndTemplates(db);
 
     tx.commit();
 }

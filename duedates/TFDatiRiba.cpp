@@ -1,5 +1,6 @@
 #include "duedates/TFDatiRiba.h"
 
+#include "core/CompanyData.h"
 #include "duedates/TDMTabelleScad.h"
 #include "engine/EngineError.h"
 
@@ -67,7 +68,13 @@ void TFDatiRiba::FormShow()
         EditABI->setText(b->value(QStringLiteral("ABI")).toString());
         EditCAB->setText(b->value(QStringLiteral("CAB")).toString());
         EditCC->setText(b->value(QStringLiteral("CC")).toString());
+        return;
     }
+    // A batch without a known account goes to the company's own account.
+    const core::CompanyData company = core::ReadCompanyData(m_store.database());
+    EditABI->setText(company.abi);
+    EditCAB->setText(company.cab);
+    EditCC->setText(company.account);
 }
 
 void TFDatiRiba::BOKClick()

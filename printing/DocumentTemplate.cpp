@@ -16,10 +16,17 @@ ReportLayout DefaultDocumentLayout()
     b.page({210, 297}).margins(12, 10, 12, 10);
     const double w = 186;
 
-    // Header: the sender, the document and the addressee, then the column titles.
+    // Header: the seller, the document and the addressee, then the column titles.
     b.band(BandType::PageHeader, 88)
         .font(15, true)
-        .field(QStringLiteral("Stampa.DITTA"), {0, 0, 100, 9})
+        .field(QStringLiteral("Stampa.DITTA"), {0, 0, 100, 8})
+        .font(8.5)
+        .field(QStringLiteral("Stampa.DITTA_INDIRIZZO"), {0, 8, 96, 4.3})
+        .field(QStringLiteral("Stampa.DITTA_LOCALITA"), {0, 12.3, 96, 4.3})
+        .label(QStringLiteral("P. IVA"), {0, 16.6, 11, 4.3})
+        .field(QStringLiteral("Stampa.DITTA_PIVA"), {11, 16.6, 30, 4.3})
+        .label(QStringLiteral("C.F."), {43, 16.6, 8, 4.3})
+        .field(QStringLiteral("Stampa.DITTA_CF"), {51, 16.6, 45, 4.3})
         .font(16, true)
         .field(QStringLiteral("Stampa.TIPO"), {0, 22, 90, 9})
         .font(10)
@@ -39,6 +46,10 @@ ReportLayout DefaultDocumentLayout()
         .field(QStringLiteral("Testata.BANCA"), {26, 53, 70, 5})
         .label(QStringLiteral("IBAN"), {0, 59, 26, 5})
         .field(QStringLiteral("Testata.IBAN"), {26, 59, 70, 5})
+        .label(QStringLiteral("Ns. banca"), {0, 65, 26, 5})
+        .field(QStringLiteral("Stampa.DITTA_BANCA"), {26, 65, 70, 5})
+        .label(QStringLiteral("Ns. IBAN"), {0, 71, 26, 5})
+        .field(QStringLiteral("Stampa.DITTA_IBAN"), {26, 71, 70, 5})
         .frame({100, 18, 86, 46}, 0.3)
         .font(8)
         .label(QStringLiteral("Spett.le"), {104, 20, 60, 5})
@@ -93,6 +104,9 @@ ReportLayout DefaultDocumentLayout()
             .field(QStringLiteral("Testata.IMPONIB%1").arg(i), {16, y, 24, 5}, money, right)
             .field(QStringLiteral("Testata.IVA%1").arg(i), {40, y, 22, 5}, money, right);
     }
+    // The charges outside VAT, so that the summary adds up to the total.
+    b.field(QStringLiteral("Stampa.ALIVA_ESCL"), {0, 23, 16, 5})
+        .field(QStringLiteral("Stampa.IMPONIB_ESCL"), {16, 23, 24, 5}, money, right);
     for (int i = 1; i <= 6; ++i) {
         const double y = 3 + 5 * i;
         b.field(QStringLiteral("Testata.SCAD%1").arg(i), {70, y, 22, 5})

@@ -159,6 +159,8 @@ void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Data
                                 row.set(p, 0.0);
                     row.insert();
                     const double raee = value("RAEE").toDouble();
+                    // The recycling charge's row: the charge of one piece as its
+                    // unit price, so that quantity times price gives its amount.
                     if (!noCalc && raee != 0) {
                         const double qta = value("QTA").toDouble();
                         row.clear();
@@ -166,7 +168,7 @@ void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Data
                             value("NUMERO"), qint64(-1), value("RIGA").toDouble() + 1,
                             QStringLiteral("Fuori listino"), QStringLiteral("Fuori listino"),
                             QStringLiteral("Fuori listino"), QStringLiteral("Eco contributo RAEE"),
-                            QStringLiteral("NR"), qta, 1.0, raee, qta * raee, qta * raee, 0.0, 0.0, false, raee, 0.0,
+                            QStringLiteral("NR"), qta, 1.0, raee, raee, qta * raee, 0.0, 0.0, false, raee, 0.0,
                             value("CSP"), value("IVA")};
                         const QStringList names{QStringLiteral("NUMERO"),   QStringLiteral("AUTOINC"),
                                                 QStringLiteral("RIGA"),     QStringLiteral("LISTEST"),
@@ -205,8 +207,16 @@ QString ResolveOutputFile(const QString &file, const QString &programFolder, con
     const QString name = file.trimmed();
     if (name.isEmpty())
         return {};
-    if (name.contains(u'/') || name.contains(u'\\'))
-        return QFileInfo(QDir::fromNativeSeparators(name)).absoluteFilePath();
+    if (name.contains(u'/') || name.contains(u'\\')) {
+        const QString path = QFileInfo(QDir::fromNativeSeparators(name)).absoluteFilePath();
+        if (QFileInfo::exists(path))
+            return path;
+        // A path that is gone (a moved installation, another machine's
+        // folder): the file of that name in the program folder, or shipped.
+        const QString bare = QFileInfo(QString(name).replace(u'\\', u'/')).fileName();
+        const QString moved = bare.isEmpty() ? QString() : ResolveOutputFile(bare, programFolder, shippedFolder);
+        return !moved.isEmpty() && QFileInfo::exists(moved) ? moved : path;
+    }
     const QString local = QDir(programFolder).filePath(name);
     if (!QFileInfo::exists(local) && !shippedFolder.isEmpty()) {
         const QString shipped = QDir(shippedFolder).filePath(name);

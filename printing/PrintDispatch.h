@@ -48,8 +48,10 @@ OutputKind OutputKindOf(const PrintModule &module);
 void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Dataset &lines);
 
 // The full path of a report template or text layout named by a module text:
-// a name with a folder as it is; a bare name in the program folder, where a
-// shipped file of that name is copied on first use. Empty for an empty name.
+// a name with a folder as it is (when that file is gone, the file of the same
+// name found as a bare name is, when there is one); a bare name in the program
+// folder, where a shipped file of that name is copied on first use. Empty for
+// an empty name.
 QString ResolveOutputFile(const QString &file, const QString &programFolder, const QString &shippedFolder);
 
 // Loads a print module library by its bare name from the module folder

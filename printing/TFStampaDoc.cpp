@@ -1,11 +1,13 @@
 #include "printing/TFStampaDoc.h"
 
+#include "core/CompanyData.h"
 #include "core/Dati.h"
 #include "core/Util.h"
 #include "core/WorkingCopy.h"
 #include "engine/Database.h"
 #include "engine/Query.h"
 #include "engine/RowWriter.h"
+#include "engine/Statement.h"
 #include "engine/Table.h"
 #include "platform/IniFile.h"
 #include "platform/UserInteraction.h"
@@ -313,18 +315,30 @@ ReportHooks TFStampaDoc::Hooks() const
         // Padding rows (no AUTOINC) print blank.
         b.setDataBoundVisible(!b.value(QStringLiteral("AUTOINC")).isNull());
         const double price = b.value(QStringLiteral("PREZZO1")).toDouble();
+        // Four decimals where the price has them: 1,20 stays 1,20, 1,2345 shows all four.
         if (price != 0 && fourDecimals)
             for (ReportItem *i : b.itemsBoundTo(QStringLiteral("PREZZO1")))
-                i->format = QStringLiteral("#,0.0000;-#,0.0000");
+                i->format = QStringLiteral("#,0.00##;-#,0.00##");
         if (price == 0) {
             for (ReportItem *i : b.itemsBoundTo(QStringLiteral("NPEZZI")))
                 i->visible = false;
             for (ReportItem *i : b.itemsBoundTo(QStringLiteral("VALUTA")))
                 i->visible = false;
         }
+        // A comment line is text only: no VAT code beside it.
+        if (b.value(QStringLiteral("LISTINO")).toString().trimmed() == QLatin1String("Commento"))
+            for (ReportItem *i : b.itemsBoundTo(QStringLiteral("IVA")))
+                i->visible = false;
     };
-    // Totals, VAT table and instalments on the last page only.
-    h.beforeFooter = [](BandInstance &b) { b.setDataBoundVisible(b.isLastPage()); };
+    // Totals, VAT table and instalments on the last page only; the pages
+    // before it carry no empty boxes or titles, only their page number.
+    h.beforeFooter = [](BandInstance &b) {
+        b.setDataBoundVisible(b.isLastPage());
+        if (!b.isLastPage() && b.absolutePageCount() > 0)
+            for (ReportItem &i : b.items())
+                if (i.kind != ItemKind::SystemVar)
+                    i.visible = false;
+    };
     return h;
 }
 
@@ -339,17 +353,53 @@ PageModel TFStampaDoc::BuildModel()
     ReportData data;
     data.add(std::make_unique<DatasetSource>(QStringLiteral("Testata"), *tmp.Test01));
     data.add(std::make_unique<DatasetSource>(QStringLiteral("Dettaglio"), *tmp.Dett01), true);
-    // What the print adds to the copies: the document type's name and the sender.
-    auto extra = std::make_unique<RowsSource>(QStringLiteral("Stampa"),
-                                              QStringList{QStringLiteral("TIPO"), QStringLiteral("DITTA")});
-    extra->addRow({TypeDescription, m_services.text("DittaMittente")});
-    data.add(std::move(extra));
+    data.add(PrintExtras());
     tmp.Dett01->disableControls();
     PageModel model = ReportEngine::build(m_layout, data, Hooks());
     tmp.Dett01->first();
     tmp.Dett01->enableControls();
     model.title = QStringLiteral("Stampa : ") + TypeDescription;
     return model;
+}
+
+std::unique_ptr<RowsSource> TFStampaDoc::PrintExtras()
+{
+    core::TDatiTmp &tmp = *m_services.tmp;
+    // The seller: the company data of the data folder; a folder without them
+    // keeps the sender name of the mail settings.
+    core::CompanyData company;
+    if (m_services.dati)
+        company = core::ReadCompanyData(m_services.dati->database());
+    if (company.name.isEmpty())
+        company.name = m_services.text("DittaMittente");
+    // The charges outside the VAT slots (stamp duty, document expenses, bank
+    // charges without VAT) make a line of the VAT summary of their own, so the
+    // summary adds up to the total.
+    const double excluded = fieldText(tmp.Test01, "TOTSPDOC").toDouble();
+    QString excludedText;
+    if (excluded != 0) {
+        excludedText = QStringLiteral("Escl. art. 15");
+        const QString code = fieldText(tmp.Test01, "IVASPBANCA").trimmed();
+        if (m_services.dati && !code.isEmpty()) {
+            engine::Database &db = m_services.dati->database();
+            engine::Statement st = db.prepare(QStringLiteral("SELECT DESCBREVE, IVA FROM %1 WHERE CODICEIVA = ?")
+                                                  .arg(db.qualifiedName(db.table(QStringLiteral("IVA.dbf")))));
+            st.bind(1, code);
+            if (st.next() && st.value(1).toDouble() == 0 && !st.value(0).toString().trimmed().isEmpty())
+                excludedText = st.value(0).toString().trimmed();
+        }
+    }
+    auto extra = std::make_unique<RowsSource>(
+        QStringLiteral("Stampa"),
+        QStringList{QStringLiteral("TIPO"), QStringLiteral("DITTA"), QStringLiteral("DITTA_INDIRIZZO"),
+                    QStringLiteral("DITTA_LOCALITA"), QStringLiteral("DITTA_PIVA"), QStringLiteral("DITTA_CF"),
+                    QStringLiteral("DITTA_BANCA"), QStringLiteral("DITTA_IBAN"), QStringLiteral("ALIVA_ESCL"),
+                    QStringLiteral("IMPONIB_ESCL")});
+    extra->addRow({TypeDescription, company.name, company.address, company.townLine(), company.vatNumber,
+                   company.fiscalCode, company.bankName, company.iban, excludedText,
+                   excluded != 0 ? QVariant(excluded) : QVariant()});
+    extra->setDecimals(9, 2);
+    return extra;
 }
 
 void TFStampaDoc::writeArchiveCopy(const PageModel &model, const QString &year, const QString &type,
@@ -529,7 +579,16 @@ void TFStampaDoc::Button1Click()
     fields << aliasFields(FieldAliasMap::pathFor(m_services.text("TarvelloDir"), QStringLiteral("docd00")),
                           QStringLiteral("Dettaglio"), *tmp.Dett01);
     fields << DesignerField{QStringLiteral("Stampa.Tipo documento"), QStringLiteral("Stampa.TIPO")}
-           << DesignerField{QStringLiteral("Stampa.Ditta"), QStringLiteral("Stampa.DITTA")};
+           << DesignerField{QStringLiteral("Stampa.Ditta"), QStringLiteral("Stampa.DITTA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta indirizzo"), QStringLiteral("Stampa.DITTA_INDIRIZZO")}
+           << DesignerField{QStringLiteral("Stampa.Ditta CAP, città e provincia"),
+                            QStringLiteral("Stampa.DITTA_LOCALITA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta partita IVA"), QStringLiteral("Stampa.DITTA_PIVA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta codice fiscale"), QStringLiteral("Stampa.DITTA_CF")}
+           << DesignerField{QStringLiteral("Stampa.Ditta banca"), QStringLiteral("Stampa.DITTA_BANCA")}
+           << DesignerField{QStringLiteral("Stampa.Ditta IBAN"), QStringLiteral("Stampa.DITTA_IBAN")}
+           << DesignerField{QStringLiteral("Stampa.Spese escluse descrizione"), QStringLiteral("Stampa.ALIVA_ESCL")}
+           << DesignerField{QStringLiteral("Stampa.Spese escluse importo"), QStringLiteral("Stampa.IMPONIB_ESCL")};
     designer.setFields(fields);
     designer.preview = [this](const ReportLayout &l) {
         const ReportLayout saved = m_layout;

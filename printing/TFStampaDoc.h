@@ -54,6 +54,9 @@ public:
     void SendDocumentMail(const QString &address, const QString &attachment);
     // The report's hooks: padding rows blank, the footer's data on the last page only.
     reports::ReportHooks Hooks() const;
+    // What the print adds to the copies ("Stampa."): the type's name, the
+    // seller's data and the line of charges outside VAT of the VAT summary.
+    std::unique_ptr<reports::RowsSource> PrintExtras();
     // Builds the pages of the print copies as they stand.
     reports::PageModel BuildModel();
     bool loadTemplate(); // false (and warned) when there is none or it cannot be read

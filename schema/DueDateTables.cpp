@@ -58,8 +58,11 @@ void addDueDateTables(engine::Catalogue &c)
                    text("CCINTERESS", 5), text("VALUTAEI", 1), whole("NREG")},
                   {uniqueIndex("PRIMARY", {"CODICEUNIC"})}));
 
-    // The creditor's data for the CBI file: a single record.
-    c.add(paradox("Parametri.db", {text("CODSIA", 5), text("RAGSOC", 60), text("PIVA", 16)}));
+    // The company's own data, a single record: the creditor of the CBI file,
+    // the seller of the printed documents, and its own bank account.
+    c.add(paradox("Parametri.db", {text("CODSIA", 5), text("RAGSOC", 60), text("PIVA", 16), text("INDIRIZZO", 60),
+                                   text("CAP", 5), text("CITTA", 40), text("PROVINCIA", 2), text("CF", 16),
+                                   text("CODBANCA", 5)}));
 }
 
 } // namespace schema

@@ -58,7 +58,7 @@ printing::PrintServices PrintCommands::services()
     s.ui = &m_window;
     s.dialogs = m_dialogs;
     s.parent = &m_window;
-    s.shippedFolder = core::ProgramFolders::executableFolder();
+    s.shippedFolder = m_window.ExecutableFolder();
     s.workingYear = [this] { return m_window.GetWorkingYear(); };
     s.editHeader = editHeader;
     s.recalcDialog = recalcDialog;

@@ -96,6 +96,8 @@ public:
     void CreateModules(const std::function<void()> &created = {});
 
     Session &session() { return m_session; }
+    // Where the suite's programs and the files shipped with them are.
+    const QString &ExecutableFolder() const { return m_options.executableFolder; }
     core::TDati *Dati() const { return m_dati.get(); }
     // The open document's working copy and the document store (the store
     // exists once the data folder is open).

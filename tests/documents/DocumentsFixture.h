@@ -53,6 +53,8 @@ protected:
     }
     // The sample company with its work site and reports (set before SetUp).
     bool sampleWorkSite = false;
+    // The folder of the programs and of what ships with them; empty: prg.
+    QString programs;
     void TearDown() override
     {
         if (window) {
@@ -71,7 +73,7 @@ protected:
         shell::TFTarvelloOptions options;
         options.workstationFolder = ws;
         options.programFolder = prg;
-        options.executableFolder = prg;
+        options.executableFolder = programs.isEmpty() ? prg : programs;
         options.interaction = &answers;
         options.registryFile = dir.file(QStringLiteral("registry.ini"));
         options.runModal = [this](QDialog &d) { return runDialog(d); };

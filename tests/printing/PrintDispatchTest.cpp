@@ -124,7 +124,7 @@ TEST_F(PrintDispatchTest, PrintCopiesFollowNoPrintNoCalcAndRecyclingCharges)
     EXPECT_EQ(q.fieldByName("DESCRIZION").asString(), QStringLiteral("Eco contributo RAEE"));
     EXPECT_EQ(q.fieldByName("LISTINO").asString(), QStringLiteral("Fuori listino"));
     EXPECT_EQ(q.fieldByName("PREZZO").asFloat(), 2.5);
-    EXPECT_EQ(q.fieldByName("PREZZO1").asFloat(), 10);
+    EXPECT_EQ(q.fieldByName("PREZZO1").asFloat(), 2.5); // 4 x 2,50 = 10,00 as printed
     EXPECT_EQ(q.fieldByName("PREZZO2").asFloat(), 10);
     EXPECT_EQ(q.fieldByName("COSTUNI").asFloat(), 2.5);
     EXPECT_EQ(q.fieldByName("IVA").asString(), QStringLiteral("22"));
@@ -152,4 +152,7 @@ TEST_F(PrintDispatchTest, ABareTemplateNameIsCopiedFromTheShippedOnesOnFirstUse)
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(ResolveOutputFile("  ", programFolder(), shippedFolder()), QString());
     EXPECT_EQ(ResolveOutputFile("/altrove/x.rtm", programFolder(), shippedFolder()), QStringLiteral("/altrove/x.rtm"));
+    // A stored path of a folder that is gone (a build tree moved or deleted) finds the template by its name.
+    for (const char *gone : {"/vecchia/build/shell/Documento.rtm", "C:\\Tarvello\\Documento.rtm"})
+        EXPECT_EQ(ResolveOutputFile(QString::fromLatin1(gone), programFolder(), shippedFolder()), path) << gone;
 }

@@ -143,13 +143,23 @@ TEST_F(TFStampaDocTest, WithoutPricesThePriceFieldsAreEmptyAndPiecesHidden)
     EXPECT_TRUE(model.pages[0].itemsNamed("NPEZZI").isEmpty());
 }
 
-TEST_F(TFStampaDocTest, FourDecimalsForUnitPrices)
+TEST_F(TFStampaDocTest, FourDecimalsForUnitPricesThatHaveThem)
 {
     auto form = openForm(1);
-    form->CheckBox3->setChecked(true);
     ASSERT_TRUE(form->loadTemplate());
-    const PageModel model = form->BuildModel();
-    EXPECT_EQ(model.pages[0].item("PREZZO1")->text, QStringLiteral("5,0000"));
+    struct Case {
+        bool four;
+        double price;
+        const char *shown;
+    };
+    // "4 decimali": as many as the price has, two at least; off: two.
+    for (const Case c : {Case{true, 5, "5,00"}, Case{true, 1.2, "1,20"}, Case{true, 5.1234, "5,1234"},
+                         Case{true, 0.125, "0,125"}, Case{false, 5.1234, "5,12"}}) {
+        ws->db.exec("UPDATE QUIRATMP.Dett01 SET PREZZO1 = ?1", {c.price});
+        form->CheckBox3->setChecked(c.four);
+        const PageModel model = form->BuildModel();
+        EXPECT_EQ(model.pages[0].item("PREZZO1")->text, QLatin1String(c.shown)) << c.price;
+    }
 }
 
 TEST_F(TFStampaDocTest, PrintingKeepsAPdfArchiveCopyWhenTheOptionIsOn)
@@ -341,4 +351,79 @@ TEST_F(TFStampaDocTest, ShippedTemplateIsTheDefaultLayout)
     if (qEnvironmentVariableIsSet("TARVELLO_REGENERATE"))
         ReportTemplate::save(DefaultDocumentLayout(), shipped);
     EXPECT_EQ(ReportTemplate::write(ReportTemplate::load(shipped)), ReportTemplate::write(DefaultDocumentLayout()));
+}
+
+TEST_F(TFStampaDocTest, TheShippedLayoutPrintsTheSellerTheChargesOutsideVatAndCommentsWithoutVat)
+{
+    ReportTemplate::save(DefaultDocumentLayout(), templatePath);
+    ws->values.setString("DittaMittente", "Mittente della posta");
+    ws->addLine(QStringLiteral("Magazzino"), QStringLiteral("A1"), 2, 20, QStringLiteral("Articolo"), false,
+                QStringLiteral("22"));
+    ws->addLine(QStringLiteral("Commento"), QString(), 0, 0, QStringLiteral("Consegna al piano"), false,
+                QStringLiteral("22"));
+    ws->db.exec("INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA) VALUES ('E15', 'Escluso art. 15', "
+                "'Es.art.15', 0)");
+    ws->db.exec("UPDATE doct00 SET ALIVA1 = '22%', IMPONIB1 = 20, IVA1 = 4.4, TOTSPDOC = 3, IVASPBANCA = 'E15', "
+                "TOTALE = 27.4");
+    ws->dati->DocT00->refresh();
+    auto form = openForm(0);
+    const auto texts = [&] {
+        const PageModel model = form->BuildModel();
+        return model.pages.size() == 1 ? model.pages[0] : Page();
+    };
+    // Without company data the seller is the mail sender, as before.
+    Page page = texts();
+    ASSERT_NE(page.item("DITTA"), nullptr);
+    EXPECT_EQ(page.item("DITTA")->text, QStringLiteral("Mittente della posta"));
+
+    ws->db.exec("INSERT INTO Banca (CODBANCA, DESCRIZION, IBAN) VALUES ('B0', 'BANCA NOSTRA', 'IT22Z0306910900000012345678')");
+    ws->db.exec("INSERT INTO Parametri (RAGSOC, INDIRIZZO, CAP, CITTA, PROVINCIA, PIVA, CF, CODBANCA) VALUES "
+                "('IMPIANTI LARIO SRL', 'VIA MANZONI 18', '22100', 'COMO', 'CO', '03123450136', 'LRAMRC70A01C933X', "
+                "'B0')");
+    page = texts();
+    const QList<std::pair<const char *, const char *>> seller{
+        {"DITTA", "IMPIANTI LARIO SRL"},    {"DITTA_INDIRIZZO", "VIA MANZONI 18"},
+        {"DITTA_LOCALITA", "22100 COMO (CO)"}, {"DITTA_PIVA", "03123450136"},
+        {"DITTA_CF", "LRAMRC70A01C933X"},   {"DITTA_BANCA", "BANCA NOSTRA"},
+        {"DITTA_IBAN", "IT22Z0306910900000012345678"},
+        // The charges outside VAT close the VAT summary: 20 + 4,40 + 3 = 27,40.
+        {"ALIVA_ESCL", "Es.art.15"},        {"IMPONIB_ESCL", "3,00"}};
+    for (const auto &[name, text] : seller) {
+        const PageItem *item = page.item(QLatin1String(name));
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_EQ(item->text, QLatin1String(text)) << name;
+    }
+    // The comment line shows its text and no VAT code; the article line shows its own.
+    double commentTop = -1, articleTop = -1;
+    for (const PageItem *i : page.itemsNamed(QStringLiteral("DESCRIZION"))) {
+        if (i->text == QLatin1String("Consegna al piano"))
+            commentTop = i->rect.top();
+        if (i->text == QLatin1String("Articolo"))
+            articleTop = i->rect.top();
+    }
+    ASSERT_GE(commentTop, 0);
+    QList<double> vatTops;
+    for (const PageItem *i : page.itemsNamed(QStringLiteral("IVA")))
+        if (i->text == QLatin1String("22"))
+            vatTops << i->rect.top();
+    EXPECT_EQ(vatTops, QList<double>{articleTop});
+}
+
+TEST_F(TFStampaDocTest, PagesBeforeTheLastCarryOnlyTheirPageNumberInTheFooter)
+{
+    ReportTemplate::save(DefaultDocumentLayout(), templatePath);
+    auto form = openForm(40);
+    form->RxSpinEdit1->setValue(0);
+    const PageModel model = form->BuildModel();
+    ASSERT_EQ(model.pageCount(), 2);
+    const auto footerTexts = [&](const Page &p) {
+        QStringList out;
+        for (const PageItem &i : p.items)
+            if (i.rect.top() > 297 - 10 - 60 && i.kind == PageItem::Text)
+                out << i.text;
+        return out;
+    };
+    EXPECT_EQ(footerTexts(model.pages[0]), QStringList{QStringLiteral("Pagina 1 di 2")});
+    EXPECT_TRUE(footerTexts(model.pages[1]).contains(QStringLiteral("Totale")));
+    EXPECT_TRUE(footerTexts(model.pages[1]).contains(QStringLiteral("Pagina 2 di 2")));
 }

@@ -1,0 +1,170 @@
+// The sample company's invoice as the customer receives it: made in the main
+// window, printed with "Stampa documento" through the template shipped beside
+// the programs (found by its bare name, wherever the programs are), saved as
+// PDF from the preview and read back: the seller from the company data, the
+// buyer, the lines, one page, and a VAT summary that adds up to the total.
+
+#include "DocumentsFixture.h"
+
+#include "core/CompanyData.h"
+#include "printing/TFStampaDoc.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
+#include "shell/PrintCommands.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace {
+
+class InvoicePrintTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        // The programs stand in their own folder, with the templates shipped beside them.
+        programs = dir.file(QStringLiteral("programmi"));
+        QDir().mkpath(programs);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
+                                programs + QStringLiteral("/Documento.rtm")));
+        DocumentsFixture::SetUp();
+    }
+    static QStringList pdfPages(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    }
+    static double amount(const QString &text)
+    {
+        QString t = text;
+        return t.remove(u'.').replace(u',', u'.').toDouble();
+    }
+};
+
+TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndAVatSummaryThatAddsUp)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    // Every sample type names the shipped template by its bare name.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM DOC00 WHERE DLLSTAMPA = 'Documento.rtm'")),
+              scalar(QStringLiteral("SELECT COUNT(*) FROM DOC00")));
+
+    // An invoice to a customer paying by RiBa (3,00 of collection charges outside VAT).
+    answers.clear();
+    answers.inputAnswers.push_back(QStringLiteral("1"));
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001")));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 3));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 25));
+    ASSERT_TRUE(commands->InsertCommentLine(QStringLiteral("LAVORI PRESSO LA SEDE DI VIA DANTE"), riga));
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    const int numero = session().NrInt();
+    const double total = scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble();
+    ASSERT_GT(total, 0);
+
+    // "Stampa documento", "Anteprima", then the preview saved as PDF.
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
+    int previewPages = 0;
+    dialogs.onModal = [&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+            click(*form, "Button2");
+        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+            previewPages = preview->model().pageCount();
+            // A picture for a person to look at, when asked (tests/documents/screenshot.sh).
+            if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+                preview->resize(1000, 1200);
+                preview->setZoom(0);
+                QTest::qWait(300);
+                EXPECT_TRUE(preview->grab().save(shots + QStringLiteral("/fattura-anteprima.png"), "PNG"));
+            }
+            dialogs.fileNames.push_back(pdf);
+            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+        }
+        d.hide();
+        return 0;
+    };
+    answers.clear();
+    trigger("FileStampaDocumento");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(previewPages, 1);
+    // The shipped template was taken into the program folder under its bare name.
+    EXPECT_TRUE(QFile::exists(prg + QStringLiteral("/Documento.rtm")));
+
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString text = pages[0];
+    // The seller, from the company data.
+    for (const char *seller : {"IMPIANTI ELETTRICI LARIO SRL", "VIA MANZONI 18", "22100 COMO (CO)", "03123450136"})
+        EXPECT_TRUE(text.contains(QLatin1String(seller))) << seller << "\n" << text.toStdString();
+    // The buyer and the lines; prices with their own decimals.
+    for (const char *shown : {"ROSSI IMPIANTI SRL", "VIA DANTE 12", "01234560157", "PLAFONIERA LED 18W IP65",
+                              "CAVO FG16OR16 3G1,5 MMQ", "LAVORI PRESSO LA SEDE DI VIA DANTE", "32,00", "1,20"})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("32,0000")));
+    // The recycling charge of 0,10 a piece on 3 pieces: quantity, unit price, amount.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Eco contributo RAEE\\s+NR\\s+3,00\\s+0,10\\s+0,30"))))
+        << text.toStdString();
+    // The comment line carries no VAT code.
+    for (const QString &line : text.split(u'\n'))
+        if (line.contains(QLatin1String("LAVORI PRESSO LA SEDE")))
+            EXPECT_FALSE(line.contains(QLatin1String("22"))) << line.toStdString();
+
+    // The VAT summary: each line "rate taxable [tax]" under "Aliquota"; they add up to the total.
+    const QStringList lines = text.split(u'\n');
+    int at = -1;
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(QLatin1String("Aliquota")))
+            at = i;
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QRegularExpression row(QStringLiteral("^\\s*(22%|Es\\.art\\.15)\\s+([0-9.]+,[0-9]{2})(?:\\s+([0-9.]+,[0-9]{2}))?"));
+    double summary = 0;
+    QStringList rates;
+    for (int i = at + 1; i < lines.size() && i <= at + 6; ++i) {
+        const QRegularExpressionMatch m = row.match(lines[i]);
+        if (!m.hasMatch())
+            continue;
+        rates << m.captured(1);
+        summary += amount(m.captured(2)) + (m.captured(3).isEmpty() ? 0 : amount(m.captured(3)));
+    }
+    EXPECT_EQ(rates, (QStringList{QStringLiteral("22%"), QStringLiteral("Es.art.15")})) << text.toStdString();
+    EXPECT_NEAR(summary, total, 0.005) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLocale(QLocale::Italian).toString(total, 'f', 2)));
+}
+
+} // namespace
+
+namespace {
+
+class SampleCompanyTest : public DocumentsFixture {};
+
+TEST_F(SampleCompanyTest, TheSampleKeepsTheCompanysDataOnceWithItsOwnAccount)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Parametri")).toInt(), 1);
+    const core::CompanyData c = core::ReadCompanyData(db());
+    const QStringList values{c.name, c.address, c.townLine(), c.vatNumber, c.fiscalCode, c.siaCode,
+                             c.abi,  c.cab,     c.account,    c.iban};
+    EXPECT_EQ(values, (QStringList{"IMPIANTI ELETTRICI LARIO SRL", "VIA MANZONI 18", "22100 COMO (CO)", "03123450136",
+                                   "03123450136", "T4C2L", "03069", "10900", "000012345678",
+                                   "IT22Z0306910900000012345678"}));
+}
+
+} // namespace
