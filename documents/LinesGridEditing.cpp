@@ -84,18 +84,28 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
             lines.fieldByName(QStringLiteral("COSTUNI")).setValue(qta == 0 ? 0.0 : total / qta);
         }
         f.setValue(value);
-        lines.post();
     });
-    if (!done) {
+    // The line is posted (or, refused, put back) once the cell editor has
+    // closed, so that the grid's rows are read anew without it.
+    QMetaObject::invokeMethod(this, [this, done] { finishLine(done); }, Qt::QueuedConnection);
+    return done;
+}
+
+void LinesGridEditing::finishLine(bool written)
+{
+    Host &host = m_commands.host();
+    engine::Table &lines = *host.tmp().Documento;
+    if (written && lines.isEditing())
+        written = ui::runUserAction(host.ui(), [&] { lines.post(); });
+    if (!written) {
         // A refused value leaves the line as it was.
         if (lines.isEditing())
             ui::runUserAction(host.ui(), [&] { lines.cancel(); });
-        return false;
+        return;
     }
     core::DocumentSession &session = host.session();
     session.SetModificato(true);
     session.SetCalcolato(false);
-    return true;
 }
 
 bool LinesGridEditing::TogglePicture(const QModelIndex &index)

@@ -37,6 +37,7 @@ private:
     QString fieldAt(const QModelIndex &index) const;
     bool mayChange();
     bool writeCell(const QModelIndex &index, const QString &text);
+    void finishLine(bool written);
     void prepareEditor(QLineEdit *editor, const engine::Field &field);
 
     DocumentCommands &m_commands;
