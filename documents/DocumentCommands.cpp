@@ -15,6 +15,7 @@
 #include "core/WorkingCopy.h"
 #include "documents/LineCommands.h"
 #include "documents/LinesGrid.h"
+#include "documents/LinesGridEditing.h"
 #include "documents/NoteLines.h"
 #include "documents/Rows.h"
 #include "documents/WorkingLines.h"
@@ -108,7 +109,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
     m_linesSource = std::make_unique<engine::DataSource>(tmp.Documento);
     m_linesSource->setObjectName(QStringLiteral("DataSource1"));
     ui::DBGrid &grid = *window.DBGrid1;
-    grid.setReadOnly(true); // lines change through the line editor and the commands
+    grid.setReadOnly(true); // until line mode opens the editable cells
     m_grid = std::make_unique<LinesGrid>(grid, *m_linesSource);
     buildLinesPanel();
     buildPopupMenus();
@@ -142,23 +143,8 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
             return;
         guarded([this] { DBGrid1DblClick(); });
     });
-    connect(&grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        // A click on a NOCALC, NOPRINT or FIX picture turns it over.
-        const QString field = m_grid->Columns().value(index.column()).field.toUpper();
-        if (m_grid->SelectionMode()
-            || (field != QLatin1String("NOCALC") && field != QLatin1String("NOPRINT") && field != QLatin1String("FIX")))
-            return;
-        guarded([&] {
-            engine::Table &lines = *m_host.tmp().Documento;
-            if (!lines.isActive() || lines.isEmpty() || m_host.session().NrInt() < 0)
-                return;
-            lines.edit();
-            Field &f = lines.fieldByName(field);
-            f.setValue(!f.asBoolean());
-            lines.post();
-            markChanged();
-        });
-    });
+    // The cells typed into and the pictures turned over in line mode.
+    new LinesGridEditing(*this);
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&grid, &QWidget::customContextMenuRequested, this, [this, &grid](const QPoint &at) {
         if (m_grid->SelectionMode()) {

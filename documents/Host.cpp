@@ -1,5 +1,7 @@
 #include "documents/Host.h"
 
+#include "accounting/TDM.h"
+#include "accounting/TFPDC.h"
 #include "core/Dati.h"
 #include "core/DocumentStore.h"
 #include "engine/EngineError.h"
@@ -19,6 +21,17 @@ Host::Host(shell::TFTarvello &window) : main(window)
         if (file.isEmpty())
             return std::nullopt;
         return file;
+    };
+    pickAccount = [this](const QString &start, QWidget *parent) -> std::optional<QString> {
+        if (!dati().IsSemprulo())
+            return std::nullopt;
+        accounting::TDM dm(dati().database(), ui(), nullptr);
+        accounting::TFPDC picker(dm, ui(), parent);
+        picker.PickMode = true;
+        picker.SearchText = start;
+        if (run(picker) != QDialog::Accepted || picker.SelCSP.trimmed().isEmpty())
+            return std::nullopt;
+        return picker.SelCSP;
     };
 }
 

@@ -27,12 +27,19 @@ namespace documents {
 // test can drive every form without a modal loop.
 struct Host {
     explicit Host(shell::TFTarvello &window);
+    // The services refer to the host itself: it is not copied.
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
 
     shell::TFTarvello &main;
     // Runs a dialog modally; exec() unless a test replaces it.
     shell::ModalRunner runModal;
     // Chooses a file to open (title, filter); none when cancelled.
     std::function<std::optional<QString>(const QString &, const QString &)> chooseFile;
+    // The accounting program's chart of accounts in pick mode, starting on a
+    // key; the chosen account key, none when cancelled. Offered only while
+    // the data folder holds the chart (IsSemprulo).
+    std::function<std::optional<QString>(const QString &start, QWidget *parent)> pickAccount;
 
     core::TDati &dati() const;
     core::TDatiTmp &tmp() const;

@@ -303,8 +303,19 @@ TFFixCausale::TFFixCausale(Host &host, QWidget *parent)
     setObjectName(QStringLiteral("FFixCausale"));
     EditConto = m_code;
     BtnConto = m_pick;
-    // The chart-of-accounts picker belongs to the accounting program; here the key is typed.
-    BtnConto->setEnabled(false);
+    // The accounting program's chart of accounts, where the data folder has it.
+    BtnConto->setEnabled(host.dati().IsSemprulo());
+    connect(BtnConto, &QPushButton::clicked, this, &TFFixCausale::ContoLookup);
+}
+
+void TFFixCausale::ContoLookup()
+{
+    if (!m_host.dati().IsSemprulo() || !m_host.pickAccount)
+        return;
+    if (const std::optional<QString> account = m_host.pickAccount(EditConto->text(), this)) {
+        EditConto->setText(*account);
+        EditConto->setFocus();
+    }
 }
 
 QString TFFixCausale::refusal()

@@ -133,6 +133,9 @@ public:
     QLineEdit *EditConto = nullptr;
     QPushButton *BtnConto = nullptr;
 
+public Q_SLOTS:
+    void ContoLookup();
+
 protected:
     QString refusal() override;
     void change(engine::Dataset &line) override;

@@ -82,13 +82,18 @@ private:
     LinesGrid &m_grid;
 };
 
-bool isPictureField(const QString &field)
+} // namespace
+
+bool LinesGrid::IsPictureField(const QString &field)
 {
-    const QString f = field.toUpper();
+    const QString f = field.trimmed().toUpper();
     return f.isEmpty() || f == QLatin1String("NOCALC") || f == QLatin1String("NOPRINT") || f == QLatin1String("FIX");
 }
 
-} // namespace
+QStringList LinesGrid::EditableFields()
+{
+    return {QStringLiteral("RIGA"), QStringLiteral("COSTUNI"), QStringLiteral("COSTTOT"), QStringLiteral("CSP")};
+}
 
 LinesGrid::LinesGrid(ui::DBGrid &grid, engine::DataSource &source)
     : m_grid(grid), m_source(source), m_pictures(new PictureDelegate(*this, &grid))
@@ -209,6 +214,13 @@ void LinesGrid::apply()
     for (int i = 0; i < m_grid.horizontalHeader()->count(); ++i)
         m_grid.setItemDelegateForColumn(i, nullptr);
     m_grid.setColumns(fields, titles);
+    // Only the editable fields take what is typed; the others are shown.
+    QStringList shown;
+    const QStringList editable = EditableFields();
+    for (const QString &f : std::as_const(fields))
+        if (!editable.contains(f.trimmed().toUpper()))
+            shown << f;
+    m_grid.datasetModel()->setReadOnlyFields(shown);
     m_grid.fitColumns();
     applyWidths();
 }
@@ -218,7 +230,7 @@ void LinesGrid::applyWidths()
     // Also once the working lines open: the grid then reads its columns anew.
     for (int i = 0; i < m_columns.size(); ++i) {
         const LineColumn &c = m_columns[i];
-        if (isPictureField(c.field))
+        if (IsPictureField(c.field))
             m_grid.setItemDelegateForColumn(i, m_pictures);
         const int width = c.width < 0 ? DefaultWidth : c.width;
         m_grid.setColumnHidden(i, width == 0);
@@ -230,6 +242,10 @@ void LinesGrid::applyWidths()
 void LinesGrid::SetSelectionMode(bool on)
 {
     m_selection = on;
+    m_grid.setReadOnly(on);
+    // A double click opens the line editor; typing (or F2) edits the cell.
+    if (!on)
+        m_grid.setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_grid.setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
     m_grid.setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
     m_grid.clearSelection();

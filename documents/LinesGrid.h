@@ -34,6 +34,13 @@ public:
     LinesGrid(ui::DBGrid &grid, engine::DataSource &source);
     ~LinesGrid();
 
+    // The fields typed into in line mode; every other column is shown only
+    // (the pictures turn over through the grid's own click).
+    static QStringList EditableFields();
+    // Whether a field is shown by a picture: the line kind (blank), NOCALC,
+    // NOPRINT, FIX.
+    static bool IsPictureField(const QString &field);
+
     // The columns as the window is designed (twenty, pictures first).
     static QList<LineColumn> DesignedColumns();
     // The set "Ripristina griglia" puts back.
@@ -51,6 +58,7 @@ public:
     void SetSupplierCodeShown(bool shown);
 
     bool SelectionMode() const { return m_selection; }
+    // Selection mode edits nothing; line mode edits the editable fields.
     void SetSelectionMode(bool on);
 
     ui::DBGrid &grid() const { return m_grid; }

@@ -128,6 +128,12 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     g->addWidget(jobButton, 6, 2);
     connect(jobButton, &QPushButton::clicked, this, &TFRiga::CommessaLookup);
     addEdit(g, 6, 3, QStringLiteral("Contropartita contabile"), QStringLiteral("CSP"), Upper);
+    BtnConto = new QPushButton(QStringLiteral("..."), this);
+    BtnConto->setObjectName(QStringLiteral("BtnConto"));
+    BtnConto->setAutoDefault(false);
+    BtnConto->setFixedWidth(28);
+    g->addWidget(BtnConto, 6, 5);
+    connect(BtnConto, &QPushButton::clicked, this, &TFRiga::ContoLookup);
     addEdit(g, 7, 0, QStringLiteral("Note"), QStringLiteral("NOTE"), Plain);
     g->addWidget(Edit(QStringLiteral("NOTE")), 7, 1, 1, 5);
     CheckNoPrint = new ui::DBCheckBox(QStringLiteral("Non stampare"), this);
@@ -307,6 +313,24 @@ void TFRiga::CommessaLookup()
         line.fieldByName(QStringLiteral("CCOMMESSA")).setValue(v->value(0));
     });
     Edit(QStringLiteral("CCOMMESSA"))->setFocus();
+}
+
+void TFRiga::ContoLookup()
+{
+    ui::DBEdit *csp = Edit(QStringLiteral("CSP"));
+    if (!m_host.dati().IsSemprulo() || !m_host.pickAccount || csp->isReadOnly())
+        return;
+    // The picker starts on what the line holds, a key typed and not yet written included.
+    const std::optional<QString> account = m_host.pickAccount(csp->text(), this);
+    if (!account)
+        return;
+    ui::runUserAction(m_host.ui(), [&] {
+        engine::Table &line = *m_host.tmp().Documento;
+        if (!line.isEditing())
+            line.edit();
+        line.fieldByName(QStringLiteral("CSP")).setValue(*account);
+    });
+    csp->setFocus();
 }
 
 } // namespace documents

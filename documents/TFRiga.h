@@ -72,6 +72,7 @@ public:
     ui::DBCheckBox *CheckNoCalc = nullptr;
     QToolButton *QtaUp = nullptr;
     QToolButton *QtaDown = nullptr;
+    QPushButton *BtnConto = nullptr; // the chart-of-accounts picker of CSP
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // "&Annulla"
 
@@ -80,6 +81,7 @@ public Q_SLOTS:
     void BitBtn1Click();
     void StepQuantityClick(bool up);
     void CommessaLookup();
+    void ContoLookup();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -130,7 +130,7 @@ TFScTipi::TFScTipi(Host &host, TFormTipi &chooser, QWidget *parent)
                              QStringLiteral("05) Nota di ADDEBITO")});
     form->addRow(QStringLiteral("Causale contabile"), ComboCausCont);
     EditCsp = edit("EditCsp", 25, true);
-    form->addRow(QStringLiteral("Contropartita contabile"), EditCsp);
+    form->addRow(QStringLiteral("Contropartita contabile"), withButton(EditCsp, BtnCsp, "BtnCsp", QStringLiteral("...")));
     ComboCommesse = new QComboBox(this);
     ComboCommesse->setObjectName(QStringLiteral("ComboCommesse"));
     ComboCommesse->setEditable(true);
@@ -187,6 +187,7 @@ TFScTipi::TFScTipi(Host &host, TFormTipi &chooser, QWidget *parent)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnCausale, &QPushButton::clicked, this, &TFScTipi::CausaleLookup);
     connect(BtnCodNum, &QPushButton::clicked, this, &TFScTipi::NumeratoreLookup);
+    connect(BtnCsp, &QPushButton::clicked, this, &TFScTipi::ContoLookup);
     connect(iconButton, &QPushButton::clicked, this, [this] {
         if (const auto file = m_host.chooseFile(QStringLiteral("File icona"), QStringLiteral("Icone (*.ico)")))
             EditIcona->setText(*file);
@@ -391,6 +392,16 @@ void TFScTipi::NumeratoreLookup()
     l.selectPopup = false;
     if (const auto values = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati()))
         EditCodNum->setText(values->value(0).toString());
+}
+
+void TFScTipi::ContoLookup()
+{
+    if (!m_host.dati().IsSemprulo() || !m_host.pickAccount)
+        return;
+    if (const std::optional<QString> account = m_host.pickAccount(EditCsp->text(), this)) {
+        EditCsp->setText(*account);
+        EditCsp->setFocus();
+    }
 }
 
 } // namespace documents

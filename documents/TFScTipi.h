@@ -36,6 +36,7 @@ public:
     QLineEdit *EditCausTrasp = nullptr;  // "Causale documento"
     QComboBox *ComboCausCont = nullptr;  // "Causale contabile"
     QLineEdit *EditCsp = nullptr;        // "Contropartita contabile"
+    QPushButton *BtnCsp = nullptr;       // its chart-of-accounts picker
     QComboBox *ComboCommesse = nullptr;  // "Commessa"
     QCheckBox *CheckFido = nullptr;      // "Controllo FIDO"
     QButtonGroup *GroupIva = nullptr;    // 0 not included, 1 included
@@ -49,6 +50,7 @@ public Q_SLOTS:
     void BitBtn1Click();
     void CausaleLookup();
     void NumeratoreLookup();
+    void ContoLookup();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -1,5 +1,8 @@
 #include "duedates/DueDateCommand.h"
 
+#include "catalog/CatalogHost.h"
+#include "catalog/MasterCards.h"
+#include "catalog/TFDClienti.h"
 #include "duedates/TWPreStampeSca.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -79,6 +82,14 @@ TWScadenze *OpenDueDateRegister(shell::TFTarvello &window)
         };
         if (slot->adjust)
             slot->adjust(services);
+        // The customer and bank lists of the register's forms open with their
+        // record cards, run as the register runs its dialogs.
+        auto cards = std::make_shared<catalog::CatalogHost>(window);
+        cards->runModal = services.runModal;
+        if (!services.customerCard)
+            services.customerCard = [cards](QWidget *parent) { return new catalog::TFDClienti(*cards, parent); };
+        if (!services.bankCard)
+            services.bankCard = [cards](QWidget *parent) { return new catalog::TFScBanca(*cards, parent); };
         auto *reg = new TWScadenze(std::move(services));
         reg->setAttribute(Qt::WA_DeleteOnClose);
         slot->window = reg;

@@ -37,7 +37,7 @@ namespace {
 std::optional<QVariantList> runList(const PickerContext &context, engine::Table *table, const QString &caption,
                                     const QString &keyIndex, const QString &secondIndex, const QStringList &columns,
                                     const QStringList &titles, const QStringList &results, const QString &code,
-                                    QWidget *parent)
+                                    const std::function<QDialog *(QWidget *)> &makeCard, QWidget *parent)
 {
     if (!table)
         return std::nullopt;
@@ -55,6 +55,9 @@ std::optional<QVariantList> runList(const PickerContext &context, engine::Table 
     list.SelectMode = true;
     list.Dati = context.dati;
     list.RunModal = context.runModal;
+    // The card goes before the list it belongs to.
+    std::unique_ptr<QDialog> card(makeCard ? makeCard(&list) : nullptr);
+    list.DetailForm = card.get();
     const int result = context.runModal ? context.runModal(list) : list.exec();
     if (result != QDialog::Accepted || list.ResultValues.size() != results.size())
         return std::nullopt;
@@ -73,7 +76,7 @@ std::optional<QVariantList> PickBank(const PickerContext &context, const QString
                     QStringLiteral("Agenzia")},
                    {QStringLiteral("CODBANCA"), QStringLiteral("DESCRIZION"), QStringLiteral("AGENZIA"),
                     QStringLiteral("ABI"), QStringLiteral("CAB")},
-                   code, parent);
+                   code, context.bankCard, parent);
 }
 
 std::optional<QVariantList> PickCustomer(const PickerContext &context, const QString &code, QWidget *parent)
@@ -88,7 +91,7 @@ std::optional<QVariantList> PickCustomer(const PickerContext &context, const QSt
          QStringLiteral("CODBANCA"), QStringLiteral("BANCA"), QStringLiteral("AGENZIA"), QStringLiteral("ABI"),
          QStringLiteral("CAB"), QStringLiteral("CC"), QStringLiteral("PIVA"), QStringLiteral("CF"),
          QStringLiteral("CODAGE"), QStringLiteral("AGENTE"), QStringLiteral("PROVV"), QStringLiteral("LISTINO")},
-        code, parent);
+        code, context.customerCard, parent);
     // The customers stay ordered by code for whoever reads them next.
     if (cli && cli->indexName() != QLatin1String("CODICE"))
         cli->setIndexName(QStringLiteral("CODICE"));

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QVariantList>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace core {
@@ -35,6 +37,10 @@ struct PickerContext {
     core::TDati *dati = nullptr;
     platform::IUserInteraction *ui = nullptr;
     shell::ModalRunner runModal;
+    // The record cards of the lists (made with the list as parent), so that a
+    // customer or a bank can be added or changed from them; none: no card.
+    std::function<QDialog *(QWidget *parent)> customerCard;
+    std::function<QDialog *(QWidget *parent)> bankCard;
 };
 
 // The bank list ("Lista banche") in select mode, positioned on a code; the

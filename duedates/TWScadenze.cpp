@@ -694,6 +694,8 @@ PickerContext TWScadenze::pickers()
     c.dati = m_services.dati;
     c.ui = m_services.ui;
     c.runModal = m_services.runModal;
+    c.customerCard = m_services.customerCard;
+    c.bankCard = m_services.bankCard;
     return c;
 }
 

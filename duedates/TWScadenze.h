@@ -60,6 +60,9 @@ struct DueDateServices {
     QString templateFolder;     // the shipped print templates
     // How dialogs are run modally (exec() when empty).
     shell::ModalRunner runModal;
+    // The record cards of the customer and bank lists (none: the lists have no card).
+    std::function<QDialog *(QWidget *parent)> customerCard;
+    std::function<QDialog *(QWidget *parent)> bankCard;
     // The save-file dialog: title, proposed name, filter; empty when cancelled.
     std::function<QString(const QString &, const QString &, const QString &)> askSaveFile;
     // Prints or mails what the register has filled (the template dialog).

@@ -29,6 +29,8 @@ public:
         // Booleans toggle on a click; memo text keeps its line breaks only in a memo control.
         if (!f || f->type() == FieldType::Boolean || f->type() == FieldType::Memo)
             return nullptr;
+        if (m_grid->canEditCell && !m_grid->canEditCell(index))
+            return nullptr;
         if (!m_grid->m_model->beginEditing(index))
             return nullptr;
         auto *editor = new QLineEdit(parent);
@@ -37,6 +39,8 @@ public:
             editor->setMaxLength(f->size());
         editor->setAlignment(isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
                                                 : Qt::AlignLeft | Qt::AlignVCenter);
+        if (m_grid->prepareEditor)
+            m_grid->prepareEditor(editor, *f);
         m_editor = editor;
         return editor;
     }
@@ -57,7 +61,9 @@ public:
         auto *line = qobject_cast<QLineEdit *>(editor);
         if (!line || line->text() == line->property(OriginalText).toString())
             return;
-        if (model->setData(index, line->text(), Qt::EditRole))
+        const bool written = m_grid->writeCell ? m_grid->writeCell(index, line->text())
+                                               : model->setData(index, line->text(), Qt::EditRole);
+        if (written)
             line->setProperty(OriginalText, line->text());
         else
             m_failed = true;
@@ -235,7 +241,7 @@ void DBGrid::flushEditor()
 
 void DBGrid::toggleBoolean(const QModelIndex &index)
 {
-    if (!m_model->isEditable(index))
+    if (!m_model->isEditable(index) || (canEditCell && !canEditCell(index)))
         return;
     const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     if (!m_model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole))

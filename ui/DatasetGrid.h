@@ -5,6 +5,10 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <functional>
+
+class QLineEdit;
+
 namespace platform {
 class IUserInteraction;
 }
@@ -45,6 +49,16 @@ public:
 
     // Sets the column widths from the fields' sizes and display widths.
     void fitColumns();
+
+    // Asked before a cell editor opens or a Boolean cell turns over; false
+    // leaves the cell as it is (the hook says why, if it wants).
+    std::function<bool(const QModelIndex &index)> canEditCell;
+    // Given each cell editor as it opens, with its field: the input rules
+    // of the column (upper case, decimal key).
+    std::function<void(QLineEdit *editor, const engine::Field &field)> prepareEditor;
+    // Writes a typed text in place of the model (a cell whose value sets
+    // other fields too); false when refused. None: the model writes it.
+    std::function<bool(const QModelIndex &index, const QString &text)> writeCell;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

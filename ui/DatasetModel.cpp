@@ -72,6 +72,15 @@ void DatasetModel::setReadOnly(bool readOnly)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+void DatasetModel::setReadOnlyFields(const QStringList &fields)
+{
+    m_readOnlyFields.clear();
+    for (const QString &f : fields)
+        m_readOnlyFields << f.trimmed().toUpper();
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 Field *DatasetModel::fieldAt(int column) const
 {
     Dataset *ds = dataset();
@@ -338,7 +347,8 @@ bool DatasetModel::isEditable(const QModelIndex &index) const
     const Field *f = fieldAt(index.column());
     const Dataset *ds = dataset();
     return !m_readOnly && f && ds && ds->isActive() && !ds->isReadOnly() && !f->isReadOnly()
-        && !f->isCalculated() && f->type() != FieldType::AutoInc && f->type() != FieldType::Blob;
+        && !f->isCalculated() && f->type() != FieldType::AutoInc && f->type() != FieldType::Blob
+        && !m_readOnlyFields.contains(f->name().toUpper());
 }
 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const

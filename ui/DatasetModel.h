@@ -54,6 +54,9 @@ public:
     // A read-only model changes nothing (no editing, no check boxes).
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // Fields shown but never changed here, whatever the dataset allows
+    // (upper-case names compared).
+    void setReadOnlyFields(const QStringList &fields);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -125,6 +128,7 @@ private:
     QStringList m_columnTitles;
     QList<int> m_columns; // field indexes
     bool m_readOnly = false;
+    QStringList m_readOnlyFields;
 
     engine::Dataset::State m_state = engine::Dataset::State::Inactive;
     int m_rows = 0;        // records of the dataset (without the new one)

@@ -1,0 +1,167 @@
+#include "documents/LinesGridEditing.h"
+
+#include "core/DocumentSession.h"
+#include "core/WorkingCopy.h"
+#include "documents/DocumentCommands.h"
+#include "documents/LinesGrid.h"
+#include "engine/Dataset.h"
+#include "engine/EngineError.h"
+#include "engine/Field.h"
+#include "engine/Table.h"
+#include "shell/TFTarvello.h"
+#include "ui/DBSupport.h"
+#include "ui/DatasetGrid.h"
+#include "ui/TextInput.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace documents {
+
+LinesGridEditing::LinesGridEditing(DocumentCommands &commands) : QObject(&commands), m_commands(commands)
+{
+    setObjectName(QStringLiteral("LinesGridEditing"));
+    ui::DBGrid &grid = commands.linesGrid().grid();
+    grid.setUserInteraction(commands.host().ui());
+    grid.canEditCell = [this](const QModelIndex &) { return mayChange(); };
+    grid.prepareEditor = [this](QLineEdit *editor, const engine::Field &field) { prepareEditor(editor, field); };
+    grid.writeCell = [this](const QModelIndex &index, const QString &text) { return writeCell(index, text); };
+    connect(&grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (LinesGrid::IsPictureField(fieldAt(index)) && !fieldAt(index).isEmpty())
+            TogglePicture(index);
+    });
+    grid.installEventFilter(this);
+}
+
+QString LinesGridEditing::fieldAt(const QModelIndex &index) const
+{
+    return m_commands.linesGrid().Columns().value(index.column()).field.trimmed().toUpper();
+}
+
+bool LinesGridEditing::mayChange()
+{
+    if (m_commands.linesGrid().SelectionMode())
+        return false;
+    engine::Table &lines = *m_commands.host().tmp().Documento;
+    if (!lines.isActive() || lines.isEmpty() || m_commands.host().session().NrInt() < 0)
+        return false;
+    return !m_commands.IsDocumentReadOnly();
+}
+
+void LinesGridEditing::prepareEditor(QLineEdit *editor, const engine::Field &field)
+{
+    // The line editor's rules: numbers take a comma or a point as decimal
+    // mark, the counter-account is upper case.
+    if (field.name().compare(QLatin1String("CSP"), Qt::CaseInsensitive) == 0)
+        ui::makeUpperCase(editor);
+    else if (field.type() == engine::FieldType::Numeric || field.type() == engine::FieldType::Float)
+        ui::makeDecimalKey(editor);
+}
+
+bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
+{
+    const QString field = fieldAt(index);
+    if (!LinesGrid::EditableFields().contains(field))
+        return false;
+    Host &host = m_commands.host();
+    engine::Table &lines = *host.tmp().Documento;
+    ui::DatasetModel &model = *m_commands.linesGrid().grid().datasetModel();
+    if (index.row() != model.currentRow() && !model.moveToRow(index.row()))
+        return false;
+    const bool done = ui::runUserAction(host.ui(), [&] {
+        engine::Field &f = lines.fieldByName(field);
+        const QVariant value = ui::parseInput(f, text);
+        if (!lines.isEditing())
+            lines.edit();
+        if (field == QLatin1String("COSTTOT")) {
+            // The working copy makes the total cost from the unit cost on
+            // post: the unit cost follows what is typed, so the total stays.
+            const double qta = lines.fieldByName(QStringLiteral("QTA")).asFloat();
+            const double total = value.isNull() ? 0.0 : value.toDouble();
+            if (qta == 0 && total != 0)
+                throw engine::EngineError(
+                    QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero."));
+            lines.fieldByName(QStringLiteral("COSTUNI")).setValue(qta == 0 ? 0.0 : total / qta);
+        }
+        f.setValue(value);
+    });
+    // The line is posted (or, refused, put back) once the cell editor has
+    // closed, so that the grid's rows are read anew without it.
+    QMetaObject::invokeMethod(this, [this, done] { finishLine(done); }, Qt::QueuedConnection);
+    return done;
+}
+
+void LinesGridEditing::finishLine(bool written)
+{
+    Host &host = m_commands.host();
+    engine::Table &lines = *host.tmp().Documento;
+    if (written && lines.isEditing())
+        written = ui::runUserAction(host.ui(), [&] { lines.post(); });
+    if (!written) {
+        // A refused value leaves the line as it was.
+        if (lines.isEditing())
+            ui::runUserAction(host.ui(), [&] { lines.cancel(); });
+        return;
+    }
+    core::DocumentSession &session = host.session();
+    session.SetModificato(true);
+    session.SetCalcolato(false);
+}
+
+bool LinesGridEditing::TogglePicture(const QModelIndex &index)
+{
+    const QString field = fieldAt(index);
+    if (field.isEmpty() || !LinesGrid::IsPictureField(field) || !mayChange())
+        return false;
+    Host &host = m_commands.host();
+    engine::Table &lines = *host.tmp().Documento;
+    ui::DatasetModel &model = *m_commands.linesGrid().grid().datasetModel();
+    if (index.row() != model.currentRow() && !model.moveToRow(index.row()))
+        return false;
+    const bool done = ui::runUserAction(host.ui(), [&] {
+        if (!lines.isEditing())
+            lines.edit();
+        engine::Field &f = lines.fieldByName(field);
+        f.setValue(!f.asBoolean());
+        lines.post();
+    });
+    if (!done) {
+        if (lines.isEditing())
+            ui::runUserAction(host.ui(), [&] { lines.cancel(); });
+        return false;
+    }
+    host.session().SetModificato(true);
+    host.session().SetCalcolato(false);
+    return true;
+}
+
+bool LinesGridEditing::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    ui::DBGrid &grid = m_commands.linesGrid().grid();
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (m_commands.linesGrid().SelectionMode())
+        return false;
+    const QModelIndex current = grid.currentIndex();
+    switch (key->key()) {
+    case Qt::Key_Space:
+        // The space bar turns a picture over, as a click does.
+        if (current.isValid() && LinesGrid::IsPictureField(fieldAt(current)) && !fieldAt(current).isEmpty()) {
+            TogglePicture(current);
+            return true;
+        }
+        return false;
+    case Qt::Key_Insert:
+        // New lines come from the line commands, never as blank grid rows.
+        return true;
+    case Qt::Key_Down:
+        return current.isValid() && current.row() == grid.model()->rowCount() - 1;
+    default:
+        return false;
+    }
+}
+
+} // namespace documents

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLineEdit;
+class QModelIndex;
+
+namespace engine {
+class Field;
+}
+
+namespace documents {
+
+class DocumentCommands;
+
+// The lines grid in line mode: the cells a person may change there (line
+// number, unit and total cost, counter-account) take what is typed with the
+// line editor's input rules (decimal key, upper case), and the NOCALC,
+// NOPRINT and FIX pictures turn over on a click or the space bar. Every
+// change is posted at once and marks the document changed and not
+// calculated, as the line editor's OK does; nothing changes without an open
+// document that may be changed. A typed total cost sets the unit cost from
+// it, since the working copy derives the total from the unit cost on post.
+class LinesGridEditing : public QObject {
+    Q_OBJECT
+public:
+    explicit LinesGridEditing(DocumentCommands &commands);
+
+    // Turns over the picture of the cell's line; false when refused.
+    bool TogglePicture(const QModelIndex &index);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString fieldAt(const QModelIndex &index) const;
+    bool mayChange();
+    bool writeCell(const QModelIndex &index, const QString &text);
+    void finishLine(bool written);
+    void prepareEditor(QLineEdit *editor, const engine::Field &field);
+
+    DocumentCommands &m_commands;
+};
+
+} // namespace documents

@@ -1,0 +1,251 @@
+// The counter-account pickers of the document forms (the type card, the line
+// editor, "Fissa contropartita contabile") opening the chart of accounts,
+// and the lines grid in line mode: the cells typed into, the pictures turned
+// over, and what stays shown only.
+
+#include "DocumentsFixture.h"
+
+#include "documents/LinesGrid.h"
+#include "documents/TFRiga.h"
+#include "ui/DBEdit.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+namespace {
+
+class LinePickersTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+        db().exec(QStringLiteral(
+            "INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+            "('40', NULL, NULL, '40', 'E', 'Ricavi'), ('40', '1', NULL, '40-1', 'E', 'Vendite'),"
+            "('50', NULL, NULL, '50', 'E', 'Costi'), ('50', '1', NULL, '50-1', 'E', 'Acquisti')"));
+    }
+    void newDocument(const QString &type, const QString &number)
+    {
+        answers.inputAnswers.push_back(number);
+        drivers.push_back(chooseType(type));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
+        answers.clear();
+    }
+    // The chart of accounts: it starts on `start`, the person searches a
+    // title, the tree goes to the account found, OK takes it.
+    Driver pickAccount(const QString &start, const QString &title)
+    {
+        return [start, title](QDialog &d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Piano dei CONTI"));
+            auto *search = child<QLineEdit>(d, "ComboEdit1");
+            EXPECT_EQ(search->text(), start);
+            search->setFocus();
+            search->selectAll();
+            QTest::keyClicks(search, title);
+            QTest::keyClick(search, Qt::Key_Return);
+            EXPECT_GE(child<QListWidget>(d, "ListBox1")->count(), 1);
+            click(d, "BitBtn4");
+            EXPECT_EQ(d.result(), QDialog::Accepted);
+        };
+    }
+    QString lineField(const char *field)
+    {
+        return tmp().Documento->fieldByName(QLatin1String(field)).asString().trimmed();
+    }
+    // The grid cell of a line's field.
+    QModelIndex cell(double riga, const char *field)
+    {
+        ui::DBGrid *grid = window->DBGrid1;
+        const int rigaColumn = grid->datasetModel()->columnOf(QStringLiteral("RIGA"));
+        const int column = grid->datasetModel()->columnOf(QLatin1String(field));
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            if (grid->model()->index(row, rigaColumn).data(Qt::EditRole).toDouble() == riga)
+                return grid->model()->index(row, column);
+        return {};
+    }
+    void clickCell(const QModelIndex &index)
+    {
+        ui::DBGrid *grid = window->DBGrid1;
+        ASSERT_TRUE(index.isValid());
+        grid->scrollTo(index);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+        QApplication::processEvents();
+    }
+    // A person clicks the cell, presses F2, types and presses Enter.
+    void typeInCell(double riga, const char *field, const QString &text)
+    {
+        ui::DBGrid *grid = window->DBGrid1;
+        clickCell(cell(riga, field));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_F2);
+        QApplication::processEvents();
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible())
+                editor = e;
+        if (!editor) {
+            QTest::keyClicks(grid, text); // no cell editor: the keys reach the grid
+            return;
+        }
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view closes the editor, then the line is posted.
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    double number(double riga, const char *field)
+    {
+        return cell(riga, field).data(Qt::EditRole).toDouble();
+    }
+};
+
+TEST_F(LinePickersTest, TheCounterAccountFieldsOpenTheChartOfAccounts)
+{
+    // The type card's counter-account: the picker fills it, OK stores it.
+    drivers.push_back([](QDialog &chooser) {
+        EXPECT_TRUE(clickType(chooser, QStringLiteral("FA")));
+        click(chooser, "Modifica");
+        click(chooser, "BitBtn2");
+    });
+    drivers.push_back([](QDialog &card) {
+        click(card, "BtnCsp");
+        EXPECT_EQ(child<QLineEdit>(card, "EditCsp")->text(), QStringLiteral("40-1"));
+        click(card, "BitBtn1");
+    });
+    drivers.push_back(pickAccount(QString(), QStringLiteral("VENDITE")));
+    EXPECT_FALSE(commands->NewDocumentDialog());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CSP FROM DOC00 WHERE DOC = 'FA'")).toString(), QStringLiteral("40-1"));
+
+    // A new invoice's lines take the type's counter-account; the line editor's
+    // picker starts on it and changes it.
+    newDocument(QStringLiteral("FA"), QStringLiteral("5"));
+    EXPECT_EQ(session().ControPartita().trimmed(), QStringLiteral("40-1"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 1));
+    tmp().Documento->first();
+    drivers.push_back([](QDialog &editor) {
+        auto &e = static_cast<documents::TFRiga &>(editor);
+        click(editor, "BtnConto");
+        EXPECT_EQ(e.Edit(QStringLiteral("CSP"))->text(), QStringLiteral("50-1"));
+        click(editor, "BitBtn1");
+    });
+    drivers.push_back(pickAccount(QStringLiteral("40-1"), QStringLiteral("ACQUISTI")));
+    trigger("DocumentoModificaRiga");
+    tmp().Documento->first();
+    EXPECT_EQ(lineField("CSP"), QStringLiteral("50-1"));
+    tmp().Documento->last();
+    EXPECT_EQ(lineField("CSP"), QStringLiteral("40-1"));
+
+    // "Fissa contropartita contabile": its chooser fills the key, OK sets every line.
+    drivers.push_back([](QDialog &tool) {
+        EXPECT_EQ(tool.windowTitle(), QStringLiteral("Fissa contropartita contabile"));
+        EXPECT_TRUE(child<QPushButton>(tool, "BtnConto")->isEnabled());
+        click(tool, "BtnConto");
+        EXPECT_EQ(child<QLineEdit>(tool, "EditConto")->text(), QStringLiteral("50-1"));
+        click(tool, "BitBtn1");
+    });
+    drivers.push_back(pickAccount(QString(), QStringLiteral("ACQUISTI")));
+    trigger("DocumentoFissaCausaleContabile");
+    for (tmp().Documento->first(); !tmp().Documento->eof(); tmp().Documento->next())
+        EXPECT_EQ(lineField("CSP"), QStringLiteral("50-1"));
+    EXPECT_TRUE(session().Modificato());
+}
+
+TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLineMode)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+    session().SetCalcolato(true);
+    session().SetModificato(false);
+    const QString description = cell(100, "DESCRIZION").data().toString();
+
+    // Unit cost with a comma, counter-account in upper case, posted at once.
+    typeInCell(100, "COSTUNI", QStringLiteral("2,5"));
+    EXPECT_NEAR(number(100, "COSTUNI"), 2.5, 1e-9);
+    EXPECT_NEAR(number(100, "COSTTOT"), 7.5, 1e-9);
+    EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse) << answers.texts().join('|').toStdString();
+    EXPECT_TRUE(session().Modificato());
+    EXPECT_FALSE(session().Calcolato());
+    typeInCell(100, "CSP", QStringLiteral("60-2"));
+    EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), QStringLiteral("60-2"));
+    typeInCell(200, "CSP", QStringLiteral("abc"));
+    EXPECT_EQ(cell(200, "CSP").data().toString().trimmed(), QStringLiteral("ABC"));
+
+    // A total cost typed stays: the unit cost follows it.
+    typeInCell(200, "COSTTOT", QStringLiteral("30"));
+    EXPECT_NEAR(number(200, "COSTTOT"), 30, 1e-9);
+    EXPECT_NEAR(number(200, "COSTUNI"), 15, 1e-9);
+
+    // Without a quantity a total cost cannot be kept: refused, the line as it was.
+    double comment = -1;
+    ASSERT_TRUE(commands->InsertCommentLine(QStringLiteral("NOTA"), comment));
+    typeInCell(comment, "COSTTOT", QStringLiteral("5"));
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero.")});
+    EXPECT_NEAR(number(comment, "COSTTOT"), 0, 1e-9);
+    EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse);
+    answers.clear();
+
+    // The columns shown only take nothing typed.
+    typeInCell(100, "DESCRIZION", QStringLiteral("X"));
+    typeInCell(100, "QTA", QStringLiteral("9"));
+    EXPECT_EQ(cell(100, "DESCRIZION").data().toString(), description);
+    EXPECT_NEAR(number(100, "QTA"), 3, 1e-9);
+    EXPECT_EQ(lines().size(), 3);
+
+    // A line renumbered moves in the grid.
+    typeInCell(200, "RIGA", QStringLiteral("50"));
+    EXPECT_TRUE(lines().first().startsWith(QStringLiteral("50 Magazzino"))) << lines().join('|').toStdString();
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
+}
+
+TEST_F(LinePickersTest, TheLinePicturesTurnOverOnAClickOrTheSpaceBarInLineModeOnly)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("2"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 1));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 1));
+    const double total = session().TotIpo();
+    const double second = number(200, "PREZZO2");
+    const auto flag = [this](double r, const char *field) {
+        return cell(r, field).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    for (const char *field : {"NOCALC", "NOPRINT", "FIX"}) {
+        const bool before = flag(200, field);
+        clickCell(cell(200, field));
+        EXPECT_NE(flag(200, field), before) << field;
+        EXPECT_EQ(flag(100, field), before) << field << ": only the line clicked";
+        QTest::keyClick(window->DBGrid1, Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_EQ(flag(200, field), before) << field;
+    }
+    // A line left out of the calculation leaves the running total.
+    clickCell(cell(200, "NOCALC"));
+    EXPECT_NEAR(session().TotIpo(), total - second, 1e-9);
+
+    // In selection mode a click selects rows and changes nothing; a document
+    // set read-only changes nothing either, and says why.
+    trigger("DocumentoBloccaSblocca");
+    clickCell(cell(100, "NOPRINT"));
+    typeInCell(100, "COSTUNI", QStringLiteral("7"));
+    EXPECT_FALSE(flag(100, "NOPRINT"));
+    EXPECT_NE(number(100, "COSTUNI"), 7);
+    trigger("DocumentoBloccaSblocca");
+    trigger("FileSolaLettura");
+    answers.clear();
+    clickCell(cell(100, "NOPRINT"));
+    typeInCell(100, "COSTUNI", QStringLiteral("7"));
+    EXPECT_FALSE(flag(100, "NOPRINT"));
+    EXPECT_NE(number(100, "COSTUNI"), 7);
+    EXPECT_TRUE(warnings().contains(
+        QStringLiteral("Documento impostato a sola lettura.\rPer continuare togliere tale impostazione.")));
+}
+
+} // namespace
