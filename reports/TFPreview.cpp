@@ -142,6 +142,10 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     // screen included), frame and title bar left room.
     const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 900, 1000);
+    // On a narrow screen the buttons show their pictures only (the caption stays as tip).
+    if (bar->sizeHint().width() > room.width() * 9 / 10)
+        for (QToolButton *b : bar->findChildren<QToolButton *>())
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
     resize(std::min(900, room.width() * 9 / 10), std::min(1000, room.height() * 9 / 10));
     setZoom(0);
     showPage(1);

@@ -249,13 +249,13 @@ TEST_F(ReportFormsTest, TheWizardsDesignerLooksForTemplatesInTheProgramFolder)
     ASSERT_TRUE(form.Edit2->text().isEmpty());
     QString designerSeen;
     dialogs.onModal = [&](QDialog &d) {
-        designerSeen = d.windowTitle();
+        designerSeen = QString::fromLatin1(d.metaObject()->className());
         d.show();
         QTest::mouseClick(d.findChild<QPushButton *>("OpenButton"), Qt::LeftButton);
         return 0;
     };
     QTest::mouseClick(form.ModificaReport, Qt::LeftButton);
-    EXPECT_EQ(designerSeen, "Disegno del report");
+    EXPECT_EQ(designerSeen, "reports::TFDesigner");
     EXPECT_EQ(dialogs.asked, QStringList{"Apri report"});
     EXPECT_EQ(dialogs.starts, QStringList{programFolder()});
 }
