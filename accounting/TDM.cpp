@@ -565,6 +565,20 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
     const QString currency = CurrencyOf(to);
     if (m_gateway.serverMode()) {
         const QString format = core::italianLocale().dateFormat(QLocale::ShortFormat);
+        // The wait window stays up for the call and goes, whatever its outcome.
+        struct RemoteWaitShown {
+            const std::function<void(bool)> &wait;
+            explicit RemoteWaitShown(const std::function<void(bool)> &w) : wait(w)
+            {
+                if (wait)
+                    wait(true);
+            }
+            ~RemoteWaitShown()
+            {
+                if (wait)
+                    wait(false);
+            }
+        } waitShown(remoteWait);
         const auto r = m_gateway.call(QStringLiteral("TotalizzaPDC"),
                                       {platform::XmlRpcValue::fromInt(mode),
                                        platform::XmlRpcValue::fromString(from.toString(QStringLiteral("dd/MM/yyyy"))),

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -114,6 +115,8 @@ public:
     // TotDare, TotAvere and Valuta of every account from the registrations of
     // the range; mode 1 leaves out the causals 95, 98 and 99.
     bool TotalizzaPDC(int mode, const QDate &from, const QDate &to);
+    // Shows (true) and hides (false) the wait window around the remote totalling.
+    std::function<void(bool shown)> remoteWait;
     bool TotalizePeriod();
     bool TotalizePeriodWithoutClosing();
     // Gives the protocol numbers of the working year again, register by register.

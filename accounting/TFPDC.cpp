@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -83,6 +84,17 @@ TFPDC::TFPDC(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
     for (QTreeWidgetItem *i : {m_patrimoniale, m_economico})
         i->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_root->setExpanded(true);
+
+    PopupMenu1 = new QMenu(TreeView1);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Nuovo1 = PopupMenu1->addAction(QStringLiteral("Nuovo"), this, &TFPDC::BitBtn1Click);
+    Nuovo1->setObjectName(QStringLiteral("Nuovo1"));
+    Modifica1 = PopupMenu1->addAction(QStringLiteral("Modifica"), this, &TFPDC::BitBtn2Click);
+    Modifica1->setObjectName(QStringLiteral("Modifica1"));
+    Cancella1 = PopupMenu1->addAction(QStringLiteral("Cancella"), this, &TFPDC::BitBtn3Click);
+    Cancella1->setObjectName(QStringLiteral("Cancella1"));
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, &TFPDC::TreeView1ContextPopup);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFPDC::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFPDC::BitBtn2Click);
@@ -251,6 +263,16 @@ void TFPDC::BitBtn6Click()
     const Account *account = accountOf(TreeView1->currentItem());
     if (account && account->level() == 2 && printOpenItems)
         printOpenItems(*account);
+}
+
+void TFPDC::TreeView1ContextPopup(const QPoint &pos)
+{
+    // The menu acts on the node the mouse points at.
+    QTreeWidgetItem *item = TreeView1->itemAt(pos);
+    if (!item)
+        return;
+    TreeView1->setCurrentItem(item);
+    PopupMenu1->popup(TreeView1->viewport()->mapToGlobal(pos));
 }
 
 void TFPDC::BitBtn1Click()

@@ -5,9 +5,11 @@
 #include <QDialog>
 #include <QHash>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -48,6 +50,10 @@ public:
     QLineEdit *ComboEdit1;
     QListWidget *ListBox1;
     QPushButton *BitBtn1, *BitBtn2, *BitBtn3, *BitBtn4, *BitBtn5, *BitBtn6, *BStampaPiano, *BSearch;
+    // The tree's right-click menu: "Nuovo", "Modifica", "Cancella" on the
+    // node under the mouse, as the three buttons.
+    QMenu *PopupMenu1;
+    QAction *Nuovo1, *Modifica1, *Cancella1;
 
     // The node of an account, loading the path to it; null when not found.
     QTreeWidgetItem *nodeOf(const Account &account);
@@ -55,6 +61,7 @@ public:
     int levelOf(QTreeWidgetItem *item) const;
 
 public Q_SLOTS:
+    void TreeView1ContextPopup(const QPoint &pos);
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn3Click();

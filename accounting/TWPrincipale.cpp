@@ -27,6 +27,7 @@
 #include "platform/IniFile.h"
 #include "shell/MessageDialog.h"
 #include "shell/TFStatus.h"
+#include "accounting/TFStatus2.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DBNavigator.h"
 
@@ -82,6 +83,14 @@ TWPrincipale::TWPrincipale(engine::Database &db, const StartFolders &folders, pl
     // Modules in the program's order: the data module, the preview, the progress window.
     m_status = new shell::TFStatus(this);
     m_dm = std::make_unique<TDM>(db, m_ui, m_status);
+    // The remote totalling shows the small wait window while the server works.
+    m_wait = new TFStatus2(this);
+    m_dm->remoteWait = [this](bool shown) {
+        if (shown)
+            m_wait->ShowWait();
+        else
+            m_wait->HideWait();
+    };
     m_ante = new TWAnte(m_ui, m_reportDialogs, this);
     NotaAddebito = 0;
     buildMenus();

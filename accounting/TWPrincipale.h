@@ -37,6 +37,7 @@ class IReportDialogs;
 class TDM;
 class TWAnte;
 class TFPDC;
+class TFStatus2;
 class TFSelConto;
 class TWSingolaReg;
 
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<IReportDialogs> m_ownDialogs;
     IReportDialogs *m_reportDialogs;
     shell::TFStatus *m_status = nullptr;
+    TFStatus2 *m_wait = nullptr;
     std::unique_ptr<TDM> m_dm;
     TWAnte *m_ante = nullptr;
     bool m_started = false;

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 class Database;
@@ -39,6 +40,9 @@ public:
         std::function<bool(const QDate &)> isEuroDate;     // on or after the euro start date
         std::function<void()> refreshArticleGrids;
         std::function<void(const QString &)> showPriceList; // the price list in force
+        // "Fissa scadenza": the date the user moves a closing due date to; no
+        // value keeps it. Unset, the date is asked for as text.
+        std::function<std::optional<QDate>(const QDate &)> fixDueDate;
     };
 
     TDati(engine::Database &db, platform::IUserInteraction *ui, QObject *parent = nullptr);

@@ -520,6 +520,8 @@ QDate Recalc::FixClosingDueDate(const QDate &date)
 {
     if (!date.isValid() || date.day() != 31 || (date.month() != 8 && date.month() != 12))
         return date;
+    if (m_dati.host().fixDueDate)
+        return m_dati.host().fixDueDate(date).value_or(date);
     platform::IUserInteraction *ui = m_dati.ui();
     if (!ui)
         return date;

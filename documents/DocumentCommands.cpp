@@ -336,6 +336,16 @@ void DocumentCommands::wireSession()
     };
     core::TDati::Host host = m_host.dati().host();
     host.isEuroDate = [this](const QDate &d) { return IsEuroDate(d); };
+    // A closing due date (31 August, 31 December) is moved through its
+    // day/month/year form; Cancel keeps it.
+    host.fixDueDate = [this](const QDate &d) -> std::optional<QDate> {
+        TFFixScad form(&main());
+        form.ui = m_host.ui();
+        form.date = d;
+        if (m_host.run(form) != QDialog::Accepted)
+            return std::nullopt;
+        return form.date;
+    };
     m_host.dati().setHost(host);
 }
 

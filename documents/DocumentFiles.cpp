@@ -10,6 +10,7 @@
 #include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
 #include "documents/TFPreviewBlocco.h"
+#include "documents/TFormTipi.h"
 #include "engine/Database.h"
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
@@ -164,6 +165,15 @@ DocumentFiles::DocumentFiles(DocumentCommands &commands) : QObject(&commands), m
         print->editHeader = [&commands] { return commands.EditHeader(); };
         print->recalcDialog = [&commands] { commands.CalcoliDocumentoExecute(); };
         print->isDocumentReadOnly = [&commands] { return commands.IsDocumentReadOnly(); };
+        // The customer reports take their type from the document-type chooser.
+        print->chooseType = [&commands](const QString &caption, QString *description) {
+            const std::optional<DocumentType> type = commands.chooseType(caption, {}, {}, true);
+            if (!type)
+                return QString();
+            if (description)
+                *description = type->description;
+            return type->code;
+        };
     }
 }
 

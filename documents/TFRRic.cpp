@@ -7,6 +7,7 @@
 #include "documents/Host.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
+#include "platform/UserInteraction.h"
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
 
@@ -266,10 +267,19 @@ TFFixScad::TFFixScad(QWidget *parent) : QDialog(parent)
     layout->addWidget(box);
     layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("Cancel")));
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
-        // A day that the month does not have keeps the earlier date.
+        // A day that the month does not have is refused and the form stays
+        // open, so the user can correct it or cancel and keep the earlier date.
         const QDate d(Anno->value(), Mese->value(), Giorno->value());
-        if (d.isValid())
-            date = d;
+        if (!d.isValid()) {
+            if (ui)
+                ui->showWarning(QStringLiteral("Il giorno %1 non esiste nel mese %2/%3.")
+                                    .arg(Giorno->value())
+                                    .arg(Mese->value())
+                                    .arg(Anno->value()));
+            Giorno->setFocus();
+            return;
+        }
+        date = d;
         accept();
     });
 }

@@ -10,6 +10,10 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace platform {
+class IUserInteraction;
+}
+
 namespace documents {
 
 struct Host;
@@ -78,6 +82,8 @@ class TFFixScad : public QDialog {
 public:
     explicit TFFixScad(QWidget *parent = nullptr);
     QDate date;
+    // Where the refusal of a day that does not exist is shown.
+    platform::IUserInteraction *ui = nullptr;
 
     QSpinBox *Giorno = nullptr;
     QSpinBox *Mese = nullptr;

@@ -110,7 +110,8 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     ComboIva->setUserInteraction(m_host.ui());
     ComboIva->setListSource(m_vatSource.get());
     ComboIva->setKeyField(QStringLiteral("CODICEIVA"));
-    ComboIva->setListField(QStringLiteral("CODICEIVA"));
+    // Each code with its short description.
+    ComboIva->setListField(QStringLiteral("CODICEIVA;DESCBREVE"));
     ComboIva->setDataSource(m_source.get());
     ComboIva->setDataField(QStringLiteral("IVA"));
     g->addWidget(new QLabel(QStringLiteral("% Iva"), this), 4, 0);

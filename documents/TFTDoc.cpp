@@ -14,6 +14,7 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBEdit.h"
+#include "ui/DBLookupCombo.h"
 #include "ui/DBSupport.h"
 #include "documents/FormEditKind.h"
 
@@ -43,7 +44,8 @@ QString formatted(double v)
 
 TFTDoc::TFTDoc(Host &host, DocumentCommands &commands, QWidget *parent)
     : QDialog(parent), m_host(host), m_commands(commands), m_header(*host.dati().DocT00),
-      m_source(std::make_unique<engine::DataSource>(host.dati().DocT00))
+      m_source(std::make_unique<engine::DataSource>(host.dati().DocT00)),
+      m_vatSource(std::make_unique<engine::DataSource>(host.dati().T_IVA))
 {
     setObjectName(QStringLiteral("FTDoc"));
     setWindowTitle(QStringLiteral("Testata documento"));
@@ -94,7 +96,12 @@ TFTDoc::TFTDoc(Host &host, DocumentCommands &commands, QWidget *parent)
     resize(760, 460);
 }
 
-TFTDoc::~TFTDoc() = default;
+TFTDoc::~TFTDoc()
+{
+    // The combo outlives the sources it reads.
+    ComboIvaSpBanca->setDataSource(nullptr);
+    ComboIvaSpBanca->setListSource(nullptr);
+}
 
 ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int column, const QString &label,
                             const QString &field, int kind, int span)
@@ -245,7 +252,21 @@ void TFTDoc::buildPages()
     addEdit(TabSheet1, g, 0, 0, QStringLiteral("Acconto non documentato"), QStringLiteral("ACCONTO"), Decimal);
     addEdit(TabSheet1, g, 1, 0, QStringLiteral("Trasporto / Imballo (non imp. art. 15)"), QStringLiteral("SPESEDOC"), Decimal);
     addEdit(TabSheet1, g, 2, 0, QStringLiteral("Spese incasso"), QStringLiteral("SPESEBANCA"), Decimal);
-    addEdit(TabSheet1, g, 2, 3, QStringLiteral("Cod. IVA"), QStringLiteral("IVASPBANCA"), Upper);
+    // The collection expenses' VAT code is chosen among the VAT codes.
+    ComboIvaSpBanca = new ui::DBLookupCombo(TabSheet1);
+    ComboIvaSpBanca->setObjectName(QStringLiteral("ComboIvaSpBanca"));
+    ComboIvaSpBanca->setUserInteraction(m_host.ui());
+    ComboIvaSpBanca->setListSource(m_vatSource.get());
+    ComboIvaSpBanca->setKeyField(QStringLiteral("CODICEIVA"));
+    ComboIvaSpBanca->setListField(QStringLiteral("CODICEIVA;DESCBREVE"));
+    ComboIvaSpBanca->setDataSource(m_source.get());
+    ComboIvaSpBanca->setDataField(QStringLiteral("IVASPBANCA"));
+    {
+        auto *l = new QLabel(QStringLiteral("Cod. IVA"), TabSheet1);
+        l->setBuddy(ComboIvaSpBanca);
+        g->addWidget(l, 2, 3);
+        g->addWidget(ComboIvaSpBanca, 2, 4);
+    }
     addEdit(TabSheet1, g, 3, 0, QStringLiteral("Bolli (non imponibile art. 15)"), QStringLiteral("BOLLI"), Decimal);
     for (int i = 1; i <= 3; ++i) {
         addEdit(TabSheet1, g, 3 + i, 0, i == 1 ? QStringLiteral("Imponibili") : QString(),
@@ -353,6 +374,9 @@ void TFTDoc::FormShow()
         PageControl1->setTabText(0, QStringLiteral("&Cliente - Fornitore"));
         m_customerFilter.clear();
     }
+    if (!m_host.dati().T_IVA->isActive())
+        ui::runUserAction(m_host.ui(), [this] { m_host.dati().T_IVA->open(); });
+    ComboIvaSpBanca->reloadList();
     ComboValuta->setEnabled(m_header.state() == engine::Dataset::State::Insert);
     ComboValuta->setCurrentText(text(QStringLiteral("VALUTA")).trimmed());
     ComboTrasporto->setCurrentText(text(QStringLiteral("TRASP_CURA")).trimmed());
@@ -509,6 +533,10 @@ void TFTDoc::FineClick()
     session.SetCliDoc(text(QStringLiteral("CODCLI")));
     m_closing = true;
     closingSteps();
+    // The main window's lines grid shows the lines as they stand now.
+    engine::Table &lines = *m_host.tmp().Documento;
+    if (lines.isActive() && lines.state() == engine::Dataset::State::Browse)
+        ui::runUserAction(m_host.ui(), [&] { lines.refresh(); });
     accept();
 }
 

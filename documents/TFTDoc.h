@@ -20,6 +20,7 @@ class Table;
 namespace ui {
 class DBCheckBox;
 class DBEdit;
+class DBLookupCombo;
 } // namespace ui
 
 namespace documents {
@@ -53,6 +54,7 @@ public:
     QComboBox *ComboValuta = nullptr;    // VALUTA
     QLabel *LabelCosti = nullptr, *LabelGuadagno = nullptr, *LabelMargine = nullptr, *LabelTotale = nullptr;
     ui::DBCheckBox *CheckFixPag = nullptr;
+    ui::DBLookupCombo *ComboIvaSpBanca = nullptr; // IVASPBANCA, over the VAT codes
 
     // The bound edit of a header field (null when the form has none).
     ui::DBEdit *Edit(const QString &field) const { return m_edits.value(field.toUpper()); }
@@ -98,6 +100,7 @@ private:
     DocumentCommands &m_commands;
     engine::Table &m_header;
     std::unique_ptr<engine::DataSource> m_source;
+    std::unique_ptr<engine::DataSource> m_vatSource; // the VAT codes
     QHash<QString, ui::DBEdit *> m_edits;
     QString m_oldCausal, m_oldJob, m_oldCsp;
     QString m_customerFilter;

@@ -139,6 +139,7 @@ reports::WizardContext DocumentReportForm::wizardContext()
     c.workstationFolder = m_services.text("DirPrgLoc");
     c.ui = m_services.ui;
     c.dialogs = m_services.dialogs;
+    c.mail = m_services.composeMail;
     c.parent = this;
     return c;
 }

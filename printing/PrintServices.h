@@ -53,6 +53,8 @@ struct PrintServices {
     std::function<bool(const QString &address, const QString &subject, const QString &body,
                        const QString &attachment)>
         sendMail;
+    // Opens the mail form with a file as its attachment (the report wizard's "E-Mail").
+    std::function<void(const QString &attachment)> composeMail;
 
     QString text(const char *key) const;
     bool flag(const char *key) const;

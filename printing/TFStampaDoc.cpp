@@ -558,6 +558,7 @@ void TFStampaDoc::Button1Click()
     const QString dirPrg = m_services.text("DirPrg");
     TFDesigner designer(*m_services.dialogs, m_services.ui, this);
     designer.setWindowTitle(QStringLiteral("Stampa Documento"));
+    designer.templateFolder = dirPrg;
     if (!ReportFile.trimmed().isEmpty()) {
         QString fileName = ReportFile;
         // A template whose folder is missing or cannot be written is saved in the program folder.

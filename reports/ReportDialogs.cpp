@@ -18,10 +18,26 @@ bool QtReportDialogs::choosePrinter(QPrinter &printer, QWidget *parent)
 std::optional<QString> QtReportDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                                      const QString &suggested)
 {
-    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr,
+                                                      QFileDialog::Options(saveDialogOptions(true)));
     if (name.isEmpty())
         return std::nullopt;
     return name;
+}
+
+std::optional<QString> QtReportDialogs::saveFileNameUnconfirmed(QWidget *parent, const QString &caption,
+                                                                const QString &filter, const QString &suggested)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filter, nullptr,
+                                                      QFileDialog::Options(saveDialogOptions(false)));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+int QtReportDialogs::saveDialogOptions(bool askOverwrite)
+{
+    return askOverwrite ? 0 : int(QFileDialog::DontConfirmOverwrite);
 }
 
 std::optional<QString> QtReportDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter,
@@ -50,10 +66,20 @@ bool ScriptedReportDialogs::choosePrinter(QPrinter &printer, QWidget *)
     return true;
 }
 
+std::optional<QString> ScriptedReportDialogs::saveFileNameUnconfirmed(QWidget *parent, const QString &caption,
+                                                                      const QString &filter, const QString &suggested)
+{
+    std::optional<QString> name = saveFileName(parent, caption, filter, suggested);
+    saveAsksOverwrite.last() = false;
+    return name;
+}
+
 std::optional<QString> ScriptedReportDialogs::saveFileName(QWidget *, const QString &caption, const QString &,
-                                                           const QString &)
+                                                           const QString &suggested)
 {
     asked << caption;
+    starts << suggested;
+    saveAsksOverwrite << true;
     if (fileNames.empty())
         return std::nullopt;
     auto name = fileNames.front();
@@ -62,9 +88,10 @@ std::optional<QString> ScriptedReportDialogs::saveFileName(QWidget *, const QStr
 }
 
 std::optional<QString> ScriptedReportDialogs::openFileName(QWidget *, const QString &caption, const QString &,
-                                                           const QString &)
+                                                           const QString &start)
 {
     asked << caption;
+    starts << start;
     if (fileNames.empty())
         return std::nullopt;
     auto name = fileNames.front();

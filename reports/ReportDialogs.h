@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,13 @@ public:
                                                 const QString &suggested) = 0;
     virtual std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
                                                 const QString &start) = 0;
+    // A file to write for a caller that asks about overwriting it itself: the
+    // dialog does not ask too.
+    virtual std::optional<QString> saveFileNameUnconfirmed(QWidget *parent, const QString &caption,
+                                                           const QString &filter, const QString &suggested)
+    {
+        return saveFileName(parent, caption, filter, suggested);
+    }
     // Shows a window modally and gives its result.
     virtual int runModal(QDialog &dialog) = 0;
 };
@@ -38,7 +46,11 @@ public:
                                         const QString &suggested) override;
     std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
                                         const QString &start) override;
+    std::optional<QString> saveFileNameUnconfirmed(QWidget *parent, const QString &caption, const QString &filter,
+                                                   const QString &suggested) override;
     int runModal(QDialog &dialog) override;
+    // The options of Qt's save dialog: whether it asks before overwriting.
+    static int saveDialogOptions(bool askOverwrite);
 };
 
 // Answers from queues and records what was asked. The printer is a PDF file
@@ -52,8 +64,12 @@ public:
                                         const QString &suggested) override;
     std::optional<QString> openFileName(QWidget *parent, const QString &caption, const QString &filter,
                                         const QString &start) override;
+    std::optional<QString> saveFileNameUnconfirmed(QWidget *parent, const QString &caption, const QString &filter,
+                                                   const QString &suggested) override;
     int runModal(QDialog &dialog) override;
 
+    // Per save dialog shown: whether it would have asked before overwriting.
+    QList<bool> saveAsksOverwrite;
     bool printerAccepted = true;
     QString printerOutput;
     int copies = 1;
@@ -61,6 +77,7 @@ public:
     std::deque<std::optional<QString>> fileNames;
     std::function<int(QDialog &)> onModal;
     QStringList asked; // captions of the file dialogs, and "printer"
+    QStringList starts; // the file or folder each file dialog started from
 };
 
 } // namespace reports

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -444,12 +445,21 @@ bool TFDesigner::openFile(const QString &path)
     }
 }
 
+QString TFDesigner::startPath() const
+{
+    if (!m_fileName.isEmpty() && QFileInfo(QFileInfo(m_fileName).absolutePath()).isDir())
+        return m_fileName;
+    if (templateFolder.isEmpty())
+        return m_fileName;
+    return m_fileName.isEmpty() ? templateFolder : QDir(templateFolder).filePath(QFileInfo(m_fileName).fileName());
+}
+
 void TFDesigner::Open()
 {
     if (!askToSave())
         return;
     const auto name = m_dialogs.openFileName(this, QStringLiteral("Apri report"),
-                                             QStringLiteral("Files Report (*.rtm *.RTM)"), m_fileName);
+                                             QStringLiteral("Files Report (*.rtm *.RTM)"), startPath());
     if (name)
         openFile(*name);
 }
@@ -474,7 +484,7 @@ bool TFDesigner::Save()
 bool TFDesigner::SaveAs()
 {
     const auto name = m_dialogs.saveFileName(this, QStringLiteral("Salva report con nome"),
-                                             QStringLiteral("Files Report (*.rtm *.RTM)"), m_fileName);
+                                             QStringLiteral("Files Report (*.rtm *.RTM)"), startPath());
     if (!name)
         return false;
     QString path = *name;

@@ -52,6 +52,9 @@ public:
     bool isModified() const { return m_modified; }
     // "Anteprima": runs the layout as it stands over the caller's data.
     std::function<void(const ReportLayout &)> preview;
+    // Where "Apri..." and "Salva con nome" start while the report has no file
+    // in an existing folder: the folder of the program's templates.
+    QString templateFolder;
 
     // Selection: a band (item -1) or an item of a band.
     void select(int band, int item = -1);
@@ -97,6 +100,8 @@ private:
     platform::IUserInteraction *m_ui;
     ReportLayout m_layout;
     QString m_fileName;
+    // The file or folder the file dialogs start from.
+    QString startPath() const;
     QList<DesignerField> m_fields;
     DesignCanvas *m_canvas = nullptr;
     int m_band = -1, m_item = -1;

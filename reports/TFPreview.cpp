@@ -6,13 +6,17 @@
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
 
+#include <algorithm>
+
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolButton>
@@ -134,7 +138,15 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     connect(SavePdf, &QToolButton::clicked, this, &TFPreview::SavePdfClick);
     connect(Close, &QToolButton::clicked, this, &QDialog::reject);
 
-    resize(900, 1000);
+    // As large as a page wants, within the screen it opens on (an 800-pixel
+    // screen included), frame and title bar left room.
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 900, 1000);
+    // On a narrow screen the buttons show their pictures only (the caption stays as tip).
+    if (bar->sizeHint().width() > room.width() * 9 / 10)
+        for (QToolButton *b : bar->findChildren<QToolButton *>())
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    resize(std::min(900, room.width() * 9 / 10), std::min(1000, room.height() * 9 / 10));
     setZoom(0);
     showPage(1);
 }
@@ -256,10 +268,19 @@ void TFPreview::PrintClick()
     }
 }
 
+QString TFPreview::PdfNameForTitle(const QString &title)
+{
+    QString name;
+    for (const QChar c : title)
+        name += QStringLiteral("\\/:*?\"<>|").contains(c) || c.category() == QChar::Other_Control ? QChar(u' ') : c;
+    name = name.simplified();
+    return (name.isEmpty() ? QStringLiteral("Documento") : name) + QStringLiteral(".pdf");
+}
+
 void TFPreview::SavePdfClick()
 {
     const auto name = m_dialogs.saveFileName(this, QStringLiteral("Salva come PDF"), QStringLiteral("File PDF (*.pdf)"),
-                                             m_pdfName.isEmpty() ? m_model.title + QStringLiteral(".pdf") : m_pdfName);
+                                             m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName);
     if (!name)
         return;
     QString path = *name;

@@ -35,6 +35,10 @@ public:
     // The print job's name ("Stampa : <tipo>") and a proposed PDF file name.
     void setJobName(const QString &name) { m_jobName = name; }
     void setPdfName(const QString &name) { m_pdfName = name; }
+    // The PDF file name proposed for a report title: the title without the
+    // characters a file name cannot hold ("Stampa : Fattura" gives
+    // "Stampa Fattura.pdf").
+    static QString PdfNameForTitle(const QString &title);
     // Called after the pages went to the printer.
     std::function<void()> afterPrint;
 

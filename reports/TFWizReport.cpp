@@ -603,6 +603,7 @@ void TFWizReport::ModificaReportClick()
     }
     TFDesigner designer(*m_ctx.dialogs, m_ctx.ui, this);
     designer.setWindowTitle(QStringLiteral("Disegno del report"));
+    designer.templateFolder = m_ctx.programFolder;
     QList<DesignerField> fields;
     for (const FieldAlias &f : m_view)
         fields << DesignerField{f.alias.isEmpty() ? f.field : f.alias, f.field};

@@ -8,16 +8,35 @@ const QString Path = QStringLiteral("PATH");
 
 } // namespace
 
+bool TAliasEditor::knows(const QString &alias) const
+{
+    return m_session.contains(alias.toUpper()) || m_list.contains(alias);
+}
+
+QString TAliasEditor::pathOf(const QString &alias) const
+{
+    const auto it = m_session.constFind(alias.toUpper());
+    return it != m_session.constEnd() ? *it : m_list.path(alias);
+}
+
+void TAliasEditor::store(const QString &alias, const QString &folder)
+{
+    if (ConfigMode == Mode::Session)
+        m_session.insert(alias.toUpper(), folder);
+    else
+        m_list.setPath(alias, folder);
+}
+
 QStringList TAliasEditor::GetAliasParams(const QString &alias) const
 {
-    if (!m_list.contains(alias))
+    if (!knows(alias))
         throw AliasError(QStringLiteral("Alias sconosciuto: %1").arg(alias).toStdString());
-    return {Path + QLatin1Char('=') + m_list.path(alias)};
+    return {Path + QLatin1Char('=') + pathOf(alias)};
 }
 
 void TAliasEditor::ModifyAlias(const QString &alias, const QStringList &params)
 {
-    if (!m_list.contains(alias))
+    if (!knows(alias))
         throw AliasError(QStringLiteral("Alias sconosciuto: %1").arg(alias).toStdString());
     for (const QString &line : params) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
@@ -29,7 +48,7 @@ void TAliasEditor::ModifyAlias(const QString &alias, const QStringList &params)
             // An alias always names a folder: an empty PATH is refused.
             if (folder.isEmpty())
                 throw AliasError(QStringLiteral("Percorso vuoto per l'alias %1").arg(alias).toStdString());
-            m_list.setPath(alias, folder);
+            store(alias, folder);
         }
     }
 }
@@ -38,9 +57,9 @@ void TAliasEditor::SetAliasPath(const QString &alias, const QString &folder)
 {
     if (folder.trimmed().isEmpty())
         return;
-    if (m_list.contains(alias) && m_list.path(alias) == folder)
+    if (knows(alias) && pathOf(alias) == folder)
         return;
-    m_list.setPath(alias, folder);
+    store(alias, folder);
 }
 
 } // namespace shell

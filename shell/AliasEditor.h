@@ -2,6 +2,7 @@
 
 #include "core/AliasList.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,12 @@ public:
 // PATH, its folder; the lists are NAME=VALUE lines.
 class TAliasEditor {
 public:
+    // Where changes go: into the user's list, which every program of the
+    // suite reads (Persistent), or only into this editor for the time it
+    // lives (Session), leaving the list as it was.
+    enum class Mode { Persistent, Session };
+    Mode ConfigMode = Mode::Persistent;
+
     // The user's list; a settings file in its place for tests.
     TAliasEditor() = default;
     explicit TAliasEditor(const QString &settingsFile) : m_list(settingsFile) {}
@@ -39,7 +46,13 @@ public:
     core::AliasList &list() { return m_list; }
 
 private:
+    bool knows(const QString &alias) const;
+    QString pathOf(const QString &alias) const;
+    void store(const QString &alias, const QString &folder);
+
     core::AliasList m_list;
+    // Changes made in session mode, by upper-case alias name.
+    QMap<QString, QString> m_session;
 };
 
 } // namespace shell

@@ -62,6 +62,7 @@ printing::PrintServices PrintCommands::services()
     s.workingYear = [this] { return m_window.GetWorkingYear(); };
     s.editHeader = editHeader;
     s.recalcDialog = recalcDialog;
+    s.composeMail = [this](const QString &attachment) { composeMail(attachment); };
     s.isDocumentReadOnly = isDocumentReadOnly;
     // A document's PDF goes to the customer without a compose form: through
     // the SMTP server of the settings, else the desktop's mail program.
@@ -132,16 +133,16 @@ void PrintCommands::offerRecalculation()
         s.recalcDialog();
 }
 
-QString PrintCommands::askType(QString *caption)
+QString PrintCommands::askType(const QString &caption, QString *description)
 {
     if (chooseType)
-        return chooseType(caption);
+        return chooseType(caption, description);
     core::TDati *dati = m_window.Dati();
     if (!dati)
         return {};
     // The document types, by description.
     QDialog dialog(&m_window);
-    dialog.setWindowTitle(QStringLiteral("Tipo documento"));
+    dialog.setWindowTitle(caption);
     auto *types = new QComboBox(&dialog);
     types->setObjectName(QStringLiteral("Tipi"));
     engine::Database &db = dati->database();
@@ -158,35 +159,42 @@ QString PrintCommands::askType(QString *caption)
     layout->addWidget(buttons);
     if (m_dialogs->runModal(dialog) != QDialog::Accepted || types->currentIndex() < 0)
         return {};
-    if (caption)
-        *caption = types->currentText();
+    if (description)
+        *description = types->currentText();
     return types->currentData().toString();
 }
 
-template <class Form> void PrintCommands::showReport()
+template <class Form> void PrintCommands::showReport(const QString &caption)
 {
     offerRecalculation();
-    QString caption;
-    const QString type = askType(&caption);
+    QString description;
+    const QString type = askType(caption, &description);
     if (type.isEmpty())
         return;
-    Form form(services(), type, caption);
+    Form form(services(), type, description);
     m_dialogs->runModal(form);
 }
 
 void PrintCommands::ReportTotaliClienteExecute()
 {
-    showReport<printing::TFTotCli>();
+    showReport<printing::TFTotCli>(QStringLiteral("Totale al cliente"));
 }
 
 void PrintCommands::ReportConsegnatoClienteExecute()
 {
-    showReport<printing::TFConsCli>();
+    showReport<printing::TFConsCli>(QStringLiteral("Scelta documento"));
 }
 
 void PrintCommands::ReportProvvigioniExecute()
 {
-    showReport<printing::TFRepProvv>();
+    showReport<printing::TFRepProvv>(QStringLiteral("Report delle provvigioni"));
+}
+
+void PrintCommands::composeMail(const QString &attachment)
+{
+    ui::TFMail mail(m_window.session().MailSettings(), &m_window, &m_window);
+    mail.addAttachment(attachment);
+    m_dialogs->runModal(mail);
 }
 
 reports::WizardContext ReportWizardContext(TFTarvello &window)
@@ -199,8 +207,10 @@ reports::WizardContext ReportWizardContext(TFTarvello &window)
     c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
     c.workstationFolder = s.DirPrgLoc();
     c.ui = &window;
-    if (auto *print = window.findChild<PrintCommands *>())
+    if (auto *print = window.findChild<PrintCommands *>()) {
         c.dialogs = print->services().dialogs;
+        c.mail = [print](const QString &attachment) { print->composeMail(attachment); };
+    }
     c.parent = &window;
     return c;
 }

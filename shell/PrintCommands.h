@@ -28,8 +28,12 @@ public:
     printing::PrintServices services();
     // Where the dialogs of printing go (Qt's dialogs unless a test sets others).
     void setDialogs(reports::IReportDialogs *dialogs) { m_dialogs = dialogs; }
-    // The document type the reports ask for; empty when the user cancels.
-    std::function<QString(QString *caption)> chooseType;
+    // The document type the reports ask for, through a chooser with the given
+    // caption; empty when the user cancels. The type's description comes back
+    // through the second argument.
+    std::function<QString(const QString &caption, QString *description)> chooseType;
+    // Opens the mail form with one attachment (the report wizard's "E-Mail").
+    void composeMail(const QString &attachment);
     // What the open document's commands lend to printing: the header form in
     // its edit mode (true on OK), the recalculation dialog, and whether the
     // document may not be changed. Unset, printing goes on without them.
@@ -47,8 +51,8 @@ public Q_SLOTS:
 private:
     bool haveOpenDocument();
     void offerRecalculation();
-    QString askType(QString *caption);
-    template <class Form> void showReport();
+    QString askType(const QString &caption, QString *description);
+    template <class Form> void showReport(const QString &caption);
 
     TFTarvello &m_window;
     std::unique_ptr<reports::IReportDialogs> m_qtDialogs;

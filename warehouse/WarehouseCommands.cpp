@@ -113,6 +113,10 @@ void WarehouseCommands::MagazzinoGestioneSottoscorteExecute()
 
 void WarehouseCommands::MagazzinoCalcoloInventarioExecute()
 {
+    // The inventory is right only after the year's opening stock transfer.
+    m_window.ShowWarning(QStringLiteral("Si ricorda che per un corretto calcolo dell'inventario è necessario\n"
+                                        "aver eseguito lo storno di magazzino all'inizio dell'anno.\n"
+                                        "Per chiarimenti sulla procedura contattare l'ASSISTENZA."));
     ensureTools();
     refreshToolHost();
     TFGestInv form(*m_tools, &m_window);

@@ -483,9 +483,10 @@ bool TWRichEdit::writeFile(const QString &path)
 
 bool TWRichEdit::FileSave()
 {
-    const auto chosen = m_dialogs.saveFileName(this, QStringLiteral("Salva con nome"),
-                                               QStringLiteral("Rich Text Files (*.RTF);;Text Files (*.TXT)"),
-                                               m_documentName);
+    // The overwrite question is this window's own, below.
+    const auto chosen = m_dialogs.saveFileNameUnconfirmed(this, QStringLiteral("Salva con nome"),
+                                                          QStringLiteral("Rich Text Files (*.RTF);;Text Files (*.TXT)"),
+                                                          m_documentName);
     if (!chosen || chosen->isEmpty())
         return false;
     QString path = *chosen;

@@ -4,7 +4,10 @@
 #include "engine/Table.h"
 
 #include <QLineEdit>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -180,4 +183,39 @@ TEST(FormChart, PickModeSearchesAndAnswersASottocontoOrPartitario)
     QTest::mouseClick(g.pdc->BitBtn4, Qt::LeftButton);
     EXPECT_EQ(g.pdc->SelCSP, "40-1");
     EXPECT_TRUE(g.pdc->SelPartitario.isEmpty());
+}
+
+TEST(FormChart, TheRightClickMenuActsOnTheNodeUnderTheMouse)
+{
+    ChartFixture f;
+    QTreeWidgetItem *debiti = f.node("20");
+    ASSERT_TRUE(debiti);
+    f.pdc->TreeView1->setCurrentItem(f.node("10"));
+    QWidget *viewport = f.pdc->TreeView1->viewport();
+    const QPoint at = f.pdc->TreeView1->visualItemRect(debiti).center();
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &rightClick);
+    QMenu *menu = f.pdc->findChild<QMenu *>("PopupMenu1");
+    ASSERT_TRUE(menu);
+    ASSERT_TRUE(menu->isVisible());
+    QStringList captions;
+    for (QAction *a : menu->actions())
+        captions << a->text();
+    EXPECT_EQ(captions, QStringList({"Nuovo", "Modifica", "Cancella"}));
+    EXPECT_EQ(f.pdc->TreeView1->currentItem(), debiti);
+
+    f.ws->ui.defaultYesNo = true;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f.pdc->Cancella1).center());
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Vuoi veramente cancellare la voce selezionata?");
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Conto = '20'").toInt(), 0);
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Conto = '10'").toInt(), 5);
+
+    // A right click beside every node shows nothing.
+    menu->hide();
+    const QPoint empty(5, viewport->height() - 3);
+    ASSERT_EQ(f.pdc->TreeView1->itemAt(empty), nullptr);
+    QContextMenuEvent beside(QContextMenuEvent::Mouse, empty, viewport->mapToGlobal(empty));
+    QApplication::sendEvent(viewport, &beside);
+    EXPECT_FALSE(menu->isVisible());
 }

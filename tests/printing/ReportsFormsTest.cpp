@@ -239,3 +239,23 @@ TEST_F(ReportFormsTest, MaterialsNoteGroupsBySupplierWithPricesAndTotals)
     EXPECT_EQ(model.pages[0].item("PREZZO2"), nullptr);
     EXPECT_EQ(model.pages[0].item("CODFORN"), nullptr);
 }
+
+TEST_F(ReportFormsTest, TheWizardsDesignerLooksForTemplatesInTheProgramFolder)
+{
+    engine::MemTable &clip = *ws->tmp->Clip;
+    clip.open();
+    TFWizReport form(wizard(), clip, "_docd00.dbf", "Senza_modello");
+    form.show();
+    ASSERT_TRUE(form.Edit2->text().isEmpty());
+    QString designerSeen;
+    dialogs.onModal = [&](QDialog &d) {
+        designerSeen = QString::fromLatin1(d.metaObject()->className());
+        d.show();
+        QTest::mouseClick(d.findChild<QPushButton *>("OpenButton"), Qt::LeftButton);
+        return 0;
+    };
+    QTest::mouseClick(form.ModificaReport, Qt::LeftButton);
+    EXPECT_EQ(designerSeen, "reports::TFDesigner");
+    EXPECT_EQ(dialogs.asked, QStringList{"Apri report"});
+    EXPECT_EQ(dialogs.starts, QStringList{programFolder()});
+}

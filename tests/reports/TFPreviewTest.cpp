@@ -8,7 +8,9 @@
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QScreen>
 #include <QLabel>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -103,4 +105,35 @@ TEST(TFPreviewTest, PrintsToTheChosenPrinterAndSavesAPdf)
     dialogs.printerAccepted = false;
     QTest::mouseClick(preview.Print, Qt::LeftButton);
     EXPECT_EQ(printed, 1);
+}
+
+TEST(TFPreviewTest, FitsTheScreenAndProposesAPdfNameAFileCanHave)
+{
+    ScriptedReportDialogs dialogs;
+    PageModel model = threePages();
+    model.title = QStringLiteral("Stampa : Fattura");
+    TFPreview preview(std::move(model), dialogs, nullptr);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    // The offscreen screen is 800 x 600: the whole window is on it.
+    const QRect room = preview.screen()->availableGeometry();
+    EXPECT_LE(preview.frameGeometry().height(), room.height());
+    EXPECT_LE(preview.frameGeometry().width(), room.width());
+
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(dialogs.starts, QStringList{"Stampa Fattura.pdf"});
+    const struct {
+        const char *title, *name;
+    } cases[] = {{"Stampa : Fattura", "Stampa Fattura.pdf"},
+                 {"Listino 2024/25", "Listino 2024 25.pdf"},
+                 {" : ", "Documento.pdf"},
+                 {"Buono di lavoro", "Buono di lavoro.pdf"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(TFPreview::PdfNameForTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.name)) << c.title;
+}
+
+TEST(TFPreviewTest, QtsSaveDialogAsksBeforeOverwritingOnlyWhenTheCallerDoesNot)
+{
+    EXPECT_EQ(QtReportDialogs::saveDialogOptions(true) & QFileDialog::DontConfirmOverwrite, 0);
+    EXPECT_NE(QtReportDialogs::saveDialogOptions(false) & QFileDialog::DontConfirmOverwrite, 0);
 }

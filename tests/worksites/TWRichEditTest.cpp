@@ -188,6 +188,8 @@ TEST_F(TWRichEditTest, SaveAsTextAndTheOverwriteQuestion)
                   QStringLiteral("OK to overwrite %1").arg(path));
         EXPECT_EQ(readBytes(path), s.content);
     }
+    // The question is this window's only: its save dialog does not ask too.
+    EXPECT_EQ(dialogs.saveAsksOverwrite, (QList<bool>{false, false}));
     TWRichEdit other(dialogs, answers);
     ASSERT_TRUE(other.loadFile(path));
     EXPECT_EQ(other.editor()->toPlainText(), QStringLiteral("riga uno\nperché"));

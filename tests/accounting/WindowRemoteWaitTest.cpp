@@ -1,0 +1,92 @@
+// Semprulo in server mode: while the data server totals the accounts, the
+// small wait window is up; it goes when the server has answered.
+
+#include "AccountingFixture.h"
+
+#include "accounting/ReportOutput.h"
+#include "accounting/TWAnte.h"
+#include "accounting/TWPrincipale.h"
+#include "platform/Clock.h"
+#include "platform/XmlRpcClient.h"
+#include "tests/platform/TestDataServer.h"
+
+#include <QAction>
+#include <QDir>
+#include <QEvent>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+
+namespace {
+
+// Notes each time the watched window is shown or hidden, with the number of
+// totalling calls the server had received by then.
+class ShowHideLog : public QObject {
+public:
+    explicit ShowHideLog(const testsupport::TestDataServer &server) : m_server(server) {}
+    QStringList events;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show || e->type() == QEvent::Hide)
+            events << QStringLiteral("%1 after %2 calls")
+                          .arg(e->type() == QEvent::Show ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                          .arg(totallingCalls());
+        return false;
+    }
+
+private:
+    int totallingCalls() const
+    {
+        int n = 0;
+        for (const auto &r : m_server.requests())
+            n += r.body.contains("<methodName>TotalizzaPDC</methodName>") ? 1 : 0;
+        return n;
+    }
+    const testsupport::TestDataServer &m_server;
+};
+
+TEST(WindowRemoteWait, TheWaitWindowIsUpWhileTheServerTotalsTheAccounts)
+{
+    Fixture f;
+    platform::FixedClock clock{QDate(2024, 6, 30)};
+    platform::setClock(&clock);
+    const QString workstation = f.dir.file("Locale"), program = f.dir.file("Prg");
+    QDir().mkpath(workstation);
+    QDir().mkpath(program);
+    accounting::ScriptedReportDialogs dialogs;
+    auto window = std::make_unique<accounting::TWPrincipale>(
+        f.ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"}, &f.ws->ui, &dialogs);
+    window->show();
+    window->askPrintOptions = [] { return true; };
+    int previews = 0;
+    window->showPreview = [&](accounting::TWAnte &) { ++previews; };
+    testsupport::TestDataServer server(QDir(f.dataFolder()).filePath("tarvello.sqlite"));
+    window->dm().ConfigureServer(true, "127.0.0.1", QString::number(server.port()), false);
+    window->dm().gateway().client().setTimeout(3000);
+
+    QWidget *wait = window->findChild<QWidget *>("FStatus2");
+    ASSERT_TRUE(wait);
+    EXPECT_FALSE(wait->isVisible());
+    ShowHideLog log(server);
+    wait->installEventFilter(&log);
+    window->findChild<QAction *>("Sintetico1")->trigger();
+    EXPECT_EQ(log.events, QStringList({"shown after 0 calls", "hidden after 1 calls"}));
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_EQ(wait->size(), QSize(116, 116));
+    EXPECT_EQ(previews, 1);
+
+    // A server that cannot be reached: the window goes all the same.
+    log.events.clear();
+    window->dm().ConfigureServer(true, "127.0.0.1", "1", false);
+    window->findChild<QAction *>("Sintetico1")->trigger();
+    ASSERT_EQ(log.events.size(), 2);
+    EXPECT_TRUE(log.events[1].startsWith("hidden"));
+    EXPECT_FALSE(wait->isVisible());
+    window.reset();
+    platform::setClock(nullptr);
+}
+
+} // namespace
