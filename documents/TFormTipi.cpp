@@ -121,8 +121,15 @@ void TFormTipi::fitDescriptions()
     // The list is made wide enough for every description to show whole (the
     // first column stretches over what the others leave), within a small screen.
     int needed = 2 * ListView1->frameWidth() + ListView1->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < ListView1->columnCount(); ++c)
-        needed += std::max(ListView1->sizeHintForColumn(c), ListView1->header()->sectionSizeHint(c));
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        int widest = ListView1->header()->sectionSizeHint(c);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            const int icon = c == 0 ? ListView1->iconSize().width() + 8 : 0;
+            widest = std::max(widest, metrics.horizontalAdvance(ListView1->topLevelItem(i)->text(c)) + icon + 16);
+        }
+        needed += widest;
+    }
     ListView1->setMinimumWidth(std::min(needed, 1200));
 }
 

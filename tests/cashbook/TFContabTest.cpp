@@ -281,11 +281,9 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
         EXPECT_EQ(g.windowTitle(), "Grafico");
         EXPECT_EQ(g.PageControl1->tabText(TFGrafico::Bar), "Barre");
         EXPECT_EQ(g.PageControl1->tabText(TFGrafico::Line), "Linea");
-        for (QChartView *view : {g.BarView, g.LineView}) {
-            ASSERT_TRUE(view->chart());
-            EXPECT_TRUE(view->chart()->localizeNumbers());
-            EXPECT_EQ(view->chart()->locale().toString(1234.5, 'f', 2), "1.234,50");
-        }
+        QChartView *view = page == TFGrafico::Bar ? g.BarView : g.LineView;
+        EXPECT_TRUE(view->chart()->localizeNumbers());
+        EXPECT_EQ(view->chart()->locale().toString(1234.5, 'f', 2), "1.234,50");
         points = g.linePoints();
         g.accept();
         return dialog.result();

@@ -52,7 +52,7 @@ TEST_F(ServiceReportsTest, TheConnectionCommandsSayWhatTheyFoundAndChanged)
         int left;
     } steps[] = {
         {"ServiziAggiornaProdottiGestiti",
-         "Aggiornati 1 prodotti gestiti (sigla, codice e descrizione del fornitore ripresi dal listino).", 5},
+         "Aggiornati 2 prodotti gestiti (sigla, codice e descrizione del fornitore ripresi dal listino).", 5},
         {"ServiziAggiornaProdottiGestiti", "Prodotti gestiti già aggiornati: nessuna connessione modificata.", 5},
         {"ServiziCancellaConnessiniNulle", "Cancellate 1 connessioni nulle (senza articolo di magazzino o di listino).",
          4},

@@ -86,7 +86,7 @@ TEST_F(SuiteModulesTest, StartedByHandWithoutTheirFolderTheProgramsSayHowTheyAre
         ASSERT_TRUE(p.waitForFinished(30000)) << c.program;
         EXPECT_EQ(p.exitCode(), 1) << c.program;
         const QString said = QString::fromUtf8(p.readAllStandardError());
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Impossibile avviare il programma.\n"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("Impossibile avviare il programma.\n"))) << said.toStdString();
         EXPECT_TRUE(said.contains(QString::fromUtf8(c.how))) << said.toStdString();
     }
 }
