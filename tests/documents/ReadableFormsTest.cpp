@@ -89,6 +89,8 @@ TEST_F(ReadableFormsTest, AmountsShowTwoDecimalsInTheLinesAndInTheDocumentList)
         for (const QString &text : column(window->DBGrid1, QString::fromUtf8(title)))
             EXPECT_TRUE(price.match(text).hasMatch()) << title << ": " << text.toStdString();
     EXPECT_FALSE(column(window->DBGrid1, QStringLiteral("Totale riga")).isEmpty());
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
     ASSERT_TRUE(commands->SaveDocument());
 
     QStringList totals;
