@@ -89,6 +89,11 @@ TEST_F(ReadableFormsTest, AmountsShowTwoDecimalsInTheLinesAndInTheDocumentList)
         for (const QString &text : column(window->DBGrid1, QString::fromUtf8(title)))
             EXPECT_TRUE(price.match(text).hasMatch()) << title << ": " << text.toStdString();
     EXPECT_FALSE(column(window->DBGrid1, QStringLiteral("Totale riga")).isEmpty());
+    // The amounts' titles show whole too.
+    QHeaderView *header = window->DBGrid1->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c)
+        if (header->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Prz. unitario"))
+            EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
     trigger("CalcoliDocumento");
     ASSERT_TRUE(commands->SaveDocument());
