@@ -341,6 +341,13 @@ void TWSingolaReg::BSClick()
         return;
     }
     showTotals();
+    // "Salva" stores the registration as soon as its lines balance, so that
+    // what the window shows is what is saved; an unbalanced one waits for its
+    // balancing line and is stored at the latest when the window closes.
+    const Totals t = ComputeTotals();
+    if (t.dare != 0
+        && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway))
+        m_dm.SaveRegistration(std::nullopt, true);
     if (adding && m_ui && m_ui->askYesNo(QStringLiteral("Vuoi inserire un'altra riga di partita doppia")))
         BNClick();
     else if (adding)

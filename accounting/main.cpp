@@ -19,6 +19,7 @@
 //                            in front (the modal one, else the main window),
 //                            saved there under the name the file holds.
 
+#include "platform/ItalianTranslations.h"
 #include "accounting/TWPrincipale.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
@@ -27,6 +28,7 @@
 #include "engine/EngineError.h"
 #include "schema/Schema.h"
 #include "shell/MessageDialog.h"
+#include "shell/StartupRefusal.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -47,12 +49,14 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Semprulo"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     shell::PlainDialogs dialogs;
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        dialogs.showWarning(QStringLiteral("Impossibile avviare il programma."));
+        // Said on the terminal too, with how the program is started.
+        shell::ShowStartupRefusal(shell::SempruloStartHelp());
         return 1;
     }
     accounting::StartFolders folders;

@@ -3,6 +3,7 @@
 // spanned one) into a folder, the first argument or else the working folder.
 // It shows a window; with --terminale, or where there is no display, it
 // works on the terminal, for scripts.
+#include "platform/ItalianTranslations.h"
 #include "archive/ConsoleArchiveDialogs.h"
 #include "backup/SfxExtraction.h"
 #include "backup/TfrmSfx.h"
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     }
     if (terminal) {
         QCoreApplication app(argc, argv);
+        platform::LoadItalianTranslations(app);
         const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();
         archive::ConsoleArchiveDialogs dialogs(stdin, stderr);
         backup::SfxExtraction extraction(QCoreApplication::applicationFilePath(), dialogs);
@@ -51,6 +53,7 @@ int main(int argc, char **argv)
         return extraction.run(target);
     }
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoSfx"));
     const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();
     ui::ArchiveDialogs dialogs;

@@ -1,3 +1,4 @@
+#include "platform/ItalianTranslations.h"
 #include "archive/ConsoleArchiveDialogs.h"
 #include "backup/BackupRun.h"
 #include "backup/TfrmMain.h"
@@ -35,6 +36,7 @@ void print(const QString &line)
 int runInTerminal(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QCoreApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
     archive::ConsoleArchiveDialogs dialogs(stdin, stderr);
     backup::BackupRun run(QCoreApplication::arguments().mid(2), dialogs, resolveAlias);
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--terminale")
         return runInTerminal(argc, argv);
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
     ui::ArchiveDialogs dialogs;
     backup::TfrmMain form(QCoreApplication::arguments().mid(1), dialogs, resolveAlias);

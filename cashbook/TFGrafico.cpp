@@ -37,6 +37,9 @@ QChart *newChart(const QString &title1, const QString &title2)
     auto *chart = new QChart;
     chart->setTitle(title1 + QStringLiteral("<br>") + title2);
     chart->setAnimationOptions(QChart::NoAnimation);
+    // The value axes read as Italian amounts: decimal comma, dots between thousands.
+    chart->setLocale(core::italianLocale());
+    chart->setLocalizeNumbers(true);
     return chart;
 }
 
@@ -45,7 +48,7 @@ QChart *newChart(const QString &title1, const QString &title2)
 TFGrafico::TFGrafico(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FGrafico"));
-    setWindowTitle(QStringLiteral("FGrafico"));
+    setWindowTitle(QStringLiteral("Grafico"));
     setModal(true);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
@@ -53,8 +56,8 @@ TFGrafico::TFGrafico(QWidget *parent) : QDialog(parent)
     LineView = new QChartView(this);
     BarView->setRenderHint(QPainter::Antialiasing);
     LineView->setRenderHint(QPainter::Antialiasing);
-    PageControl1->addTab(BarView, QStringLiteral("Bar"));
-    PageControl1->addTab(LineView, QStringLiteral("Line"));
+    PageControl1->addTab(BarView, QStringLiteral("Barre"));
+    PageControl1->addTab(LineView, QStringLiteral("Linea"));
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
     resize(820, 560);

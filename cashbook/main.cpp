@@ -8,6 +8,7 @@
 //                                  drawn and saved as a picture too;
 // CASSOLVA_REPORT_SCREENSHOT=<png> and the preview of the report by area.
 
+#include "platform/ItalianTranslations.h"
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
@@ -45,6 +46,7 @@ QString findDataFolder(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setApplicationName(QStringLiteral("Cassolva"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     shell::PlainDialogs dialogs;

@@ -218,6 +218,17 @@ void TDatiTmp::wireHandlers()
     Documento->beforeDelete = [this](Dataset &d) { DocumentoBeforeDelete(d); };
     Documento->afterDelete = [this](Dataset &d) { DocumentoAfterDelete(d); };
     Documento->onCalcFields = [this](Dataset &d) { DocumentoCalcFields(d); };
+    // The lines' amounts read as amounts, two decimals and dots between
+    // thousands; unit prices and costs show their further decimals only
+    // when they have them.
+    Documento->afterOpen = [](Dataset &d) {
+        for (const char *name : {"PREZZO2", "COSTTOT", "UTILE", "RAEE"})
+            if (engine::Field *f = d.findField(QLatin1String(name)))
+                f->setDisplayFormat(QLatin1String(core::DisplayFormat2));
+        for (const char *name : {"PREZZO1", "COSTUNI"})
+            if (engine::Field *f = d.findField(QLatin1String(name)))
+                f->setDisplayFormat(QStringLiteral("#,##0.00##"));
+    };
     Documento->onFilterRecord = [this](Dataset &d) { return DocumentoFilterRecord(d); };
     Clip->onCalcFields = [this](Dataset &d) { ClipCalcFields(d); };
 }

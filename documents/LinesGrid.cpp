@@ -4,6 +4,8 @@
 #include "engine/Field.h"
 #include "ui/DatasetGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
@@ -232,7 +234,9 @@ void LinesGrid::applyWidths()
         const LineColumn &c = m_columns[i];
         if (IsPictureField(c.field))
             m_grid.setItemDelegateForColumn(i, m_pictures);
-        const int width = c.width < 0 ? DefaultWidth : c.width;
+        // A column of the default width is at least as wide as its title.
+        const int width = c.width < 0 ? std::max(int(DefaultWidth), m_grid.horizontalHeader()->sectionSizeHint(i))
+                                      : c.width;
         m_grid.setColumnHidden(i, width == 0);
         if (width > 0)
             m_grid.setColumnWidth(i, width);

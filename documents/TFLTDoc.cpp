@@ -3,6 +3,7 @@
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
+#include "core/Util.h"
 #include "core/WorkingCopy.h"
 #include "documents/Host.h"
 #include "engine/MemTable.h"
@@ -391,6 +392,9 @@ void TFLTDoc::BuildAndRun()
         return;
     if (!m_list->isActive())
         m_list->open();
+    // The totals read as amounts: two decimals, dots between thousands.
+    if (engine::Field *total = m_list->findField(QStringLiteral("TOTALE")))
+        total->setDisplayFormat(QLatin1String(core::DisplayFormat2));
     m_source->setDataset(m_list);
     DBGrid1->setDataSource(m_source.get());
     DBGrid1->setColumns({QStringLiteral("BOLLATO"), QStringLiteral("FATTURATO"), QStringLiteral("DESCRIZION"),

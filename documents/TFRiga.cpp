@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace documents {
@@ -214,7 +215,13 @@ ui::DBEdit *TFRiga::addEdit(QGridLayout *grid, int row, int column, const QStrin
 
 void TFRiga::setMaxDescription(int length)
 {
-    Edit(QStringLiteral("DESCRIZION"))->setMaxLength(length > 0 ? length : 50);
+    ui::DBEdit *edit = Edit(QStringLiteral("DESCRIZION"));
+    const int characters = length > 0 ? length : 50;
+    edit->setMaxLength(characters);
+    // Wide enough to show the whole description in capitals, as it is typed,
+    // within a small screen.
+    const int shown = edit->fontMetrics().horizontalAdvance(QString(characters, QLatin1Char('M')));
+    edit->setMinimumWidth(std::min(shown + 16, 1100));
 }
 
 void TFRiga::showEvent(QShowEvent *event)

@@ -15,10 +15,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace documents {
 
@@ -33,6 +36,7 @@ TFormTipi::TFormTipi(Host &host, QWidget *parent) : QDialog(parent), m_host(host
     ListView1->setRootIsDecorated(false);
     ListView1->setIconSize(QSize(24, 24));
     ListView1->header()->setStretchLastSection(false);
+    ListView1->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     ListView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
 
     const auto button = [this](const char *name, const QString &text, QStyle::StandardPixmap icon) {
@@ -109,6 +113,24 @@ void TFormTipi::FillList()
                 row.value(QStringLiteral("CAUSALE")).toString(), row.value(QStringLiteral("TIPO")).toInt(),
                 row.value(QStringLiteral("IVA")).toBool(), row.value(QStringLiteral("ICONA")).toString());
     }
+    fitDescriptions();
+}
+
+void TFormTipi::fitDescriptions()
+{
+    // The list is made wide enough for every description to show whole (the
+    // first column stretches over what the others leave), within a small screen.
+    int needed = 2 * ListView1->frameWidth() + ListView1->verticalScrollBar()->sizeHint().width();
+    const QFontMetrics metrics = ListView1->fontMetrics();
+    for (int c = 0; c < ListView1->columnCount(); ++c) {
+        int widest = ListView1->header()->sectionSizeHint(c);
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            const int icon = c == 0 ? ListView1->iconSize().width() + 8 : 0;
+            widest = std::max(widest, metrics.horizontalAdvance(ListView1->topLevelItem(i)->text(c)) + icon + 16);
+        }
+        needed += widest;
+    }
+    ListView1->setMinimumWidth(std::min(needed, 1200));
 }
 
 void TFormTipi::setItem(QTreeWidgetItem *item, const QString &code, const QString &description,

@@ -62,6 +62,7 @@ private:
     void setItem(QTreeWidgetItem *item, const QString &code, const QString &description, const QString &causal,
                  int kind, bool vatInclusive, const QString &icon);
     void openCard(bool isNew);
+    void fitDescriptions();
 
     Host &m_host;
 };

@@ -227,6 +227,8 @@ private:
     int runModal(QDialog &dialog);
     void warn(const QString &text);
     void info(const QString &text);
+    // "Includi nella distinta" with no batch chosen says how to make one.
+    void tellToMakeABatchFirst();
     bool ask(const QString &text);
     bool editingBatchOrPayment() const;
     void locateKey(const QString &key);

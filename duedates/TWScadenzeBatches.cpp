@@ -103,12 +103,24 @@ void TWScadenze::EDSOGGButtonClick()
         EDSOGG->setText(r->value(0).toString());
 }
 
+void TWScadenze::tellToMakeABatchFirst()
+{
+    info(QStringLiteral("Nessuna distinta in cui includere la scadenza: crearne prima una nella pagina "
+                        "\"Dettaglio pagamenti e Ricevute bancarie\", riquadro \"Ricevute bancarie\", con "
+                        "\"Inserisci record\" del navigatore e il conto scelto con \"Conto...\"; poi "
+                        "selezionarla e includere le scadenze."));
+}
+
 void TWScadenze::Inseriscinelladistinta1Click()
 {
     const QString key = CurrentKey();
     const QString code = CurrentBatchCode();
-    if (!QScad->isActive() || key.isEmpty() || code.isEmpty())
+    if (!QScad->isActive() || key.isEmpty())
         return;
+    if (code.isEmpty()) {
+        tellToMakeABatchFirst();
+        return;
+    }
     const Row due = CurrentDueDate();
     const QString refusal = m_store->IncludeRefusal(due);
     if (!refusal.isEmpty()) {
@@ -142,8 +154,12 @@ void TWScadenze::Estraidalladistinta1Click()
 void TWScadenze::Includitutte1Click()
 {
     const QString code = CurrentBatchCode();
-    if (!QScad->isActive() || QScad->isEmpty() || CurrentKey().isEmpty() || code.isEmpty())
+    if (!QScad->isActive() || QScad->isEmpty() || CurrentKey().isEmpty())
         return;
+    if (code.isEmpty()) {
+        tellToMakeABatchFirst();
+        return;
+    }
     if (!ask(QStringLiteral("Confermi inserimento automatico di tutte le scadenze filtrate (per le quali è previsto il "
                             "pagamento con Ri.Ba.)?")))
         return;

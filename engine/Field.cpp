@@ -120,18 +120,28 @@ QDateTime Field::asDateTime() const
 namespace {
 
 // Formats a number with a "#,##0.00"-style pattern in the Italian locale.
+// Decimals written "#" after the "0" ones ("#,##0.00##") show only when
+// they are not zero: a unit price reads "4,90" and "0,1234".
 QString formatNumber(double value, const QString &pattern)
 {
     static const QLocale it(QLocale::Italian, QLocale::Italy);
     int decimals = 0;
+    int required = 0;
     const int dot = pattern.indexOf(QLatin1Char('.'));
-    if (dot >= 0)
+    if (dot >= 0) {
         decimals = int(pattern.size() - dot - 1);
+        required = int(pattern.mid(dot + 1).count(QLatin1Char('0')));
+    }
     const bool grouping = pattern.contains(QLatin1Char(','));
     QLocale loc = it;
     if (!grouping)
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    return loc.toString(value, 'f', decimals);
+    QString text = loc.toString(value, 'f', decimals);
+    for (int optional = decimals - required; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
+        text.chop(1);
+    if (decimals > 0 && required == 0 && text.endsWith(loc.decimalPoint()))
+        text.chop(loc.decimalPoint().size());
+    return text;
 }
 
 } // namespace

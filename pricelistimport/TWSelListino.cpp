@@ -49,6 +49,19 @@ void TWSelListino::FormShow()
 
 void TWSelListino::BitBtn1Click()
 {
+    // Started by hand without a settings file: what it needs and where it is
+    // started from, instead of a search for a file named ".lis".
+    if (m_arguments.value(1).trimmed().isEmpty()) {
+        m_ui.showWarning(QStringLiteral(
+            "Orvetta importa il listino di un fornitore e si avvia da Tarvello: menu Servizi, "
+            "\"Gestione listini\", \"Aggiorna\" su un listino \".LIS\".\n"
+            "A mano si avvia con il file delle impostazioni del fornitore:\n"
+            "    Orvetta <sigla del fornitore>.lis\n"
+            "oppure, per un nuovo fornitore:\n"
+            "    Orvetta METEL.LIS"));
+        close();
+        return;
+    }
     // Only the file's name counts: the settings files live in the program folder.
     const QString argument = QFileInfo(m_arguments.value(1)).fileName();
     const qsizetype dot = argument.lastIndexOf(QLatin1Char('.'));

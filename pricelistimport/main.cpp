@@ -5,6 +5,7 @@
 //
 // Test and documentation hook: TARVELLO_SCREENSHOT=<png> saves the import
 // form, with its details shown, as a picture once it is on screen, and ends.
+#include "platform/ItalianTranslations.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
 #include "engine/Database.h"
@@ -25,6 +26,7 @@ using namespace pricelistimport;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvetta"));
     shell::PlainDialogs ui;
 

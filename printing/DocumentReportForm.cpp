@@ -1,6 +1,7 @@
 #include "printing/DocumentReportForm.h"
 
 #include "core/Dati.h"
+#include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/MemTable.h"
 #include "ui/DatasetGrid.h"
@@ -149,6 +150,10 @@ void DocumentReportForm::bindGrid(engine::MemTable *table, const QStringList &fi
     if (!m_source)
         m_source = new engine::DataSource(table, this);
     Grid->setDataSource(m_source);
+    // The amounts read as amounts: two decimals, dots between thousands.
+    for (const char *name : {"IMPONIBILE", "IVA", "TOTALE", "NETTOMERCE", "CALCPROVV"})
+        if (engine::Field *f = table->findField(QLatin1String(name)); f && (f->type() == engine::FieldType::Float || f->type() == engine::FieldType::Numeric))
+            f->setDisplayFormat(QLatin1String(core::DisplayFormat2));
     Grid->setColumns(fields, titles);
 }
 

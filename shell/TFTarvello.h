@@ -231,17 +231,17 @@ public Q_SLOTS:
     void VisualizzaOrdineAlberoExecute();
     void ServiziGestioneListiniExecute();
     void ServiziEliminaListiniExecute();
-    void ServiziVerificaConnessioniExecute() {}
-    void ServiziCancellaConnessiniNulleExecute() {}
-    void ServiziCancellaConnessiniOrfaneExecute() {}
-    void ServiziAggiornaProdottiGestitiExecute() {}
+    void ServiziVerificaConnessioniExecute();
+    void ServiziCancellaConnessiniNulleExecute();
+    void ServiziCancellaConnessiniOrfaneExecute();
+    void ServiziAggiornaProdottiGestitiExecute();
     void ServiziForzaVerificaTracciatoExecute();
     void ServiziGestioneArchiviUpdate();
     void ServiziGestioneArchiviExecute();
     void ServiziBackupDocumentiExecute();
     void ServiziRestoreDocumentiExecute();
     void ServiziIndicizzazioneExecute();
-    void ServiziRicreaAlberoExecute() { BuildCatalogTree(); }
+    void ServiziRicreaAlberoExecute();
     void ModuloEsternoClick();
     void CircaExecute();
     void AggiornamentoExecute();

@@ -173,10 +173,6 @@ void TFTarvello::ServiziGestioneArchiviExecute()
     runDialog(form);
 }
 
-void TFTarvello::ServiziBackupDocumentiExecute()
-{
-    BackupDocumentsToday(true);
-}
 
 void TFTarvello::ServiziRestoreDocumentiExecute()
 {

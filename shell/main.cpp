@@ -1,3 +1,4 @@
+#include "platform/ItalianTranslations.h"
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
 #include "catalog/PriceCards.h"
@@ -11,6 +12,7 @@
 #include "shell/ServiceCommands.h"
 #include "core/ProgramFolders.h"
 #include "shell/SingleInstance.h"
+#include "shell/StartupRefusal.h"
 #include "shell/Splash.h"
 #include "shell/TFTarvello.h"
 
@@ -69,6 +71,7 @@ public:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    platform::LoadItalianTranslations(app);
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     QApplication::setApplicationName(QStringLiteral("Tarvello"));
     QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
@@ -76,10 +79,7 @@ int main(int argc, char **argv)
     // 1. The per-workstation folder is the one argument the program needs.
     const QString workstation = core::ProgramFolders::workstationFolder(QApplication::arguments());
     if (workstation.trimmed().isEmpty()) {
-        const QString text = QStringLiteral("Impossibile avviare il programma.");
-        QTextStream(stderr) << text << Qt::endl;
-        if (!withoutScreen())
-            shell::PlainDialogs().showMessage(text);
+        shell::ShowStartupRefusal(shell::TarvelloStartHelp());
         return 1;
     }
 

@@ -22,7 +22,10 @@ bool SendMail(const MailSettings &settings, const platform::MailMessage &message
         if (platform::SendDesktopMail(message))
             return true;
         if (error)
-            *error = QStringLiteral("Nessun programma di posta disponibile e server SMTP non impostato.");
+            *error = QStringLiteral("Nessun programma di posta disponibile e server SMTP non impostato. "
+                                    "Il server di posta si imposta in Tarvello: menu Servizi, "
+                                    "\"Configurazione Tarvello\", pagina \"Mail\", "
+                                    "\"Nome del SERVER SMTP\".");
         return false;
     }
     return platform::SendSmtpMail(settings.smtp, message, error);

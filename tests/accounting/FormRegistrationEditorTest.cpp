@@ -86,6 +86,32 @@ TEST(FormRegistrationEditor, TotalsFollowTypingAndANewLineGoesAtTheEnd)
     EXPECT_FALSE(e.isVisible()) << "no other line: the window closes";
 }
 
+TEST(FormRegistrationEditor, SalvaStoresTheRegistrationOnceItsLinesBalance)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    auto stored = [&f] {
+        return f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1").toInt();
+    };
+    f.type(ColConto, "50-1");
+    f.type(ColDare, "80");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(stored(), 0) << "not balanced yet";
+    f.type(ColAvere, "80");
+    f.type(ColConto, "10-1-C1");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(stored(), 2) << "balanced: saved by Salva";
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty());
+    // Leaving without a third line keeps what Salva stored.
+    QTest::mouseClick(e.BA, Qt::LeftButton);
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BEsci, Qt::LeftButton);
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(stored(), 2);
+}
+
 TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
 {
     EditorFixture f(0);

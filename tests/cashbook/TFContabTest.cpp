@@ -4,7 +4,10 @@
 #include "cashbook/TFDettMov.h"
 #include "cashbook/TFGrafico.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QLineSeries>
+#include <QTabWidget>
 #include <QValueAxis>
 #include "cashbook/TFScad.h"
 #include "cashbook/TFormTipi.h"
@@ -274,6 +277,13 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
         auto &g = static_cast<TFGrafico &>(dialog);
         page = g.PageControl1->currentIndex();
         legend = g.legendLabels();
+        // An Italian window: its caption, its tabs and the amounts of its axes.
+        EXPECT_EQ(g.windowTitle(), "Grafico");
+        EXPECT_EQ(g.PageControl1->tabText(TFGrafico::Bar), "Barre");
+        EXPECT_EQ(g.PageControl1->tabText(TFGrafico::Line), "Linea");
+        QChartView *view = page == TFGrafico::Bar ? g.BarView : g.LineView;
+        EXPECT_TRUE(view->chart()->localizeNumbers());
+        EXPECT_EQ(view->chart()->locale().toString(1234.5, 'f', 2), "1.234,50");
         points = g.linePoints();
         g.accept();
         return dialog.result();

@@ -284,6 +284,24 @@ TEST_F(RegisterTest, SetABatchAndWriteItsCbiFile)
     EXPECT_EQ(w.LastBatchPrint.rows[0][3], "BIANCHI MARIO");
 }
 
+TEST_F(RegisterTest, IncludingWithoutABatchSaysToMakeOneFirst)
+{
+    Row d = due("A", 100, QDate(2004, 3, 31));
+    d.insert("CHIAVE", "13-2004");
+    d.insert("PROGR", 13);
+    store->InsertDueDate(d);
+    TWScadenze &w = open();
+    clickRow("13-2004");
+    for (QAction *command : {w.Inseriscinelladistinta1, w.Includitutte1}) {
+        ui.clear();
+        command->trigger();
+        ASSERT_EQ(ui.texts().size(), 1) << command->objectName().toStdString();
+        EXPECT_TRUE(ui.texts()[0].startsWith("Nessuna distinta in cui includere la scadenza: crearne prima una"))
+            << ui.texts()[0].toStdString();
+    }
+    EXPECT_TRUE(store->DueDate("13-2004")->value("PAGCONRIBA").toString() != "2004-03-05/1");
+}
+
 TEST_F(RegisterTest, TotalsByCurrency)
 {
     add("A", 1000, QDate(2004, 4, 1));

@@ -409,3 +409,31 @@ TEST(MemTable, LoadsFromADatasetWithOrWithoutItsStructure)
     EXPECT_EQ(narrow.recordCount(), 1);
     EXPECT_EQ(narrow.fieldByName("TIPODOC").asInteger(), 5);
 }
+
+// Amounts as a person reads them: the display format's fixed decimals, and
+// further ones ("#") only when the value has them.
+TEST(MemTable, DisplayFormatsShowFixedAndOptionalDecimals)
+{
+    DataFolder f;
+    MemTable t(f.db);
+    t.setName("Importi");
+    t.addFieldDef("V", FieldType::Float);
+    t.open();
+    const struct {
+        double value;
+        const char *format;
+        const char *shown;
+    } cases[] = {
+        {291.9, "#,##0.00", "291,90"},        {1234.5, "#,##0.00", "1.234,50"},
+        {4.9, "#,##0.00##", "4,90"},          {0.1234, "#,##0.00##", "0,1234"},
+        {247.61, "#,##0.00##", "247,61"},     {2.125, "#,##0.00##", "2,125"},
+        {0, "#,##0.00##", "0,00"},            {12.5, "0.##", "12,5"},
+        {12, "0.##", "12"},                   {1234567.891, "#,##0.00", "1.234.567,89"},
+    };
+    for (const auto &c : cases) {
+        t.appendRecord({c.value});
+        t.last();
+        t.fieldByName("V").setDisplayFormat(QString::fromLatin1(c.format));
+        EXPECT_EQ(t.fieldByName("V").displayText(), QString::fromUtf8(c.shown)) << c.value << " " << c.format;
+    }
+}

@@ -108,6 +108,16 @@ TEST_F(StartFixture, AMissingTemplateEndsTheProgram)
     EXPECT_FALSE(QFile::exists(programFolder + "/NUOVO.lis"));
 }
 
+TEST_F(StartFixture, StartedByHandWithoutASettingsFileItSaysHowItIsStarted)
+{
+    run({"Orvetta"});
+    ASSERT_EQ(ui.shown.size(), 1);
+    EXPECT_TRUE(ui.shown[0].text.contains("\"Gestione listini\"")) << ui.shown[0].text.toStdString();
+    EXPECT_TRUE(ui.shown[0].text.contains("Orvetta METEL.LIS"));
+    EXPECT_FALSE(start->isVisible());
+    EXPECT_FALSE(form->isVisible());
+}
+
 TEST_F(StartFixture, AnExistingSupplierOpensItsSettingsWhateverTheirCase)
 {
     run({"Orvetta", "abcd.LIS", "/tmp/ws"});

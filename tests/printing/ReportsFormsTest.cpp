@@ -191,6 +191,13 @@ TEST_F(ReportFormsTest, CommissionsShowTheirAmount)
     EXPECT_TRUE(form.Statement().endsWith("And CodAge=\"A01\" And Extract(month from data)=3 Order by CodAge,Anno,Numdoc"));
     ASSERT_EQ(ws->dati->QProvv->recordCount(), 1);
     EXPECT_DOUBLE_EQ(ws->dati->QProvv->fieldByName("CALCPROVV").asFloat(), 50);
+    // The grid shows the goods and the commission as amounts.
+    QAbstractItemModel *m = form.Grid->model();
+    QStringList shown;
+    for (int c = 0; c < m->columnCount(); ++c)
+        shown << m->index(0, c).data().toString();
+    EXPECT_TRUE(shown.contains("1.000,00")) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains("50,00")) << shown.join('|').toStdString();
 }
 
 TEST_F(ReportFormsTest, MaterialsNoteGroupsBySupplierWithPricesAndTotals)

@@ -91,3 +91,22 @@ TEST(TFMail, AFailureIsShownAndKeepsWhatWasTyped)
     QTest::mouseClick(form.btnEsci, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
 }
+
+TEST(TFMail, WithoutAMailServerTheRefusalSaysWhereItIsSet)
+{
+    // No desktop mail program either.
+    testsupport::TempDir dir;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", dir.path().toLocal8Bit());
+    platform::ScriptedUserInteraction ui;
+    ui::TFMail form(ui::MailSettings{}, &ui);
+    form.show();
+    QTest::keyClicks(form.Edit2, "cliente@esempio.it");
+    QTest::mouseClick(form.btnInvia, Qt::LeftButton);
+    qputenv("PATH", path);
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_TRUE(ui.texts().first().contains(
+        "Servizi, \"Configurazione Tarvello\", pagina \"Mail\", \"Nome del SERVER SMTP\""))
+        << ui.texts().first().toStdString();
+    EXPECT_TRUE(form.isVisible());
+}
