@@ -1,4 +1,5 @@
 #include "documents/SampleAccounts.h"
+#include "documents/SampleTemplates.h"
 
 #include "core/Currency.h"
 #include "core/Stock.h"
@@ -421,12 +422,13 @@ void FillSampleBooks(engine::Database &db, const QString &workingYear)
                {{"CI", "Carico iniziale", 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1},
                 {"FD", "Fattura di DDT (merce già scaricata)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
-                                    "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE"};
+                                    "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE",
+                                    "DLLSTAMPA"};
     insertRows(db, QStringLiteral("DOC00.DBF"), typeFields,
                {{"FD", "Fattura differita da DDT", QString(year + QLatin1String("FD")), -1, "FD", "", "01", "Fattura",
-                 true, 31, false, true, "1"},
+                 true, 31, false, true, "1", SampleDocumentTemplate},
                 {"GI", "Giacenza iniziale", QString(year + QLatin1String("GI")), 1, "CI", "", "", "", false, 1 | 16, false,
-                 true, "0"}});
+                 true, "0", SampleDocumentTemplate}});
     insertRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"},
                {{QString(year + QLatin1String("FD")), 0}, {QString(year + QLatin1String("GI")), 0}});
 

@@ -20,11 +20,7 @@ protected:
     {
         DocumentsFixture::SetUp();
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
-        start();
-        db().exec(QStringLiteral(
-            "INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
-            "('40', NULL, NULL, '40', 'E', 'Ricavi'), ('40', '1', NULL, '40-1', 'E', 'Vendite'),"
-            "('50', NULL, NULL, '50', 'E', 'Costi'), ('50', '1', NULL, '50-1', 'E', 'Acquisti')"));
+        start(); // the sample company's chart of accounts: the invoice type posts on 4000-0001
     }
     void newDocument(const QString &type, const QString &number)
     {
@@ -114,17 +110,17 @@ TEST_F(LinePickersTest, TheCounterAccountFieldsOpenTheChartOfAccounts)
     });
     drivers.push_back([](QDialog &card) {
         click(card, "BtnCsp");
-        EXPECT_EQ(child<QLineEdit>(card, "EditCsp")->text(), QStringLiteral("40-1"));
+        EXPECT_EQ(child<QLineEdit>(card, "EditCsp")->text(), QStringLiteral("4000-0002"));
         click(card, "BitBtn1");
     });
-    drivers.push_back(pickAccount(QString(), QStringLiteral("VENDITE")));
+    drivers.push_back(pickAccount(QStringLiteral("4000-0001"), QStringLiteral("PRESTAZIONI")));
     EXPECT_FALSE(commands->NewDocumentDialog());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CSP FROM DOC00 WHERE DOC = 'FA'")).toString(), QStringLiteral("40-1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CSP FROM DOC00 WHERE DOC = 'FA'")).toString(), QStringLiteral("4000-0002"));
 
     // A new invoice's lines take the type's counter-account; the line editor's
     // picker starts on it and changes it.
     newDocument(QStringLiteral("FA"), QStringLiteral("5"));
-    EXPECT_EQ(session().ControPartita().trimmed(), QStringLiteral("40-1"));
+    EXPECT_EQ(session().ControPartita().trimmed(), QStringLiteral("4000-0002"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 1));
@@ -132,28 +128,28 @@ TEST_F(LinePickersTest, TheCounterAccountFieldsOpenTheChartOfAccounts)
     drivers.push_back([](QDialog &editor) {
         auto &e = static_cast<documents::TFRiga &>(editor);
         click(editor, "BtnConto");
-        EXPECT_EQ(e.Edit(QStringLiteral("CSP"))->text(), QStringLiteral("50-1"));
+        EXPECT_EQ(e.Edit(QStringLiteral("CSP"))->text(), QStringLiteral("3000-0001"));
         click(editor, "BitBtn1");
     });
-    drivers.push_back(pickAccount(QStringLiteral("40-1"), QStringLiteral("ACQUISTI")));
+    drivers.push_back(pickAccount(QStringLiteral("4000-0002"), QStringLiteral("MERCI C/ACQUISTI")));
     trigger("DocumentoModificaRiga");
     tmp().Documento->first();
-    EXPECT_EQ(lineField("CSP"), QStringLiteral("50-1"));
+    EXPECT_EQ(lineField("CSP"), QStringLiteral("3000-0001"));
     tmp().Documento->last();
-    EXPECT_EQ(lineField("CSP"), QStringLiteral("40-1"));
+    EXPECT_EQ(lineField("CSP"), QStringLiteral("4000-0002"));
 
     // "Fissa contropartita contabile": its chooser fills the key, OK sets every line.
     drivers.push_back([](QDialog &tool) {
         EXPECT_EQ(tool.windowTitle(), QStringLiteral("Fissa contropartita contabile"));
         EXPECT_TRUE(child<QPushButton>(tool, "BtnConto")->isEnabled());
         click(tool, "BtnConto");
-        EXPECT_EQ(child<QLineEdit>(tool, "EditConto")->text(), QStringLiteral("50-1"));
+        EXPECT_EQ(child<QLineEdit>(tool, "EditConto")->text(), QStringLiteral("3000-0001"));
         click(tool, "BitBtn1");
     });
-    drivers.push_back(pickAccount(QString(), QStringLiteral("ACQUISTI")));
+    drivers.push_back(pickAccount(QString(), QStringLiteral("MERCI C/ACQUISTI")));
     trigger("DocumentoFissaCausaleContabile");
     for (tmp().Documento->first(); !tmp().Documento->eof(); tmp().Documento->next())
-        EXPECT_EQ(lineField("CSP"), QStringLiteral("50-1"));
+        EXPECT_EQ(lineField("CSP"), QStringLiteral("3000-0001"));
     EXPECT_TRUE(session().Modificato());
 }
 

@@ -60,7 +60,7 @@ TEST_F(VatListsTest, TheCollectionExpensesVatIsChosenAmongTheVatCodes)
     });
     trigger("FileTestata");
     EXPECT_TRUE(offered.contains(QStringLiteral("22 - 22%"))) << offered.join('|').toStdString();
-    EXPECT_TRUE(offered.contains(QStringLiteral("FC - F.C.I."))) << offered.join('|').toStdString();
+    EXPECT_TRUE(offered.contains(QStringLiteral("FCI - F.C.I."))) << offered.join('|').toStdString();
     EXPECT_EQ(header("IVASPBANCA").toString().trimmed(), "10");
 }
 
