@@ -644,6 +644,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     in.alertPrezzoSup = m_settings.cAlertPrezzoSup();
     in.today = platform::clock().today();
 
+    // The lines, their articles, rates and terms are read as one snapshot:
+    // one lock for the whole read instead of one per look-up.
+    std::optional<engine::ReadTransaction> snapshot(std::in_place, m_dati.database());
+
     // The visible lines in RIGA order, with the articles of those in range.
     std::vector<engine::Bookmark> marks;
     const engine::Bookmark current = lines.bookmark();
@@ -677,6 +681,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     if (options.scontiCliente)
         in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
 
+    snapshot.reset();
     RecalcResult r = CalculateDocument(in);
 
     // The user hears of everything, and moves closing due dates, before anything is written.
