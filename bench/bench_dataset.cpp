@@ -71,14 +71,14 @@ constexpr int LastScreenful = 41;
 std::vector<QVariant> rawRow(sqlite3_stmt *st)
 {
     const int columns = sqlite3_column_count(st);
-    std::vector<QVariant> row(size_t(columns));
+    std::vector<QVariant> row(static_cast<size_t>(columns));
     for (int c = 0; c < columns; ++c) {
         switch (sqlite3_column_type(st, c)) {
         case SQLITE_INTEGER: row[size_t(c)] = qint64(sqlite3_column_int64(st, c)); break;
         case SQLITE_FLOAT: row[size_t(c)] = sqlite3_column_double(st, c); break;
         case SQLITE_TEXT:
-            row[size_t(c)] = QString::fromUtf16(static_cast<const char16_t *>(sqlite3_column_text16(st, c)),
-                                                sqlite3_column_bytes16(st, c) / 2);
+            row[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                               sqlite3_column_bytes(st, c));
             break;
         default: row[size_t(c)] = QVariant(); break;
         }

@@ -1015,9 +1015,20 @@ bool Dataset::bookmarkValid(const Bookmark &bookmark)
 
 void Dataset::gotoBookmark(const Bookmark &bookmark)
 {
-    if (!bookmarkValid(bookmark))
+    std::optional<Record> row;
+    if (bookmark.valid && isActive())
+        row = fetchRow(bookmark.rowid);
+    if (!row || !accept(*row))
         throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
-    doScroll([this, bookmark] { positionOn(bookmark.rowid); });
+    // The row just read is the one landed on, unless a pending edit is posted
+    // or a handler runs before the move: then it is read again after them.
+    const bool readAgain = isEditing() || beforeScroll;
+    doScroll([this, bookmark, readAgain, &row] {
+        if (readAgain)
+            positionOn(bookmark.rowid);
+        else
+            positionOnRow(std::move(*row));
+    });
 }
 
 void Dataset::setFiltered(bool filtered)
