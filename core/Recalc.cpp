@@ -690,10 +690,11 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         if (!lines.isFiltered())
             expected = size_t(lines.recordCount());
         else if (auto *table = dynamic_cast<engine::Table *>(&lines))
-            expected = size_t(m_dati.database()
-                                  .scalar(QStringLiteral("SELECT COUNT(*) FROM ")
-                                          + m_dati.database().qualifiedName(table->tableDef()))
-                                  .toLongLong());
+            expected = size_t(std::clamp<qlonglong>(
+                m_dati.database()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_dati.database().qualifiedName(table->tableDef()))
+                    .toLongLong(),
+                0, 1 << 16));
         in.lines.reserve(expected);
         in.articles.reserve(expected);
         marks.reserve(expected);
