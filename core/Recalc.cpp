@@ -643,6 +643,64 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines)
     return RecalcDocument(options, lines, *m_dati.DocT00);
 }
 
+namespace {
+
+// The line fields that DocumentLine::read() reads, found once for a walk over
+// many lines (a field the dataset lacks reads as empty, 0 or false there too).
+class RecalcLineReader {
+public:
+    explicit RecalcLineReader(const Dataset &d)
+    {
+        for (size_t i = 0; i < std::size(Names); ++i)
+            m_fields[i] = d.findField(QString::fromLatin1(Names[i]));
+    }
+
+    QString stato() const { return text(Stato); }
+
+    DocumentLine read() const
+    {
+        DocumentLine l;
+        l.riga = number(Riga);
+        l.listino = text(Listino);
+        l.listest = text(Listest);
+        l.codart = text(Codart);
+        l.codartf = text(Codartf);
+        l.codforn = text(Codforn);
+        l.iva = text(Iva);
+        l.qta = number(Qta);
+        l.npezzi = int(number(Npezzi));
+        l.prezzo = number(Prezzo);
+        l.ricext = number(Ricext);
+        l.scoext = number(Scoext);
+        l.prezzo1 = number(Prezzo1);
+        l.sconto1 = number(Sconto1);
+        l.ricarico = number(Ricarico);
+        l.prezzo2 = number(Prezzo2);
+        l.fix = flag(Fix);
+        l.raee = number(Raee);
+        l.costuni = number(Costuni);
+        l.noprint = flag(Noprint);
+        l.nocalc = flag(Nocalc);
+        return l;
+    }
+
+private:
+    enum Name { Stato, Riga, Listino, Listest, Codart, Codartf, Codforn, Iva, Qta, Npezzi, Prezzo, Ricext,
+                Scoext, Prezzo1, Sconto1, Ricarico, Prezzo2, Fix, Raee, Costuni, Noprint, Nocalc };
+    static constexpr const char *Names[] = {"STATO",   "RIGA",    "LISTINO", "LISTEST",  "CODART",  "CODARTF",
+                                            "CODFORN", "IVA",     "QTA",     "NPEZZI",   "PREZZO",  "RICEXT",
+                                            "SCOEXT",  "PREZZO1", "SCONTO1", "RICARICO", "PREZZO2", "FIX",
+                                            "RAEE",    "COSTUNI", "NOPRINT", "NOCALC"};
+
+    QString text(Name n) const { return m_fields[n] ? m_fields[n]->asString() : QString(); }
+    double number(Name n) const { return m_fields[n] ? m_fields[n]->asFloat() : 0.0; }
+    bool flag(Name n) const { return m_fields[n] && m_fields[n]->asBoolean(); }
+
+    std::array<const engine::Field *, std::size(Names)> m_fields{};
+};
+
+} // namespace
+
 bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Dataset &header)
 {
     // The dialog's switches govern the calculated article prices from now on.
@@ -698,10 +756,11 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         in.lines.reserve(expected);
         in.articles.reserve(expected);
         marks.reserve(expected);
+        const RecalcLineReader reader(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (fieldText(lines, "STATO") == QLatin1String("C"))
+            if (reader.stato() == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
-            const DocumentLine line = DocumentLine::read(lines);
+            const DocumentLine line = reader.read();
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
             in.lines.push_back(line);
