@@ -3,11 +3,14 @@
 // Prints the usual console table, then for every benchmark named
 // "<case>/engine" (or any other variant) its time as a ratio of "<case>/raw".
 // Benchmarks report their times; the ratio lines are what a reader compares.
+// With repetitions (--benchmark_repetitions=N) the ratio is of the medians,
+// which a busy machine disturbs less than a single run.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 
 namespace benchsupport {
@@ -18,16 +21,25 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.error_occurred)
+            if (r.error_occurred)
                 continue;
-            const std::string name = r.benchmark_name();
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (r.run_type != Run::RT_Iteration && !median)
+                continue;
+            // run_name leaves out the repetition and aggregate suffixes.
+            const std::string name = r.run_name.str();
             // "<case>/<variant>[/more]": the variant is the second part.
             const auto slash = name.find('/');
             if (slash == std::string::npos)
                 continue;
             std::string variant = name.substr(slash + 1);
             variant = variant.substr(0, variant.find('/'));
-            m_times[name.substr(0, slash)][variant] = r.GetAdjustedRealTime();
+            const std::string base = name.substr(0, slash);
+            if (median)
+                m_medians.insert(base + '/' + variant);
+            else if (m_medians.count(base + '/' + variant))
+                continue;
+            m_times[base][variant] = r.GetAdjustedRealTime();
         }
     }
 
@@ -62,6 +74,7 @@ public:
 
 private:
     std::map<std::string, std::map<std::string, double>> m_times;
+    std::set<std::string> m_medians; // cases whose time is the median of repetitions
 };
 
 inline int runWithRatios(int argc, char **argv)

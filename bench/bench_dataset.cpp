@@ -64,6 +64,28 @@ Folder &folder()
     return *f;
 }
 
+// Rows that a jump to the end reads: the landing row and a screenful.
+constexpr int LastScreenful = 41;
+
+// Every column of the statement's row as a Qt value.
+std::vector<QVariant> rawRow(sqlite3_stmt *st)
+{
+    const int columns = sqlite3_column_count(st);
+    std::vector<QVariant> row(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: row[size_t(c)] = qint64(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: row[size_t(c)] = sqlite3_column_double(st, c); break;
+        case SQLITE_TEXT:
+            row[size_t(c)] = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                               sqlite3_column_bytes(st, c));
+            break;
+        default: row[size_t(c)] = QVariant(); break;
+        }
+    }
+    return row;
+}
+
 void BM_OpenAndLast(benchmark::State &state, bool engine)
 {
     Folder &f = folder();
@@ -76,12 +98,17 @@ void BM_OpenAndLast(benchmark::State &state, bool engine)
             t.last();
             benchmark::DoNotOptimize(t.fieldByName("CODICE").asString());
         } else {
+            // The last row and the screenful before it, every column read
+            // into Qt values, as the dataset lands there for a grid to show.
             sqlite3_stmt *st = nullptr;
             sqlite3_prepare_v2(f.db.handle(),
-                               "SELECT rowid,* FROM mag00 ORDER BY LISTINO DESC, CODICE DESC, rowid DESC LIMIT 256",
+                               "SELECT rowid,* FROM mag00 ORDER BY LISTINO DESC, CODICE DESC, rowid DESC LIMIT ?1",
                                -1, &st, nullptr);
-            sqlite3_step(st);
-            benchmark::DoNotOptimize(sqlite3_column_text(st, 2));
+            sqlite3_bind_int(st, 1, LastScreenful);
+            std::vector<std::vector<QVariant>> rows;
+            while (sqlite3_step(st) == SQLITE_ROW)
+                rows.push_back(rawRow(st));
+            benchmark::DoNotOptimize(rows.front()[2].toString());
             sqlite3_finalize(st);
         }
     }

@@ -23,7 +23,9 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -163,31 +165,124 @@ private:
     sqlite3_stmt *m_st = nullptr;
 };
 
-// What the recalculation writes, by hand: every line's prices and the header's totals.
+// What the recalculation reads and writes, by hand: each article line's
+// article (and, for a supplier article, its extra discounts and promotion),
+// every line's prices and links, and the header's totals.
 void rawRecalc(sqlite3 *h, sqlite3_int64 header)
 {
-    Prepared read(h, "SELECT rowid, QTA, PREZZO FROM QUIRATMP.dett00 ORDER BY RIGA");
-    Prepared line(h, "UPDATE QUIRATMP.dett00 SET PREZZO1=?1, PREZZO2=?2, RICEXT=0, SCOEXT=0 WHERE rowid=?3");
+    Prepared read(h, "SELECT rowid, LISTINO, CODART, QTA, PREZZO, NPEZZI FROM QUIRATMP.dett00 ORDER BY RIGA");
+    Prepared warehouse(h, "SELECT CODICE, PREZZO, COSTO, NPEZZI, RAEE FROM Listino WHERE CODICE=?1 "
+                          "ORDER BY rowid LIMIT 1");
+    Prepared supplier(h, "SELECT CODICE, PREZZO, SIGF, CODF, FAMIGLIA, NPEZZI, RAEE FROM mag00 "
+                         "WHERE LISTINO=?1 AND CODICE=?2 ORDER BY rowid LIMIT 1");
+    Prepared extra(h, "SELECT SCONTO1, SCONTO2, SCONTO3, RICARICO FROM scoric WHERE LISTINO=?1 AND SIGLA=?2 "
+                      "AND FAMIGLIA IS ?3 ORDER BY rowid LIMIT 1");
+    Prepared promotion(h, "SELECT QTA, PREZZOQTA, SCONTOQTA FROM promo00 WHERE TIPOLIST IS NULL AND LISTINO=?1 "
+                          "AND CODF=?2 COLLATE NOCASE ORDER BY rowid LIMIT 1");
+    Prepared line(h, "UPDATE QUIRATMP.dett00 SET CODARTF=?1, CODFORN=?2, PREZZO=?3, NPEZZI=?4, RICEXT=0, "
+                     "SCOEXT=0, PREZZO1=?5, PREZZO2=?6, COSTUNI=?7, RAEE=?8 WHERE rowid=?9");
     double taxable = 0;
     while (sqlite3_step(read) == SQLITE_ROW) {
-        const double qty = sqlite3_column_double(read, 1), price = sqlite3_column_double(read, 2);
-        sqlite3_bind_double(line, 1, price);
-        sqlite3_bind_double(line, 2, qty * price);
-        sqlite3_bind_int64(line, 3, sqlite3_column_int64(read, 0));
+        const std::string kind = reinterpret_cast<const char *>(sqlite3_column_text(read, 1));
+        double qty = sqlite3_column_double(read, 3), price = sqlite3_column_double(read, 4);
+        int pieces = sqlite3_column_int(read, 5);
+        std::string codartf, codforn;
+        double cost = 0, raee = 0;
+        if (kind == "Magazzino") {
+            sqlite3_bind_value(warehouse, 1, sqlite3_column_value(read, 2));
+            if (sqlite3_step(warehouse) == SQLITE_ROW) {
+                codartf = codforn = reinterpret_cast<const char *>(sqlite3_column_text(warehouse, 0));
+                price = sqlite3_column_double(warehouse, 1);
+                cost = sqlite3_column_double(warehouse, 2);
+                pieces = sqlite3_column_int(warehouse, 3);
+                raee = sqlite3_column_double(warehouse, 4);
+            }
+            sqlite3_reset(warehouse);
+        } else if (kind != "Fuori listino" && kind != "Commento") {
+            sqlite3_bind_value(supplier, 1, sqlite3_column_value(read, 1));
+            sqlite3_bind_value(supplier, 2, sqlite3_column_value(read, 2));
+            if (sqlite3_step(supplier) == SQLITE_ROW) {
+                codartf = reinterpret_cast<const char *>(sqlite3_column_text(supplier, 0));
+                codforn = std::string(reinterpret_cast<const char *>(sqlite3_column_text(supplier, 2))) + " "
+                        + reinterpret_cast<const char *>(sqlite3_column_text(supplier, 3));
+                price = sqlite3_column_double(supplier, 1);
+                pieces = sqlite3_column_int(supplier, 5);
+                raee = sqlite3_column_double(supplier, 6);
+                sqlite3_bind_value(extra, 1, sqlite3_column_value(read, 1));
+                sqlite3_bind_value(extra, 2, sqlite3_column_value(supplier, 2));
+                sqlite3_bind_value(extra, 3, sqlite3_column_value(supplier, 4));
+                if (sqlite3_step(extra) == SQLITE_ROW)
+                    price *= 1 - sqlite3_column_double(extra, 0) / 100;
+                sqlite3_reset(extra);
+                sqlite3_bind_value(promotion, 1, sqlite3_column_value(read, 1));
+                sqlite3_bind_value(promotion, 2, sqlite3_column_value(read, 2));
+                if (sqlite3_step(promotion) == SQLITE_ROW && qty >= sqlite3_column_double(promotion, 0))
+                    price *= 1 - sqlite3_column_double(promotion, 2) / 100;
+                sqlite3_reset(promotion);
+            }
+            sqlite3_reset(supplier);
+        }
+        if (pieces == 0)
+            pieces = 1;
+        const double amount = std::round(qty * price / pieces * 100) / 100;
+        const auto text = [&](int column, const std::string &t) {
+            if (t.empty())
+                sqlite3_bind_null(line, column);
+            else
+                sqlite3_bind_text(line, column, t.c_str(), int(t.size()), SQLITE_TRANSIENT);
+        };
+        text(1, codartf);
+        text(2, codforn);
+        sqlite3_bind_double(line, 3, price);
+        sqlite3_bind_int(line, 4, pieces);
+        sqlite3_bind_double(line, 5, price);
+        sqlite3_bind_double(line, 6, amount);
+        sqlite3_bind_double(line, 7, cost);
+        sqlite3_bind_double(line, 8, raee);
+        sqlite3_bind_int64(line, 9, sqlite3_column_int64(read, 0));
         sqlite3_step(line);
         sqlite3_reset(line);
-        taxable += qty * price;
+        taxable += amount;
     }
     Prepared totals(h, "UPDATE doct00 SET TOTMERCE=?1, NETTOMERCE=?1, IMPONIBILE=?2, IVA=?3, IMP_RIT=?4, "
                        "TOTSPDOC=0, TOTPRIRIT=?5, TOTALE=?6, TOTALEEURO=?6, TOTIPO=?1, IMPONIB1=?2, IVA1=?3, "
                        "ALIVA1='22%', SCAD1='2024-04-30', IMP1=?7, SCAD2='2024-05-31', IMP2=?7 WHERE rowid=?8");
-    const double vat = taxable * 0.22, withholding = taxable * 0.2;
+    // The rate of the lines' VAT code and the payment's terms.
+    Prepared rate(h, "SELECT IVA, DESCBREVE FROM IVA WHERE CODICEIVA='22' ORDER BY rowid LIMIT 1");
+    const double vatRate = sqlite3_step(rate) == SQLITE_ROW ? sqlite3_column_double(rate, 0) : 0;
+    Prepared terms(h, "SELECT INIZIO, PERIODO, NRATE, TIPOSCAD, TEST1RATA FROM PAG00 WHERE CODICE='R2' "
+                      "ORDER BY rowid LIMIT 1");
+    sqlite3_step(terms);
+    const double vat = taxable * vatRate / 100, withholding = taxable * 0.2;
     for (int i = 1; i <= 7; ++i)
         sqlite3_bind_double(totals, i, i == 1 ? taxable : i == 2 ? taxable + 2 : i == 3 ? vat : i == 4 ? withholding
                                                : i == 5 ? taxable + vat : i == 6 ? taxable + vat - withholding
                                                                                  : (taxable + vat - withholding) / 2);
     sqlite3_bind_int64(totals, 8, header);
     sqlite3_step(totals);
+}
+
+// The columns that the working lines and the stored lines share, but for
+// the stored line's identity and the working line's state.
+const QStringList &sharedLineColumns(sqlite3 *h)
+{
+    static const QStringList columns = [h] {
+        const auto names = [h](const char *sql) {
+            QStringList out;
+            Prepared st(h, sql);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0))).toUpper();
+            return out;
+        };
+        const QStringList stored = names("SELECT name FROM pragma_table_info('docd00', 'main')");
+        QStringList out;
+        for (const QString &c : names("SELECT name FROM pragma_table_info('dett00', 'QUIRATMP')"))
+            if (stored.contains(c) && c != QLatin1String("STATO") && c != QLatin1String("AUTOINC")
+                && c != QLatin1String("NUMERO"))
+                out << QLatin1Char('"') + c + QLatin1Char('"');
+        return out;
+    }();
+    return columns;
 }
 
 // What the save writes, by hand.
@@ -212,10 +307,17 @@ void rawSave(sqlite3 *h, sqlite3_int64 header, double numero)
         sqlite3_step(add);
     }
 
-    Prepared read(h, "SELECT rowid, RIGA, LISTINO, CODART, DESCRIZION, QTA, NPEZZI, PREZZO, PREZZO1, PREZZO2, IVA, "
-                     "FIX FROM QUIRATMP.dett00 ORDER BY RIGA");
-    Prepared insert(h, "INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, DESCRIZION, QTA, NPEZZI, "
-                       "PREZZO, PREZZO1, PREZZO2, IVA, FIX) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13)");
+    // Every field that the working line and the stored line share is copied,
+    // as the save copies them: those the fixture leaves empty too.
+    const QStringList &shared = sharedLineColumns(h);
+    const QString list = shared.join(QLatin1Char(','));
+    QString marks;
+    for (int c = 0; c < shared.size(); ++c)
+        marks += QStringLiteral(",?%1").arg(c + 3);
+    Prepared read(h, QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2, %1 FROM QUIRATMP.dett00 ORDER BY RIGA")
+                         .arg(list).toUtf8().constData());
+    Prepared insert(h, QStringLiteral("INSERT INTO docd00 (AUTOINC, NUMERO, %1) VALUES (?1,?2%2)")
+                           .arg(list, marks).toUtf8().constData());
     Prepared article(h, "SELECT rowid, QUANT, SVENDITA, SCARICO_VA, DUSCARICO FROM Listino WHERE CODICE=?1 "
                         "ORDER BY rowid LIMIT 1");
     Prepared stock(h, "UPDATE Listino SET QUANT=?1, SVENDITA=?2, SCARICO_VA=?3, DUSCARICO=?4 WHERE rowid=?5");
@@ -223,15 +325,15 @@ void rawSave(sqlite3 *h, sqlite3_int64 header, double numero)
     while (sqlite3_step(read) == SQLITE_ROW) {
         sqlite3_bind_int64(insert, 1, autoinc);
         sqlite3_bind_double(insert, 2, numero);
-        for (int c = 1; c <= 11; ++c)
-            sqlite3_bind_value(insert, c + 2, sqlite3_column_value(read, c));
+        for (int c = 0; c < shared.size(); ++c)
+            sqlite3_bind_value(insert, c + 3, sqlite3_column_value(read, c + 5));
         sqlite3_step(insert);
         sqlite3_reset(insert);
-        const char *kind = reinterpret_cast<const char *>(sqlite3_column_text(read, 2));
+        const char *kind = reinterpret_cast<const char *>(sqlite3_column_text(read, 1));
         if (kind && std::string(kind) == "Magazzino") {
-            sqlite3_bind_value(article, 1, sqlite3_column_value(read, 3));
+            sqlite3_bind_value(article, 1, sqlite3_column_value(read, 2));
             if (sqlite3_step(article) == SQLITE_ROW) {
-                const double qty = sqlite3_column_double(read, 5), amount = sqlite3_column_double(read, 9);
+                const double qty = sqlite3_column_double(read, 3), amount = sqlite3_column_double(read, 4);
                 sqlite3_bind_double(stock, 1, sqlite3_column_double(article, 1) - qty);
                 sqlite3_bind_double(stock, 2, sqlite3_column_double(article, 2) + qty);
                 sqlite3_bind_double(stock, 3, sqlite3_column_double(article, 3) + amount);

@@ -50,6 +50,17 @@ double propertyDouble(TPropertyList &props, const char *name)
     }
 }
 
+// A look-up key as one text: its values apart by a character no key holds.
+QString pricingSnapshotKey(const QVariantList &key)
+{
+    QString out;
+    for (const QVariant &v : key) {
+        out += v.toString();
+        out += QChar(0x1f);
+    }
+    return out;
+}
+
 } // namespace
 
 // --- ArticleRow --------------------------------------------------------------
@@ -295,6 +306,20 @@ bool Pricing::inDate(const QDate &from, const QDate &to) const
     return (!from.isValid() || from <= today) && to.isValid() && today <= to;
 }
 
+void Pricing::BeginSnapshot()
+{
+    m_inSnapshot = true;
+    m_extraSeen.clear();
+    m_promotionsSeen.clear();
+}
+
+void Pricing::EndSnapshot()
+{
+    m_inSnapshot = false;
+    m_extraSeen.clear();
+    m_promotionsSeen.clear();
+}
+
 ExtraDiscounts Pricing::GetExtraDiscounts(const QString &list, const QString &sigla,
                                           const QString &family)
 {
@@ -303,7 +328,18 @@ ExtraDiscounts Pricing::GetExtraDiscounts(const QString &list, const QString &si
                                    {list, QString(), family},
                                    {list, QString(), QString()}};
     for (const QVariantList &key : keys) {
-        const std::optional<QVariantList> row = m_extraDiscounts.find(key);
+        std::optional<QVariantList> row;
+        if (m_inSnapshot) {
+            const QString seen = pricingSnapshotKey(key);
+            if (const auto it = m_extraSeen.constFind(seen); it != m_extraSeen.constEnd()) {
+                row = *it;
+            } else {
+                row = m_extraDiscounts.find(key);
+                m_extraSeen.insert(seen, row);
+            }
+        } else {
+            row = m_extraDiscounts.find(key);
+        }
         if (!row)
             continue;
         // A row dated before today has expired (a row without date too).
@@ -322,7 +358,20 @@ std::optional<PromotionRow> Pricing::promotionRow(const QString &lisCli, const Q
     // Of several promotions of one key the first in date decides, so that an
     // ended promotion does not hide the one that runs now.
     for (const QString &type : {lisCli, QString()}) {
-        for (const QVariantList &row : m_promotions.findAll({type, list, code})) {
+        const QVariantList key{type, list, code};
+        QList<QVariantList> rows;
+        if (m_inSnapshot) {
+            const QString seen = pricingSnapshotKey(key);
+            if (const auto it = m_promotionsSeen.constFind(seen); it != m_promotionsSeen.constEnd()) {
+                rows = *it;
+            } else {
+                rows = m_promotions.findAll(key);
+                m_promotionsSeen.insert(seen, rows);
+            }
+        } else {
+            rows = m_promotions.findAll(key);
+        }
+        for (const QVariantList &row : std::as_const(rows)) {
             if (!inDate(row[4].toDate(), row[5].toDate()))
                 continue;
             PromotionRow p;

@@ -187,6 +187,13 @@ public:
     std::optional<PriceListType> PriceList(const QString &code);
     void InvalidatePriceLists() { m_listsLoaded = false; }
 
+    // While a caller reads one snapshot of the data folder (inside one read
+    // transaction, so nothing changes meanwhile), the extra discounts and the
+    // promotions looked up are kept: a key asked again is not read again.
+    // Ending the snapshot forgets them.
+    void BeginSnapshot();
+    void EndSnapshot();
+
     // The switches of the price list in force (its Lis* properties).
     PriceSwitches ListSwitches();
     // The session's switches.
@@ -213,6 +220,10 @@ private:
     QHash<QString, PriceListType> m_lists;
     bool m_listsLoaded = false;
     qint64 m_listsStamp = 0;
+    // Look-ups kept while a snapshot is read, by their keys joined.
+    bool m_inSnapshot = false;
+    QHash<QString, std::optional<QVariantList>> m_extraSeen;
+    QHash<QString, QList<QVariantList>> m_promotionsSeen;
 };
 
 } // namespace core

@@ -13,7 +13,9 @@
 #include "platform/UserInteraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 
 namespace core {
 
@@ -553,29 +555,52 @@ Instalments Recalc::ComputeInstalments(const QString &paymentCode, const QString
 
 namespace {
 
+// The priced fields of a working line, in the order writeLine() gives them.
+constexpr const char *RecalcPricedFields[] = {"CODARTF", "CODFORN", "PREZZO",  "NPEZZI",  "RICEXT",
+                                              "SCOEXT",  "PREZZO1", "PREZZO2", "COSTUNI", "RAEE"};
+using RecalcPricedFieldSet = std::array<engine::Field *, std::size(RecalcPricedFields)>;
+
+// The priced fields of the lines' dataset (null where it has none), found once per recalculation.
+RecalcPricedFieldSet recalcPricedFields(Dataset &d)
+{
+    RecalcPricedFieldSet out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = d.findField(QString::fromLatin1(RecalcPricedFields[i]));
+    return out;
+}
+
 // Writes a line's priced fields into the current working line and posts it,
 // when any of them differs from what is stored; true when it was posted.
-bool writeLine(Dataset &d, const DocumentLine &l)
+bool writeLine(Dataset &d, const RecalcPricedFieldSet &fields, const DocumentLine &l)
 {
-    const std::pair<const char *, QVariant> values[] = {
-        {"CODARTF", l.codartf}, {"CODFORN", l.codforn}, {"PREZZO", l.prezzo},
-        {"NPEZZI", l.npezzi},   {"RICEXT", l.ricext},   {"SCOEXT", l.scoext},
-        {"PREZZO1", l.prezzo1}, {"PREZZO2", l.prezzo2}, {"COSTUNI", l.costuni},
-        {"RAEE", l.raee}};
+    const QVariant values[] = {l.codartf, l.codforn, l.prezzo,  l.npezzi,  l.ricext,
+                               l.scoext,  l.prezzo1, l.prezzo2, l.costuni, l.raee};
+    static_assert(std::size(values) == std::tuple_size_v<RecalcPricedFieldSet>);
     bool differs = false;
-    for (const auto &[name, v] : values) {
-        const engine::Field *f = d.findField(QString::fromLatin1(name));
-        if (f && f->normalized(v) != f->value()) {
-            differs = true;
-            break;
-        }
-    }
+    for (size_t i = 0; i < fields.size() && !differs; ++i)
+        differs = fields[i] && fields[i]->normalized(values[i]) != fields[i]->value();
     if (!differs)
         return false;
     d.edit();
-    for (const auto &[name, v] : values)
-        if (engine::Field *f = d.findField(QString::fromLatin1(name)))
-            f->setValue(v);
+    // The calculated fields follow the line once, when its last field is set,
+    // not once for every field.
+    int last = -1;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i])
+            last = int(i);
+    const bool autoCalc = d.autoCalcFields();
+    d.setAutoCalcFields(false);
+    try {
+        for (int i = 0; i < last; ++i)
+            if (fields[size_t(i)])
+                fields[size_t(i)]->setValue(values[i]);
+    } catch (...) {
+        d.setAutoCalcFields(autoCalc);
+        throw;
+    }
+    d.setAutoCalcFields(autoCalc);
+    if (last >= 0)
+        fields[size_t(last)]->setValue(values[last]);
     d.post();
     return true;
 }
@@ -620,6 +645,64 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines)
     return RecalcDocument(options, lines, *m_dati.DocT00);
 }
 
+namespace {
+
+// The line fields that DocumentLine::read() reads, found once for a walk over
+// many lines (a field the dataset lacks reads as empty, 0 or false there too).
+class RecalcLineReader {
+public:
+    explicit RecalcLineReader(const Dataset &d)
+    {
+        for (size_t i = 0; i < std::size(Names); ++i)
+            m_fields[i] = d.findField(QString::fromLatin1(Names[i]));
+    }
+
+    QString stato() const { return text(Stato); }
+
+    DocumentLine read() const
+    {
+        DocumentLine l;
+        l.riga = number(Riga);
+        l.listino = text(Listino);
+        l.listest = text(Listest);
+        l.codart = text(Codart);
+        l.codartf = text(Codartf);
+        l.codforn = text(Codforn);
+        l.iva = text(Iva);
+        l.qta = number(Qta);
+        l.npezzi = int(number(Npezzi));
+        l.prezzo = number(Prezzo);
+        l.ricext = number(Ricext);
+        l.scoext = number(Scoext);
+        l.prezzo1 = number(Prezzo1);
+        l.sconto1 = number(Sconto1);
+        l.ricarico = number(Ricarico);
+        l.prezzo2 = number(Prezzo2);
+        l.fix = flag(Fix);
+        l.raee = number(Raee);
+        l.costuni = number(Costuni);
+        l.noprint = flag(Noprint);
+        l.nocalc = flag(Nocalc);
+        return l;
+    }
+
+private:
+    enum Name { Stato, Riga, Listino, Listest, Codart, Codartf, Codforn, Iva, Qta, Npezzi, Prezzo, Ricext,
+                Scoext, Prezzo1, Sconto1, Ricarico, Prezzo2, Fix, Raee, Costuni, Noprint, Nocalc };
+    static constexpr const char *Names[] = {"STATO",   "RIGA",    "LISTINO", "LISTEST",  "CODART",  "CODARTF",
+                                            "CODFORN", "IVA",     "QTA",     "NPEZZI",   "PREZZO",  "RICEXT",
+                                            "SCOEXT",  "PREZZO1", "SCONTO1", "RICARICO", "PREZZO2", "FIX",
+                                            "RAEE",    "COSTUNI", "NOPRINT", "NOCALC"};
+
+    QString text(Name n) const { return m_fields[n] ? m_fields[n]->asString() : QString(); }
+    double number(Name n) const { return m_fields[n] ? m_fields[n]->asFloat() : 0.0; }
+    bool flag(Name n) const { return m_fields[n] && m_fields[n]->asBoolean(); }
+
+    std::array<const engine::Field *, std::size(Names)> m_fields{};
+};
+
+} // namespace
+
 bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Dataset &header)
 {
     // The dialog's switches govern the calculated article prices from now on.
@@ -646,15 +729,40 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     in.alertPrezzoSup = m_settings.cAlertPrezzoSup();
     in.today = platform::clock().today();
 
+    // The lines, their articles, rates and terms are read as one snapshot:
+    // one lock for the whole read instead of one per look-up.
+    std::optional<engine::ReadTransaction> snapshot(std::in_place, m_dati.database());
+    struct PricingSnapshot {
+        Pricing &pricing;
+        explicit PricingSnapshot(Pricing &p) : pricing(p) { pricing.BeginSnapshot(); }
+        ~PricingSnapshot() { pricing.EndSnapshot(); }
+    };
+    std::optional<PricingSnapshot> pricingSnapshot(std::in_place, m_pricing);
+
     // The visible lines in RIGA order, with the articles of those in range.
     std::vector<engine::Bookmark> marks;
     const engine::Bookmark current = lines.bookmark();
     lines.disableControls();
     try {
+        // Room for every line at once. A filtered table is not counted through
+        // its filter (that reads every row): its stored rows are an upper bound.
+        size_t expected = 0;
+        if (!lines.isFiltered())
+            expected = size_t(lines.recordCount());
+        else if (auto *table = dynamic_cast<engine::Table *>(&lines))
+            expected = size_t(std::clamp<qlonglong>(
+                m_dati.database()
+                    .scalar(QStringLiteral("SELECT COUNT(*) FROM ") + m_dati.database().qualifiedName(table->tableDef()))
+                    .toLongLong(),
+                0, 1 << 16));
+        in.lines.reserve(expected);
+        in.articles.reserve(expected);
+        marks.reserve(expected);
+        const RecalcLineReader reader(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (fieldText(lines, "STATO") == QLatin1String("C"))
+            if (reader.stato() == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
-            const DocumentLine line = DocumentLine::read(lines);
+            const DocumentLine line = reader.read();
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
             in.lines.push_back(line);
@@ -679,6 +787,8 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     if (options.scontiCliente)
         in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
 
+    pricingSnapshot.reset();
+    snapshot.reset();
     RecalcResult r = CalculateDocument(in);
 
     // The user hears of everything, and moves closing due dates, before anything is written.
@@ -694,11 +804,12 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     try {
         engine::Transaction tx(m_dati.database());
         lines.disableControls();
+        const RecalcPricedFieldSet priced = recalcPricedFields(lines);
         for (size_t i = 0; i < r.lines.size(); ++i) {
             if (!r.repriced[i] || r.lines[i] == in.lines[i])
                 continue;
             lines.gotoBookmark(marks[i]);
-            writeLine(lines, r.lines[i]);
+            writeLine(lines, priced, r.lines[i]);
         }
         if (lines.bookmarkValid(current))
             lines.gotoBookmark(current);
@@ -761,7 +872,7 @@ LinePricing Recalc::PriceCurrentLine(Dataset &lines, const QString &documentCurr
     const LinePricing result = PriceLine(line, found, in, warnings);
     showWarnings(warnings);
     if (result.changed) {
-        writeLine(lines, line);
+        writeLine(lines, recalcPricedFields(lines), line);
         m_settings.SetModificato(true);
     }
     return result;

@@ -67,7 +67,7 @@ QList<QVariantList> RowLookup::run(const QVariantList &key, bool firstOnly) cons
             QVariantList row;
             row.reserve(m_results.size());
             for (int c = 0; c < m_results.size(); ++c)
-                row << engine::WriteRules::fromStorage(*m_results[c], st.value(c));
+                row << engine::WriteRules::fromColumn(*m_results[c], st, c);
             rows << row;
             if (firstOnly)
                 break;

@@ -9,6 +9,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -66,7 +67,21 @@ double tidyDecimal(double v)
 {
     if (!std::isfinite(v) || v == 0.0)
         return v;
-    return QByteArray::number(v, 'g', 15).toDouble();
+    // The value written with 15 significant digits and read back, without the
+    // cost of the general number formatter. The two round a value that lies
+    // exactly halfway at 15 digits differently (to even, away from zero): one
+    // whose 16th and 17th digits are "50" may be such, and goes the long way.
+    char text[64];
+    const auto wide = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
+    const char *exponent =
+        wide.ec == std::errc() ? static_cast<const char *>(std::memchr(text, 'e', size_t(wide.ptr - text))) : nullptr;
+    if (!exponent || exponent - text < 3 || (exponent[-2] == '5' && exponent[-1] == '0'))
+        return QByteArray::number(v, 'g', 15).toDouble();
+    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
+    double out = v;
+    if (written.ec != std::errc() || std::from_chars(text, written.ptr, out).ec != std::errc())
+        return QByteArray::number(v, 'g', 15).toDouble();
+    return out;
 }
 
 } // namespace

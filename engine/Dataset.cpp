@@ -57,10 +57,19 @@ Dataset::~Dataset()
 
 Field *Dataset::findField(const QString &name) const
 {
-    for (const auto &f : m_fields)
-        if (f->name().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
-    return nullptr;
+    // The names asked for are few and asked again on every row: each spelling
+    // is matched once, then found by hash.
+    if (const auto it = m_fieldByName.constFind(name); it != m_fieldByName.constEnd())
+        return *it >= 0 ? m_fields[size_t(*it)].get() : nullptr;
+    int found = -1;
+    for (const auto &f : m_fields) {
+        if (f->name().compare(name, Qt::CaseInsensitive) == 0) {
+            found = f->index();
+            break;
+        }
+    }
+    m_fieldByName.insert(name, found);
+    return found >= 0 ? m_fields[size_t(found)].get() : nullptr;
 }
 
 Field &Dataset::fieldByName(const QString &name) const
@@ -86,6 +95,7 @@ Field &Dataset::addCalculatedField(const QString &name, FieldType type, int size
     m_fields.push_back(std::make_unique<Field>(*this, int(m_fields.size()),
                                                FieldDef{name, type, size, decimals},
                                                FieldKind::Calculated));
+    m_fieldByName.clear();
     return *m_fields.back();
 }
 
@@ -105,6 +115,7 @@ void Dataset::removeCalculatedFields()
     m_fields.erase(std::remove_if(m_fields.begin(), m_fields.end(),
                                   [](const auto &f) { return f->isCalculated(); }),
                    m_fields.end());
+    m_fieldByName.clear();
 }
 
 Field &Dataset::addDataField(const FieldDef &def)
@@ -114,6 +125,7 @@ Field &Dataset::addDataField(const FieldDef &def)
     ++m_dataFieldCount;
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
+    m_fieldByName.clear();
     return *m_fields[size_t(m_dataFieldCount - 1)];
 }
 
@@ -123,6 +135,7 @@ void Dataset::clearDataFields()
     m_dataFieldCount = 0;
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
+    m_fieldByName.clear();
 }
 
 // ---- active record ---------------------------------------------------------
@@ -1002,9 +1015,20 @@ bool Dataset::bookmarkValid(const Bookmark &bookmark)
 
 void Dataset::gotoBookmark(const Bookmark &bookmark)
 {
-    if (!bookmarkValid(bookmark))
+    std::optional<Record> row;
+    if (bookmark.valid && isActive())
+        row = fetchRow(bookmark.rowid);
+    if (!row || !accept(*row))
         throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
-    doScroll([this, bookmark] { positionOn(bookmark.rowid); });
+    // The row just read is the one landed on, unless a pending edit is posted
+    // or a handler runs before the move: then it is read again after them.
+    const bool readAgain = isEditing() || beforeScroll;
+    doScroll([this, bookmark, readAgain, &row] {
+        if (readAgain)
+            positionOn(bookmark.rowid);
+        else
+            positionOnRow(std::move(*row));
+    });
 }
 
 void Dataset::setFiltered(bool filtered)

@@ -3,6 +3,7 @@
 #include "engine/EngineError.h"
 #include "engine/Field.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -256,6 +257,8 @@ private:
     void requestUpdateRecord();
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    // Field index by the name as asked (-1: no such field); emptied when the fields change.
+    mutable QHash<QString, int> m_fieldByName;
     int m_dataFieldCount = 0;
     State m_state = State::Inactive;
     std::vector<Record> m_page; // rows around the current one, in order

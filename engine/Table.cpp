@@ -165,6 +165,8 @@ void Table::openFields()
 {
     const TableDef &def = tableDef();
     m_def = &def;
+    m_writers.clear();
+    m_allFields.clear();
     // A table defined at run time (not in the catalogue) has the columns of its definition.
     QSet<QString> stored;
     if (!m_ownDef)
@@ -189,6 +191,8 @@ void Table::openFields()
 
 void Table::closeStore()
 {
+    m_writers.clear();
+    m_allFields.clear();
     m_openRead.reset();
     m_selectList.clear();
     m_selectHead.clear();
@@ -454,12 +458,28 @@ std::optional<Record> Table::fetchRow(qint64 rowid)
     return std::move(rows.front());
 }
 
+RowWriter &Table::writerFor(const QList<int> &fields)
+{
+    // A writer (and its statements' text) is made once per set of fields
+    // while the table is open: a loop of posts changes the same fields.
+    std::unique_ptr<RowWriter> &w = m_writers[fields];
+    if (!w) {
+        QStringList names;
+        for (int i : fields)
+            names << field(i).name();
+        w = std::make_unique<RowWriter>(m_db, *m_def, names);
+    }
+    return *w;
+}
+
 qint64 Table::storeInsert(const Record &record)
 {
-    QStringList names;
-    for (int i = 0; i < dataFieldCount(); ++i)
-        names << field(i).name();
-    RowWriter w(m_db, *m_def, names);
+    if (m_allFields.size() != dataFieldCount()) {
+        m_allFields.clear();
+        for (int i = 0; i < dataFieldCount(); ++i)
+            m_allFields << i;
+    }
+    RowWriter &w = writerFor(m_allFields);
     for (int i = 0; i < dataFieldCount(); ++i) {
         QVariant v = record.values[size_t(i)];
         if (field(i).type() == FieldType::AutoInc && isNullValue(v))
@@ -473,22 +493,19 @@ void Table::storeUpdate(const Record &before, const Record &after)
 {
     // Only the fields this edit changed are written, so two workstations that
     // change different fields of one row do not undo each other's work.
-    QStringList names;
     QList<int> changed;
     for (int i = 0; i < dataFieldCount(); ++i) {
         const QVariant &a = before.values[size_t(i)], &b = after.values[size_t(i)];
-        if (a.isNull() != b.isNull() || (!a.isNull() && a != b)) {
-            names << field(i).name();
+        if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
             changed << i;
-        }
     }
-    if (names.isEmpty()) {
+    if (changed.isEmpty()) {
         if (!fetchRow(before.rowid))
             throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
                               EngineError::Kind::NotFound);
         return;
     }
-    RowWriter w(m_db, *m_def, names);
+    RowWriter &w = writerFor(changed);
     for (int k = 0; k < changed.size(); ++k)
         w.set(k, after.values[size_t(changed[k])]);
     if (!w.update(before.rowid))
@@ -500,11 +517,12 @@ void Table::storeDelete(const Record &record)
 {
     // The field list spares the writer a look-up of the stored columns, which a
     // table defined at run time does not have in the catalogue.
-    QStringList names;
-    for (int i = 0; i < dataFieldCount(); ++i)
-        names << field(i).name();
-    RowWriter w(m_db, *m_def, names);
-    w.remove(record.rowid);
+    if (m_allFields.size() != dataFieldCount()) {
+        m_allFields.clear();
+        for (int i = 0; i < dataFieldCount(); ++i)
+            m_allFields << i;
+    }
+    writerFor(m_allFields).remove(record.rowid);
 }
 
 bool Table::findKey(const QVariantList &key)

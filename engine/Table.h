@@ -2,8 +2,10 @@
 
 #include "engine/Database.h"
 #include "engine/Dataset.h"
+#include "engine/RowWriter.h"
 #include "engine/TableDef.h"
 
+#include <map>
 #include <memory>
 
 namespace engine {
@@ -98,6 +100,7 @@ private:
     void reopenRows();
     void requireBrowseForSeek();
     void reorder();
+    RowWriter &writerFor(const QList<int> &fields);
 
     Database &m_db;
     QString m_tableName;
@@ -116,6 +119,9 @@ private:
     Where m_condition;
     DataSource *m_master = nullptr;
     QStringList m_masterFields;
+    // Writers by the data fields they write, kept while open.
+    std::map<QList<int>, std::unique_ptr<RowWriter>> m_writers;
+    QList<int> m_allFields;
 };
 
 } // namespace engine

@@ -380,3 +380,21 @@ TEST(Pricing, DocumentPriceOfAnArticle)
 }
 
 } // namespace
+
+TEST(Pricing, LookUpsKeptWhileASnapshotIsReadAreForgottenAfterIt)
+{
+    PricingFixture f;
+    f.addExtraDiscount("L4", "S1", "F1", 10, 0, 0, 0, kToday);
+    f.pricing->BeginSnapshot();
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S1", "F1").discount1, 10);
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S1", "F1").discount1, 10); // asked again
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S2", "F1").discount1, 0);
+    f.pricing->EndSnapshot();
+    f.db.exec("UPDATE scoric SET SCONTO1 = 25 WHERE LISTINO = 'L4'");
+    f.addExtraDiscount("L4", "S2", "F1", 30, 0, 0, 0, kToday);
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S1", "F1").discount1, 25);
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S2", "F1").discount1, 30);
+    f.pricing->BeginSnapshot(); // a new snapshot starts empty
+    EXPECT_EQ(f.pricing->GetExtraDiscounts("L4", "S1", "F1").discount1, 25);
+    f.pricing->EndSnapshot();
+}
