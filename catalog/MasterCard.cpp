@@ -66,6 +66,9 @@ QWidget *MasterCard::addField(const CardField &spec, QFormLayout *form)
     case FieldKind::Decimal:
         widget = bind(new ui::DBDecimalEdit(this), *this, spec.field);
         break;
+    case FieldKind::Amount:
+        widget = bind(new ui::DBAmountEdit(this), *this, spec.field);
+        break;
     case FieldKind::Date: {
         auto *date = bind(new ui::DBDateEdit(this), *this, spec.field);
         auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), date, nullptr, nullptr, Qt::WidgetShortcut);

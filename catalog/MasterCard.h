@@ -22,6 +22,7 @@ enum class FieldKind {
     Text,       // edit
     Upper,      // edit, typed letters upper case
     Decimal,    // number edit: a typed comma or point is the decimal separator
+    Amount,     // Decimal shown with two decimals at least (prices, money)
     Date,       // date edit with calendar (button, Alt+Down or F2)
     Check,      // check box; the label is its text
     Choice,     // drop-down with free text over `choices`

@@ -243,7 +243,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
                {QStringLiteral("Valuta"), QStringLiteral("VALUTA"), FieldKind::FixedList,
                 {QStringLiteral("LIT"), QStringLiteral("EUR")}},
                {QStringLiteral("N.Pezzi"), QStringLiteral("NPEZZI"), FieldKind::Text},
-               {QStringLiteral("Prezzo"), QStringLiteral("PR_LISTINO"), FieldKind::Decimal},
+               {QStringLiteral("Prezzo"), QStringLiteral("PR_LISTINO"), FieldKind::Amount},
                {QStringLiteral("% Sc."), QStringLiteral("SCONTO"), FieldKind::Decimal}},
               form);
     m_vat = new ui::DBLookupCombo(page);
@@ -254,7 +254,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     m_vat->setKeyField(QStringLiteral("CODICEIVA"));
     m_vat->setListField(QStringLiteral("CODICEIVA;DESCBREVE"));
     form->addRow(QStringLiteral("% Iva"), m_vat);
-    addField({QStringLiteral("RAEE"), QStringLiteral("RAEE"), FieldKind::Decimal}, form);
+    addField({QStringLiteral("RAEE"), QStringLiteral("RAEE"), FieldKind::Amount}, form);
     connect(control<QLineEdit>(kArticleCode), &QLineEdit::editingFinished, this, &TFNProdotto::DBEdit1Exit);
 
     // Categories, navigator and the connection panel.
@@ -353,23 +353,23 @@ void TFNProdotto::buildStockPage(QWidget *page)
                 edit->setProperty("stockFigure", true);
             }
     };
-    addField({QStringLiteral("Costo"), QStringLiteral("COSTO"), FieldKind::Decimal}, left);
+    addField({QStringLiteral("Costo"), QStringLiteral("COSTO"), FieldKind::Amount}, left);
     readOnly({{QStringLiteral("Esistenza"), QStringLiteral("QUANT"), FieldKind::Decimal},
               {QStringLiteral("Impegnato"), QStringLiteral("IMPEGNATO"), FieldKind::Decimal},
               {QStringLiteral("Ordinato"), QStringLiteral("ORDINATO"), FieldKind::Decimal},
               {QStringLiteral("Giacenza iniziale"), QStringLiteral("GIACENZA"), FieldKind::Decimal},
-              {QStringLiteral("Valore giacenza"), QStringLiteral("VALORE"), FieldKind::Decimal}},
+              {QStringLiteral("Valore giacenza"), QStringLiteral("VALORE"), FieldKind::Amount}},
              left);
     addFields({{QStringLiteral("Scorta"), QStringLiteral("SCORTA"), FieldKind::Decimal},
                {QStringLiteral("Q.tà minima ordinabile"), QStringLiteral("SCORTA_OTT"), FieldKind::Decimal}},
               left);
     readOnly({{QStringLiteral("Carico"), QStringLiteral("CARICO"), FieldKind::Decimal},
               {QStringLiteral("Altri carichi"), QStringLiteral("CALTRI"), FieldKind::Decimal},
-              {QStringLiteral("Valore carichi"), QStringLiteral("CARICO_VA"), FieldKind::Decimal},
+              {QStringLiteral("Valore carichi"), QStringLiteral("CARICO_VA"), FieldKind::Amount},
               {QStringLiteral("Data ultimo carico"), QStringLiteral("DUCARICO"), FieldKind::Text},
               {QStringLiteral("Scarichi"), QStringLiteral("SVENDITA"), FieldKind::Decimal},
               {QStringLiteral("Altri scarichi"), QStringLiteral("SALTRI"), FieldKind::Decimal},
-              {QStringLiteral("Valore scarichi"), QStringLiteral("SCARICO_VA"), FieldKind::Decimal},
+              {QStringLiteral("Valore scarichi"), QStringLiteral("SCARICO_VA"), FieldKind::Amount},
               {QStringLiteral("Data ultimo scarico"), QStringLiteral("DUSCARICO"), FieldKind::Text}},
              right);
     addFields({{QStringLiteral("Inventariabile"), QStringLiteral("INVENTARIO"), FieldKind::Check},

@@ -89,7 +89,7 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     g->addWidget(Edit(QStringLiteral("DESCRIZION")), 0, 1, 1, 5);
     addEdit(g, 1, 0, QStringLiteral("U.M."), QStringLiteral("UM"), Upper);
     addEdit(g, 1, 3, QStringLiteral("N. PZ."), QStringLiteral("NPEZZI"), Decimal);
-    addEdit(g, 2, 0, QStringLiteral("Prezzo"), QStringLiteral("PREZZO"), Decimal);
+    addEdit(g, 2, 0, QStringLiteral("Prezzo"), QStringLiteral("PREZZO"), Amount);
     addEdit(g, 2, 3, QStringLiteral("Quantità"), QStringLiteral("QTA"), Decimal);
     QtaUp = new QToolButton(this);
     QtaUp->setObjectName(QStringLiteral("QtaUp"));
@@ -193,6 +193,7 @@ ui::DBEdit *TFRiga::addEdit(QGridLayout *grid, int row, int column, const QStrin
     switch (kind) {
     case Upper: edit = new ui::DBUpperEdit(this); break;
     case Decimal: edit = new ui::DBDecimalEdit(this); break;
+    case Amount: edit = new ui::DBAmountEdit(this); break;
     default: edit = new ui::DBEdit(this); break;
     }
     edit->setObjectName(QStringLiteral("Edit") + field);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QStyle>
 
 #include "engine/Dataset.h"
@@ -13,6 +14,7 @@
 
 #include <QDate>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QRegularExpressionValidator>
 
 namespace ui {
@@ -171,6 +173,30 @@ DBCurrencyEdit::DBCurrencyEdit(QWidget *parent) : DBEdit(parent)
 DBDecimalEdit::DBDecimalEdit(QWidget *parent) : DBEdit(parent)
 {
     makeDecimalKey(this);
+}
+
+DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+QString DBAmountEdit::amountText(double value)
+{
+    static const QLocale italian(QLocale::Italian, QLocale::Italy);
+    QString text = italian.toString(value, 'f', 4);
+    // The third and fourth decimals show only when they are not zero.
+    for (int optional = 2; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
+        text.chop(1);
+    return text == QStringLiteral("-0,00") ? QStringLiteral("0,00") : text;
+}
+
+QString DBAmountEdit::textFor(const Field &field, bool focused) const
+{
+    if (focused || field.isNull())
+        return DBDecimalEdit::textFor(field, focused);
+    bool number = false;
+    const double value = field.value().toDouble(&number);
+    return number ? amountText(value) : DBDecimalEdit::textFor(field, focused);
 }
 
 DBUpperEdit::DBUpperEdit(QWidget *parent) : DBEdit(parent)

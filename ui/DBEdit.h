@@ -84,6 +84,21 @@ public:
     explicit DBDecimalEdit(QWidget *parent = nullptr);
 };
 
+// A money amount or a price, typed as a decimal number and shown, when not
+// being edited, with two decimals at least and up to four when the value
+// has them ("1,20", "12.500,00", "0,1234"): a card reads as the grids do,
+// whatever decimals the field is stored with.
+class DBAmountEdit : public DBDecimalEdit {
+    Q_OBJECT
+public:
+    explicit DBAmountEdit(QWidget *parent = nullptr);
+
+    static QString amountText(double value);
+
+protected:
+    QString textFor(const engine::Field &field, bool focused) const override;
+};
+
 // A text field whose typed letters a to z turn upper case.
 class DBUpperEdit : public DBEdit {
     Q_OBJECT

@@ -199,8 +199,13 @@ void DBGrid::fitColumns()
     QStringList fitted;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Field *f = m_model->fieldAt(c);
-        if (!f)
+        const int title = headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 16;
+        if (!f) {
+            // No list open yet: its title shows whole meanwhile.
+            if (columnWidth(c) < title)
+                setColumnWidth(c, std::min(title, 400));
             continue;
+        }
         fitted << f->name();
         int chars = f->displayWidth();
         if (chars <= 0) {
@@ -218,10 +223,15 @@ void DBGrid::fitColumns()
             }
         }
         const int cell = fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
-        const int title = headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 16;
         setColumnWidth(c, std::min(std::max(cell, title), 400));
     }
-    m_fittedFields = m_model->columnFields().isEmpty() ? fitted : m_model->columnFields();
+    // Columns set before their list is open have no fields yet: they are
+    // fitted again when it opens.
+    const engine::DataSource *source = m_model->dataSource();
+    if (fitted.isEmpty() || !source || !source->dataset() || !source->dataset()->isActive())
+        m_fittedFields.clear();
+    else
+        m_fittedFields = m_model->columnFields().isEmpty() ? fitted : m_model->columnFields();
 }
 
 void DBGrid::flushEditor()

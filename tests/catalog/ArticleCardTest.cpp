@@ -216,6 +216,29 @@ TEST_F(ArticleCard, ABlankOrTakenCodeIsRefusedOnANewArticle)
               "NUOVO ARTICOLO|1|1");
 }
 
+TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
+{
+    startCatalog();
+    db().exec(QStringLiteral("UPDATE Listino SET PR_LISTINO = 4.9, RAEE = 0, COSTO = 2.1234 WHERE CODICE = 'PRESA16'"));
+    QStringList shown;
+    drivers.push_back([this, &shown](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("PRESA16")));
+        drivers.push_back([this, &shown](QDialog &card) {
+            child<QLineEdit>(card, "Edit_DESCRIZION")->setFocus();
+            QApplication::processEvents();
+            for (const char *field : {"Edit_PR_LISTINO", "Edit_RAEE", "Edit_COSTO"})
+                shown << child<QLineEdit>(card, field)->text();
+            click(card, "BitBtn2");
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    // Not "4,9" and "0,0000"; a fourth decimal the price has stays.
+    EXPECT_EQ(shown, (QStringList{"4,90", "0,00", "2,1234"}));
+}
+
 TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
 {
     startCatalog();

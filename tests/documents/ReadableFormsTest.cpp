@@ -70,6 +70,28 @@ TEST_F(ReadableFormsTest, TheLineEditorShowsFiftyCharactersOfDescription)
     editor.close();
 }
 
+TEST_F(ReadableFormsTest, TheLineEditorShowsThePriceWithTwoDecimals)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    answers.inputAnswers.push_back(QStringLiteral("90"));
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
+    QString price;
+    drivers.push_back([&price](QDialog &editor) {
+        auto &e = static_cast<documents::TFRiga &>(editor);
+        e.Edit(QStringLiteral("QTA"))->setFocus();
+        QApplication::processEvents();
+        price = e.Edit(QStringLiteral("PREZZO"))->text();
+        click(editor, "BitBtn2");
+    });
+    trigger("DocumentoModificaRiga");
+    EXPECT_EQ(price, QStringLiteral("4,90")); // not "4,9"
+}
+
 TEST_F(ReadableFormsTest, AmountsShowTwoDecimalsInTheLinesAndInTheDocumentList)
 {
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });

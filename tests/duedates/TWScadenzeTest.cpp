@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -423,6 +424,30 @@ TEST_F(RegisterTest, PicturesWhenAsked)
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
     w.grab().save(folder + "/register-detail.png");
+}
+
+} // namespace
+
+namespace {
+
+// The payment and batch grids of the second page: every column is as wide as
+// its title ("DATA CREAZ/PRES.", not "DATA CREAZ/PR"), once their lists are
+// open, though the grids were made before.
+TEST_F(RegisterTest, ThePaymentAndBatchTitlesShowWhole)
+{
+    add("A", 100, QDate(2004, 4, 1));
+    TWScadenze &w = open();
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    for (ui::DBGrid *grid : {w.DBGridPR, w.DBGridRiba}) {
+        QHeaderView *header = grid->horizontalHeader();
+        ASSERT_GT(header->count(), 3);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = header->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title))
+                << grid->objectName().toStdString() << ": " << title.toStdString();
+        }
+    }
 }
 
 } // namespace
