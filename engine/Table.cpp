@@ -250,9 +250,11 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     for (int c = 0; c < n; ++c)
         defs[size_t(c)] = &field(c).def();
     sqlite3_stmt *h = st.handle();
+    const qint64 stamp = m_db.transactionStamp();
     while (st.next()) {
         Record &r = rows.emplace_back();
         r.rowid = st.intValue(0);
+        r.readStamp = stamp;
         r.values.reserve(width);
         for (int c = 0; c < n; ++c) {
             const FieldDef &def = *defs[size_t(c)];

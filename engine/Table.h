@@ -65,6 +65,7 @@ protected:
     int countRows() override;
     int countBefore(const Record &record) override;
     std::optional<Record> fetchRow(qint64 rowid) override;
+    qint64 storeStamp() const override { return m_db.transactionStamp(); }
     qint64 storeInsert(const Record &record) override;
     void storeUpdate(const Record &before, const Record &after) override;
     void storeDelete(const Record &record) override;
