@@ -113,6 +113,7 @@ private:
     QString m_afterSql; // the condition of the rows after a key, for m_key
     QString m_orderTail[2]; // ORDER BY and LIMIT of a select forward, backward
     QString m_selectHead;   // SELECT ... FROM of the stored fields
+    std::vector<const FieldDef *> m_selectDefs; // the data fields' definitions, for select()
     std::optional<ReadTransaction> m_openRead; // from opening to the first page read
     QString m_selectList;
     QString m_from;
