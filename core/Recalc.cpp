@@ -305,8 +305,17 @@ Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QSt
 RecalcResult CalculateDocument(const RecalcInput &in)
 {
     RecalcResult result;
+    CalculateDocument(in, result);
+    return result;
+}
+
+void CalculateDocument(const RecalcInput &in, RecalcResult &result)
+{
+    // The lines are copied into the room the result already has.
     result.lines = in.lines;
     result.repriced.assign(in.lines.size(), false);
+    result.totals = DocumentTotals{};
+    result.warnings.clear();
     const RecalcOptions &o = in.options;
     const Money money(in.header.valuta, o.precisione, in.dueDecimali, result.warnings);
     const bool lire = money.lire();
@@ -415,7 +424,6 @@ RecalcResult CalculateDocument(const RecalcInput &in)
     for (size_t n = 0; n < slots.size(); ++n)
         if (slots[n].used)
             t.slots[n] = {slots[n].shortName, slots[n].taxable, slots[n].vat};
-    return result;
 }
 
 // --- Reading the tables, asking and writing -----------------------------------------
@@ -741,6 +749,35 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
 
     // The visible lines in RIGA order, with the articles of those in range.
     std::vector<engine::Bookmark> marks;
+    RecalcResult r;
+    // The vectors take the room kept from the last recalculation and give it
+    // back, emptied, however this one ends.
+    struct RecalcRoom {
+        Recalc &owner;
+        RecalcInput &in;
+        std::vector<engine::Bookmark> &marks;
+        RecalcResult &r;
+        RecalcRoom(Recalc &o, RecalcInput &i, std::vector<engine::Bookmark> &m, RecalcResult &res)
+            : owner(o), in(i), marks(m), r(res)
+        {
+            swapAll();
+        }
+        ~RecalcRoom()
+        {
+            in.lines.clear();
+            in.articles.clear();
+            marks.clear();
+            r.lines.clear();
+            swapAll();
+        }
+        void swapAll()
+        {
+            in.lines.swap(owner.m_roomLines);
+            in.articles.swap(owner.m_roomArticles);
+            marks.swap(owner.m_roomMarks);
+            r.lines.swap(owner.m_roomResultLines);
+        }
+    } room(*this, in, marks, r);
     const engine::Bookmark current = lines.bookmark();
     lines.disableControls();
     try {
@@ -762,10 +799,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         for (lines.first(); !lines.eof(); lines.next()) {
             if (reader.stato() == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
-            const DocumentLine line = reader.read();
+            DocumentLine line = reader.read();
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
-            in.lines.push_back(line);
+            in.lines.push_back(std::move(line));
             marks.push_back(lines.bookmark());
         }
     } catch (...) {
@@ -789,7 +826,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
 
     pricingSnapshot.reset();
     snapshot.reset();
-    RecalcResult r = CalculateDocument(in);
+    CalculateDocument(in, r);
 
     // The user hears of everything, and moves closing due dates, before anything is written.
     showWarnings(r.warnings);

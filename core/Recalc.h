@@ -2,6 +2,7 @@
 
 #include "core/Pricing.h"
 #include "core/VatInclusion.h"
+#include "engine/Dataset.h"
 
 #include <QDate>
 #include <QHash>
@@ -160,6 +161,8 @@ struct LinePricing {
 
 // The calculation of a document, without reading or writing anything.
 RecalcResult CalculateDocument(const RecalcInput &input);
+// The same into a result whose room (its lines) is reused.
+void CalculateDocument(const RecalcInput &input, RecalcResult &result);
 // Reprices one line from its article (the price of a fixed line stays).
 LinePricing PriceLine(DocumentLine &line, const LineArticle &article, const RecalcInput &context,
                       QStringList &warnings);
@@ -218,6 +221,13 @@ private:
     Pricing &m_pricing;
     PriceSettings &m_settings;
     const Currency &m_currency;
+    // Room kept between recalculations of a document (its lines, their
+    // articles and places, the repriced lines), so that each one does not take
+    // and fault in about 150 KB of fresh memory. Emptied after each use.
+    std::vector<DocumentLine> m_roomLines;
+    std::vector<LineArticle> m_roomArticles;
+    std::vector<engine::Bookmark> m_roomMarks;
+    std::vector<DocumentLine> m_roomResultLines;
 };
 
 } // namespace core

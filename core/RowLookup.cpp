@@ -58,7 +58,15 @@ QString RowLookup::sql(int keyCount, bool firstOnly) const
 QList<QVariantList> RowLookup::run(const QVariantList &key, bool firstOnly) const
 {
     const int keyCount = int(std::min(key.size(), qsizetype(m_keys.size())));
-    engine::Statement &st = m_db.cached(sql(keyCount, firstOnly));
+    // The text depends only on the key fields used and on firstOnly: made once
+    // per shape, not at every look-up.
+    const qsizetype shape = qsizetype(keyCount) * 2 + (firstOnly ? 1 : 0);
+    if (m_sqlByShape.size() <= shape)
+        m_sqlByShape.resize(shape + 1);
+    QString &text = m_sqlByShape[shape];
+    if (text.isEmpty())
+        text = sql(keyCount, firstOnly);
+    engine::Statement &st = m_db.cached(text);
     for (int i = 0; i < keyCount; ++i)
         st.bind(i + 1, engine::WriteRules::toStorage(*m_keys[i], key[i]));
     QList<QVariantList> rows;

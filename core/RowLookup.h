@@ -39,6 +39,8 @@ private:
     QList<const engine::FieldDef *> m_keys;
     QList<const engine::FieldDef *> m_results;
     bool m_caseInsensitive;
+    // The statements' text by (key fields used, first row only), made once.
+    mutable QList<QString> m_sqlByShape;
 };
 
 } // namespace core

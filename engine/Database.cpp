@@ -289,6 +289,14 @@ qint64 Database::changeStamp()
     return (version << 40) ^ qint64(sqlite3_total_changes64(m_db));
 }
 
+qint64 Database::transactionStamp() const
+{
+    if (!m_db || m_depth == 0 || sqlite3_get_autocommit(m_db))
+        return -1;
+    // The serial in the high bits, this connection's changes in the low ones.
+    return (m_txSerial << 40) ^ qint64(sqlite3_total_changes64(m_db));
+}
+
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = milliseconds;
@@ -323,6 +331,8 @@ Statement &Database::cached(const QString &sql)
 
 int Database::exec(const QString &sql, const QVariantList &params)
 {
+    // Text may change the schema or undo a savepoint, which the change count misses.
+    ++m_txSerial;
     Statement st = prepare(sql);
     for (int i = 0; i < params.size(); ++i)
         st.bind(i + 1, params[i]);
@@ -340,6 +350,7 @@ QVariant Database::scalar(const QString &sql, const QVariantList &params)
 void Database::begin(TransactionMode mode)
 {
     if (m_depth == 0) {
+        ++m_txSerial;
         cached(mode == TransactionMode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
                                                   : QStringLiteral("BEGIN DEFERRED"))
             .execute();
@@ -372,6 +383,7 @@ void Database::rollback()
 {
     if (m_depth == 0)
         return;
+    ++m_txSerial;
     if (m_depth == 1) {
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
     } else {

@@ -131,6 +131,13 @@ public:
     // (SQLite's data_version) or a change made by this one.
     qint64 changeStamp();
 
+    // A number that stays the same while no stored row can have changed since
+    // it was taken: inside one transaction of this connection (which keeps
+    // other connections' writes out), with no write, statement run as text or
+    // rollback by this one since. -1 outside a transaction. Rows read with the
+    // same stamp as now are still what is stored.
+    qint64 transactionStamp() const;
+
     // The busy time-out, in milliseconds, that a statement waits for another
     // workstation's write to end before it reports the database busy.
     void setBusyTimeout(int milliseconds);
@@ -153,6 +160,9 @@ private:
     QString m_dataFolder;
     QString m_tempFolder;
     int m_depth = 0;
+    // Moves on at every top-level begin, rollback and statement run by exec():
+    // with this connection's change count it makes transactionStamp().
+    qint64 m_txSerial = 0;
     int m_busyTimeout = 5000;
     std::unique_ptr<SqlTranslator> m_translator;
     // The data folder's in-use mark, held while it is open.

@@ -797,10 +797,16 @@ void Dataset::edit()
         throw EngineError(QStringLiteral("%1 è di sola lettura.").arg(objectName()));
     if (beforeEdit)
         beforeEdit(*this);
-    // Read the row again so that the edit starts from what is stored now.
-    if (std::optional<Record> fresh = fetchRow(currentRecord()->rowid)) {
+    // Read the row again so that the edit starts from what is stored now,
+    // unless it was read in the store's current transaction with nothing
+    // changed since (a jump to a row, then its edit, read it once).
+    Record &shown = m_page[size_t(m_pos)];
+    const qint64 stamp = shown.readStamp;
+    if (stamp != -1 && stamp == storeStamp()) {
+        calculate(shown);
+    } else if (std::optional<Record> fresh = fetchRow(shown.rowid)) {
         calculate(*fresh);
-        m_page[size_t(m_pos)] = *fresh;
+        m_page[size_t(m_pos)] = std::move(*fresh);
     }
     m_edit = *currentRecord();
     m_modified = false;

@@ -29,6 +29,8 @@ public:
 struct Record {
     qint64 rowid = 0;          // the row's identity in its store (0 = not stored)
     std::vector<QVariant> values;
+    // The store's stamp when the row was read (see storeStamp()); -1 unknown.
+    qint64 readStamp = -1;
 };
 
 // A position that a dataset can return to.
@@ -194,6 +196,10 @@ protected:
     virtual int countBefore(const Record &record) = 0;
     // The stored row with this identity, read again.
     virtual std::optional<Record> fetchRow(qint64 rowid) = 0;
+    // A stamp that stays the same while no stored row can have changed: a row
+    // whose readStamp equals it now is still what is stored, and is not read
+    // again. -1 when the store cannot tell (rows are then always read again).
+    virtual qint64 storeStamp() const { return -1; }
     // Write a record; return its identity after the write.
     virtual qint64 storeInsert(const Record &record) = 0;
     virtual void storeUpdate(const Record &before, const Record &after) = 0;

@@ -184,6 +184,7 @@ void Table::openFields()
     m_selectList = cols.join(QLatin1Char(','));
     m_from = m_db.qualifiedName(def);
     m_selectHead.clear();
+    m_selectDefs.clear();
     buildKey();
     if (m_master && m_master->dataset() && m_master->dataset()->isActive())
         masterChanged();
@@ -196,6 +197,7 @@ void Table::closeStore()
     m_openRead.reset();
     m_selectList.clear();
     m_selectHead.clear();
+    m_selectDefs.clear();
 }
 
 Table::Where Table::baseWhere() const
@@ -245,14 +247,19 @@ std::vector<Record> Table::select(const Where &where, bool forward, int limit, i
     const size_t width = size_t(fieldCount());
     // Text fields keep the previous row's string when the stored text is the
     // same (a price list, a unit, a currency repeat down a page): no new copy.
-    std::vector<const FieldDef *> defs(static_cast<size_t>(n));
     std::vector<QString> previous(static_cast<size_t>(n));
-    for (int c = 0; c < n; ++c)
-        defs[size_t(c)] = &field(c).def();
+    if (m_selectDefs.size() != size_t(n)) {
+        m_selectDefs.resize(size_t(n));
+        for (int c = 0; c < n; ++c)
+            m_selectDefs[size_t(c)] = &field(c).def();
+    }
+    const std::vector<const FieldDef *> &defs = m_selectDefs;
     sqlite3_stmt *h = st.handle();
+    const qint64 stamp = m_db.transactionStamp();
     while (st.next()) {
         Record &r = rows.emplace_back();
         r.rowid = st.intValue(0);
+        r.readStamp = stamp;
         r.values.reserve(width);
         for (int c = 0; c < n; ++c) {
             const FieldDef &def = *defs[size_t(c)];

@@ -65,6 +65,7 @@ protected:
     int countRows() override;
     int countBefore(const Record &record) override;
     std::optional<Record> fetchRow(qint64 rowid) override;
+    qint64 storeStamp() const override { return m_db.transactionStamp(); }
     qint64 storeInsert(const Record &record) override;
     void storeUpdate(const Record &before, const Record &after) override;
     void storeDelete(const Record &record) override;
@@ -112,6 +113,7 @@ private:
     QString m_afterSql; // the condition of the rows after a key, for m_key
     QString m_orderTail[2]; // ORDER BY and LIMIT of a select forward, backward
     QString m_selectHead;   // SELECT ... FROM of the stored fields
+    std::vector<const FieldDef *> m_selectDefs; // the data fields' definitions, for select()
     std::optional<ReadTransaction> m_openRead; // from opening to the first page read
     QString m_selectList;
     QString m_from;

@@ -1,0 +1,170 @@
+// A row read inside a transaction, with nothing changed since, is not read
+// again when its edit starts; after any change (by a statement, by text, by
+// another dataset, a rolled-back savepoint, another connection's commit
+// between transactions) the edit starts from what is stored now.
+
+#include "EngineFixture.h"
+
+#include "engine/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace enginetest;
+
+namespace {
+
+// A table that counts its reads of single rows.
+class RowFreshnessTable : public Table {
+public:
+    using Table::Table;
+    int rowReads = 0;
+
+protected:
+    std::optional<Record> fetchRow(qint64 rowid) override
+    {
+        ++rowReads;
+        return Table::fetchRow(rowid);
+    }
+};
+
+struct RowFreshnessFolder {
+    DataFolder f;
+    RowFreshnessTable t{f.db};
+    Bookmark second;
+
+    RowFreshnessFolder()
+    {
+        for (int i = 0; i < 3; ++i)
+            f.db.exec("INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION, PREZZO) VALUES ('L1', ?1, ?2, ?3)",
+                      {QString("C%1").arg(i), QString("Articolo %1").arg(i), double(i)});
+        t.setTableName("mag00.dbf");
+        t.setIndexName("CODICE");
+        t.open();
+        t.next();
+        second = t.bookmark();
+        t.first();
+    }
+
+    // Jumps to the second row, runs `between`, starts its edit: the price the edit starts from.
+    double editAfter(const std::function<void()> &between)
+    {
+        t.gotoBookmark(second);
+        between();
+        t.edit();
+        const double price = t.fieldByName("PREZZO").asFloat();
+        t.cancel();
+        return price;
+    }
+};
+
+} // namespace
+
+TEST(RowFreshness, AJumpThenAnEditInOneTransactionReadsTheRowOnce)
+{
+    RowFreshnessFolder r;
+    Transaction tx(r.f.db);
+    const int before = r.t.rowReads;
+    EXPECT_EQ(r.editAfter([] {}), 1.0);
+    EXPECT_EQ(r.t.rowReads, before + 1); // the jump's read only
+    // Posting the edit reads the written row again; the next edit starts from it.
+    r.t.gotoBookmark(r.second);
+    r.t.edit();
+    r.t.fieldByName("PREZZO").setValue(5.0);
+    r.t.post();
+    const int afterPost = r.t.rowReads;
+    r.t.edit();
+    EXPECT_EQ(r.t.rowReads, afterPost);
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 5.0);
+    r.t.cancel();
+    tx.commit();
+}
+
+TEST(RowFreshness, AnyChangeBetweenTheReadAndTheEditIsSeen)
+{
+    const struct {
+        const char *what;
+        bool inTransaction;
+        std::function<void(RowFreshnessFolder &)> change;
+        double expected;
+    } cases[] = {
+        {"a statement's write", true,
+         [](RowFreshnessFolder &r) {
+             Statement st = r.f.db.prepare("UPDATE mag00 SET PREZZO = 42 WHERE CODICE = 'C1'");
+             st.execute();
+         },
+         42},
+        {"a write by text", true,
+         [](RowFreshnessFolder &r) { r.f.db.exec("UPDATE mag00 SET PREZZO = 43 WHERE CODICE = 'C1'"); }, 43},
+        {"another dataset's post", true,
+         [](RowFreshnessFolder &r) {
+             Table other(r.f.db);
+             other.setTableName("mag00.dbf");
+             other.setIndexName("CODICE");
+             other.open();
+             ASSERT_TRUE(other.findKey({"L1", "C1"}));
+             other.edit();
+             other.fieldByName("PREZZO").setValue(44.0);
+             other.post();
+         },
+         44},
+        {"another connection's commit, outside a transaction", false,
+         [](RowFreshnessFolder &r) {
+             Database other(smallCatalogue());
+             other.openDataFolder(r.f.data, r.f.temp);
+             other.exec("UPDATE mag00 SET PREZZO = 45 WHERE CODICE = 'C1'");
+         },
+         45},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        RowFreshnessFolder r;
+        std::optional<Transaction> tx;
+        if (c.inTransaction)
+            tx.emplace(r.f.db);
+        EXPECT_EQ(r.editAfter([&] { c.change(r); }), c.expected);
+        if (tx)
+            tx->commit();
+    }
+}
+
+TEST(RowFreshness, ARowReadInARolledBackSavepointIsReadAgain)
+{
+    RowFreshnessFolder r;
+    Transaction outer(r.f.db);
+    {
+        Transaction inner(r.f.db);
+        r.f.db.prepare("UPDATE mag00 SET PREZZO = 46 WHERE CODICE = 'C1'").execute();
+        r.t.gotoBookmark(r.second);
+        EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 46.0);
+        inner.rollback();
+    }
+    r.t.edit();
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 1.0);
+    r.t.cancel();
+    outer.commit();
+}
+
+TEST(RowFreshness, ARowReadInAnEarlierTransactionIsReadAgain)
+{
+    RowFreshnessFolder r;
+    {
+        Transaction first(r.f.db);
+        r.t.gotoBookmark(r.second);
+        first.commit();
+    }
+    // Another workstation writes between the two transactions.
+    {
+        Database other(smallCatalogue());
+        other.openDataFolder(r.f.data, r.f.temp);
+        other.exec("UPDATE mag00 SET PREZZO = 47 WHERE CODICE = 'C1'");
+    }
+    Transaction second(r.f.db);
+    const int before = r.t.rowReads;
+    r.t.edit();
+    EXPECT_EQ(r.t.rowReads, before + 1);
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 47.0);
+    r.t.cancel();
+    second.commit();
+}
