@@ -172,6 +172,7 @@ private:
     void wireTreePopup();
     catalog::CatalogNodeData selectedTreeNode() const;
     static DocumentType nodeType(const catalog::CatalogNodeData &node);
+    bool runNodeList(const catalog::CatalogNodeData &node, int mode);
     double nextLineNumber();
     void markChanged();
     void appendLine(const std::function<void(engine::Dataset &)> &fill);

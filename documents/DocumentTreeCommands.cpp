@@ -50,6 +50,15 @@ DocumentType DocumentCommands::nodeType(const catalog::CatalogNodeData &node)
     return type;
 }
 
+// The document list of a type, year or customer node, in the given mode:
+// the node's year (none on a type node) and its customer.
+bool DocumentCommands::runNodeList(const catalog::CatalogNodeData &node, int mode)
+{
+    using catalog::CatalogTree;
+    return runDocumentList(nodeType(node), mode, node.kind == CatalogTree::DocumentType ? QString() : node.year,
+                           node.kind == CatalogTree::Customer ? node.customerCode.trimmed() : QString());
+}
+
 void DocumentCommands::Nuovodocumento1Click()
 {
     using catalog::CatalogTree;
@@ -82,8 +91,7 @@ void DocumentCommands::Apridocumento1Click()
     case CatalogTree::Year:
     case CatalogTree::Customer:
         if (SavePrompt())
-            runDocumentList(nodeType(node), 0, node.kind == CatalogTree::DocumentType ? QString() : node.year,
-                            node.kind == CatalogTree::Customer ? node.customerCode.trimmed() : QString());
+            runNodeList(node, 0);
         return;
     case CatalogTree::Document:
         break;
@@ -116,8 +124,7 @@ void DocumentCommands::Cancelladocumento2Click()
     case CatalogTree::DocumentType:
     case CatalogTree::Year:
     case CatalogTree::Customer:
-        runDocumentList(nodeType(node), 3, node.kind == CatalogTree::DocumentType ? QString() : node.year,
-                        node.kind == CatalogTree::Customer ? node.customerCode.trimmed() : QString());
+        runNodeList(node, 3);
         return;
     case CatalogTree::Document:
         break;

@@ -38,6 +38,13 @@ QString LinesGridEditing::fieldAt(const QModelIndex &index) const
     return m_commands.linesGrid().Columns().value(index.column()).field.trimmed().toUpper();
 }
 
+// Makes the line of the cell the current one of the working lines.
+bool LinesGridEditing::moveToLineOf(const QModelIndex &index)
+{
+    ui::DatasetModel &model = *m_commands.linesGrid().grid().datasetModel();
+    return index.row() == model.currentRow() || model.moveToRow(index.row());
+}
+
 bool LinesGridEditing::mayChange()
 {
     if (m_commands.linesGrid().SelectionMode())
@@ -65,8 +72,7 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
         return false;
     Host &host = m_commands.host();
     engine::Table &lines = *host.tmp().Documento;
-    ui::DatasetModel &model = *m_commands.linesGrid().grid().datasetModel();
-    if (index.row() != model.currentRow() && !model.moveToRow(index.row()))
+    if (!moveToLineOf(index))
         return false;
     const bool done = ui::runUserAction(host.ui(), [&] {
         engine::Field &f = lines.fieldByName(field);
@@ -115,8 +121,7 @@ bool LinesGridEditing::TogglePicture(const QModelIndex &index)
         return false;
     Host &host = m_commands.host();
     engine::Table &lines = *host.tmp().Documento;
-    ui::DatasetModel &model = *m_commands.linesGrid().grid().datasetModel();
-    if (index.row() != model.currentRow() && !model.moveToRow(index.row()))
+    if (!moveToLineOf(index))
         return false;
     const bool done = ui::runUserAction(host.ui(), [&] {
         if (!lines.isEditing())

@@ -36,6 +36,7 @@ protected:
 private:
     QString fieldAt(const QModelIndex &index) const;
     bool mayChange();
+    bool moveToLineOf(const QModelIndex &index);
     bool writeCell(const QModelIndex &index, const QString &text);
     void finishLine(bool written);
     void prepareEditor(QLineEdit *editor, const engine::Field &field);

@@ -1,4 +1,5 @@
 #include "documents/SampleAccounts.h"
+#include "documents/SampleData.h"
 #include "documents/SampleTemplates.h"
 
 #include "core/Currency.h"
@@ -16,17 +17,6 @@
 namespace documents {
 
 namespace sampleaccounts {
-
-void insertRows(engine::Database &db, const QString &table, const QStringList &fields, const QList<QVariantList> &rows)
-{
-    engine::RowWriter w(db, db.table(table), fields);
-    for (const QVariantList &row : rows) {
-        w.clear();
-        for (int i = 0; i < fields.size() && i < row.size(); ++i)
-            w.set(i, row[i]);
-        w.insert();
-    }
-}
 
 QString tableName(engine::Database &db, const char *table)
 {
@@ -145,7 +135,7 @@ void fillChart(engine::Database &db)
     for (const Sub &s : subs)
         rows << QVariantList{s.conto, s.code, QString(), QStringLiteral("%1-%2").arg(QLatin1String(s.conto), QLatin1String(s.code)),
                              QString(), s.side, s.title, "EUR", s.groupD, s.groupA};
-    insertRows(db, QStringLiteral("PDC.DB"), fields, rows);
+    InsertSampleRows(db, QStringLiteral("PDC.DB"), fields, rows);
 
     // The groups of the reclassified balance sheet: "0101" assets, "0102"
     // liabilities, "02" income statement; totalling groups over the groups
@@ -183,15 +173,15 @@ void fillChart(engine::Database &db)
     for (const Group &g : groups)
         groupRows << QVariantList{g.code, QString::fromUtf8(g.title), g.item, g.level, g.account, g.totals, g.into,
                                   "EUR", 0, "EUR", 0};
-    insertRows(db, QStringLiteral("Gruppi.DB"),
+    InsertSampleRows(db, QStringLiteral("Gruppi.DB"),
                {"CodiceInt", "Descrizione", "Gruppo", "Livello", "Conto", "Totalizza", "Raggruppa", "Valuta", "Totale",
                 "Valuta1", "Totale1"},
                groupRows);
 
     // Two causal templates of the guided registration.
-    insertRows(db, QStringLiteral("TutteCausali.db"), {"Causale", "Descr"},
+    InsertSampleRows(db, QStringLiteral("TutteCausali.db"), {"Causale", "Descr"},
                {{20, "VERSAMENTO CONTANTI IN BANCA"}, {21, "SPESE E COMMISSIONI BANCARIE"}});
-    insertRows(db, QStringLiteral("Causale.db"), {"ID", "Causale", "Dare", "Avere"},
+    InsertSampleRows(db, QStringLiteral("Causale.db"), {"ID", "Causale", "Dare", "Avere"},
                {{1, 20, "1300-0002", "1300-0001"}, {2, 21, "3100-0001", "1300-0002"}});
 
     // The banks' current accounts, and the accounts the document types'
@@ -234,7 +224,7 @@ void writeCounter(engine::Database &db, const char *table, const char *field, qi
         db.exec(QStringLiteral("UPDATE %1 SET NUM = ?1 WHERE \"TABLE\" = ?2 AND FIELD = ?3").arg(counters),
                 {next, QString::fromLatin1(table), QString::fromLatin1(field)});
     else
-        insertRows(db, QStringLiteral("Tarvello.dbf"), {"TABLE", "FIELD", "NUM"}, {{table, field, next}});
+        InsertSampleRows(db, QStringLiteral("Tarvello.dbf"), {"TABLE", "FIELD", "NUM"}, {{table, field, next}});
 }
 
 // One warehouse line of a sample document.
@@ -280,12 +270,12 @@ void storeDocument(engine::Database &db, SampleCounters &counters, const QString
     QVariantList header{numero, year, type, QString::number(number).rightJustified(15), date, causal, "EUR",
                         goods, goods, goods, goods, "22%", vat, vat, total, total, goods, total, true, false};
     header += who;
-    insertRows(db, QStringLiteral("doct00.DBF"),
+    InsertSampleRows(db, QStringLiteral("doct00.DBF"),
                {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "COD_CAUS", "VALUTA", "TOTMERCE", "NETTOMERCE",
                 "IMPONIBILE", "IMPONIB1", "ALIVA1", "IVA1", "IVA", "TOTALE", "TOTALEEURO", "TOTIPO", "TOTPRIRIT",
                 "CALCOLATO", "DOC_RO", "CODCLI", "RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"},
                {header});
-    insertRows(db, QStringLiteral("docd00.DBF"),
+    InsertSampleRows(db, QStringLiteral("docd00.DBF"),
                {"AUTOINC", "NUMERO", "RIGA", "LISTEST", "LISTINO", "CODART", "CODARTF", "CODFORN", "DESCRIZION", "UM",
                 "QTA", "NPEZZI", "PREZZO", "PREZZO1", "IVA", "PREZZO2", "FIX", "COSTUNI", "COSTTOT"},
                lineRows);
@@ -361,9 +351,9 @@ void replayStock(engine::Database &db)
 
 void fillCashBook(engine::Database &db, int y)
 {
-    insertRows(db, QStringLiteral("AREE.DBF"), {"AREA"},
+    InsertSampleRows(db, QStringLiteral("AREE.DBF"), {"AREA"},
                {{"FATTURE"}, {"TASSE"}, {"SPESE GENERALI"}, {"PERSONALE"}, {"INCASSI"}, {"BANCA"}});
-    insertRows(db, QStringLiteral("OGGETTI.DBF"), {"AREA", "OGGE"},
+    InsertSampleRows(db, QStringLiteral("OGGETTI.DBF"), {"AREA", "OGGE"},
                {{"FATTURE", "EMESSE"},
                 {"FATTURE", "RICEVUTE"},
                 {"TASSE", "IVA"},
@@ -373,7 +363,7 @@ void fillCashBook(engine::Database &db, int y)
                 {"PERSONALE", "STIPENDI"},
                 {"INCASSI", "CLIENTI"},
                 {"BANCA", "SALDO INIZIALE"}});
-    insertRows(db, QStringLiteral("MEZZI.DBF"), {"MEZZ"},
+    InsertSampleRows(db, QStringLiteral("MEZZI.DBF"), {"MEZZ"},
                {{"CONTANTI"}, {"BONIFICO"}, {"RI.BA."}, {"ASSEGNO"}, {"BANCOMAT"}});
     struct Movement {
         QDate day, due;
@@ -402,7 +392,7 @@ void fillCashBook(engine::Database &db, int y)
         rows << QVariantList{m.day, due, due != m.day, m.mean, m.area, m.reference, m.object, m.description, m.amount,
                              "EUR"};
     }
-    insertRows(db, QStringLiteral("MOVIMENT.DBF"),
+    InsertSampleRows(db, QStringLiteral("MOVIMENT.DBF"),
                {"DTEM", "DTRS", "SOSPESO", "MEZZ", "AREA", "RIFE", "OGGE", "SPEC", "CIFR", "VALUTA"}, rows);
 }
 
@@ -417,19 +407,19 @@ void FillSampleBooks(engine::Database &db, const QString &workingYear)
 
     // The warehouse causals of the opening stock and of an invoice made
     // from delivery notes (their goods went out with the notes).
-    insertRows(db, QStringLiteral("CAUSMAG.DBF"),
+    InsertSampleRows(db, QStringLiteral("CAUSMAG.DBF"),
                {"CODICE", "DESCRIZION", "ES", "CF", "VC", "VG", "SV", "VS", "QO", "QI", "DUS", "DUC", "UCA"},
                {{"CI", "Carico iniziale", 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1},
                 {"FD", "Fattura di DDT (merce già scaricata)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
                                     "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE",
                                     "DLLSTAMPA"};
-    insertRows(db, QStringLiteral("DOC00.DBF"), typeFields,
+    InsertSampleRows(db, QStringLiteral("DOC00.DBF"), typeFields,
                {{"FD", "Fattura differita da DDT", QString(year + QLatin1String("FD")), -1, "FD", "", "01", "Fattura",
                  true, 31, false, true, "1", SampleDocumentTemplate},
                 {"GI", "Giacenza iniziale", QString(year + QLatin1String("GI")), 1, "CI", "", "", "", false, 1 | 16, false,
                  true, "0", SampleDocumentTemplate}});
-    insertRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"},
+    InsertSampleRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"},
                {{QString(year + QLatin1String("FD")), 0}, {QString(year + QLatin1String("GI")), 0}});
 
     fillChart(db);

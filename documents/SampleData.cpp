@@ -16,9 +16,8 @@
 
 namespace documents {
 
-namespace {
-
-void insert(engine::Database &db, const QString &table, const QStringList &fields, const QList<QVariantList> &rows)
+void InsertSampleRows(engine::Database &db, const QString &table, const QStringList &fields,
+                      const QList<QVariantList> &rows)
 {
     engine::RowWriter w(db, db.table(table), fields);
     for (const QVariantList &row : rows) {
@@ -29,14 +28,12 @@ void insert(engine::Database &db, const QString &table, const QStringList &field
     }
 }
 
-} // namespace
-
 void FillSampleData(engine::Database &db, const QString &workingYear)
 {
     const QString year = workingYear.trimmed().rightJustified(4, QLatin1Char('0')).right(4);
     engine::Transaction tx(db, engine::Database::TransactionMode::Immediate);
 
-    insert(db, QStringLiteral("IVA.dbf"), {"CODICEIVA", "DESCRIZION", "DESCBREVE", "IVA"},
+    InsertSampleRows(db, QStringLiteral("IVA.dbf"), {"CODICEIVA", "DESCRIZION", "DESCBREVE", "IVA"},
            {{"22", "IVA ordinaria 22%", "22%", 22},
             {"10", "IVA ridotta 10%", "10%", 10},
             {"5", "IVA ridotta 5%", "5%", 5},
@@ -46,7 +43,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"E15", "Escluso art. 15 DPR 633/72", "Es.art.15", 0},
             {"FCI", "Fuori campo IVA", "F.C.I.", 0}});
 
-    insert(db, QStringLiteral("PAG00.DBF"),
+    InsertSampleRows(db, QStringLiteral("PAG00.DBF"),
            {"CODICE", "DESCRIZION", "TIPO", "INIZIO", "PERIODO", "TIPOSCAD", "NRATE", "SCONTO", "SPESEINC", "CODIVA",
             "TEST1RATA"},
            {{"CON", "Contanti", "CONTANTI", 0, 0, "NORMALE", 1, 0, 0, "E15", "NORMALE"},
@@ -56,7 +53,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"R36", "RiBa 30/60 gg fine mese", "RI. BA.", 30, 30, "FINE MESE", 2, 0, 3, "E15", "NORMALE"},
             {"R39", "RiBa 30/60/90 gg fine mese", "RI. BA.", 30, 30, "FINE MESE", 3, 0, 3, "E15", "NORMALE"}});
 
-    insert(db, QStringLiteral("CAUSMAG.DBF"),
+    InsertSampleRows(db, QStringLiteral("CAUSMAG.DBF"),
            {"CODICE", "DESCRIZION", "ES", "CF", "VC", "SV", "VS", "QO", "QI", "DUS", "DUC", "UCA"},
            {{"VE", "Vendita", -1, 0, 0, 1, 1, 0, 0, 1, 0, 0},
             {"AC", "Acquisto", 1, 1, 1, 0, 0, 0, 0, 0, 1, 1},
@@ -74,7 +71,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
         return QVariantList{code, description, QString(year + QLatin1String(code)), kind, causal, reason, accounting, docKind,
                             progressive, pages, false, true, cash};
     };
-    insert(db, QStringLiteral("DOC00.DBF"), typeFields,
+    InsertSampleRows(db, QStringLiteral("DOC00.DBF"), typeFields,
            {type("PR", "Preventivo", -1, "", "", "", "", false, 1 | 2 | 4 | 16, "0"),
             type("OC", "Ordine cliente", -1, "OC", "", "", "", false, 1 | 2 | 4 | 16, "0"),
             type("BO", "Documento di trasporto", -1, "VE", "VENDITA", "", "DDT", true, 1 | 4 | 8, "0"),
@@ -90,21 +87,21 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
     QList<QVariantList> series;
     for (const char *code : {"PR", "OC", "BO", "FA", "NC", "OF", "FF", "VL", "VR"})
         series << QVariantList{QString(year + QLatin1String(code)), 0};
-    insert(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"}, series);
+    InsertSampleRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"}, series);
 
-    insert(db, QStringLiteral("Banca.DBF"),
+    InsertSampleRows(db, QStringLiteral("Banca.DBF"),
            {"CODBANCA", "DESCRIZION", "AGENZIA", "LOCALITA", "PROVINCIA", "ABI", "CAB", "IBAN"},
            {{"B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "Lecco", "LC", "05034", "22900",
              "IT97X0503422900000000012345"},
             {"B02", "CASSA RURALE DELLE VALLI", "Sede", "Sondrio", "SO", "08510", "11000",
              "IT75W0851011000000000067890"}});
-    insert(db, QStringLiteral("Agenti.DBF"), {"CODAGENTE", "NOME", "LOCALITA", "PROVINCIA", "PROVV"},
+    InsertSampleRows(db, QStringLiteral("Agenti.DBF"), {"CODAGENTE", "NOME", "LOCALITA", "PROVINCIA", "PROVV"},
            {{"A1", "Marco Bellini", "Bergamo", "BG", 5}});
 
     const QStringList customerFields = {"CODICE", "TIPO", "RAGIONE", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA",
                                         "CF", "TEL1", "COD_PAG", "CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "IBAN",
                                         "CODAGE", "AGENTE", "PROVV", "EMAIL", "NOTE"};
-    insert(db, QStringLiteral("CLI00.DBF"), customerFields,
+    InsertSampleRows(db, QStringLiteral("CLI00.DBF"), customerFields,
            {{"C0001", "C", "ROSSI IMPIANTI SRL", "VIA DANTE 12", "20121", "MILANO", "MI", "01234560157", "01234560157",
              "02 1234567", "R39", "B01", "BANCA POPOLARE DEL LAGO", "Agenzia 3 - Lecco", "05034", "22900",
              "IT97X0503422900000000012345", "A1", "Marco Bellini", 5, "amministrazione@rossi-impianti.example",
@@ -122,7 +119,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
 
     const QStringList articleFields = {"CODICE", "DESCRIZION", "UM", "VALUTA", "NPEZZI", "PR_LISTINO", "PREZZO",
                                        "COSTO", "IVA", "QUANT", "SCORTA", "INVENTARIO", "CATEGORIA", "RAEE"};
-    insert(db, QStringLiteral("Listino.dbf"), articleFields,
+    InsertSampleRows(db, QStringLiteral("Listino.dbf"), articleFields,
            {{"CAVO3G15", "CAVO FG16OR16 3G1,5 MMQ", "MT", "EUR", 1, 1.20, 1.20, 0.62, "22", 500, 100, true,
              "CAVI", 0},
             {"CAVO3G25", "CAVO FG16OR16 3G2,5 MMQ", "MT", "EUR", 1, 1.85, 1.85, 0.95, "22", 300, 100, true,
@@ -140,7 +137,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"MANOD", "MANODOPERA ELETTRICISTA (ORA)", "HH", "EUR", 1, 35.00, 35.00, 22.00, "22", 0, 0, false,
              "SERVIZI", 0}});
 
-    insert(db, QStringLiteral("mag00.dbf"),
+    InsertSampleRows(db, QStringLiteral("mag00.dbf"),
            {"LISTINO", "CODICE", "SIGF", "CODF", "DESCRIZION", "UM", "IVA", "PREZZOL", "PREZZO", "SCONTO1",
             "VALUTA", "NPEZZI", "FAMIGLIA", "CATEGORIA", "CODFSS", "CODICE2"},
            {{"ELN", "BTI-N4301", "BTI", "N4301", "MAGNETOTERMICO 1P+N C10 4,5KA", "NR", "22", 24.60, 24.60, 40, "EUR",
@@ -152,9 +149,9 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             {"ELN", "VIM-20203", "VIM", "20203", "PRESA 2P+T 16A BIPASSO PLANA", "NR", "22", 7.10, 7.10, 35, "EUR", 1,
              "FRUT", "FRUT", "VIM20203", "PRESA 2P+T 16A BIPASSO PLANA"}});
     // The supplier price list and the catalogue's categories.
-    insert(db, QStringLiteral("lis00.DBF"), {"CODICE", "DESCRIZION", "DESCEXT"},
+    InsertSampleRows(db, QStringLiteral("lis00.DBF"), {"CODICE", "DESCRIZION", "DESCEXT"},
            {{"1", "ELN", "Elettroforniture Nord - listino materiale elettrico"}});
-    insert(db, QStringLiteral("categ.dbf"), {"LISTINO", "CODICE", "CATEGORIA"},
+    InsertSampleRows(db, QStringLiteral("categ.dbf"), {"LISTINO", "CODICE", "CATEGORIA"},
            {{"", "CAVI", "CAVI"},
             {"", "FRUTTI", "FRUTTI"},
             {"", "PROTEZIONI", "PROTEZIONI"},
@@ -176,7 +173,7 @@ void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
     engine::Transaction tx(db, engine::Database::TransactionMode::Immediate);
 
     // Bianchi Costruzioni has the electrical work of Verdi Maria's house done.
-    insert(db, QStringLiteral("Cantieri.DB"),
+    InsertSampleRows(db, QStringLiteral("Cantieri.DB"),
            {"NUMERO", "CCOMMESSA", "DCOMMESSA", "DATAAPE", "STATO", "FILIDESTDOC", "FILIDESTMERCE", "NOTE", "RAGSOC1",
             "INDIRIZZO1", "CAP1", "CITTA1", "PROV1", "PIVA1", "CFISC1", "RAGSOC2", "INDIRIZZO2", "CAP2", "CITTA2",
             "PROV2", "CFISC2"},
@@ -259,14 +256,14 @@ void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
                                 "IMPIANTO ELETTRICO VILLA VERDI"};
         lastNumber[QLatin1String(report.type)] = QString::fromLatin1(report.number).toInt();
     }
-    insert(db, QStringLiteral("doct00.DBF"), headerFields, headers);
-    insert(db, QStringLiteral("docd00.DBF"), lineFields, lines);
+    InsertSampleRows(db, QStringLiteral("doct00.DBF"), headerFields, headers);
+    InsertSampleRows(db, QStringLiteral("docd00.DBF"), lineFields, lines);
     // The series and the internal counters continue after the sample's documents.
     for (auto it = lastNumber.cbegin(); it != lastNumber.cend(); ++it)
         db.exec(QStringLiteral("UPDATE %1 SET NUM = ?1 WHERE CODNUM = ?2")
                     .arg(db.qualifiedName(db.table(QStringLiteral("Num00.dbf")))),
                 {it.value(), QString(series + it.key())});
-    insert(db, QStringLiteral("Tarvello.dbf"), {"TABLE", "FIELD", "NUM"},
+    InsertSampleRows(db, QStringLiteral("Tarvello.dbf"), {"TABLE", "FIELD", "NUM"},
            {{"doct00.DBF", "NUMERO", int(reports.size()) + 1}, {"docd00.DBF", "AUTOINC", autoinc + 1}});
     tx.commit();
 }

@@ -1,12 +1,20 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 namespace engine {
 class Database;
 }
 
 namespace documents {
+
+// Inserts the rows (values in the order of `fields`) through the table's own
+// write rules; used by every part of the sample.
+void InsertSampleRows(engine::Database &db, const QString &table, const QStringList &fields,
+                      const QList<QVariantList> &rows);
 
 // Fills a data folder with a small company to work in: the usual Italian VAT
 // codes, payment terms, warehouse causals, document types with their

@@ -40,16 +40,6 @@ protected:
             return chosenFile;
         };
     }
-    // A new document of a type for a customer, with the header confirmed.
-    qint64 newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        EXPECT_TRUE(commands->NewDocumentDialog({}, customer));
-        answers.clear();
-        return session().NrInt();
-    }
     double line(const QString &code, double quantity)
     {
         double riga = -1;

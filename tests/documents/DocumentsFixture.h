@@ -184,6 +184,18 @@ protected:
         };
     }
 
+    // A new document of a type for a customer, through the chooser, with the
+    // header confirmed; its internal number.
+    qint64 newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
+    {
+        answers.inputAnswers.push_back(number);
+        drivers.push_back(chooseType(type));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        EXPECT_TRUE(commands->NewDocumentDialog({}, customer));
+        answers.clear();
+        return session().NrInt();
+    }
+
     core::TDati &dati() { return *window->Dati(); }
     core::TDatiTmp &tmp() { return *window->DatiTmp(); }
     core::DocumentSession &session() { return *window->DocumentSession(); }

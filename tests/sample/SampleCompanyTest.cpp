@@ -44,16 +44,6 @@ protected:
         start();
     }
 
-    // A new document of a type for a customer, with the header confirmed.
-    qint64 newDocument(const QString &type, const QString &number, const QString &customer)
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        EXPECT_TRUE(commands->NewDocumentDialog({}, customer));
-        answers.clear();
-        return session().NrInt();
-    }
     void calculateAndSave()
     {
         drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
