@@ -679,53 +679,69 @@ bool DocumentStore::SaveDocument()
             step(QStringLiteral("stock"));
         };
 
-        // The working lines, hidden ones included, in line order.
-        QStringList fields;
-        for (const QString &f : sharedFields(m_db, WorkingTable, LineTable))
-            if (!sameName(f, "STATO") && !sameName(f, "AUTOINC") && !sameName(f, "NUMERO"))
-                fields << f;
+        // The working lines, hidden ones included, in line order. A field
+        // stored alike in both tables is copied by the database as it stands
+        // (what was written already follows the field's rules); one stored
+        // otherwise (a line number kept as a whole number) is read and goes
+        // through the stored field's rules.
         const engine::TableDef &workingDef = m_db.table(WorkingTable);
         const engine::TableDef &linesDef = m_db.table(LineTable);
+        QStringList copied, converted;
+        for (const QString &f : sharedFields(m_db, WorkingTable, LineTable)) {
+            if (sameName(f, "STATO") || sameName(f, "AUTOINC") || sameName(f, "NUMERO"))
+                continue;
+            const FieldDef *from = workingDef.field(f), *to = linesDef.field(f);
+            const bool alike = from && to && from->type == to->type && from->size == to->size
+                            && from->decimals == to->decimals;
+            (alike ? copied : converted) << f;
+        }
+        // The fields that move stock, read as the stored line keeps them.
+        struct Moved {
+            QString name;
+            const FieldDef *from, *to;
+            int at = -1; // column in the read, -1 when the tables lack the field
+        };
+        Moved kindAt{QStringLiteral("LISTINO"), nullptr, nullptr}, codeAt{QStringLiteral("CODART"), nullptr, nullptr},
+            qtyAt{QStringLiteral("QTA"), nullptr, nullptr}, amountAt{QStringLiteral("PREZZO2"), nullptr, nullptr};
+        QStringList readFields = converted;
+        for (Moved *m : {&kindAt, &codeAt, &qtyAt, &amountAt}) {
+            if (!copied.contains(m->name) && !converted.contains(m->name))
+                continue;
+            m->from = workingDef.field(m->name);
+            m->to = linesDef.field(m->name);
+            m->at = int(readFields.size());
+            readFields << m->name;
+        }
         struct Line {
             qint64 rowid;
             qint64 autoinc;
             QString state;
-            QVariantList values;
+            QVariantList values; // the read fields, as the working line keeps them
         };
         std::vector<Line> lines;
         {
-            // Each field's definition is looked up once, not once per line.
-            QList<const FieldDef *> workingFields;
-            for (const QString &f : fields)
-                workingFields << workingDef.field(f);
+            QList<const FieldDef *> readDefs;
+            for (const QString &f : readFields)
+                readDefs << workingDef.field(f);
             engine::Statement read = m_db.prepare(
-                QStringLiteral("SELECT rowid, AUTOINC, STATO, %1 FROM %2 ORDER BY RIGA, rowid")
-                    .arg(columnList(fields), m_db.qualifiedName(workingDef)));
+                QStringLiteral("SELECT rowid, AUTOINC, STATO%1 FROM %2 ORDER BY RIGA, rowid")
+                    .arg(readFields.isEmpty() ? QString() : QStringLiteral(", ") + columnList(readFields),
+                         m_db.qualifiedName(workingDef)));
             while (read.next()) {
                 Line l;
                 l.rowid = read.intValue(0);
                 l.autoinc = read.isNull(1) ? -1 : qint64(read.doubleValue(1));
                 l.state = read.textValue(2);
-                l.values.reserve(fields.size());
-                for (int i = 0; i < fields.size(); ++i) {
-                    const FieldDef *def = workingFields[i];
+                l.values.reserve(readFields.size());
+                for (int i = 0; i < readFields.size(); ++i) {
+                    const FieldDef *def = readDefs[i];
                     l.values << (def ? fromStorage(*def, read.value(i + 3)) : read.value(i + 3));
                 }
                 lines.push_back(std::move(l));
             }
         }
-        struct Moved {
-            int at;
-            const FieldDef *def;
-        };
-        const auto moved = [&](const char *name) {
-            const QString n = QString::fromLatin1(name);
-            return Moved{int(fields.indexOf(n)), linesDef.field(n)};
-        };
-        const Moved kindAt = moved("LISTINO"), codeAt = moved("CODART"), qtyAt = moved("QTA"),
-                    amountAt = moved("PREZZO2");
-        auto value = [&](const Line &l, const Moved &m) {
-            return m.at < 0 ? QVariant() : asStored(m.def, l.values[m.at]);
+        auto value = [](const Line &l, const Moved &m) {
+            return m.at < 0 ? QVariant() : asStored(m.to, l.values[m.at]);
         };
 
         // New lines take their numbers from the counters in one block.
@@ -737,12 +753,44 @@ bool DocumentStore::SaveDocument()
             newLines ? counters.next(m_dati.DocD00->tableName(), QStringLiteral("AUTOINC"), newLines, 1) : 0;
         step(QStringLiteral("counters"));
 
-        RowWriter insertLine(m_db, linesDef, QStringList(fields) << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO"));
-        RowWriter updateLine(m_db, linesDef, fields);
+        // The converted fields are bound first (?1..?n), then the copied
+        // fields come from the working line.
+        const int n = int(converted.size());
+        const QString working = m_db.qualifiedName(workingDef), stored = m_db.qualifiedName(linesDef);
+        QStringList marks;
+        for (int i = 1; i <= n; ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        QStringList selected;
+        if (!copied.isEmpty())
+            selected << columnList(copied);
+        selected << marks << QStringLiteral("?%1").arg(n + 1) << QStringLiteral("?%1").arg(n + 2);
+        engine::Statement insertLine = m_db.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid = ?%5")
+                .arg(stored,
+                     columnList(QStringList(copied) << converted << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO")),
+                     selected.join(QStringLiteral(", ")), working)
+                .arg(n + 3));
+        QStringList sets;
+        if (!copied.isEmpty())
+            sets << QStringLiteral("(%1) = (SELECT %1 FROM %2 WHERE rowid = ?%3)").arg(columnList(copied), working).arg(n + 1);
+        for (int i = 0; i < n; ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(engine::Database::quoteId(converted[i])).arg(i + 1);
+        std::optional<engine::Statement> updateLine;
+        if (!sets.isEmpty())
+            updateLine.emplace(m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                                .arg(stored, sets.join(QStringLiteral(", ")))
+                                                .arg(n + 2)));
+        QList<const FieldDef *> convertedDefs;
+        for (const QString &f : converted)
+            convertedDefs << linesDef.field(f);
+        auto bindConverted = [&](engine::Statement &st, const Line &l) {
+            for (int i = 0; i < n; ++i)
+                st.bind(i + 1, convertedDefs[i] ? toStorage(*convertedDefs[i], l.values[i]) : l.values[i]);
+        };
         engine::Statement &findLine = m_db.cached(
             QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2 FROM %1 WHERE AUTOINC = ?1 AND NUMERO = ?2 "
                            "ORDER BY rowid LIMIT 1")
-                .arg(m_db.qualifiedName(linesDef)));
+                .arg(stored));
         struct Stored {
             qint64 rowid;
             QVariant kind, code, qty, amount;
@@ -762,11 +810,11 @@ bool DocumentStore::SaveDocument()
             qint64 newAutoinc = -1;
             if (l.autoinc < 0 && l.state == QLatin1String("I")) {
                 newAutoinc = nextAutoinc++;
-                for (int i = 0; i < fields.size(); ++i)
-                    insertLine.set(i, l.values[i]);
-                insertLine.set(int(fields.size()), newAutoinc);
-                insertLine.set(int(fields.size()) + 1, double(header->numero));
-                insertLine.insert();
+                bindConverted(insertLine, l);
+                insertLine.bindInt(n + 1, newAutoinc);
+                insertLine.bindDouble(n + 2, double(header->numero));
+                insertLine.bindInt(n + 3, l.rowid);
+                insertLine.execute();
                 step(QStringLiteral("line"));
                 move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),
                      value(l, codeAt));
@@ -778,9 +826,12 @@ bool DocumentStore::SaveDocument()
                 }
             } else if (l.autoinc >= 0 && l.state == QLatin1String("M")) {
                 if (const std::optional<Stored> s = find(l.autoinc)) {
-                    for (int i = 0; i < fields.size(); ++i)
-                        updateLine.set(i, l.values[i]);
-                    updateLine.update(s->rowid);
+                    if (updateLine) {
+                        bindConverted(*updateLine, l);
+                        updateLine->bindInt(n + 1, l.rowid);
+                        updateLine->bindInt(n + 2, s->rowid);
+                        updateLine->execute();
+                    }
                     step(QStringLiteral("line"));
                     move(-1, s->kind, s->qty, s->amount, s->code);
                     move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),

@@ -526,9 +526,19 @@ LineArticle Recalc::FindLineArticle(const DocumentLine &line, bool promotions)
     return found;
 }
 
+namespace {
+
+// The last day of August or December: a due date the user may move.
+bool isClosingDueDate(const QDate &date)
+{
+    return date.isValid() && date.day() == 31 && (date.month() == 8 || date.month() == 12);
+}
+
+} // namespace
+
 QDate Recalc::FixClosingDueDate(const QDate &date)
 {
-    if (!date.isValid() || date.day() != 31 || (date.month() != 8 && date.month() != 12))
+    if (!isClosingDueDate(date))
         return date;
     if (m_dati.host().fixDueDate)
         return m_dati.host().fixDueDate(date).value_or(date);
@@ -737,9 +747,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     in.alertPrezzoSup = m_settings.cAlertPrezzoSup();
     in.today = platform::clock().today();
 
-    // The lines, their articles, rates and terms are read as one snapshot:
-    // one lock for the whole read instead of one per look-up.
-    std::optional<engine::ReadTransaction> snapshot(std::in_place, m_dati.database());
+    // The lines, their articles, rates and terms are read in the transaction
+    // that writes the result (one lock for the whole read instead of one per
+    // look-up): the lines read are then written without reading them again.
+    std::optional<engine::Transaction> tx(std::in_place, m_dati.database());
     struct PricingSnapshot {
         Pricing &pricing;
         explicit PricingSnapshot(Pricing &p) : pricing(p) { pricing.BeginSnapshot(); }
@@ -747,18 +758,18 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     };
     std::optional<PricingSnapshot> pricingSnapshot(std::in_place, m_pricing);
 
-    // The visible lines in RIGA order, with the articles of those in range.
-    std::vector<engine::Bookmark> marks;
+    // The visible lines in RIGA order, with their rows and the articles of those in range.
+    std::vector<engine::Record> rows;
     RecalcResult r;
     // The vectors take the room kept from the last recalculation and give it
     // back, emptied, however this one ends.
     struct RecalcRoom {
         Recalc &owner;
         RecalcInput &in;
-        std::vector<engine::Bookmark> &marks;
+        std::vector<engine::Record> &rows;
         RecalcResult &r;
-        RecalcRoom(Recalc &o, RecalcInput &i, std::vector<engine::Bookmark> &m, RecalcResult &res)
-            : owner(o), in(i), marks(m), r(res)
+        RecalcRoom(Recalc &o, RecalcInput &i, std::vector<engine::Record> &m, RecalcResult &res)
+            : owner(o), in(i), rows(m), r(res)
         {
             swapAll();
         }
@@ -766,7 +777,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         {
             in.lines.clear();
             in.articles.clear();
-            marks.clear();
+            rows.clear();
             r.lines.clear();
             swapAll();
         }
@@ -774,10 +785,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         {
             in.lines.swap(owner.m_roomLines);
             in.articles.swap(owner.m_roomArticles);
-            marks.swap(owner.m_roomMarks);
+            rows.swap(owner.m_roomRows);
             r.lines.swap(owner.m_roomResultLines);
         }
-    } room(*this, in, marks, r);
+    } room(*this, in, rows, r);
     const engine::Bookmark current = lines.bookmark();
     lines.disableControls();
     try {
@@ -794,7 +805,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
                 0, 1 << 16));
         in.lines.reserve(expected);
         in.articles.reserve(expected);
-        marks.reserve(expected);
+        rows.reserve(expected);
         const RecalcLineReader reader(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
             if (reader.stato() == QLatin1String("C"))
@@ -803,7 +814,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
             in.lines.push_back(std::move(line));
-            marks.push_back(lines.bookmark());
+            rows.push_back(lines.currentRow());
         }
     } catch (...) {
         lines.enableControls();
@@ -825,36 +836,48 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
 
     pricingSnapshot.reset();
-    snapshot.reset();
     CalculateDocument(in, r);
 
-    // The user hears of everything, and moves closing due dates, before anything is written.
-    showWarnings(r.warnings);
+    // The user hears of everything, and moves closing due dates, before
+    // anything is written; the data folder is not held while they answer.
+    bool asksUser = !r.warnings.isEmpty();
     if (r.totals.instalments) {
-        reportFolded(*r.totals.instalments, in.header.codPag);
+        asksUser = asksUser || r.totals.instalments->folded;
         for (int k = 0; k < r.totals.instalments->count; ++k)
-            r.totals.instalments->dates[size_t(k)] =
-                FixClosingDueDate(r.totals.instalments->dates[size_t(k)]);
+            asksUser = asksUser || isClosingDueDate(r.totals.instalments->dates[size_t(k)]);
+    }
+    if (asksUser) {
+        tx->commit();
+        tx.reset();
+        showWarnings(r.warnings);
+        if (r.totals.instalments) {
+            reportFolded(*r.totals.instalments, in.header.codPag);
+            for (int k = 0; k < r.totals.instalments->count; ++k)
+                r.totals.instalments->dates[size_t(k)] =
+                    FixClosingDueDate(r.totals.instalments->dates[size_t(k)]);
+        }
     }
 
     const double totalBefore = m_settings.TotIpo();
     try {
-        engine::Transaction tx(m_dati.database());
+        if (!tx)
+            tx.emplace(m_dati.database());
         lines.disableControls();
         const RecalcPricedFieldSet priced = recalcPricedFields(lines);
         for (size_t i = 0; i < r.lines.size(); ++i) {
             if (!r.repriced[i] || r.lines[i] == in.lines[i])
                 continue;
-            lines.gotoBookmark(marks[i]);
+            lines.gotoRow(std::move(rows[i]));
             writeLine(lines, priced, r.lines[i]);
         }
         if (lines.bookmarkValid(current))
             lines.gotoBookmark(current);
         lines.enableControls();
         writeHeader(header, r.totals);
-        tx.commit();
+        tx->commit();
     } catch (const std::exception &e) {
-        // The transaction is gone: show the stored rows again.
+        // The transaction is rolled back: show the stored rows again.
+        tx.reset();
         while (lines.controlsDisabled())
             lines.enableControls();
         if (lines.isEditing())

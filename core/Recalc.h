@@ -222,11 +222,11 @@ private:
     PriceSettings &m_settings;
     const Currency &m_currency;
     // Room kept between recalculations of a document (its lines, their
-    // articles and places, the repriced lines), so that each one does not take
+    // articles and rows, the repriced lines), so that each one does not take
     // and fault in about 150 KB of fresh memory. Emptied after each use.
     std::vector<DocumentLine> m_roomLines;
     std::vector<LineArticle> m_roomArticles;
-    std::vector<engine::Bookmark> m_roomMarks;
+    std::vector<engine::Record> m_roomRows;
     std::vector<DocumentLine> m_roomResultLines;
 };
 

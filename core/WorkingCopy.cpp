@@ -31,29 +31,45 @@ engine::Field *fieldOf(Dataset &d, const char *name)
     return d.findField(QString::fromLatin1(name));
 }
 
-double floatOf(Dataset &d, const char *name)
+engine::Field *fieldOf(Dataset &d, const engine::FieldRef &field)
+{
+    return field.in(d);
+}
+
+template <typename Name>
+double floatOf(Dataset &d, const Name &name)
 {
     engine::Field *f = fieldOf(d, name);
     return f ? f->asFloat() : 0.0;
 }
 
-bool boolOf(Dataset &d, const char *name)
+template <typename Name>
+bool boolOf(Dataset &d, const Name &name)
 {
     engine::Field *f = fieldOf(d, name);
     return f && f->asBoolean();
 }
 
-QString textOf(Dataset &d, const char *name)
+template <typename Name>
+QString textOf(Dataset &d, const Name &name)
 {
     engine::Field *f = fieldOf(d, name);
     return f ? f->asString() : QString();
 }
 
-void setIfPresent(Dataset &d, const char *name, const QVariant &value)
+template <typename Name>
+void setIfPresent(Dataset &d, const Name &name, const QVariant &value)
 {
     if (engine::Field *f = fieldOf(d, name))
         f->setValue(value);
 }
+
+// The fields that the line handlers use on every line, each found once per field set.
+namespace line {
+const engine::FieldRef Fix{"FIX"}, Npezzi{"NPEZZI"}, Stato{"STATO"}, Autoinc{"AUTOINC"}, Ccommessa{"CCOMMESSA"},
+    Csp{"CSP"}, Nocalc{"NOCALC"}, Prezzo2{"PREZZO2"}, Prezzo3{"PREZZO3"}, Costtot{"COSTTOT"}, Costuni{"COSTUNI"},
+    Qta{"QTA"}, Iva{"IVA"}, Utile{"UTILE"}, Utileperc{"UTILEPERC"};
+} // namespace line
 
 // Unit amounts compared as equal when they differ only by floating-point noise.
 bool sameAmount(double a, double b)
@@ -341,37 +357,37 @@ QString TDatiTmp::openHeaderJob()
 
 void TDatiTmp::DocumentoAfterInsert(Dataset &d)
 {
-    setIfPresent(d, "FIX", false);
-    setIfPresent(d, "NPEZZI", 1);
-    if (fieldOf(d, "STATO") && !AggiornaStato())
-        setIfPresent(d, "STATO", QStringLiteral("I"));
-    setIfPresent(d, "AUTOINC", -1);
-    setIfPresent(d, "CCOMMESSA", openHeaderJob());
-    setIfPresent(d, "CSP", m_session.ControPartita());
+    setIfPresent(d, line::Fix, false);
+    setIfPresent(d, line::Npezzi, 1);
+    if (fieldOf(d, line::Stato) && !AggiornaStato())
+        setIfPresent(d, line::Stato, QStringLiteral("I"));
+    setIfPresent(d, line::Autoinc, -1);
+    setIfPresent(d, line::Ccommessa, openHeaderJob());
+    setIfPresent(d, line::Csp, m_session.ControPartita());
 }
 
 void TDatiTmp::DocumentoAfterEdit(Dataset &d)
 {
-    if (textOf(d, "STATO") != QLatin1String("I"))
-        setIfPresent(d, "STATO", QStringLiteral("M"));
-    if (!boolOf(d, "NOCALC"))
-        addToTotal(-floatOf(d, "PREZZO2"));
+    if (textOf(d, line::Stato) != QLatin1String("I"))
+        setIfPresent(d, line::Stato, QStringLiteral("M"));
+    if (!boolOf(d, line::Nocalc))
+        addToTotal(-floatOf(d, line::Prezzo2));
 }
 
 void TDatiTmp::DocumentoBeforePost(Dataset &d)
 {
-    setIfPresent(d, "COSTTOT", floatOf(d, "COSTUNI") * floatOf(d, "QTA"));
-    if (engine::Field *f = fieldOf(d, "NPEZZI"); f && f->asInteger() == 0)
+    setIfPresent(d, line::Costtot, floatOf(d, line::Costuni) * floatOf(d, line::Qta));
+    if (engine::Field *f = fieldOf(d, line::Npezzi); f && f->asInteger() == 0)
         f->setValue(1);
-    if (engine::Field *f = fieldOf(d, "IVA"); f && f->asString().trimmed().isEmpty())
+    if (engine::Field *f = fieldOf(d, line::Iva); f && f->asString().trimmed().isEmpty())
         f->setValue(m_session.cIvaDefault());
 }
 
 void TDatiTmp::DocumentoAfterPost(Dataset &d)
 {
     m_session.SetModificato(true);
-    if (!boolOf(d, "NOCALC"))
-        addToTotal(floatOf(d, "PREZZO2"));
+    if (!boolOf(d, line::Nocalc))
+        addToTotal(floatOf(d, line::Prezzo2));
     setIpoOk(false);
 }
 
@@ -383,27 +399,27 @@ void TDatiTmp::DocumentoBeforeCancel(Dataset &d)
 void TDatiTmp::DocumentoAfterCancel(Dataset &d)
 {
     // The line is back as it was stored: its amount counts again.
-    if (m_cancellingEdit && !boolOf(d, "NOCALC"))
-        addToTotal(floatOf(d, "PREZZO2"));
+    if (m_cancellingEdit && !boolOf(d, line::Nocalc))
+        addToTotal(floatOf(d, line::Prezzo2));
     m_cancellingEdit = false;
 }
 
 void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
 {
-    if (textOf(d, "STATO") == QLatin1String("C"))
+    if (textOf(d, line::Stato) == QLatin1String("C"))
         return; // a cancelled line goes for real (the save removes them so)
     if (CheckDelRiga() && m_ui
         && !m_ui->askOkCancel(QStringLiteral("Vuoi veramente cancellare la riga del documento?")))
         engine::Abort();
     if (d.isEditing()) {
-        setIfPresent(d, "STATO", QStringLiteral("C"));
+        setIfPresent(d, line::Stato, QStringLiteral("C"));
     } else {
         d.edit();
-        setIfPresent(d, "STATO", QStringLiteral("C"));
+        setIfPresent(d, line::Stato, QStringLiteral("C"));
         d.post();
     }
-    if (AggiornaIpo() && !boolOf(d, "NOCALC"))
-        addToTotal(-floatOf(d, "PREZZO2"));
+    if (AggiornaIpo() && !boolOf(d, line::Nocalc))
+        addToTotal(-floatOf(d, line::Prezzo2));
     setAggiornaIpo(true);
     // The line stays, hidden by the filter, until the next save.
     engine::Abort();
@@ -416,24 +432,24 @@ void TDatiTmp::DocumentoAfterDelete(Dataset &)
 
 void TDatiTmp::DocumentoCalcFields(Dataset &d)
 {
-    const double qta = floatOf(d, "QTA");
-    const double prezzo2 = floatOf(d, "PREZZO2");
-    const double costTot = floatOf(d, "COSTTOT");
-    setIfPresent(d, "PREZZO3", qta != 0 ? prezzo2 / qta : prezzo2);
-    setIfPresent(d, "UTILE", prezzo2 - costTot);
-    setIfPresent(d, "UTILEPERC", costTot != 0 ? QVariant((1 - prezzo2 / costTot) * -100) : QVariant());
+    const double qta = floatOf(d, line::Qta);
+    const double prezzo2 = floatOf(d, line::Prezzo2);
+    const double costTot = floatOf(d, line::Costtot);
+    setIfPresent(d, line::Prezzo3, qta != 0 ? prezzo2 / qta : prezzo2);
+    setIfPresent(d, line::Utile, prezzo2 - costTot);
+    setIfPresent(d, line::Utileperc, costTot != 0 ? QVariant((1 - prezzo2 / costTot) * -100) : QVariant());
 }
 
 bool TDatiTmp::DocumentoFilterRecord(Dataset &d)
 {
-    return textOf(d, "STATO") != QLatin1String("C");
+    return textOf(d, line::Stato) != QLatin1String("C");
 }
 
 void TDatiTmp::ClipCalcFields(Dataset &d)
 {
-    const double qta = floatOf(d, "QTA");
-    const double prezzo2 = floatOf(d, "PREZZO2");
-    setIfPresent(d, "PREZZO3", qta != 0 ? prezzo2 / qta : prezzo2);
+    const double qta = floatOf(d, line::Qta);
+    const double prezzo2 = floatOf(d, line::Prezzo2);
+    setIfPresent(d, line::Prezzo3, qta != 0 ? prezzo2 / qta : prezzo2);
 }
 
 // ---- stock check, block files, merging -------------------------------------------

@@ -297,6 +297,17 @@ qint64 Database::transactionStamp() const
     return (m_txSerial << 40) ^ qint64(sqlite3_total_changes64(m_db));
 }
 
+bool Database::oneChangeSince(qint64 stamp) const
+{
+    const qint64 now = transactionStamp();
+    if (stamp == -1 || now == -1)
+        return false;
+    // With this transaction's serial taken out, both are change counts (one
+    // from another transaction is far out of their range).
+    const qint64 serial = m_txSerial << 40;
+    return (stamp ^ serial) + 1 == (now ^ serial);
+}
+
 void Database::setBusyTimeout(int milliseconds)
 {
     m_busyTimeout = milliseconds;

@@ -137,6 +137,9 @@ public:
     // rollback by this one since. -1 outside a transaction. Rows read with the
     // same stamp as now are still what is stored.
     qint64 transactionStamp() const;
+    // Whether exactly one row changed since transactionStamp() gave `stamp`,
+    // in the same transaction.
+    bool oneChangeSince(qint64 stamp) const;
 
     // The busy time-out, in milliseconds, that a statement waits for another
     // workstation's write to end before it reports the database busy.

@@ -3,6 +3,7 @@
 #include "engine/WriteRules.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -47,7 +48,19 @@ bool sameValue(const QVariant &a, const QVariant &b, bool caseInsensitive, bool 
 
 // ---- construction and fields ---------------------------------------------
 
-Dataset::Dataset(QObject *parent) : QObject(parent) {}
+namespace {
+
+// Generations of field sets, unique in the process: a FieldRef never takes
+// one dataset's fields for another's.
+quint64 nextFieldsGeneration()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+} // namespace
+
+Dataset::Dataset(QObject *parent) : QObject(parent), m_fieldsGeneration(nextFieldsGeneration()) {}
 
 Dataset::~Dataset()
 {
@@ -96,6 +109,7 @@ Field &Dataset::addCalculatedField(const QString &name, FieldType type, int size
                                                FieldDef{name, type, size, decimals},
                                                FieldKind::Calculated));
     m_fieldByName.clear();
+    m_fieldsGeneration = nextFieldsGeneration();
     return *m_fields.back();
 }
 
@@ -116,6 +130,7 @@ void Dataset::removeCalculatedFields()
                                   [](const auto &f) { return f->isCalculated(); }),
                    m_fields.end());
     m_fieldByName.clear();
+    m_fieldsGeneration = nextFieldsGeneration();
 }
 
 Field &Dataset::addDataField(const FieldDef &def)
@@ -126,6 +141,7 @@ Field &Dataset::addDataField(const FieldDef &def)
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
     m_fieldByName.clear();
+    m_fieldsGeneration = nextFieldsGeneration();
     return *m_fields[size_t(m_dataFieldCount - 1)];
 }
 
@@ -136,6 +152,7 @@ void Dataset::clearDataFields()
     for (size_t i = 0; i < m_fields.size(); ++i)
         m_fields[i]->m_index = int(i);
     m_fieldByName.clear();
+    m_fieldsGeneration = nextFieldsGeneration();
 }
 
 // ---- active record ---------------------------------------------------------
@@ -655,6 +672,11 @@ void Dataset::positionOnRow(Record row)
         resetToFirst();
         return;
     }
+    landOn(std::move(row));
+}
+
+void Dataset::landOn(Record row)
+{
     // A jump reads only the row itself; moving on reads the pages around it.
     m_page.clear();
     m_page.push_back(std::move(row));
@@ -801,8 +823,7 @@ void Dataset::edit()
     // unless it was read in the store's current transaction with nothing
     // changed since (a jump to a row, then its edit, read it once).
     Record &shown = m_page[size_t(m_pos)];
-    const qint64 stamp = shown.readStamp;
-    if (stamp != -1 && stamp == storeStamp()) {
+    if (isCurrent(shown)) {
         calculate(shown);
     } else if (std::optional<Record> fresh = fetchRow(shown.rowid)) {
         calculate(*fresh);
@@ -832,17 +853,28 @@ void Dataset::post()
                               EngineError::Kind::Constraint);
     }
     qint64 rowid = 0;
+    // The row as now stored, when the store knows it without a read.
+    std::optional<Record> stored;
     if (m_state == State::Insert) {
         rowid = storeInsert(m_edit);
     } else {
         rowid = m_edit.rowid;
-        storeUpdate(*currentRecord(), m_edit);
+        const Record &before = *currentRecord();
+        const qint64 stampBefore = isCurrent(before) ? storeStamp() : -1;
+        storeUpdate(before, m_edit);
+        if (stampBefore != -1)
+            stored = storedUpdate(before, m_edit, stampBefore);
+        if (stored)
+            noteOwnUpdate(stampBefore, stored->readStamp, rowid);
     }
     m_edit = Record();
     m_modified = false;
     m_state = State::Browse;
     invalidateCaches();
-    positionOn(rowid);
+    if (stored)
+        positionOnRow(std::move(*stored));
+    else
+        positionOn(rowid);
     emitStateChanged();
     notifyDataSetChanged();
     emitCurrentChanged();
@@ -1033,8 +1065,56 @@ void Dataset::gotoBookmark(const Bookmark &bookmark)
         if (readAgain)
             positionOn(bookmark.rowid);
         else
-            positionOnRow(std::move(*row));
+            landOn(std::move(*row));
     });
+}
+
+Record Dataset::currentRow() const
+{
+    const Record *r = currentRecord();
+    return r ? *r : Record();
+}
+
+void Dataset::gotoRow(Record row)
+{
+    if (!isActive() || row.rowid == 0 || isEditing() || beforeScroll || !isCurrent(row)) {
+        gotoBookmark(Bookmark{row.rowid, row.rowid != 0});
+        return;
+    }
+    if (!accept(row))
+        throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
+    doScroll([this, &row] { landOn(std::move(row)); });
+}
+
+bool Dataset::isCurrent(const Record &row) const
+{
+    if (row.readStamp == -1)
+        return false;
+    const qint64 now = storeStamp();
+    if (now == -1)
+        return false;
+    if (row.readStamp == now)
+        return true;
+    if (now != m_ownUpdates.now)
+        return false;
+    const auto step = m_ownUpdates.step.constFind(row.readStamp);
+    if (step == m_ownUpdates.step.cend())
+        return false;
+    const auto written = m_ownUpdates.written.constFind(row.rowid);
+    return written == m_ownUpdates.written.cend() || *written <= *step;
+}
+
+void Dataset::noteOwnUpdate(qint64 stampBefore, qint64 stampAfter, qint64 rowid)
+{
+    if (m_ownUpdates.now != stampBefore) {
+        m_ownUpdates.step.clear();
+        m_ownUpdates.written.clear();
+        m_ownUpdates.step.insert(stampBefore, 0);
+    }
+    const int place = int(m_ownUpdates.step.size());
+    m_ownUpdates.step.insert(stampAfter, place);
+    m_ownUpdates.written.insert(rowid, place);
+    m_ownUpdates.now = stampAfter;
 }
 
 void Dataset::setFiltered(bool filtered)

@@ -64,6 +64,9 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     Field &field(int index) const { return *m_fields[size_t(index)]; }
     Field *findField(const QString &name) const;
+    // Changes whenever the fields change, and differs between datasets: a
+    // field found while it is the same is still that field.
+    quint64 fieldsGeneration() const { return m_fieldsGeneration; }
     Field &fieldByName(const QString &name) const; // throws "Campo %1 non trovato."
     QList<Field *> fields() const;
     Field &addCalculatedField(const QString &name, FieldType type, int size = 0, int decimals = 0);
@@ -117,6 +120,15 @@ public:
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark &bookmark);
     bool bookmarkValid(const Bookmark &bookmark);
+    // The current row as read (an empty record when there is none), to come
+    // back to with gotoRow().
+    Record currentRow() const;
+    // Lands on a row kept from currentRow(), without reading it again while
+    // it is still what is stored: read in the store's current transaction,
+    // with nothing changed since but other rows posted by this dataset.
+    // Otherwise it reads the row as gotoBookmark() does, and throws as it
+    // does when the row is gone.
+    void gotoRow(Record row);
 
     // While off, the calculated fields are not computed when a new record
     // starts or a field of the record being edited changes (they still are
@@ -203,6 +215,17 @@ protected:
     // Write a record; return its identity after the write.
     virtual qint64 storeInsert(const Record &record) = 0;
     virtual void storeUpdate(const Record &before, const Record &after) = 0;
+    // The row as stored by storeUpdate(before, after) when the store knows it
+    // without reading it again, `before` having been what was stored at
+    // `stampBefore` (the storeStamp() just before the write); its readStamp
+    // is the stamp now. None when the store cannot tell.
+    virtual std::optional<Record> storedUpdate(const Record &before, const Record &after, qint64 stampBefore)
+    {
+        Q_UNUSED(before)
+        Q_UNUSED(after)
+        Q_UNUSED(stampBefore)
+        return std::nullopt;
+    }
     virtual void storeDelete(const Record &record) = 0;
     // Open the store and define the data fields (through addDataField).
     virtual void openStore() = 0;
@@ -225,6 +248,8 @@ protected:
     // Makes a row just read from the store (filter and calculated fields not
     // yet applied) the current one.
     void positionOnRow(Record row);
+    // Makes a row that the filter has accepted the current one.
+    void landOn(Record row);
     // Makes the first of rows just read from the store (the landing row, then
     // those after it in order) the current one, keeping the others as its page.
     void positionOnRows(std::vector<Record> rows);
@@ -261,10 +286,14 @@ private:
     void invalidateCaches();
     int takePageSize();
     void requestUpdateRecord();
+    // Whether a row read earlier is still what is stored (see gotoRow()).
+    bool isCurrent(const Record &row) const;
+    void noteOwnUpdate(qint64 stampBefore, qint64 stampAfter, qint64 rowid);
 
     std::vector<std::unique_ptr<Field>> m_fields;
     // Field index by the name as asked (-1: no such field); emptied when the fields change.
     mutable QHash<QString, int> m_fieldByName;
+    quint64 m_fieldsGeneration = 0;
     int m_dataFieldCount = 0;
     State m_state = State::Inactive;
     std::vector<Record> m_page; // rows around the current one, in order
@@ -284,10 +313,40 @@ private:
     int m_disableCount = 0;
     bool m_pendingChange = false;
     bool m_updateRejected = false;
+    // This dataset's updates that were each the one change of the store at
+    // their stamp, in a row: a row read at one of these stamps is still what
+    // is stored while the store's stamp is `now`, unless a later one of them
+    // wrote it.
+    struct OwnUpdates {
+        qint64 now = -1;
+        QHash<qint64, int> step;    // stamp → its place in the run
+        QHash<qint64, int> written; // rowid → place of its last update
+    } m_ownUpdates;
     // Window of rows read for recordAt().
     int m_windowOffset = -1;
     std::vector<Record> m_window;
     QList<DataSource *> m_sources;
+};
+
+// A field named once and found again only when the dataset or its fields
+// change: for handlers that read fields by name on every row.
+class FieldRef {
+public:
+    explicit FieldRef(const char *name) : m_name(name) {}
+    // The field in `d`, or null when it has none.
+    Field *in(const Dataset &d) const
+    {
+        if (d.fieldsGeneration() != m_generation) {
+            m_field = d.findField(QString::fromLatin1(m_name));
+            m_generation = d.fieldsGeneration();
+        }
+        return m_field;
+    }
+
+private:
+    const char *m_name;
+    mutable Field *m_field = nullptr;
+    mutable quint64 m_generation = 0;
 };
 
 // Connects a dataset to data-aware widgets and to detail datasets, and tells

@@ -496,16 +496,24 @@ qint64 Table::storeInsert(const Record &record)
     return w.insert();
 }
 
+namespace {
+
+// Whether an edit changed a value: what storeUpdate() writes.
+bool valueChanged(const QVariant &a, const QVariant &b)
+{
+    return a.isNull() != b.isNull() || (!a.isNull() && a != b);
+}
+
+} // namespace
+
 void Table::storeUpdate(const Record &before, const Record &after)
 {
     // Only the fields this edit changed are written, so two workstations that
     // change different fields of one row do not undo each other's work.
     QList<int> changed;
-    for (int i = 0; i < dataFieldCount(); ++i) {
-        const QVariant &a = before.values[size_t(i)], &b = after.values[size_t(i)];
-        if (a.isNull() != b.isNull() || (!a.isNull() && a != b))
+    for (int i = 0; i < dataFieldCount(); ++i)
+        if (valueChanged(before.values[size_t(i)], after.values[size_t(i)]))
             changed << i;
-    }
     if (changed.isEmpty()) {
         if (!fetchRow(before.rowid))
             throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
@@ -518,6 +526,24 @@ void Table::storeUpdate(const Record &before, const Record &after)
     if (!w.update(before.rowid))
         throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
                           EngineError::Kind::NotFound);
+}
+
+std::optional<Record> Table::storedUpdate(const Record &before, const Record &after, qint64 stampBefore)
+{
+    // Known when the update was the one change since `before` was current:
+    // the row is `before` with the changed fields as they read back.
+    if (!m_db.oneChangeSince(stampBefore))
+        return std::nullopt;
+    Record row = before;
+    for (int i = 0; i < dataFieldCount(); ++i) {
+        const QVariant &value = after.values[size_t(i)];
+        if (valueChanged(before.values[size_t(i)], value)) {
+            const FieldDef &def = field(i).def();
+            row.values[size_t(i)] = WriteRules::fromStorage(def, WriteRules::toStorage(def, value));
+        }
+    }
+    row.readStamp = storeStamp();
+    return row;
 }
 
 void Table::storeDelete(const Record &record)

@@ -68,6 +68,7 @@ protected:
     qint64 storeStamp() const override { return m_db.transactionStamp(); }
     qint64 storeInsert(const Record &record) override;
     void storeUpdate(const Record &before, const Record &after) override;
+    std::optional<Record> storedUpdate(const Record &before, const Record &after, qint64 stampBefore) override;
     void storeDelete(const Record &record) override;
     void openStore() override;
     void closeStore() override;

@@ -558,6 +558,49 @@ TEST(RecalcDocument, RepricesTotalsAndWritesTheHeader)
     EXPECT_FALSE(f.settings.ScontiBase());
 }
 
+// The lines' prices after a recalculation of addDocument()'s lines.
+void expectRepricedLines(RecalcFixture &f)
+{
+    for (const auto &[riga, prezzo2] : {std::pair{100, 200.0}, {200, 50.0}, {300, 30.0}, {400, 0.0}, {500, 0.0}})
+        EXPECT_DOUBLE_EQ(f.stored(QString("SELECT PREZZO2 FROM dett00 WHERE RIGA=%1").arg(riga)).toDouble(), prezzo2)
+            << riga;
+}
+
+TEST(RecalcDocument, TheUserAnswersWhileNothingHoldsTheDataFolder)
+{
+    RecalcFixture f;
+    f.addDocument(); // its second instalment falls on 31 December
+    std::optional<bool> heldWhileAsked;
+    TDati::Host host;
+    host.fixDueDate = [&](const QDate &) -> std::optional<QDate> {
+        heldWhileAsked = f.db.inTransaction();
+        return QDate(2006, 1, 10);
+    };
+    f.dati->setHost(host);
+    ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
+    EXPECT_EQ(heldWhileAsked, std::optional<bool>(false));
+    EXPECT_EQ(f.stored("SELECT SCAD2 FROM doct00").toString(), "2006-01-10");
+    expectRepricedLines(f);
+    EXPECT_FALSE(f.db.inTransaction());
+}
+
+TEST(RecalcDocument, WithNothingToAskTheLinesAreWrittenInTheTransactionThatReadThem)
+{
+    RecalcFixture f;
+    f.addHeader(QDate(2005, 9, 15), "R2"); // instalments on 31 October and 30 November
+    f.addLine(100, "FOR", "A1", 2, "22");
+    f.addLine(200, "Magazzino", "W1", 1, "10");
+    f.addLine(300, "Fuori listino", "", 3, "22", 20, 50);
+    f.addLine(400, "Commento", "", 0, "22");
+    f.addLine(500, "Fuori listino", "", 1, "22", 1000, 0, "C");
+    ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
+    expectRepricedLines(f);
+    EXPECT_EQ(f.stored("SELECT SCAD2 FROM doct00").toString(), "2005-11-30");
+    EXPECT_DOUBLE_EQ(f.stored("SELECT TOTALE FROM doct00").toDouble(), 339.26);
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+    EXPECT_FALSE(f.db.inTransaction());
+}
+
 TEST(RecalcDocument, DeletedLinesCountForNothingEvenWhenShown)
 {
     RecalcFixture f;

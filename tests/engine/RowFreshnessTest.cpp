@@ -168,3 +168,88 @@ TEST(RowFreshness, ARowReadInAnEarlierTransactionIsReadAgain)
     r.t.cancel();
     second.commit();
 }
+
+TEST(RowFreshness, APostInATransactionKnowsTheRowItWroteWithoutReadingIt)
+{
+    DataFolder f;
+    f.db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, TOTALE) VALUES (1, '2024', 'FA', '7', 10)");
+    RowFreshnessTable t(f.db);
+    t.setTableName("doct00.DBF");
+    t.setIndexName("NUMERO");
+    t.open();
+    // Values that the write rules change: cut, trimmed, blank, rounded, typed.
+    const struct {
+        const char *field;
+        QVariant value;
+    } values[] = {
+        {"ANNO", QString("2025  ")},     {"TIPODOC", QString("FAX")},     {"NUMDOC", QString("   ")},
+        {"DATA", QDate(2024, 2, 29)},    {"TOTALE", 1.005},               {"PROVV", QString("2,675")},
+        {"DOC_RO", 1},                   {"NOTE", QString("Nota  \n  ")},
+    };
+    Transaction tx(f.db);
+    t.first();
+    t.edit();
+    for (const auto &v : values)
+        t.fieldByName(v.field).setValue(v.value);
+    const int reads = t.rowReads;
+    t.post();
+    EXPECT_EQ(t.rowReads, reads);
+
+    Table fresh(f.db);
+    fresh.setTableName("doct00.DBF");
+    fresh.setIndexName("NUMERO");
+    fresh.open();
+    for (const Field *field : fresh.fields()) {
+        SCOPED_TRACE(field->name().toStdString());
+        const QVariant known = t.fieldByName(field->name()).value(), stored = field->value();
+        EXPECT_EQ(known.typeId(), stored.typeId());
+        EXPECT_EQ(known, stored);
+    }
+    EXPECT_EQ(t.fieldByName("TIPODOC").asString(), "FA");
+    EXPECT_TRUE(t.fieldByName("NUMDOC").isNull());
+    EXPECT_EQ(t.fieldByName("TOTALE").asFloat(), 1.01);
+    // The next edit starts from the row known, without reading it.
+    t.edit();
+    EXPECT_EQ(t.rowReads, reads);
+    t.cancel();
+    tx.commit();
+}
+
+TEST(RowFreshness, KeptRowsAreLandedOnWithoutAReadUntilTheyOrTheStoreChange)
+{
+    RowFreshnessFolder r;
+    Transaction tx(r.f.db);
+    std::vector<Record> kept;
+    for (r.t.first(); !r.t.eof(); r.t.next())
+        kept.push_back(r.t.currentRow());
+    ASSERT_EQ(kept.size(), 3u);
+    const auto price = [&r](const Record &row, double value) {
+        r.t.gotoRow(row);
+        r.t.edit();
+        r.t.fieldByName("PREZZO").setValue(value);
+        r.t.post();
+    };
+    const int reads = r.t.rowReads;
+    // The dataset's own posts leave the other kept rows as they are stored.
+    price(kept[0], 10);
+    price(kept[2], 12);
+    r.t.gotoRow(kept[1]);
+    EXPECT_EQ(r.t.rowReads, reads);
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 1.0);
+
+    // A row written since it was kept is read again.
+    r.t.gotoRow(kept[0]);
+    EXPECT_EQ(r.t.rowReads, reads + 1);
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 10.0);
+
+    // So is every row after any other change.
+    r.f.db.prepare("UPDATE mag00 SET PREZZO = 50 WHERE CODICE = 'C1'").execute();
+    r.t.gotoRow(kept[1]);
+    EXPECT_EQ(r.t.rowReads, reads + 2);
+    EXPECT_EQ(r.t.fieldByName("PREZZO").asFloat(), 50.0);
+    tx.commit();
+
+    // Outside a transaction nothing kept is trusted, and a row gone is reported.
+    r.f.db.exec("DELETE FROM mag00 WHERE CODICE = 'C2'");
+    EXPECT_THROW(r.t.gotoRow(kept[2]), EngineError);
+}
