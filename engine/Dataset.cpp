@@ -860,7 +860,7 @@ void Dataset::post()
     } else {
         rowid = m_edit.rowid;
         const Record &before = *currentRecord();
-        const qint64 stampBefore = isCurrent(before) ? storeStamp() : -1;
+        const qint64 stampBefore = storeShowsEveryRow() && isCurrent(before) ? storeStamp() : -1;
         storeUpdate(before, m_edit);
         if (stampBefore != -1)
             stored = storedUpdate(before, m_edit, stampBefore);
@@ -1077,7 +1077,7 @@ Record Dataset::currentRow() const
 
 void Dataset::gotoRow(Record row)
 {
-    if (!isActive() || row.rowid == 0 || isEditing() || beforeScroll || !isCurrent(row)) {
+    if (!isActive() || row.rowid == 0 || isEditing() || beforeScroll || !storeShowsEveryRow() || !isCurrent(row)) {
         gotoBookmark(Bookmark{row.rowid, row.rowid != 0});
         return;
     }

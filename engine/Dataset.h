@@ -215,6 +215,10 @@ protected:
     // Write a record; return its identity after the write.
     virtual qint64 storeInsert(const Record &record) = 0;
     virtual void storeUpdate(const Record &before, const Record &after) = 0;
+    // Whether every stored row is in the dataset but for the filter (no
+    // range or condition a changed row could leave): only then is a row kept
+    // or written landed on without asking the store.
+    virtual bool storeShowsEveryRow() const { return false; }
     // The row as stored by storeUpdate(before, after) when the store knows it
     // without reading it again, `before` having been what was stored at
     // `stampBefore` (the storeStamp() just before the write); its readStamp

@@ -66,6 +66,7 @@ protected:
     int countBefore(const Record &record) override;
     std::optional<Record> fetchRow(qint64 rowid) override;
     qint64 storeStamp() const override { return m_db.transactionStamp(); }
+    bool storeShowsEveryRow() const override { return m_range.sql.isEmpty() && m_condition.sql.isEmpty(); }
     qint64 storeInsert(const Record &record) override;
     void storeUpdate(const Record &before, const Record &after) override;
     std::optional<Record> storedUpdate(const Record &before, const Record &after, qint64 stampBefore) override;

@@ -253,3 +253,18 @@ TEST(RowFreshness, KeptRowsAreLandedOnWithoutAReadUntilTheyOrTheStoreChange)
     r.f.db.exec("DELETE FROM mag00 WHERE CODICE = 'C2'");
     EXPECT_THROW(r.t.gotoRow(kept[2]), EngineError);
 }
+
+TEST(RowFreshness, ARowPostedOutOfTheTablesConditionIsLeftInATransactionToo)
+{
+    RowFreshnessFolder r;
+    r.t.setCondition("PREZZO < 10");
+    Transaction tx(r.f.db);
+    r.t.gotoBookmark(r.second);
+    const Record kept = r.t.currentRow();
+    r.t.edit();
+    r.t.fieldByName("PREZZO").setValue(20.0);
+    r.t.post();
+    EXPECT_EQ(r.t.fieldByName("CODICE").asString(), "C0");
+    EXPECT_THROW(r.t.gotoRow(kept), EngineError);
+    tx.commit();
+}
