@@ -665,6 +665,11 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines)
 
 namespace {
 
+QString notSavedMessage(const std::exception &e)
+{
+    return QStringLiteral("Il ricalcolo del documento non è stato salvato: ") + QString::fromStdString(e.what());
+}
+
 // The line fields that DocumentLine::read() reads, found once for a walk over
 // many lines (a field the dataset lacks reads as empty, 0 or false there too).
 class RecalcLineReader {
@@ -750,7 +755,13 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     // The lines, their articles, rates and terms are read in the transaction
     // that writes the result (one lock for the whole read instead of one per
     // look-up): the lines read are then written without reading them again.
-    std::optional<engine::Transaction> tx(std::in_place, m_dati.database());
+    std::optional<engine::Transaction> tx;
+    try {
+        tx.emplace(m_dati.database());
+    } catch (const engine::EngineError &e) {
+        showWarnings({notSavedMessage(e)});
+        return false;
+    }
     struct PricingSnapshot {
         Pricing &pricing;
         explicit PricingSnapshot(Pricing &p) : pricing(p) { pricing.BeginSnapshot(); }
@@ -888,8 +899,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         header.refresh();
         m_settings.SetTotIpo(totalBefore);
         if (!dynamic_cast<const engine::AbortException *>(&e))
-            showWarnings({QStringLiteral("Il ricalcolo del documento non è stato salvato: ")
-                          + QString::fromStdString(e.what())});
+            showWarnings({notSavedMessage(e)});
         return false;
     }
 

@@ -601,6 +601,23 @@ TEST(RecalcDocument, WithNothingToAskTheLinesAreWrittenInTheTransactionThatReadT
     EXPECT_FALSE(f.db.inTransaction());
 }
 
+TEST(RecalcDocument, ABusyDataFolderIsReportedAndChangesNothing)
+{
+    RecalcFixture f;
+    f.addDocument();
+    Database other(schema::catalogue());
+    other.openDataFolder(f.dir.file("Doc"), QString());
+    engine::Transaction held(other); // another workstation writing
+    f.db.setBusyTimeout(50);
+    EXPECT_FALSE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
+    const QStringList warnings = f.ui.texts(ScriptedUserInteraction::Shown::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().startsWith("Il ricalcolo del documento non è stato salvato: ")) << warnings.front().toStdString();
+    held.rollback();
+    EXPECT_DOUBLE_EQ(f.stored("SELECT SUM(PREZZO2) FROM dett00").toDouble(), 0);
+    EXPECT_FALSE(f.db.inTransaction());
+}
+
 TEST(RecalcDocument, DeletedLinesCountForNothingEvenWhenShown)
 {
     RecalcFixture f;
