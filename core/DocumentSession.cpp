@@ -13,9 +13,21 @@ bool isBlank(const QVariant &v)
 
 } // namespace
 
+TVarObject *DocumentSession::holder(const char *key) const
+{
+    if (m_holdersGeneration != m_values.Generation()) {
+        m_holders.clear();
+        m_holdersGeneration = m_values.Generation();
+    }
+    TVarObject *&h = m_holders[key];
+    if (!h)
+        h = m_values.GetVarObject(QString::fromLatin1(key));
+    return h;
+}
+
 QVariant DocumentSession::raw(const char *key) const
 {
-    return m_values.GetVarObject(QString::fromLatin1(key))->GetValue();
+    return holder(key)->GetValue();
 }
 
 QString DocumentSession::text(const char *key) const
@@ -61,7 +73,7 @@ bool DocumentSession::flag(const char *key, bool fallback) const
 
 void DocumentSession::set(const char *key, const QVariant &value)
 {
-    m_values.SetValue(QString::fromLatin1(key), value);
+    holder(key)->SetValue(value);
 }
 
 void DocumentSession::ShowHypotheticalTotal() const

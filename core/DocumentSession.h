@@ -2,6 +2,7 @@
 
 #include "core/PriceSettings.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 
@@ -10,6 +11,7 @@
 namespace core {
 
 class TPropertyList;
+class TVarObject;
 
 // The open document as the main window's session values describe it, and the
 // few things the document routines show on the main window. The values live
@@ -111,8 +113,13 @@ private:
     double number(const char *key, double fallback) const;
     bool flag(const char *key, bool fallback) const;
     void set(const char *key, const QVariant &value);
+    // The value holder of a key, looked up by name once while the store keeps
+    // its holders. Keys are the literals of this class's accessors.
+    TVarObject *holder(const char *key) const;
 
     TPropertyList &m_values;
+    mutable QHash<const char *, TVarObject *> m_holders;
+    mutable quint64 m_holdersGeneration = 0;
 };
 
 } // namespace core

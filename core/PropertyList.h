@@ -81,7 +81,14 @@ public:
     SortedNameList &operator=(const SortedNameList &) = delete;
 
     // Removes every entry and disposes of its holder.
-    virtual void Clear() { m_entries.clear(); }
+    virtual void Clear()
+    {
+        m_entries.clear();
+        ++m_generation;
+    }
+    // Changes whenever holders are disposed of: a holder found while it is
+    // the same is still the holder of its name.
+    quint64 Generation() const { return m_generation; }
 
     int Count() const { return int(m_entries.size()); }
     // Name and holder at a position, in name order.
@@ -127,6 +134,7 @@ private:
     }
 
     std::vector<Entry> m_entries;
+    quint64 m_generation = 0;
 };
 
 // Named values: the published properties of the data modules and the session

@@ -25,6 +25,20 @@ TEST(DocumentSession, EmptyOrBadValuesReadAsTheirDefaults)
     EXPECT_FALSE(s.EuroStartDate().isValid());
 }
 
+TEST(DocumentSession, ValuesAreReadAgainAfterTheStoreIsEmptied)
+{
+    core::TPropertyList values;
+    core::DocumentSession s(values);
+    s.SetNrInt(7);
+    EXPECT_EQ(values.getInt("nrint"), 7);
+    values.Clear(); // the values the session read are gone
+    EXPECT_EQ(s.NrInt(), -1);
+    values.setInt("NRINT", 9);
+    EXPECT_EQ(s.NrInt(), 9);
+    s.SetNrInt(3);
+    EXPECT_EQ(values.getInt("NrInt"), 3);
+}
+
 TEST(DocumentSession, PriceSettingsShareTheSessionsNamedValues)
 {
     core::TPropertyList values;
