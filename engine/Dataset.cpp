@@ -1077,7 +1077,11 @@ Record Dataset::currentRow() const
 
 void Dataset::gotoRow(Record row)
 {
-    if (!isActive() || row.rowid == 0 || isEditing() || beforeScroll || !storeShowsEveryRow() || !isCurrent(row)) {
+    // A row kept before the fields changed (the dataset closed and opened
+    // again) no longer fits them: it is read again.
+    const bool fits = row.values.size() == size_t(fieldCount());
+    if (!isActive() || row.rowid == 0 || !fits || isEditing() || beforeScroll || !storeShowsEveryRow()
+        || !isCurrent(row)) {
         gotoBookmark(Bookmark{row.rowid, row.rowid != 0});
         return;
     }

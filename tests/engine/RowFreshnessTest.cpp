@@ -268,3 +268,23 @@ TEST(RowFreshness, ARowPostedOutOfTheTablesConditionIsLeftInATransactionToo)
     EXPECT_THROW(r.t.gotoRow(kept), EngineError);
     tx.commit();
 }
+
+TEST(RowFreshness, ARowKeptBeforeTheFieldsChangedIsReadAgain)
+{
+    RowFreshnessFolder r;
+    Transaction tx(r.f.db);
+    r.t.gotoBookmark(r.second);
+    const Record kept = r.t.currentRow();
+    r.t.close();
+    r.t.addCalculatedField("DOPPIO", FieldType::Float);
+    r.t.onCalcFields = [](Dataset &d) {
+        d.fieldByName("DOPPIO").setValue(d.fieldByName("PREZZO").asFloat() * 2);
+    };
+    r.t.open();
+    const int reads = r.t.rowReads;
+    r.t.gotoRow(kept);
+    EXPECT_EQ(r.t.rowReads, reads + 1);
+    EXPECT_EQ(r.t.fieldByName("CODICE").asString(), "C1");
+    EXPECT_EQ(r.t.fieldByName("DOPPIO").asFloat(), 2.0);
+    tx.commit();
+}
