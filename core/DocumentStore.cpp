@@ -107,6 +107,87 @@ QString columnList(const QStringList &fields)
     return quoted.join(QStringLiteral(", "));
 }
 
+// Writes working lines into the stored lines. The fields stored alike in
+// both tables are copied by the database as they stand (what was written
+// already follows the field's rules); the others (the line number, a whole
+// number in the stored lines) are given as values read from the working
+// line and go through the stored field's rules.
+class LineCopier {
+public:
+    LineCopier(engine::Database &db, const engine::TableDef &working, const engine::TableDef &stored,
+               const QStringList &copied, const QStringList &converted)
+        : m_insert(db.prepare(insertSql(db, working, stored, copied, converted)))
+    {
+        for (const QString &f : converted)
+            m_convertedDefs << stored.field(f);
+        const int n = int(converted.size());
+        QStringList sets;
+        if (!copied.isEmpty())
+            sets << QStringLiteral("(%1) = (SELECT %1 FROM %2 WHERE rowid = ?%3)")
+                        .arg(columnList(copied), db.qualifiedName(working))
+                        .arg(n + 1);
+        for (int i = 0; i < n; ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(engine::Database::quoteId(converted[i])).arg(i + 1);
+        if (!sets.isEmpty())
+            m_update.emplace(db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                            .arg(db.qualifiedName(stored), sets.join(QStringLiteral(", ")))
+                                            .arg(n + 2)));
+    }
+
+    // A new stored line from the working line; `converted` holds the values
+    // of the converted fields, in their order, first.
+    void insert(qint64 workingRowid, const QVariantList &converted, qint64 autoinc, double numero)
+    {
+        const int n = bindConverted(m_insert, converted);
+        m_insert.bindInt(n + 1, autoinc);
+        m_insert.bindDouble(n + 2, numero);
+        m_insert.bindInt(n + 3, workingRowid);
+        m_insert.execute();
+    }
+
+    // The stored line made again from the working line.
+    void update(qint64 workingRowid, const QVariantList &converted, qint64 storedRowid)
+    {
+        if (!m_update)
+            return;
+        const int n = bindConverted(*m_update, converted);
+        m_update->bindInt(n + 1, workingRowid);
+        m_update->bindInt(n + 2, storedRowid);
+        m_update->execute();
+    }
+
+private:
+    // INSERT INTO stored (copied, converted, AUTOINC, NUMERO)
+    // SELECT copied, ?1..?n, ?n+1, ?n+2 FROM working WHERE rowid = ?n+3
+    static QString insertSql(engine::Database &db, const engine::TableDef &working, const engine::TableDef &stored,
+                             const QStringList &copied, const QStringList &converted)
+    {
+        const int n = int(converted.size());
+        QStringList selected;
+        if (!copied.isEmpty())
+            selected << columnList(copied);
+        for (int i = 1; i <= n + 2; ++i)
+            selected << QStringLiteral("?%1").arg(i);
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid = ?%5")
+            .arg(db.qualifiedName(stored),
+                 columnList(QStringList(copied) << converted << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO")),
+                 selected.join(QStringLiteral(", ")), db.qualifiedName(working))
+            .arg(n + 3);
+    }
+
+    int bindConverted(engine::Statement &st, const QVariantList &values) const
+    {
+        const int n = int(m_convertedDefs.size());
+        for (int i = 0; i < n; ++i)
+            st.bind(i + 1, m_convertedDefs[i] ? toStorage(*m_convertedDefs[i], values[i]) : values[i]);
+        return n;
+    }
+
+    QList<const FieldDef *> m_convertedDefs;
+    engine::Statement m_insert;
+    std::optional<engine::Statement> m_update;
+};
+
 } // namespace
 
 struct DocumentStore::Header {
@@ -679,11 +760,8 @@ bool DocumentStore::SaveDocument()
             step(QStringLiteral("stock"));
         };
 
-        // The working lines, hidden ones included, in line order. A field
-        // stored alike in both tables is copied by the database as it stands
-        // (what was written already follows the field's rules); one stored
-        // otherwise (a line number kept as a whole number) is read and goes
-        // through the stored field's rules.
+        // The working lines, hidden ones included, in line order: what the
+        // copy cannot take inside the database, and what moves stock, is read.
         const engine::TableDef &workingDef = m_db.table(WorkingTable);
         const engine::TableDef &linesDef = m_db.table(LineTable);
         QStringList copied, converted;
@@ -698,18 +776,17 @@ bool DocumentStore::SaveDocument()
         // The fields that move stock, read as the stored line keeps them.
         struct Moved {
             QString name;
-            const FieldDef *from, *to;
-            int at = -1; // column in the read, -1 when the tables lack the field
+            int at = -1;                 // column in the read, -1 when the tables lack the field
+            const FieldDef *def = nullptr; // the stored line's field
         };
-        Moved kindAt{QStringLiteral("LISTINO"), nullptr, nullptr}, codeAt{QStringLiteral("CODART"), nullptr, nullptr},
-            qtyAt{QStringLiteral("QTA"), nullptr, nullptr}, amountAt{QStringLiteral("PREZZO2"), nullptr, nullptr};
-        QStringList readFields = converted;
+        Moved kindAt{QStringLiteral("LISTINO")}, codeAt{QStringLiteral("CODART")}, qtyAt{QStringLiteral("QTA")},
+            amountAt{QStringLiteral("PREZZO2")};
+        QStringList readFields = converted; // the converted fields first, as LineCopier takes them
         for (Moved *m : {&kindAt, &codeAt, &qtyAt, &amountAt}) {
             if (!copied.contains(m->name) && !converted.contains(m->name))
                 continue;
-            m->from = workingDef.field(m->name);
-            m->to = linesDef.field(m->name);
             m->at = int(readFields.size());
+            m->def = linesDef.field(m->name);
             readFields << m->name;
         }
         struct Line {
@@ -741,7 +818,7 @@ bool DocumentStore::SaveDocument()
             }
         }
         auto value = [](const Line &l, const Moved &m) {
-            return m.at < 0 ? QVariant() : asStored(m.to, l.values[m.at]);
+            return m.at < 0 ? QVariant() : asStored(m.def, l.values[m.at]);
         };
 
         // New lines take their numbers from the counters in one block.
@@ -753,44 +830,11 @@ bool DocumentStore::SaveDocument()
             newLines ? counters.next(m_dati.DocD00->tableName(), QStringLiteral("AUTOINC"), newLines, 1) : 0;
         step(QStringLiteral("counters"));
 
-        // The converted fields are bound first (?1..?n), then the copied
-        // fields come from the working line.
-        const int n = int(converted.size());
-        const QString working = m_db.qualifiedName(workingDef), stored = m_db.qualifiedName(linesDef);
-        QStringList marks;
-        for (int i = 1; i <= n; ++i)
-            marks << QStringLiteral("?%1").arg(i);
-        QStringList selected;
-        if (!copied.isEmpty())
-            selected << columnList(copied);
-        selected << marks << QStringLiteral("?%1").arg(n + 1) << QStringLiteral("?%1").arg(n + 2);
-        engine::Statement insertLine = m_db.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE rowid = ?%5")
-                .arg(stored,
-                     columnList(QStringList(copied) << converted << QStringLiteral("AUTOINC") << QStringLiteral("NUMERO")),
-                     selected.join(QStringLiteral(", ")), working)
-                .arg(n + 3));
-        QStringList sets;
-        if (!copied.isEmpty())
-            sets << QStringLiteral("(%1) = (SELECT %1 FROM %2 WHERE rowid = ?%3)").arg(columnList(copied), working).arg(n + 1);
-        for (int i = 0; i < n; ++i)
-            sets << QStringLiteral("%1 = ?%2").arg(engine::Database::quoteId(converted[i])).arg(i + 1);
-        std::optional<engine::Statement> updateLine;
-        if (!sets.isEmpty())
-            updateLine.emplace(m_db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                                .arg(stored, sets.join(QStringLiteral(", ")))
-                                                .arg(n + 2)));
-        QList<const FieldDef *> convertedDefs;
-        for (const QString &f : converted)
-            convertedDefs << linesDef.field(f);
-        auto bindConverted = [&](engine::Statement &st, const Line &l) {
-            for (int i = 0; i < n; ++i)
-                st.bind(i + 1, convertedDefs[i] ? toStorage(*convertedDefs[i], l.values[i]) : l.values[i]);
-        };
+        LineCopier copier(m_db, workingDef, linesDef, copied, converted);
         engine::Statement &findLine = m_db.cached(
             QStringLiteral("SELECT rowid, LISTINO, CODART, QTA, PREZZO2 FROM %1 WHERE AUTOINC = ?1 AND NUMERO = ?2 "
                            "ORDER BY rowid LIMIT 1")
-                .arg(stored));
+                .arg(m_db.qualifiedName(linesDef)));
         struct Stored {
             qint64 rowid;
             QVariant kind, code, qty, amount;
@@ -810,11 +854,7 @@ bool DocumentStore::SaveDocument()
             qint64 newAutoinc = -1;
             if (l.autoinc < 0 && l.state == QLatin1String("I")) {
                 newAutoinc = nextAutoinc++;
-                bindConverted(insertLine, l);
-                insertLine.bindInt(n + 1, newAutoinc);
-                insertLine.bindDouble(n + 2, double(header->numero));
-                insertLine.bindInt(n + 3, l.rowid);
-                insertLine.execute();
+                copier.insert(l.rowid, l.values, newAutoinc, double(header->numero));
                 step(QStringLiteral("line"));
                 move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),
                      value(l, codeAt));
@@ -826,12 +866,7 @@ bool DocumentStore::SaveDocument()
                 }
             } else if (l.autoinc >= 0 && l.state == QLatin1String("M")) {
                 if (const std::optional<Stored> s = find(l.autoinc)) {
-                    if (updateLine) {
-                        bindConverted(*updateLine, l);
-                        updateLine->bindInt(n + 1, l.rowid);
-                        updateLine->bindInt(n + 2, s->rowid);
-                        updateLine->execute();
-                    }
+                    copier.update(l.rowid, l.values, s->rowid);
                     step(QStringLiteral("line"));
                     move(-1, s->kind, s->qty, s->amount, s->code);
                     move(+1, value(l, kindAt), value(l, qtyAt), value(l, amountAt),
