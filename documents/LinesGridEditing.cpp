@@ -97,7 +97,7 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
     return done;
 }
 
-void LinesGridEditing::finishLine(bool written)
+bool LinesGridEditing::finishLine(bool written)
 {
     Host &host = m_commands.host();
     engine::Table &lines = *host.tmp().Documento;
@@ -107,11 +107,12 @@ void LinesGridEditing::finishLine(bool written)
         // A refused value leaves the line as it was.
         if (lines.isEditing())
             ui::runUserAction(host.ui(), [&] { lines.cancel(); });
-        return;
+        return false;
     }
     core::DocumentSession &session = host.session();
     session.SetModificato(true);
     session.SetCalcolato(false);
+    return true;
 }
 
 bool LinesGridEditing::TogglePicture(const QModelIndex &index)
@@ -128,16 +129,8 @@ bool LinesGridEditing::TogglePicture(const QModelIndex &index)
             lines.edit();
         engine::Field &f = lines.fieldByName(field);
         f.setValue(!f.asBoolean());
-        lines.post();
     });
-    if (!done) {
-        if (lines.isEditing())
-            ui::runUserAction(host.ui(), [&] { lines.cancel(); });
-        return false;
-    }
-    host.session().SetModificato(true);
-    host.session().SetCalcolato(false);
-    return true;
+    return finishLine(done);
 }
 
 bool LinesGridEditing::eventFilter(QObject *watched, QEvent *event)

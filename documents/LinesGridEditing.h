@@ -38,7 +38,8 @@ private:
     bool mayChange();
     bool moveToLineOf(const QModelIndex &index);
     bool writeCell(const QModelIndex &index, const QString &text);
-    void finishLine(bool written);
+    // Posts the line being edited when `written`, else puts it back; true when posted.
+    bool finishLine(bool written);
     void prepareEditor(QLineEdit *editor, const engine::Field &field);
 
     DocumentCommands &m_commands;

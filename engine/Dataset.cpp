@@ -58,6 +58,11 @@ quint64 nextFieldsGeneration()
     return ++last;
 }
 
+[[noreturn]] void rowNotFound()
+{
+    throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
+}
+
 } // namespace
 
 Dataset::Dataset(QObject *parent) : QObject(parent), m_fieldsGeneration(nextFieldsGeneration()) {}
@@ -1057,7 +1062,7 @@ void Dataset::gotoBookmark(const Bookmark &bookmark)
     if (bookmark.valid && isActive())
         row = fetchRow(bookmark.rowid);
     if (!row || !accept(*row))
-        throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
+        rowNotFound();
     // The row just read is the one landed on, unless a pending edit is posted
     // or a handler runs before the move: then it is read again after them.
     const bool readAgain = isEditing() || beforeScroll;
@@ -1086,7 +1091,7 @@ void Dataset::gotoRow(Record row)
         return;
     }
     if (!accept(row))
-        throw EngineError(QStringLiteral("Record non trovato."), EngineError::Kind::NotFound);
+        rowNotFound();
     doScroll([this, &row] { landOn(std::move(row)); });
 }
 

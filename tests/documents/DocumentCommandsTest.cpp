@@ -32,15 +32,6 @@ protected:
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
     }
-    // A new document of a type for a customer, with the header confirmed.
-    void newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        ASSERT_TRUE(commands->NewDocumentDialog({}, customer));
-        answers.clear();
-    }
     double line(const QString &code, double quantity)
     {
         double riga = -1;

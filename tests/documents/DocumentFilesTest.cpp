@@ -45,14 +45,6 @@ protected:
         fileNames.pop_front();
         return name;
     }
-    void newDocument(const QString &type, const QString &number, const QString &customer = QStringLiteral("C0002"))
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        ASSERT_TRUE(commands->NewDocumentDialog({}, customer));
-        answers.clear();
-    }
     void line(const QString &code, double quantity)
     {
         double riga = -1;

@@ -17,10 +17,7 @@ TEST_F(DueDateRoadTest, AnInvoiceMadeInTheProgramGivesItsDueDatesOnce)
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
     answers.clear();
-    answers.inputAnswers.push_back(QStringLiteral("1"));
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001"))); // RiBa 30/60/90 end of month
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0001")); // RiBa 30/60/90 end of month
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 3));
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });

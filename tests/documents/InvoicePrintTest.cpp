@@ -58,10 +58,7 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
 
     // An invoice to a customer paying by RiBa (3,00 of collection charges outside VAT).
     answers.clear();
-    answers.inputAnswers.push_back(QStringLiteral("1"));
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001")));
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0001"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 3));
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 25));

@@ -22,14 +22,6 @@ protected:
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start(); // the sample company's chart of accounts: the invoice type posts on 4000-0001
     }
-    void newDocument(const QString &type, const QString &number)
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
-        answers.clear();
-    }
     // The chart of accounts: it starts on `start`, the person searches a
     // title, the tree goes to the account found, OK takes it.
     Driver pickAccount(const QString &start, const QString &title)

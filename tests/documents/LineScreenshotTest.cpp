@@ -32,13 +32,6 @@ protected:
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(file, "PNG")) << file.toStdString();
     }
-    void newDocument(const QString &type, const QString &number, const QString &customer)
-    {
-        answers.inputAnswers.push_back(number);
-        drivers.push_back(chooseType(type));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        ASSERT_TRUE(commands->NewDocumentDialog({}, customer));
-    }
     QString folder;
 };
 

@@ -74,10 +74,7 @@ TEST_F(ReadableFormsTest, TheLineEditorShowsThePriceWithTwoDecimals)
 {
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
-    answers.inputAnswers.push_back(QStringLiteral("90"));
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
+    newDocument(QStringLiteral("FA"), QStringLiteral("90"), QStringLiteral("C0002"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
     QString price;
@@ -96,10 +93,7 @@ TEST_F(ReadableFormsTest, AmountsShowTwoDecimalsInTheLinesAndInTheDocumentList)
 {
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
-    answers.inputAnswers.push_back(QStringLiteral("90"));
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
+    newDocument(QStringLiteral("FA"), QStringLiteral("90"), QStringLiteral("C0002"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
     const QRegularExpression amount(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*,\\d\\d$"));

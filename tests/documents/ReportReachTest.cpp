@@ -117,10 +117,7 @@ TEST_F(ReportReachTest, FixingAClosingDueDateRefusesADayTheMonthHasNot)
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
     answers.clear();
-    answers.inputAnswers.push_back(QStringLiteral("1"));
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001")));
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0001"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 3));
     answers.clear();

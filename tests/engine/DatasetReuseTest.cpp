@@ -20,6 +20,14 @@ void fillArticles(Database &db, int count)
     tx.commit();
 }
 
+// The articles in code order, opened.
+void openArticles(Table &t)
+{
+    t.setTableName("mag00.dbf");
+    t.setIndexName("CODICE");
+    t.open();
+}
+
 } // namespace
 
 TEST(DatasetReuse, FieldsAreFoundByAnySpellingAndFollowTheFieldList)
@@ -50,9 +58,7 @@ TEST(DatasetReuse, PostsOfDifferentFieldsEachWriteTheirOwn)
     DataFolder f;
     fillArticles(f.db, 3);
     Table t(f.db);
-    t.setTableName("mag00.dbf");
-    t.setIndexName("CODICE");
-    t.open();
+    openArticles(t);
     // Price, then description, then price again, then a new row, then a delete.
     const struct {
         const char *code, *field;
@@ -97,9 +103,7 @@ TEST(DatasetReuse, ABookmarkLandsOnTheRowAsStored)
     DataFolder f;
     fillArticles(f.db, 3);
     Table t(f.db);
-    t.setTableName("mag00.dbf");
-    t.setIndexName("CODICE");
-    t.open();
+    openArticles(t);
     ASSERT_TRUE(t.findKey({"L1", "C1"}));
     const Bookmark c1 = t.bookmark();
     t.first();
