@@ -266,6 +266,33 @@ TEST_F(DocumentCommandsTest, AnArticleDroppedFromTheGridsBecomesALineUnlessTheEd
         << lines().last().toStdString();
 }
 
+TEST_F(DocumentCommandsTest, CalculatingWhileAnotherWorkstationWritesSaysSoAndChangesNothing)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("8"));
+    line(QStringLiteral("PRESA16"), 2);
+    engine::Database other(schema::catalogue());
+    other.openDataFolder(prg + QStringLiteral("/Doc"), dir.file(QStringLiteral("Tmp2")));
+    std::optional<engine::Transaction> writing(std::in_place, other);
+    db().setBusyTimeout(50);
+    answers.clear();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    const QStringList warnings = answers.texts(platform::ScriptedUserInteraction::Shown::Warning);
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("Il ricalcolo del documento non è stato salvato: ")))
+        << warnings.front().toStdString();
+    EXPECT_FALSE(session().Calcolato());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
+
+    // Once the other workstation is done, the same command calculates.
+    writing->rollback();
+    writing.reset();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    EXPECT_TRUE(session().Calcolato());
+    EXPECT_GT(storedTotal(), 0);
+}
+
 TEST_F(DocumentCommandsTest, ADocumentOpenHereIsRefusedOnAnotherWorkstation)
 {
     newDocument(QStringLiteral("FA"), QStringLiteral("9"));
