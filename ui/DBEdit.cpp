@@ -10,6 +10,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "platform/NumberText.h"
 #include "ui/DBSupport.h"
 
 #include <QDate>
@@ -182,12 +183,7 @@ DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent)
 
 QString DBAmountEdit::amountText(double value)
 {
-    static const QLocale italian(QLocale::Italian, QLocale::Italy);
-    QString text = italian.toString(value, 'f', 4);
-    // The third and fourth decimals show only when they are not zero.
-    for (int optional = 2; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
-        text.chop(1);
-    return text == QStringLiteral("-0,00") ? QStringLiteral("0,00") : text;
+    return platform::PriceText(value);
 }
 
 QString DBAmountEdit::textFor(const Field &field, bool focused) const
