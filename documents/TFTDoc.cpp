@@ -175,6 +175,7 @@ void TFTDoc::buildPages()
     addEdit(Tabcliente, g, 9, 0, QStringLiteral("Listino"), QStringLiteral("LISTINO"), Upper);
     lookupButton(Tabcliente, g, 9, 2, &TFTDoc::ListinoLookup)->setObjectName(QStringLiteral("BtnListino"));
     g->setRowStretch(10, 1);
+    connect(Edit(QStringLiteral("CODCLI")), &QLineEdit::editingFinished, this, &TFTDoc::CodCliExit);
     connect(Edit(QStringLiteral("PIVA")), &QLineEdit::editingFinished, this, &TFTDoc::checkVat);
     connect(Edit(QStringLiteral("CF")), &QLineEdit::editingFinished, this, &TFTDoc::checkFiscalCode);
     connect(Edit(QStringLiteral("DCOMMESSA")), &QLineEdit::editingFinished, this, &TFTDoc::checkFiscalCode);
@@ -384,6 +385,7 @@ void TFTDoc::FormShow()
     m_oldCausal = text(QStringLiteral("COD_CAUS"));
     m_oldJob = text(QStringLiteral("CCOMMESSA"));
     m_oldCsp = m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI")));
+    m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
     m_stampTime = true;
     if (m_header.findField(QStringLiteral("FIXPAG")) && m_header.fieldByName(QStringLiteral("FIXPAG")).asBoolean())
         m_host.main.ShowWarning(QStringLiteral("Attenzione le scadenza non verranno MAI ricalcolate."));
@@ -643,7 +645,16 @@ void TFTDoc::ClienteLookup()
     const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
     if (!v)
         return;
-    const auto r = [&](const char *name) { return v->value(int(l.results.indexOf(QLatin1String(name)))); };
+    QVariantMap customer;
+    for (int i = 0; i < l.results.size(); ++i)
+        customer.insert(l.results[i], v->value(i));
+    takeCustomer(customer);
+    Edit(QStringLiteral("CODCLI"))->setFocus();
+}
+
+void TFTDoc::takeCustomer(const QVariantMap &customer)
+{
+    const auto r = [&](const char *name) { return customer.value(QLatin1String(name)); };
     const QList<std::pair<const char *, const char *>> copy = {
         {"CODCLI", "CODICE"}, {"RAGSOC", "RAGIONE"}, {"RAGSOC2", "RAGIONE2"}, {"INDIRIZZO", "INDIRIZZO"},
         {"CAP", "CAP"}, {"CITTA", "CITTA"}, {"PROVINCIA", "PROVINCIA"}, {"PIVA", "PIVA"}, {"CF", "CF"},
@@ -656,7 +667,34 @@ void TFTDoc::ClienteLookup()
     for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "IBAN", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
         setField(QLatin1String(f), r(f));
     m_host.session().SetControPartita(m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI"))));
-    Edit(QStringLiteral("CODCLI"))->setFocus();
+    m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
+}
+
+void TFTDoc::CodCliExit()
+{
+    // The typed code goes into the field before it is looked up.
+    ui::DBEdit *edit = Edit(QStringLiteral("CODCLI"));
+    if (edit->link().isModified())
+        edit->link().writePending();
+    const QString code = text(QStringLiteral("CODCLI")).trimmed();
+    if (m_closing || code.isEmpty() || code == m_customerTaken || !m_header.isEditing())
+        return;
+    std::optional<QVariantMap> customer;
+    ui::runUserAction(m_host.ui(), [&] {
+        customer = ReadByKey(m_host.dati(), QStringLiteral("CLI00"), QStringLiteral("CODICE"), code);
+    });
+    // The kind the document type takes: a sale hides the suppliers, a purchase the customers.
+    const int kind = m_host.session().CFDoc();
+    const QString type = customer ? customer->value(QStringLiteral("TIPO")).toString().trimmed().toUpper() : QString();
+    if (customer && !((kind == -1 && type == QLatin1String("F")) || (kind == 1 && type == QLatin1String("C")))) {
+        takeCustomer(*customer);
+        return;
+    }
+    // Said once for this code; the code stays for the user to correct.
+    m_customerTaken = code;
+    const QString who = kind == -1 ? QStringLiteral("Cliente") : kind == 1 ? QStringLiteral("Fornitore")
+                                                                            : QStringLiteral("Cliente/fornitore");
+    m_host.main.ShowWarning(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));
 }
 
 void TFTDoc::DestinatarioLookup()

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -71,6 +72,9 @@ public Q_SLOTS:
     void ComputeSummary();
     // The look-ups.
     void ClienteLookup();
+    // Leaving the customer code: a typed code fills the header as the
+    // look-up does; an unknown one is said at once.
+    void CodCliExit();
     void DestinatarioLookup();
     void PagamentoLookup();
     void BancaLookup();
@@ -91,6 +95,8 @@ private:
     void setField(const QString &field, const QVariant &value);
     QString text(const QString &field) const;
     void closingSteps();
+    // Fills the header from a customer row (upper-case field names).
+    void takeCustomer(const QVariantMap &customer);
     void checkVat();
     void checkFiscalCode();
     int pageIndex(QWidget *page) const;
@@ -104,6 +110,7 @@ private:
     QHash<QString, ui::DBEdit *> m_edits;
     QString m_oldCausal, m_oldJob, m_oldCsp;
     QString m_customerFilter;
+    QString m_customerTaken; // the code whose customer the header holds
     bool m_shown = false;
     bool m_closing = false;
     bool m_stampTime = false;

@@ -1,0 +1,104 @@
+// The header form as a person fills it in: a customer code typed by hand,
+// then Tab and "&Fine", and the amounts of the totals page as they read.
+
+#include "DocumentsFixture.h"
+
+#include "documents/TFTDoc.h"
+#include "ui/DBEdit.h"
+
+#include <QTabWidget>
+
+namespace {
+
+class HeaderFormTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+        answers.clear();
+    }
+    // Types into an edit and leaves it with Tab, as a person does.
+    static void typeAndTab(QDialog &form, QLineEdit *edit, const QString &text)
+    {
+        ASSERT_NE(edit, nullptr);
+        QApplication::setActiveWindow(&form);
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_FALSE(edit->hasFocus()) << "Tab leaves the edit";
+    }
+    QString stored(const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)),
+                      {session().NrInt()})
+            .toString()
+            .trimmed();
+    }
+};
+
+TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
+{
+    struct Case {
+        const char *typed;
+        const char *ragsoc;  // stored name
+        const char *codpag;  // stored payment code
+        const char *warning; // said on leaving the code; empty: nothing said
+    };
+    const Case cases[] = {
+        {"C0001", "ROSSI IMPIANTI SRL", "R39", ""},
+        {"c0001", "ROSSI IMPIANTI SRL", "R39", ""},
+        {"X9999", "", "", "Cliente inesistente: X9999.\nScegliere il codice dalla lista."},
+        // A supplier is no buyer of an invoice.
+        {"F0001", "", "", "Cliente inesistente: F0001.\nScegliere il codice dalla lista."},
+    };
+    int number = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.clear();
+        answers.inputAnswers.push_back(QString::number(number++));
+        drivers.push_back(chooseType(QStringLiteral("FA")));
+        QStringList saidBeforeFine;
+        QString shownName;
+        drivers.push_back([&](QDialog &form) {
+            auto &f = static_cast<documents::TFTDoc &>(form);
+            typeAndTab(form, f.Edit(QStringLiteral("CODCLI")), QString::fromLatin1(c.typed));
+            saidBeforeFine = warnings();
+            shownName = f.Edit(QStringLiteral("RAGSOC"))->text();
+            click(form, "Fine");
+        });
+        ASSERT_TRUE(commands->NewDocumentDialog());
+        EXPECT_EQ(shownName, QLatin1String(c.ragsoc));
+        EXPECT_EQ(saidBeforeFine, *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+        EXPECT_EQ(warnings(), saidBeforeFine) << "said once";
+        EXPECT_EQ(stored("CODCLI"), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(stored("RAGSOC"), QLatin1String(c.ragsoc));
+        EXPECT_EQ(stored("CODPAG"), QLatin1String(c.codpag));
+        if (*c.ragsoc) {
+            EXPECT_EQ(stored("CITTA"), QStringLiteral("MILANO"));
+            EXPECT_EQ(stored("BANCA"), QStringLiteral("BANCA POPOLARE DEL LAGO"));
+            EXPECT_EQ(stored("DESPAG"), QStringLiteral("RiBa 30/60/90 gg fine mese"));
+        }
+    }
+}
+
+TEST_F(HeaderFormTest, ReopeningTheHeaderKeepsANameChangedByHand)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("3"), QStringLiteral("C0001"));
+    drivers.push_back([](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        typeAndTab(form, f.Edit(QStringLiteral("RAGSOC")), QStringLiteral("ROSSI IMPIANTI SRL - SEDE DI COMO"));
+        // Passing through the unchanged code looks nothing up again.
+        typeAndTab(form, f.Edit(QStringLiteral("CODCLI")), QStringLiteral("C0001"));
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    EXPECT_EQ(stored("RAGSOC"), QStringLiteral("ROSSI IMPIANTI SRL - SEDE DI COMO"));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+}
+
+} // namespace
