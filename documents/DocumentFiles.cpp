@@ -35,18 +35,40 @@ namespace {
 using core::ExchangeText::Record;
 
 // Fields an exchange file leaves out: the document's identity, the line
-// numbering and states, and every calculated field.
+// numbering and state, and the unit amount.
 const QStringList HeaderLeftOut = {QStringLiteral("ANNO"), QStringLiteral("NUMDOC"), QStringLiteral("TIPODOC"),
                                    QStringLiteral("NUMERO")};
 const QStringList LinesLeftOut = {QStringLiteral("NUMERO"), QStringLiteral("AUTOINC"), QStringLiteral("STATO"),
                                   QStringLiteral("PREZZO3")};
+// What a lines file may name besides stored fields: the working line's figures
+// (written for the programs that read the file, never read back as data).
+const QStringList LineFigures = {QStringLiteral("PREZZO3"), QStringLiteral("UTILE"), QStringLiteral("UTILEPERC")};
+// Never read from a lines file: the numbering and state the importer gives.
+const QStringList LinesNotRead = QStringList{QStringLiteral("AUTOINC"), QStringLiteral("STATO"),
+                                             QStringLiteral("NUMERO")} + LineFigures;
 
-QList<engine::Field *> exportedFields(const engine::Dataset &d, const QStringList &leftOut)
+// The header's stored fields in the table's order.
+QList<engine::Field *> headerFields(const engine::Dataset &d)
 {
     QList<engine::Field *> out;
     for (engine::Field *f : d.fields())
-        if (!f->isCalculated() && !leftOut.contains(f->name().toUpper()))
+        if (!f->isCalculated() && !HeaderLeftOut.contains(f->name().toUpper()))
             out << f;
+    return out;
+}
+
+// The working line's fields in their declared order (with its figures), then
+// any stored field added since.
+QList<engine::Field *> lineFields(const engine::Dataset &d)
+{
+    QList<engine::Field *> out;
+    QStringList names = core::BlockFile::FieldOrder(d);
+    for (engine::Field *f : d.fields())
+        if (!f->isCalculated() && !names.contains(f->name()))
+            names << f->name();
+    for (const QString &name : names)
+        if (!LinesLeftOut.contains(name.toUpper()))
+            out << d.findField(name);
     return out;
 }
 
@@ -119,7 +141,9 @@ bool assignRecord(engine::Dataset &d, const QStringList &names, const Record &re
         if (skipped.contains(name.toUpper()))
             continue;
         engine::Field *f = d.findField(name);
-        if (!f || f->isCalculated()) {
+        if (f && f->isCalculated())
+            continue; // a figure the dataset works out itself
+        if (!f) {
             *error = QStringLiteral("riga %1: il campo %2 non esiste").arg(record.line).arg(name);
             return false;
         }
@@ -219,21 +243,21 @@ bool DocumentFiles::ExportDocument(const QString &fileName)
         window.ShowWarning(QStringLiteral("Non posso salvare il file Inizializzazione."));
         ok = false;
     }
-    const QList<engine::Field *> headerFields = exportedFields(header, HeaderLeftOut);
+    const QList<engine::Field *> head = headerFields(header);
     if (!writeWhole(memberOf(fileName, QStringLiteral(" (Testata).txt")),
-                    recordLine(namesOf(headerFields)) + recordLine(valuesOf(headerFields)))) {
+                    recordLine(namesOf(head)) + recordLine(valuesOf(head)))) {
         window.ShowWarning(QStringLiteral("Non posso salvare il file Testata."));
         ok = false;
     }
     engine::Table &lines = *tmp.Documento;
     if (!lines.isActive())
         lines.open();
-    const QList<engine::Field *> lineFields = exportedFields(lines, LinesLeftOut);
-    QByteArray detail = recordLine(namesOf(lineFields));
+    const QList<engine::Field *> fields = lineFields(lines);
+    QByteArray detail = recordLine(namesOf(fields));
     const engine::Bookmark mark = lines.bookmark();
     lines.disableControls();
     for (lines.first(); !lines.eof(); lines.next())
-        detail += recordLine(valuesOf(lineFields));
+        detail += recordLine(valuesOf(fields));
     if (mark.valid && lines.bookmarkValid(mark))
         lines.gotoBookmark(mark);
     lines.enableControls();
@@ -323,9 +347,7 @@ bool DocumentFiles::ImportIntoCurrentDocument(const QString &fileName)
             QString reason;
             try {
                 d.append();
-                if (assignRecord(d, names, detail[i],
-                                 {QStringLiteral("AUTOINC"), QStringLiteral("STATO"), QStringLiteral("NUMERO")},
-                                 &reason)) {
+                if (assignRecord(d, names, detail[i], LinesNotRead, &reason)) {
                     d.fieldByName(QStringLiteral("NUMERO")).setValue(nrInt);
                     d.post();
                     continue;
@@ -452,8 +474,7 @@ qint64 DocumentFiles::ImportDocumentFiles(const QString &prefix, const QString &
             lines.fieldByName(QStringLiteral("NPEZZI")).setValue(1);
             lines.fieldByName(QStringLiteral("CCOMMESSA")).setValue(job);
             lines.fieldByName(QStringLiteral("CSP")).setValue(counterpart);
-            if (!assignRecord(lines, detail[0].items, detail[i],
-                              {QStringLiteral("AUTOINC"), QStringLiteral("STATO"), QStringLiteral("NUMERO")}, &error))
+            if (!assignRecord(lines, detail[0].items, detail[i], LinesNotRead, &error))
                 throw engine::EngineError(error);
             lines.fieldByName(QStringLiteral("NUMERO")).setValue(numero);
             lines.fieldByName(QStringLiteral("COSTTOT"))

@@ -295,3 +295,56 @@ TEST_F(DocumentFilesTest, ADocumentsPdfIsMailedThroughTheServerOfTheSettings)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DocumentFilesTest, TheLinesFileNamesEveryWorkingLineFieldButTheNumberingAndReadsOldFilesToo)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("13"));
+    line(QStringLiteral("PRESA16"), 3);
+    comment(QStringLiteral("a corpo"));
+    const QStringList before = lines();
+    fileNames.push_back(path(QStringLiteral("righe")));
+    trigger("FileEsporta");
+    const QList<QByteArray> detail = read(path(QStringLiteral("righe (Dettaglio).txt"))).split('\n');
+    ASSERT_GE(detail.size(), 3);
+    EXPECT_EQ(detail[0].trimmed(),
+              "\"RIGA\",\"LISTEST\",\"LISTINO\",\"CODART\",\"CODARTF\",\"CODFORN\",\"DESCRIZION\",\"UM\",\"QTA\","
+              "\"NPEZZI\",\"PREZZO\",\"RICEXT\",\"SCOEXT\",\"PREZZO1\",\"SCONTO1\",\"RICARICO\",\"IVA\",\"PREZZO2\","
+              "\"FIX\",\"IMP\",\"RAEE\",\"CCOMMESSA\",\"NOTE\",\"CSP\",\"COSTUNI\",\"COSTTOT\",\"UTILE\",\"UTILEPERC\","
+              "\"NOPRINT\",\"NOCALC\"");
+    // The margin is written as the line shows it.
+    engine::Table &d = *tmp().Documento;
+    d.first();
+    const QString utile = d.fieldByName(QStringLiteral("UTILE")).asString();
+    EXPECT_FALSE(utile.isEmpty());
+    EXPECT_TRUE(detail[1].contains(("\"" + utile + "\"").toLatin1())) << detail[1].toStdString();
+
+    // A file of the earlier layout, without the two margin columns: the same lines.
+    QByteArray old;
+    for (const QByteArray &row : detail) {
+        QList<QByteArray> items = row.trimmed().split(',');
+        if (items.size() < 28)
+            continue;
+        items.removeAt(27); // UTILEPERC
+        items.removeAt(26); // UTILE
+        old += items.join(',') + "\r\n";
+    }
+    write(path(QStringLiteral("vecchio (Testata).txt")), read(path(QStringLiteral("righe (Testata).txt"))));
+    write(path(QStringLiteral("vecchio (Dettaglio).txt")), old);
+    int number = 14;
+    for (const char *file : {"righe.es1", "vecchio.es1"}) {
+        SCOPED_TRACE(file);
+        newDocument(QStringLiteral("OC"), QString::number(number++));
+        answers.yesNoAnswers.push_back(true);
+        fileNames.push_back(path(QString::fromLatin1(file)));
+        trigger("FileImporta");
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(lines(), before);
+        d.first();
+        EXPECT_EQ(d.fieldByName(QStringLiteral("UTILE")).asString(), utile);
+        ASSERT_TRUE(commands->SaveDocument());
+    }
+}
+
+} // namespace
