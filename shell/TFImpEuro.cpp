@@ -1,8 +1,14 @@
 #include "shell/TFImpEuro.h"
 
+#include "platform/Clock.h"
 #include "shell/Session.h"
 
-#include <QDateEdit>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +16,8 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace shell {
 
@@ -26,13 +34,16 @@ TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_ses
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Data inizio EURO"), this);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new QLineEdit(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit1->setDisplayFormat(DateFormat);
-    DateEdit1->setCalendarPopup(true);
-    // No date chosen yet: the lowest date stands for it and shows blank.
-    DateEdit1->setMinimumDate(NoDate());
-    DateEdit1->setSpecialValueText(QStringLiteral(" "));
+    // Digits and separators; an empty field is no date.
+    DateEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.-]{0,10}")), DateEdit1));
+    DateEdit1->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
+    QAction *calendar =
+        DateEdit1->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    calendar->setObjectName(QStringLiteral("Calendario"));
+    calendar->setToolTip(QStringLiteral("Calendario"));
+    connect(calendar, &QAction::triggered, this, &TFImpEuro::showCalendar);
     label->setBuddy(DateEdit1);
     row->addWidget(label);
     row->addWidget(DateEdit1, 1);
@@ -58,22 +69,72 @@ TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_ses
     FormShow();
 }
 
+namespace {
+
+// The date a text stands for: none when blank, invalid when it is no date.
+std::optional<QDate> typedDate(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    t.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('/'));
+    // "1/1/2002", "01/01/2002" or "01012002".
+    const QDate date = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
+    return date.isValid() ? date : QDate::fromString(t, QStringLiteral("ddMMyyyy"));
+}
+
+} // namespace
+
 void TFImpEuro::FormShow()
 {
     // The date the settings hold; none stored shows none, rather than the
     // default the program goes by meanwhile.
     const QDate date = QDate::fromString(m_session.StoredDataEuro(), DateFormat);
-    DateEdit1->setDate(date.isValid() ? date : NoDate());
+    DateEdit1->setText(date.isValid() ? date.toString(DateFormat) : QString());
     adjustSize();
+}
+
+void TFImpEuro::showCalendar()
+{
+    if (!m_popup) {
+        m_popup = new QCalendarWidget(this);
+        m_popup->setObjectName(QStringLiteral("CalendarioPopup"));
+        m_popup->setWindowFlags(Qt::Popup);
+        m_popup->setGridVisible(true);
+        m_popup->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        const auto pick = [this](const QDate &date) {
+            m_popup->hide();
+            DateEdit1->setText(date.toString(DateFormat));
+            DateEdit1->setFocus();
+        };
+        connect(m_popup, &QCalendarWidget::clicked, this, pick);
+        connect(m_popup, &QCalendarWidget::activated, this, pick);
+    }
+    const std::optional<QDate> typed = typedDate(DateEdit1->text());
+    const QDate shown = typed && typed->isValid() ? *typed : platform::clock().today();
+    m_popup->setCurrentPage(shown.year(), shown.month());
+    m_popup->setSelectedDate(shown);
+    m_popup->adjustSize();
+    m_popup->move(DateEdit1->mapToGlobal(QPoint(0, DateEdit1->height())));
+    m_popup->show();
+    m_popup->setFocus();
 }
 
 bool TFImpEuro::BitBtn1Click(QString *error)
 {
-    DateEdit1->interpretText();
-    if (DateEdit1->date() == NoDate())
-        return true; // no date chosen: nothing is stored
+    const std::optional<QDate> date = typedDate(DateEdit1->text());
+    if (!date)
+        return true; // no date typed: nothing is stored
+    if (!date->isValid()) {
+        if (error)
+            *error = QStringLiteral("La data \"%1\" non è valida.\nScrivere la data come gg/mm/aaaa, ad esempio "
+                                    "01/01/2002.")
+                         .arg(DateEdit1->text());
+        DateEdit1->setFocus();
+        return false;
+    }
     const QString before = m_session.DataEuro();
-    m_session.SetDataEuro(DateEdit1->date().toString(DateFormat));
+    m_session.SetDataEuro(date->toString(DateFormat));
     try {
         m_session.WriteDataEuro();
     } catch (const std::exception &e) {

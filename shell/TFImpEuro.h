@@ -5,8 +5,9 @@
 
 #include <functional>
 
-class QDateEdit;
+class QCalendarWidget;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace shell {
@@ -22,19 +23,23 @@ public:
     explicit TFImpEuro(Session &session, QWidget *parent = nullptr);
 
     void FormShow();
-    // Stores the date; false (session unchanged, `error` set) when the file
-    // cannot be written. With no date chosen nothing is stored.
+    // Stores the typed date; false (session unchanged, `error` set in
+    // Italian) when the text is no date or the file cannot be written. A
+    // blank field stores nothing.
     bool BitBtn1Click(QString *error = nullptr);
-    // The date edit's value for "no date" (shown blank).
-    static QDate NoDate() { return QDate(1900, 1, 1); }
+    // Opens the calendar on the date typed, else on today.
+    void showCalendar();
+    // The calendar while it is open (tests pick a day on it).
+    QCalendarWidget *calendarPopup() const { return m_popup; }
 
-    QDateEdit *DateEdit1 = nullptr;
+    QLineEdit *DateEdit1 = nullptr; // dd/MM/yyyy, a button at its end opens the calendar
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // Cancel
     std::function<void(const QString &)> reportError;
 
 private:
     Session &m_session;
+    QCalendarWidget *m_popup = nullptr;
 };
 
 // "Richiesta aggiornamenti": the update reminder of the start-up. "Posponi"

@@ -12,6 +12,8 @@
 #include "schema/Schema.h"
 
 #include <QAction>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -181,7 +183,7 @@ TEST_F(ServiceCommandsTest, TheEuroDateIsStoredOnOkAndLeftOnCancel)
         shown = euro->DateEdit1->text().trimmed();
         if (step == TypeAndOk) {
             euro->DateEdit1->setFocus();
-            euro->DateEdit1->setDate(QDate(2002, 1, 1));
+            QTest::keyClicks(euro->DateEdit1, "01/01/2002");
         }
         QTest::mouseClick(step == Cancel ? euro->BitBtn2 : euro->BitBtn1, Qt::LeftButton);
         return euro->result();
@@ -202,6 +204,76 @@ TEST_F(ServiceCommandsTest, TheEuroDateIsStoredOnOkAndLeftOnCancel)
     step = Cancel;
     run("ServiziImpostazioneEuro");
     EXPECT_EQ(shown, QStringLiteral("01/01/2002"));
+}
+
+TEST_F(ServiceCommandsTest, AEuroDateTypedIsTakenAndOneThatIsNoDateIsSaid)
+{
+    struct Case {
+        const char *typed;
+        const char *stored; // "" when nothing may be stored
+        bool said;          // a message, the dialog left open
+    };
+    // None is stored before: what is refused leaves none.
+    const Case cases[] = {
+        {"31/02/2002", "", true},
+        {"2002", "", true},
+        {"01/01/2002", "01/01/2002", false},
+        {"1/3/2002", "01/03/2002", false},
+        {"15012002", "15/01/2002", false},
+    };
+    const Case *current = nullptr;
+    bool openAfterOk = false;
+    startWith([&](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->selectAll();
+        QTest::keyClicks(euro->DateEdit1, current->typed);
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+        openAfterOk = euro->isVisible();
+        if (openAfterOk)
+            QTest::mouseClick(euro->BitBtn2, Qt::LeftButton);
+        return euro->result();
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        current = &c;
+        answers.clear();
+        run("ServiziImpostazioneEuro");
+        EXPECT_EQ(openAfterOk, c.said);
+        EXPECT_EQ(answers.texts().size(), c.said ? 1 : 0) << answers.texts().join("|").toStdString();
+        if (c.said)
+            EXPECT_TRUE(answers.texts().value(0).contains("gg/mm/aaaa")) << answers.texts().join("|").toStdString();
+        EXPECT_EQ(window->session().DataEuro(), *c.stored ? c.stored : "01/01/2001");
+        EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), *c.stored ? c.stored : "<missing>");
+    }
+}
+
+TEST_F(ServiceCommandsTest, TheEuroCalendarOpensAtTodayAndADayPickedIsStored)
+{
+    QDate opened;
+    startWith([&](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        // The button at the end of the field.
+        QAction *calendar = euro->DateEdit1->findChild<QAction *>("Calendario");
+        EXPECT_NE(calendar, nullptr);
+        if (calendar)
+            calendar->trigger();
+        QCalendarWidget *popup = euro->calendarPopup();
+        EXPECT_NE(popup, nullptr);
+        if (popup) {
+            opened = QDate(popup->yearShown(), popup->monthShown(), popup->selectedDate().day());
+            // Enter on the day the calendar offers.
+            QTest::keyClick(popup->findChild<QAbstractItemView *>(), Qt::Key_Return);
+        }
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+        return euro->result();
+    });
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(opened, QDate(2024, 3, 15)); // the program's today
+    EXPECT_EQ(window->session().DataEuro(), "15/03/2024");
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), "15/03/2024");
 }
 
 // ---- Gestione anno contabile ------------------------------------------------------------------
