@@ -10,6 +10,7 @@
 #include "engine/SqlStatement.h"
 #include "engine/Table.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "shell/LookupDialog.h"
 #include "shell/Session.h"
 #include "shell/TFTarvello.h"
@@ -476,9 +477,8 @@ void TFGestConn::showEvent(QShowEvent *event)
     if (!article)
         return;
     BitBtn1->setEnabled(true);
-    const int decimals = m_host.session().DueDecimali() ? 4 : 2;
-    const QLocale locale;
-    const auto price = [&](double v) { return locale.toString(v, 'f', decimals); };
+    // Unit prices as a person reads them, with their own decimals (two to four).
+    const auto price = [](double v) { return platform::PriceText(v); };
     m_checking = true;
     auto add = [&](const QStringList &texts, bool checked) {
         auto *item = new QTreeWidgetItem(texts);

@@ -1,6 +1,8 @@
 #include "documents/TFPreviewBlocco.h"
 
+#include "core/Util.h"
 #include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "ui/DatasetGrid.h"
 
@@ -25,6 +27,12 @@ TFPreviewBlocco::TFPreviewBlocco(engine::MemTable &block, const QString &fileNam
     QFont bold = Label1->font();
     bold.setBold(true);
     Label1->setFont(bold);
+
+    // Line amounts read as money, unit prices with their own decimals.
+    if (engine::Field *f = block.findField(QStringLiteral("PREZZO2")))
+        f->setDisplayFormat(QLatin1String(core::DisplayFormat2));
+    if (engine::Field *f = block.findField(QStringLiteral("PREZZO1")))
+        f->setDisplayFormat(QStringLiteral("#,##0.00##"));
 
     DBGrid1 = new ui::DBGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));

@@ -17,6 +17,8 @@
 #include "ui/DBLookupCombo.h"
 #include "ui/DBSupport.h"
 #include "documents/FormEditKind.h"
+#include "documents/MoneyEdit.h"
+#include "platform/NumberText.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -38,7 +41,19 @@ namespace {
 
 QString formatted(double v)
 {
-    return QLocale(QLocale::Italian, QLocale::Italy).toString(v, 'f', 2);
+    return platform::MoneyText(v);
+}
+
+// The header's amounts of money: shown with two decimals and thousands separators.
+bool isMoney(const QString &field)
+{
+    static const QStringList fixed = {QStringLiteral("ACCONTO"),    QStringLiteral("SPESEDOC"),
+                                      QStringLiteral("SPESEBANCA"), QStringLiteral("BOLLI"),
+                                      QStringLiteral("IMPONIBILE"), QStringLiteral("IVA"),
+                                      QStringLiteral("TOTSPDOC"),   QStringLiteral("TOTPRIRIT"),
+                                      QStringLiteral("IMP_RIT"),    QStringLiteral("TOTALE")};
+    static const QRegularExpression numbered(QStringLiteral("^(IMPONIB|IVA|IMP)[1-6]$"));
+    return fixed.contains(field) || numbered.match(field).hasMatch();
 }
 } // namespace
 
@@ -109,7 +124,15 @@ ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int colum
     ui::DBEdit *edit = nullptr;
     switch (kind) {
     case Upper: edit = new ui::DBUpperEdit(page); break;
-    case Decimal: edit = new ui::DBDecimalEdit(page); break;
+    case Decimal:
+    case Shown:
+        if (isMoney(field.toUpper()))
+            edit = new MoneyEdit(page);
+        else if (kind == Decimal)
+            edit = new ui::DBDecimalEdit(page);
+        else
+            edit = new ui::DBEdit(page);
+        break;
     case Date: edit = new ui::DBDateEdit(page); break;
     default: edit = new ui::DBEdit(page); break;
     }

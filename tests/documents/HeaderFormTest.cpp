@@ -6,6 +6,8 @@
 #include "documents/TFTDoc.h"
 #include "ui/DBEdit.h"
 
+#include <QLabel>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -99,6 +101,51 @@ TEST_F(HeaderFormTest, ReopeningTheHeaderKeepsANameChangedByHand)
     trigger("FileTestata");
     EXPECT_EQ(stored("RAGSOC"), QStringLiteral("ROSSI IMPIANTI SRL - SEDE DI COMO"));
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(HeaderFormTest, TheTotalsPageShowsMoneyWithTwoDecimalsAndThousands)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("4"), QStringLiteral("C0001"));
+    const struct {
+        const char *field;
+        double value;
+        const char *shown;
+    } cases[] = {
+        {"IMPONIBILE", 1234.5, "1.234,50"}, {"IVA", 175.3, "175,30"},   {"TOTALE", 322.8, "322,80"},
+        {"IMP_RIT", 0, "0,00"},            {"IMP1", 1220, "1.220,00"}, {"SPESEBANCA", 3, "3,00"},
+    };
+    engine::Table &h = *dati().DocT00;
+    ASSERT_TRUE(commands->PositionHeader());
+    h.edit();
+    for (const auto &c : cases)
+        h.fieldByName(QLatin1String(c.field)).setValue(c.value);
+    h.post();
+    QStringList shown;
+    QString total, typed;
+    drivers.push_back([&](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        // The tab picked as a person does.
+        QTabBar *tabs = f.PageControl1->tabBar();
+        const int page = f.PageControl1->indexOf(f.TabSheet1);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        EXPECT_EQ(f.PageControl1->currentWidget(), f.TabSheet1);
+        for (const auto &c : cases)
+            shown << f.Edit(QLatin1String(c.field))->text();
+        total = f.LabelTotale->text();
+        // An amount typed the Italian way reads back as money.
+        typeAndTab(form, f.Edit(QStringLiteral("IMP_RIT")), QStringLiteral("1234,5"));
+        typed = f.Edit(QStringLiteral("IMP_RIT"))->text();
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    EXPECT_EQ(typed, QStringLiteral("1.234,50"));
+    EXPECT_EQ(stored("IMP_RIT"), QStringLiteral("1234.5"));
+    QStringList expected;
+    for (const auto &c : cases)
+        expected << QString::fromLatin1(c.shown);
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(total, QStringLiteral("1.234,50"));
 }
 
 } // namespace
