@@ -5,6 +5,7 @@
 #include "DocumentsFixture.h"
 
 #include "documents/TFTDoc.h"
+#include "ui/DBEdit.h"
 
 #include <QTabWidget>
 
@@ -70,6 +71,25 @@ TEST_F(Screenshots, ChooserHeaderFormAndADocumentOfSeveralLines)
         click(form, "Annulla");
     });
     trigger("FileTestata");
+}
+
+TEST_F(Screenshots, HeaderFormWithACustomerCodeTypedByHand)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    const QString dir = folder;
+    answers.inputAnswers.push_back(QStringLiteral("13"));
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    drivers.push_back([dir](QDialog &form) {
+        auto *code = static_cast<documents::TFTDoc &>(form).Edit(QStringLiteral("CODCLI"));
+        QApplication::setActiveWindow(&form);
+        code->setFocus();
+        QTest::keyClicks(code, QStringLiteral("C0001"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        save(form, dir + QStringLiteral("/testata-codice-digitato.png"));
+        click(form, "Fine");
+    });
+    trigger("FileNuovo");
 }
 
 } // namespace
