@@ -50,10 +50,12 @@ TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
         const char *ragsoc;  // stored name
         const char *codpag;  // stored payment code
         const char *warning; // said on leaving the code; empty: nothing said
+        bool tab = true;     // else "&Fine" is clicked straight after typing
     };
     const Case cases[] = {
         {"C0001", "ROSSI IMPIANTI SRL", "R39", ""},
         {"c0001", "ROSSI IMPIANTI SRL", "R39", ""},
+        {"C0001", "ROSSI IMPIANTI SRL", "R39", "", false},
         {"X9999", "", "", "Cliente inesistente: X9999.\nScegliere il codice dalla lista."},
         // A supplier is no buyer of an invoice.
         {"F0001", "", "", "Cliente inesistente: F0001.\nScegliere il codice dalla lista."},
@@ -68,14 +70,23 @@ TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
         QString shownName;
         drivers.push_back([&](QDialog &form) {
             auto &f = static_cast<documents::TFTDoc &>(form);
-            typeAndTab(form, f.Edit(QStringLiteral("CODCLI")), QString::fromLatin1(c.typed));
-            saidBeforeFine = warnings();
-            shownName = f.Edit(QStringLiteral("RAGSOC"))->text();
+            QLineEdit *code = f.Edit(QStringLiteral("CODCLI"));
+            if (c.tab) {
+                typeAndTab(form, code, QString::fromLatin1(c.typed));
+                saidBeforeFine = warnings();
+                shownName = f.Edit(QStringLiteral("RAGSOC"))->text();
+            } else {
+                QApplication::setActiveWindow(&form);
+                code->setFocus();
+                QTest::keyClicks(code, QString::fromLatin1(c.typed));
+            }
             click(form, "Fine");
         });
         ASSERT_TRUE(commands->NewDocumentDialog());
-        EXPECT_EQ(shownName, QLatin1String(c.ragsoc));
-        EXPECT_EQ(saidBeforeFine, *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+        if (c.tab) {
+            EXPECT_EQ(shownName, QLatin1String(c.ragsoc));
+            EXPECT_EQ(saidBeforeFine, *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+        }
         EXPECT_EQ(warnings(), saidBeforeFine) << "said once";
         EXPECT_EQ(stored("CODCLI"), QString::fromLatin1(c.typed).toUpper());
         EXPECT_EQ(stored("RAGSOC"), QLatin1String(c.ragsoc));
