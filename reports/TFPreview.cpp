@@ -3,12 +3,14 @@
 #include "platform/UserInteraction.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
 
 #include <algorithm>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,7 +95,8 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 2, 4, 2);
     Print = toolButton(bar, "Print", QStringLiteral("Stampa"), QStyle::SP_DialogSaveButton);
-    SavePdf = toolButton(bar, "SavePdf", QStringLiteral("Salva PDF"), QStyle::SP_DriveFDIcon);
+    SavePdf = toolButton(bar, "SavePdf", QStringLiteral("Salva"), QStyle::SP_DriveFDIcon);
+    SavePdf->setToolTip(QStringLiteral("Salva come PDF, pagina web, RTF, Excel, immagini o SVG"));
     First = toolButton(bar, "First", QStringLiteral("Prima"), QStyle::SP_MediaSkipBackward);
     Prior = toolButton(bar, "Prior", QStringLiteral("Precedente"), QStyle::SP_MediaSeekBackward);
     PageNumber = new QSpinBox(bar);
@@ -279,15 +282,40 @@ QString TFPreview::PdfNameForTitle(const QString &title)
 
 void TFPreview::SavePdfClick()
 {
-    const auto name = m_dialogs.saveFileName(this, QStringLiteral("Salva come PDF"), QStringLiteral("File PDF (*.pdf)"),
-                                             m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName);
+    QString type = exportFormatInfo(ExportFormat::Pdf).filter;
+    const auto name = m_dialogs.saveFileNameOfType(this, QStringLiteral("Salva con nome"), exportFilters(),
+                                                   m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName,
+                                                   &type);
     if (!name)
         return;
+    // A suffix the user typed chooses the format; else the file type chosen
+    // gives it, and its suffix.
     QString path = *name;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (!exportPdf(m_model, path) && m_ui)
-        m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+    std::optional<ExportFormat> format = exportFormatOfFile(path);
+    if (!format) {
+        format = exportFormatOfFilter(type).value_or(ExportFormat::Pdf);
+        path += u'.' + exportFormatInfo(*format).suffix;
+    }
+    // A page set also writes numbered files beside the one chosen.
+    const QStringList files = exportFileNames(path, *format, m_model.pageCount());
+    if (files.size() > 1 && m_ui) {
+        QStringList existing;
+        for (const QString &f : files)
+            if (QFileInfo::exists(f))
+                existing << QFileInfo(f).fileName();
+        if (!existing.isEmpty() &&
+            !m_ui->askYesNo(QStringLiteral("Esistono già i file %1. Vuoi sovrascriverli?").arg(existing.join(QStringLiteral(", ")))))
+            return;
+    }
+    if (!exportReport(m_model, path, *format)) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+        return;
+    }
+    if (files.size() > 1 && m_ui)
+        m_ui->showMessage(QStringLiteral("Salvate %1 pagine, una per file: da %2 a %3.")
+                              .arg(files.size())
+                              .arg(QFileInfo(files.first()).fileName(), QFileInfo(files.last()).fileName()));
 }
 
 void PreviewReport(const ReportLayout &layout, ReportData &data, IReportDialogs &dialogs,
