@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
+
 namespace reports {
 
 namespace {
@@ -67,8 +69,6 @@ QString reportHtml(const PageModel &model)
                                   "td.centro { text-align: center; }\n"
                                   "tr.gruppo td { font-weight: bold; padding-top: 6px; }\n</style>\n</head>\n<body>\n")
                        .arg(escaped(model.title));
-    if (!model.title.isEmpty())
-        html += QStringLiteral("<h1>%1</h1>\n").arg(escaped(model.title));
 
     const auto printings = bandPrintings(model);
     int firstDetail = -1, lastDetail = -1;
@@ -102,7 +102,11 @@ QString reportHtml(const PageModel &model)
         }
         const bool inTable = firstDetail >= 0 && i >= firstDetail && i <= lastDetail;
         if (items.first()->band == BandType::Detail) {
-            if (row < table.rows.size()) {
+            // Blank rows (those that pad a page) are left out.
+            const bool blank = row >= table.rows.size() ||
+                               std::all_of(table.rows[row].begin(), table.rows[row].end(),
+                                           [](const PageItem *i) { return !i || i->text.trimmed().isEmpty(); });
+            if (!blank) {
                 html += QStringLiteral("<tr>");
                 for (const PageItem *item : table.rows[row])
                     html += cell(item);

@@ -111,10 +111,15 @@ TEST(ReportExportTest, WebPageHasTheDetailRowsAsATable)
     EXPECT_EQ(rows[0], (QStringList{"Descrizione", "Quantità", "Prezzo"}));
     EXPECT_EQ(rows[1], (QStringList{"Articolo 1", "2,00", "10,00"}));
     EXPECT_EQ(rows[90], (QStringList{"Articolo 90", "2,00", "900,00"}));
-    EXPECT_TRUE(html.contains(QStringLiteral("<h1>Articoli &amp; prezzi</h1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>Articoli &amp; prezzi</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<p>Elenco articoli</p>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<p>Totale &nbsp; 40.950,00</p>")));
     EXPECT_FALSE(html.contains(QStringLiteral("Pagina")));
+
+    // Blank rows that pad the last page are left out.
+    ReportData data;
+    invoiceData(data, 3, 2);
+    EXPECT_EQ(htmlRows(reportHtml(ReportEngine::build(invoiceLayout(), data))).size(), 3);
 }
 
 TEST(ReportExportTest, RtfHasEveryPageWithItsTextsAtTabStops)
