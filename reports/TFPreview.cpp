@@ -282,31 +282,38 @@ QString TFPreview::PdfNameForTitle(const QString &title)
 
 void TFPreview::SavePdfClick()
 {
-    QString type = exportFormatInfo(ExportFormat::Pdf).filter;
+    const QString proposedType = exportFormatInfo(ExportFormat::Pdf).filter;
+    QString type = proposedType;
     const auto name = m_dialogs.saveFileNameOfType(this, QStringLiteral("Salva con nome"), exportFilters(),
                                                    m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName,
                                                    &type);
     if (!name)
         return;
-    // A suffix the user typed chooses the format; else the file type chosen
-    // gives it, and its suffix.
+    // A type the user chose gives the format, and its suffix to the name; with
+    // the type proposed, a suffix the user typed chooses the format.
     QString path = *name;
-    std::optional<ExportFormat> format = exportFormatOfFile(path);
-    if (!format) {
-        format = exportFormatOfFilter(type).value_or(ExportFormat::Pdf);
+    const std::optional<ExportFormat> typed = exportFormatOfFile(path);
+    std::optional<ExportFormat> format = type != proposedType ? exportFormatOfFilter(type) : std::nullopt;
+    if (!format)
+        format = typed.value_or(ExportFormat::Pdf);
+    if (typed != format) {
+        if (typed)
+            path.chop(QFileInfo(path).suffix().size() + 1);
         path += u'.' + exportFormatInfo(*format).suffix;
     }
-    // A page set also writes numbered files beside the one chosen.
+    // The dialog asked about overwriting the name it gave: the other files
+    // (another suffix, a page set's numbered files) are asked about here.
     const QStringList files = exportFileNames(path, *format, m_model.pageCount());
-    if (files.size() > 1 && m_ui) {
-        QStringList existing;
-        for (const QString &f : files)
-            if (QFileInfo::exists(f))
-                existing << QFileInfo(f).fileName();
-        if (!existing.isEmpty() &&
-            !m_ui->askYesNo(QStringLiteral("Esistono già i file %1. Vuoi sovrascriverli?").arg(existing.join(QStringLiteral(", ")))))
-            return;
-    }
+    QStringList existing;
+    for (const QString &f : files)
+        if (f != *name && QFileInfo::exists(f))
+            existing << QFileInfo(f).fileName();
+    if (!existing.isEmpty() && m_ui &&
+        !m_ui->askYesNo(existing.size() == 1
+                            ? QStringLiteral("Il file %1 esiste già. Vuoi sovrascriverlo?").arg(existing.first())
+                            : QStringLiteral("Esistono già i file %1. Vuoi sovrascriverli?")
+                                  .arg(existing.join(QStringLiteral(", ")))))
+        return;
     if (!exportReport(m_model, path, *format)) {
         if (m_ui)
             m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));

@@ -181,6 +181,20 @@ TEST(TFPreviewTest, SavesInTheFormatTheUserChooses)
               QStringList{"Esistono già i file pagine-1.png, pagine-2.png, pagine-3.png. Vuoi sovrascriverli?"});
     EXPECT_EQ(QFileInfo(old).size(), 7);
 
+    // A type chosen gives its suffix to the name; a file of that name there
+    // already is replaced only when the user says so.
+    dialogs.fileTypes.push_back(QStringLiteral("Documento RTF (*.rtf)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("fattura.pdf")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("fattura.rtf"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fattura.pdf"))));
+    ui.yesNoAnswers.push_back(false);
+    dialogs.fileTypes.push_back(QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("fattura.pdf")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              QStringLiteral("Il file fattura.xlsx esiste già. Vuoi sovrascriverlo?"));
+
     // A folder that cannot be written says so.
     dialogs.fileTypes.push_back(QStringLiteral("Pagina web HTML (*.html *.htm)"));
     dialogs.fileNames.push_back(dir.file(QStringLiteral("manca/fattura")));
@@ -196,7 +210,8 @@ TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
     platform::ScriptedUserInteraction ui;
     TFPreview preview(threePages(), dialogs, &ui);
     preview.show();
-    // A person in the save dialog: picks the web page type, types a name, saves.
+    // A person in the save dialog types a name, picks the web page type and
+    // saves: the name takes the type's suffix.
     QStringList offered;
     QString proposed;
     int tries = 0;
@@ -209,8 +224,8 @@ TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
         }
         offered = dialog->nameFilters();
         proposed = dialog->selectedNameFilter();
+        dialog->selectFile(dir.file(QStringLiteral("fattura.pdf")));
         dialog->selectNameFilter(QStringLiteral("Pagina web HTML (*.html *.htm)"));
-        dialog->selectFile(dir.file(QStringLiteral("fattura")));
         QTest::keyClick(dialog, Qt::Key_Return);
     };
     QTimer::singleShot(0, answer);
@@ -222,5 +237,6 @@ TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
     const auto rows = exportreaders::htmlRows(QString::fromUtf8(html.readAll()));
     ASSERT_EQ(rows.size(), 25);
     EXPECT_EQ(rows[0], (QStringList{"Articolo 1", "2,00", "10,00"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fattura.pdf"))));
     EXPECT_TRUE(ui.shown.isEmpty());
 }
