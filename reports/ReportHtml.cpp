@@ -71,6 +71,8 @@ QString reportHtml(const PageModel &model)
                        .arg(escaped(model.title));
 
     const auto printings = bandPrintings(model);
+    // The table runs from the first group header or detail row to the last
+    // detail row or group footer.
     int firstDetail = -1, lastDetail = -1;
     for (int i = 0; i < printings.size(); ++i)
         if (printings[i].first()->band == BandType::Detail) {
@@ -78,6 +80,12 @@ QString reportHtml(const PageModel &model)
                 firstDetail = i;
             lastDetail = i;
         }
+    if (firstDetail >= 0) {
+        while (firstDetail > 0 && printings[firstDetail - 1].first()->band == BandType::GroupHeader)
+            --firstDetail;
+        while (lastDetail + 1 < printings.size() && printings[lastDetail + 1].first()->band == BandType::GroupFooter)
+            ++lastDetail;
+    }
     const int columns = std::max(1, table.columnCount());
     int row = 0;
     for (int i = 0; i < printings.size(); ++i) {

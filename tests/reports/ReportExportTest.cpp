@@ -122,6 +122,48 @@ TEST(ReportExportTest, WebPageHasTheDetailRowsAsATable)
     EXPECT_EQ(htmlRows(reportHtml(ReportEngine::build(invoiceLayout(), data))).size(), 3);
 }
 
+TEST(ReportExportTest, GroupsAreRowsAcrossTheWebTableAndStayOutOfTheWorkbook)
+{
+    ReportBuilder b(QStringLiteral("Per categoria"));
+    b.group(QStringLiteral("Categoria"), QStringLiteral("CATEGORIA"));
+    b.band(BandType::PageHeader, 8)
+        .label(QStringLiteral("Articolo"), {0, 0, 100, 6})
+        .label(QStringLiteral("Prezzo"), {150, 0, 40, 6}, Qt::AlignRight);
+    b.band(BandType::GroupHeader, 6, QStringLiteral("Categoria")).field(QStringLiteral("CATEGORIA"), {0, 0, 100, 6});
+    b.band(BandType::Detail, 6)
+        .field(QStringLiteral("DESCRIZION"), {0, 0, 100, 6})
+        .field(QStringLiteral("PREZZO"), {150, 0, 40, 6}, QStringLiteral("#,0.00;-#,0.00"), Qt::AlignRight);
+    b.band(BandType::GroupFooter, 6, QStringLiteral("Categoria"))
+        .label(QStringLiteral("Totale"), {100, 0, 40, 6})
+        .sum(QStringLiteral("PREZZO"), {150, 0, 40, 6}, QStringLiteral("#,0.00;-#,0.00"), Qt::AlignRight);
+    ReportData data;
+    auto rows = std::make_unique<RowsSource>(QStringLiteral("Righe"), QStringList{"CATEGORIA", "DESCRIZION", "PREZZO"});
+    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 1"), 10.0});
+    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 2"), 20.5});
+    rows->addRow({QStringLiteral("Tubi"), QStringLiteral("Tubo 1"), 5.0});
+    data.add(std::move(rows), true);
+    const PageModel model = ReportEngine::build(b.layout(), data);
+
+    EXPECT_EQ(htmlRows(reportHtml(model)),
+              (QList<QStringList>{{"Articolo", "Prezzo"},
+                                  {"Cavi"},
+                                  {"Cavo 1", "10,00"},
+                                  {"Cavo 2", "20,50"},
+                                  {"Totale &nbsp; 30,50"},
+                                  {"Tubi"},
+                                  {"Tubo 1", "5,00"},
+                                  {"Totale &nbsp; 5,00"}}));
+
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("categorie.xlsx"));
+    ASSERT_TRUE(exportReport(model, path, ExportFormat::Xlsx));
+    const auto cells = sheetCells(path);
+    EXPECT_EQ(cells.size(), 8);
+    EXPECT_EQ(cells.value(QStringLiteral("A3")).value, QStringLiteral("Cavo 2"));
+    EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("20.5"));
+    EXPECT_EQ(cells.value(QStringLiteral("A4")).value, QStringLiteral("Tubo 1"));
+}
+
 TEST(ReportExportTest, RtfHasEveryPageWithItsTextsAtTabStops)
 {
     testsupport::TempDir dir;
