@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace reports {
 
@@ -33,16 +36,34 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// The decimals a number shows ("1.234,50": 2).
-int shownDecimals(const QString &text)
+// How a number is shown: its decimals and whether it groups thousands
+// ("1.234,50": 2, yes). Empty when the text is not the value as a number
+// shows it (a code with leading zeros, a text in front or after).
+struct Shown {
+    int decimals = 0;
+    bool grouped = false;
+};
+
+std::optional<Shown> shownNumber(const QString &text, double value)
 {
-    const qsizetype comma = text.lastIndexOf(u',');
-    if (comma < 0)
-        return 0;
-    int digits = 0;
-    for (qsizetype i = comma + 1; i < text.size() && text.at(i).isDigit(); ++i)
-        ++digits;
-    return digits;
+    static const QRegularExpression number(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = number.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QString digits = t.startsWith(u'-') ? t.mid(1) : t;
+    if (digits.size() > 1 && digits.at(0) == u'0' && digits.at(1).isDigit())
+        return std::nullopt;
+    Shown shown;
+    shown.decimals = m.captured(3).isEmpty() ? 0 : int(m.captured(3).size() - 1);
+    shown.grouped = !m.captured(2).isEmpty() || std::abs(value) < 1000;
+    QString plain = t;
+    plain.remove(u'.').replace(u',', u'.');
+    bool ok = false;
+    const double read = plain.toDouble(&ok);
+    if (!ok || std::abs(read - value) > 0.5 * std::pow(10.0, -shown.decimals) + 1e-9)
+        return std::nullopt;
+    return shown;
 }
 
 // The workbook, closed (and so written) when it goes.
@@ -61,14 +82,16 @@ public:
         m_book = nullptr;
         return book && workbook_close(book) == LXW_NO_ERROR;
     }
-    lxw_format *numberFormat(int decimals, bool bold)
+    lxw_format *numberFormat(const Shown &shown, bool bold)
     {
-        const int key = decimals * 2 + (bold ? 1 : 0);
+        const int key = shown.decimals * 4 + (shown.grouped ? 2 : 0) + (bold ? 1 : 0);
         auto it = m_numbers.find(key);
         if (it != m_numbers.end())
             return *it;
         lxw_format *f = workbook_add_format(m_book);
-        const QByteArray pattern = decimals > 0 ? "#,##0." + QByteArray(decimals, '0') : QByteArray("#,##0");
+        QByteArray pattern = shown.grouped ? "#,##0" : "0";
+        if (shown.decimals > 0)
+            pattern += '.' + QByteArray(shown.decimals, '0');
         format_set_num_format(f, pattern.constData());
         if (bold)
             format_set_bold(f);
@@ -113,9 +136,11 @@ bool writeSheet(Workbook &book, const PageModel &model)
                 continue;
             widths[c] = std::max(widths[c], item->rect.width());
             lxw_error error;
-            if (isNumber(item->value)) {
+            const std::optional<Shown> shown =
+                isNumber(item->value) ? shownNumber(item->text, item->value.toDouble()) : std::nullopt;
+            if (shown) {
                 error = worksheet_write_number(sheet, row, lxw_col_t(c), item->value.toDouble(),
-                                               book.numberFormat(shownDecimals(item->text), item->font.bold));
+                                               book.numberFormat(*shown, item->font.bold));
             } else {
                 error = worksheet_write_string(sheet, row, lxw_col_t(c), item->text.toUtf8().constData(),
                                                item->font.bold ? book.bold() : nullptr);

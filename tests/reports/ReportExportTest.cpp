@@ -7,6 +7,7 @@
 #include "reports/ReportRtfExport.h"
 #include "reports/RtfReader.h"
 
+#include "tests/support/QtPrinters.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -132,36 +133,48 @@ TEST(ReportExportTest, GroupsAreRowsAcrossTheWebTableAndStayOutOfTheWorkbook)
     b.band(BandType::GroupHeader, 6, QStringLiteral("Categoria")).field(QStringLiteral("CATEGORIA"), {0, 0, 100, 6});
     b.band(BandType::Detail, 6)
         .field(QStringLiteral("DESCRIZION"), {0, 0, 100, 6})
-        .field(QStringLiteral("PREZZO"), {150, 0, 40, 6}, QStringLiteral("#,0.00;-#,0.00"), Qt::AlignRight);
+        .field(QStringLiteral("PREZZO"), {150, 0, 40, 6}, QStringLiteral("#,0.00;-#,0.00"), Qt::AlignRight)
+        .field(QStringLiteral("CODICE"), {110, 0, 30, 6});
     b.band(BandType::GroupFooter, 6, QStringLiteral("Categoria"))
         .label(QStringLiteral("Totale"), {100, 0, 40, 6})
         .sum(QStringLiteral("PREZZO"), {150, 0, 40, 6}, QStringLiteral("#,0.00;-#,0.00"), Qt::AlignRight);
     ReportData data;
-    auto rows = std::make_unique<RowsSource>(QStringLiteral("Righe"), QStringList{"CATEGORIA", "DESCRIZION", "PREZZO"});
-    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 1"), 10.0});
-    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 2"), 20.5});
-    rows->addRow({QStringLiteral("Tubi"), QStringLiteral("Tubo 1"), 5.0});
+    auto rows = std::make_unique<RowsSource>(QStringLiteral("Righe"),
+                                             QStringList{"CATEGORIA", "DESCRIZION", "PREZZO", "CODICE"});
+    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 1"), 10.0, qint64(1234)});
+    rows->addRow({QStringLiteral("Cavi"), QStringLiteral("Cavo 2"), 20.5, qint64(7)});
+    rows->addRow({QStringLiteral("Tubi"), QStringLiteral("Tubo 1"), 1234.5, QStringLiteral("00012")});
     data.add(std::move(rows), true);
     const PageModel model = ReportEngine::build(b.layout(), data);
 
     EXPECT_EQ(htmlRows(reportHtml(model)),
-              (QList<QStringList>{{"Articolo", "Prezzo"},
+              (QList<QStringList>{{"Articolo", "", "Prezzo"},
                                   {"Cavi"},
-                                  {"Cavo 1", "10,00"},
-                                  {"Cavo 2", "20,50"},
+                                  {"Cavo 1", "1234", "10,00"},
+                                  {"Cavo 2", "7", "20,50"},
                                   {"Totale &nbsp; 30,50"},
                                   {"Tubi"},
-                                  {"Tubo 1", "5,00"},
-                                  {"Totale &nbsp; 5,00"}}));
+                                  {"Tubo 1", "00012", "1.234,50"},
+                                  {"Totale &nbsp; 1.234,50"}}));
 
     testsupport::TempDir dir;
     const QString path = dir.file(QStringLiteral("categorie.xlsx"));
     ASSERT_TRUE(exportReport(model, path, ExportFormat::Xlsx));
     const auto cells = sheetCells(path);
-    EXPECT_EQ(cells.size(), 8);
-    EXPECT_EQ(cells.value(QStringLiteral("A3")).value, QStringLiteral("Cavo 2"));
-    EXPECT_EQ(cells.value(QStringLiteral("B3")).value, QStringLiteral("20.5"));
-    EXPECT_EQ(cells.value(QStringLiteral("A4")).value, QStringLiteral("Tubo 1"));
+    EXPECT_EQ(cells.size(), 2 + 3 * 3);
+    const struct {
+        const char *ref, *value;
+        bool number;
+    } expected[] = {{"A3", "Cavo 2", false}, {"B2", "1234", true}, {"C3", "20.5", true},
+                    {"B4", "00012", false},  {"C4", "1234.5", true}};
+    for (const auto &e : expected) {
+        EXPECT_EQ(cells.value(QLatin1String(e.ref)).value, QString::fromUtf8(e.value)) << e.ref;
+        EXPECT_EQ(cells.value(QLatin1String(e.ref)).number, e.number) << e.ref;
+    }
+    // Shown as printed: a code without thousands separator, an amount with them.
+    const QByteArray styles = zipEntries(path).value(QStringLiteral("xl/styles.xml"));
+    EXPECT_TRUE(styles.contains("formatCode=\"0\"")) << styles.constData();
+    EXPECT_TRUE(styles.contains("formatCode=\"#,##0.00\"")) << styles.constData();
 }
 
 TEST(ReportExportTest, RtfHasEveryPageWithItsTextsAtTabStops)
