@@ -8,6 +8,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace reports {
 
@@ -27,6 +28,17 @@ struct PageItem {
     double lineWidth = 0.2;
     QImage image;
     QString name; // the layout item's name
+    // Where the item came from, for the exports that rebuild the report's
+    // table: the band that printed it, that band's printing in the report
+    // (counted from 0 in print order), its place among the band's items, and
+    // for the detail band the detail row (from 0; -1 for other bands).
+    BandType band = BandType::Title;
+    int printing = -1;
+    int index = -1;
+    int row = -1;
+    // A field's or sum's value before formatting, when the item shows it
+    // with no text in front (null otherwise).
+    QVariant value;
 };
 
 struct Page {

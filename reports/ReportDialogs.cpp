@@ -35,6 +35,17 @@ std::optional<QString> QtReportDialogs::saveFileNameUnconfirmed(QWidget *parent,
     return name;
 }
 
+std::optional<QString> QtReportDialogs::saveFileNameOfType(QWidget *parent, const QString &caption,
+                                                           const QString &filters, const QString &suggested,
+                                                           QString *selectedFilter)
+{
+    const QString name = QFileDialog::getSaveFileName(parent, caption, suggested, filters, selectedFilter,
+                                                      QFileDialog::Options(saveDialogOptions(true)));
+    if (name.isEmpty())
+        return std::nullopt;
+    return name;
+}
+
 int QtReportDialogs::saveDialogOptions(bool askOverwrite)
 {
     return askOverwrite ? 0 : int(QFileDialog::DontConfirmOverwrite);
@@ -72,6 +83,20 @@ std::optional<QString> ScriptedReportDialogs::saveFileNameUnconfirmed(QWidget *p
     std::optional<QString> name = saveFileName(parent, caption, filter, suggested);
     saveAsksOverwrite.last() = false;
     return name;
+}
+
+std::optional<QString> ScriptedReportDialogs::saveFileNameOfType(QWidget *parent, const QString &caption,
+                                                                 const QString &filters, const QString &suggested,
+                                                                 QString *selectedFilter)
+{
+    offeredTypes = filters.split(QStringLiteral(";;"));
+    if (!fileTypes.empty()) {
+        const QString type = fileTypes.front();
+        fileTypes.pop_front();
+        if (!type.isEmpty() && selectedFilter)
+            *selectedFilter = type;
+    }
+    return saveFileName(parent, caption, filters, suggested);
 }
 
 std::optional<QString> ScriptedReportDialogs::saveFileName(QWidget *, const QString &caption, const QString &,

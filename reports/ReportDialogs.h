@@ -34,6 +34,14 @@ public:
     {
         return saveFileName(parent, caption, filter, suggested);
     }
+    // A file to write and its type, chosen among `filters` (";;" between
+    // them): `selectedFilter` proposes a type and receives the one chosen.
+    virtual std::optional<QString> saveFileNameOfType(QWidget *parent, const QString &caption, const QString &filters,
+                                                      const QString &suggested, QString *selectedFilter)
+    {
+        (void)selectedFilter;
+        return saveFileName(parent, caption, filters, suggested);
+    }
     // Shows a window modally and gives its result.
     virtual int runModal(QDialog &dialog) = 0;
 };
@@ -48,6 +56,8 @@ public:
                                         const QString &start) override;
     std::optional<QString> saveFileNameUnconfirmed(QWidget *parent, const QString &caption, const QString &filter,
                                                    const QString &suggested) override;
+    std::optional<QString> saveFileNameOfType(QWidget *parent, const QString &caption, const QString &filters,
+                                              const QString &suggested, QString *selectedFilter) override;
     int runModal(QDialog &dialog) override;
     // The options of Qt's save dialog: whether it asks before overwriting.
     static int saveDialogOptions(bool askOverwrite);
@@ -66,8 +76,14 @@ public:
                                         const QString &start) override;
     std::optional<QString> saveFileNameUnconfirmed(QWidget *parent, const QString &caption, const QString &filter,
                                                    const QString &suggested) override;
+    // Records the file types offered and chooses the next of `fileTypes`
+    // (an empty one, or none left: the type proposed).
+    std::optional<QString> saveFileNameOfType(QWidget *parent, const QString &caption, const QString &filters,
+                                              const QString &suggested, QString *selectedFilter) override;
     int runModal(QDialog &dialog) override;
 
+    std::deque<QString> fileTypes;
+    QStringList offeredTypes; // the file types of the last dialog that offered a choice
     // Per save dialog shown: whether it would have asked before overwriting.
     QList<bool> saveAsksOverwrite;
     bool printerAccepted = true;

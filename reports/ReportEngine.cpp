@@ -88,6 +88,8 @@ private:
     void printPageFooter();
     void placeItems(BandInstance &b, double top);
     QString itemText(const ReportItem &item, const Band &band, int index, bool fromSnapshot) const;
+    // A field's or sum's value before formatting (null for other items).
+    QVariant itemValue(const ReportItem &item, const Band &band, int index) const;
     QVariant fieldValue(const ReportData::FieldRef &ref, bool fromSnapshot) const;
     double bandHeight(const BandInstance &b, bool fromSnapshot) const;
     void takeSnapshot();
@@ -117,6 +119,8 @@ private:
     std::vector<QVariant> m_snapshot; // the detail row printed last
     bool m_needSnapshot = false;
     bool m_fromSnapshot = false; // the band being placed reads the last detail row
+    int m_row = -1;               // the detail row being printed, -1 for other bands
+    int m_printing = 0;           // band printings placed so far
     mutable QHash<const ReportItem *, QImage> m_pictures;
 };
 
@@ -200,8 +204,11 @@ PageModel ReportRun::run()
                 }
             }
             previous = keys;
-            if (detailBand)
+            if (detailBand) {
+                m_row = rows;
                 printBand(*detailBand, false);
+                m_row = -1;
+            }
             for (SumSlot &s : m_sums)
                 if (s.ref.valid()) {
                     const QVariant v = s.ref.source->value(s.ref.index);
@@ -218,7 +225,9 @@ PageModel ReportRun::run()
                 if (footers[g])
                     printBand(*footers[g], true);
     } else if (detailBand) {
+        m_row = 0;
         printBand(*detailBand, false);
+        m_row = -1;
     }
     if (const Band *summary = L.band(BandType::Summary))
         printBand(*summary, rows > 0);
@@ -434,6 +443,10 @@ void ReportRun::placeItems(BandInstance &b, double top)
             continue;
         PageItem p;
         p.name = item.name;
+        p.band = band.type;
+        p.printing = m_printing;
+        p.index = i;
+        p.row = band.type == BandType::Detail ? m_row : -1;
         p.rect = item.rect.translated(left, top);
         p.color = item.color;
         p.background = item.background;
@@ -459,10 +472,26 @@ void ReportRun::placeItems(BandInstance &b, double top)
             p.wrap = item.wrap;
             if (item.stretch)
                 p.rect.setHeight(std::max(item.rect.height(), height - item.rect.top()));
+            if (item.text.isEmpty())
+                p.value = itemValue(item, band, i);
             break;
         }
         m_page.items << std::move(p);
     }
+    ++m_printing;
+}
+
+QVariant ReportRun::itemValue(const ReportItem &item, const Band &band, int index) const
+{
+    if (item.kind == ItemKind::Field) {
+        const ReportData::FieldRef ref = D.resolve(item.field);
+        return ref.valid() ? fieldValue(ref, m_fromSnapshot) : QVariant();
+    }
+    if (item.kind == ItemKind::Sum) {
+        const SumSlot *s = sumSlot(&band, index);
+        return s ? QVariant(s->total) : QVariant();
+    }
+    return {};
 }
 
 PageModel ReportEngine::build(const ReportLayout &layout, ReportData &data, const ReportHooks &hooks,

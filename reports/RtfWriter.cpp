@@ -62,6 +62,11 @@ QByteArray fontName(const QString &family)
 
 QByteArray WriteRtf(const QTextDocument &document)
 {
+    return WriteRtf(document, RtfPageSetup{});
+}
+
+QByteArray WriteRtf(const QTextDocument &document, const RtfPageSetup &page)
+{
     // Fonts and colours used, in order of first use.
     QStringList fonts{document.defaultFont().family()};
     QList<QColor> colors;
@@ -87,10 +92,18 @@ QByteArray WriteRtf(const QTextDocument &document)
         out += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) + "\\blue"
             + QByteArray::number(c.blue()) + ";";
     out += "}\n";
+    if (page.paper.isValid() && !page.paper.isEmpty()) {
+        const auto twips = [](double mm) { return QByteArray::number(int(std::lround(mm / 25.4 * 1440))); };
+        out += "\\paperw" + twips(page.paper.width()) + "\\paperh" + twips(page.paper.height()) + "\\margl"
+            + twips(page.margins.left()) + "\\margr" + twips(page.margins.right()) + "\\margt"
+            + twips(page.margins.top()) + "\\margb" + twips(page.margins.bottom()) + "\n";
+    }
 
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         const QTextBlockFormat bf = block.blockFormat();
         out += "\\pard";
+        if (bf.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+            out += "\\pagebb";
         const Qt::Alignment align = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (align & Qt::AlignHCenter)
             out += "\\qc";

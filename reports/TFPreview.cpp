@@ -3,12 +3,14 @@
 #include "platform/UserInteraction.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
 
 #include <algorithm>
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,7 +95,8 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 2, 4, 2);
     Print = toolButton(bar, "Print", QStringLiteral("Stampa"), QStyle::SP_DialogSaveButton);
-    SavePdf = toolButton(bar, "SavePdf", QStringLiteral("Salva PDF"), QStyle::SP_DriveFDIcon);
+    SavePdf = toolButton(bar, "SavePdf", QStringLiteral("Salva"), QStyle::SP_DriveFDIcon);
+    SavePdf->setToolTip(QStringLiteral("Salva come PDF, pagina web, RTF, Excel, immagini o SVG"));
     First = toolButton(bar, "First", QStringLiteral("Prima"), QStyle::SP_MediaSkipBackward);
     Prior = toolButton(bar, "Prior", QStringLiteral("Precedente"), QStyle::SP_MediaSeekBackward);
     PageNumber = new QSpinBox(bar);
@@ -279,15 +282,47 @@ QString TFPreview::PdfNameForTitle(const QString &title)
 
 void TFPreview::SavePdfClick()
 {
-    const auto name = m_dialogs.saveFileName(this, QStringLiteral("Salva come PDF"), QStringLiteral("File PDF (*.pdf)"),
-                                             m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName);
+    const QString proposedType = exportFormatInfo(ExportFormat::Pdf).filter;
+    QString type = proposedType;
+    const auto name = m_dialogs.saveFileNameOfType(this, QStringLiteral("Salva con nome"), exportFilters(),
+                                                   m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName,
+                                                   &type);
     if (!name)
         return;
+    // A type the user chose gives the format, and its suffix to the name; with
+    // the type proposed, a suffix the user typed chooses the format.
     QString path = *name;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    if (!exportPdf(m_model, path) && m_ui)
-        m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+    const std::optional<ExportFormat> typed = exportFormatOfFile(path);
+    std::optional<ExportFormat> format = type != proposedType ? exportFormatOfFilter(type) : std::nullopt;
+    if (!format)
+        format = typed.value_or(ExportFormat::Pdf);
+    if (typed != format) {
+        if (typed)
+            path.chop(QFileInfo(path).suffix().size() + 1);
+        path += u'.' + exportFormatInfo(*format).suffix;
+    }
+    // The dialog asked about overwriting the name it gave: the other files
+    // (another suffix, a page set's numbered files) are asked about here.
+    const QStringList files = exportFileNames(path, *format, m_model.pageCount());
+    QStringList existing;
+    for (const QString &f : files)
+        if (f != *name && QFileInfo::exists(f))
+            existing << QFileInfo(f).fileName();
+    if (!existing.isEmpty() && m_ui &&
+        !m_ui->askYesNo(existing.size() == 1
+                            ? QStringLiteral("Il file %1 esiste già. Vuoi sovrascriverlo?").arg(existing.first())
+                            : QStringLiteral("Esistono già i file %1. Vuoi sovrascriverli?")
+                                  .arg(existing.join(QStringLiteral(", ")))))
+        return;
+    if (!exportReport(m_model, path, *format)) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+        return;
+    }
+    if (files.size() > 1 && m_ui)
+        m_ui->showMessage(QStringLiteral("Salvate %1 pagine, una per file: da %2 a %3.")
+                              .arg(files.size())
+                              .arg(QFileInfo(files.first()).fileName(), QFileInfo(files.last()).fileName()));
 }
 
 void PreviewReport(const ReportLayout &layout, ReportData &data, IReportDialogs &dialogs,

@@ -24,7 +24,8 @@ class ReportData;
 struct ReportLayout;
 
 // The preview window: the pages of a model at a chosen zoom, moving between
-// pages, printing and saving as PDF.
+// pages, printing, and saving as PDF, web page, RTF, Excel workbook, pictures
+// or SVG drawings.
 class TFPreview : public QDialog {
     Q_OBJECT
 public:
@@ -49,7 +50,7 @@ public:
     void setZoom(int percent);
     double scale() const; // device pixels per millimetre shown
 
-    // The window's controls, named for tests.
+    // The window's controls, named for tests. SavePdf saves in every format.
     QToolButton *First, *Prior, *Next, *Last, *Print, *SavePdf, *Close;
     QSpinBox *PageNumber;
     QComboBox *Zoom;
@@ -57,6 +58,8 @@ public:
 
 public Q_SLOTS:
     void PrintClick();
+    // Saves the report in the format the user chooses in the save dialog
+    // (PDF proposed; a file name with a known suffix chooses its format).
     void SavePdfClick();
 
 protected:

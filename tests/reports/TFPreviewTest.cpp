@@ -1,13 +1,18 @@
+#include "ExportReaders.h"
 #include "ReportFixtures.h"
 
 #include "platform/ScriptedUserInteraction.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
+#include "reports/ReportExport.h"
 #include "reports/TFPreview.h"
 
 #include "tests/support/TempDir.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
@@ -136,4 +141,102 @@ TEST(TFPreviewTest, QtsSaveDialogAsksBeforeOverwritingOnlyWhenTheCallerDoesNot)
 {
     EXPECT_EQ(QtReportDialogs::saveDialogOptions(true) & QFileDialog::DontConfirmOverwrite, 0);
     EXPECT_NE(QtReportDialogs::saveDialogOptions(false) & QFileDialog::DontConfirmOverwrite, 0);
+}
+
+TEST(TFPreviewTest, SavesInTheFormatTheUserChooses)
+{
+    testsupport::TempDir dir;
+    ScriptedReportDialogs dialogs;
+    platform::ScriptedUserInteraction ui;
+    TFPreview preview(threePages(), dialogs, &ui);
+    preview.show();
+    // A name with no suffix takes the type chosen, and its suffix.
+    dialogs.fileTypes.push_back(QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("fattura")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(dialogs.asked, QStringList{"Salva con nome"});
+    EXPECT_EQ(dialogs.offeredTypes, exportFilters().split(QStringLiteral(";;")));
+    EXPECT_EQ(dialogs.offeredTypes.size(), 8);
+    const auto cells = exportreaders::sheetCells(dir.file(QStringLiteral("fattura.xlsx")));
+    EXPECT_EQ(cells.value(QStringLiteral("A25")).value, QStringLiteral("Articolo 25"));
+    EXPECT_TRUE(cells.value(QStringLiteral("C25")).number);
+
+    // A suffix the user typed chooses the format: a picture per page.
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("pagine.png")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("pagine*")}),
+              (QStringList{"pagine-1.png", "pagine-2.png", "pagine-3.png"}));
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{"Salvate 3 pagine, una per file: da pagine-1.png a pagine-3.png."});
+
+    // Pages already there are overwritten only when the user says so.
+    QFile old(dir.file(QStringLiteral("pagine-2.png")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("vecchio");
+    old.close();
+    ui.yesNoAnswers.push_back(false);
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("pagine.png")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{"Esistono già i file pagine-1.png, pagine-2.png, pagine-3.png. Vuoi sovrascriverli?"});
+    EXPECT_EQ(QFileInfo(old).size(), 7);
+
+    // A type chosen gives its suffix to the name; a file of that name there
+    // already is replaced only when the user says so.
+    dialogs.fileTypes.push_back(QStringLiteral("Documento RTF (*.rtf)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("fattura.pdf")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(dir.file(QStringLiteral("fattura.rtf"))));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fattura.pdf"))));
+    ui.yesNoAnswers.push_back(false);
+    dialogs.fileTypes.push_back(QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("fattura.pdf")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              QStringLiteral("Il file fattura.xlsx esiste già. Vuoi sovrascriverlo?"));
+
+    // A folder that cannot be written says so.
+    dialogs.fileTypes.push_back(QStringLiteral("Pagina web HTML (*.html *.htm)"));
+    dialogs.fileNames.push_back(dir.file(QStringLiteral("manca/fattura")));
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Warning),
+              QStringList{"Impossibile salvare il file " + dir.file(QStringLiteral("manca/fattura.html")) + "."});
+}
+
+TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
+{
+    testsupport::TempDir dir;
+    QtReportDialogs dialogs;
+    platform::ScriptedUserInteraction ui;
+    TFPreview preview(threePages(), dialogs, &ui);
+    preview.show();
+    // A person in the save dialog types a name, picks the web page type and
+    // saves: the name takes the type's suffix.
+    QStringList offered;
+    QString proposed;
+    int tries = 0;
+    std::function<void()> answer = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++tries < 200)
+                QTimer::singleShot(20, answer);
+            return;
+        }
+        offered = dialog->nameFilters();
+        proposed = dialog->selectedNameFilter();
+        dialog->selectFile(dir.file(QStringLiteral("fattura.pdf")));
+        dialog->selectNameFilter(QStringLiteral("Pagina web HTML (*.html *.htm)"));
+        QTest::keyClick(dialog, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
+    QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    EXPECT_EQ(offered, exportFilters().split(QStringLiteral(";;")));
+    EXPECT_EQ(proposed, QStringLiteral("Documento PDF (*.pdf)"));
+    QFile html(dir.file(QStringLiteral("fattura.html")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    const auto rows = exportreaders::htmlRows(QString::fromUtf8(html.readAll()));
+    ASSERT_EQ(rows.size(), 25);
+    EXPECT_EQ(rows[0], (QStringList{"Articolo 1", "2,00", "10,00"}));
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fattura.pdf"))));
+    EXPECT_TRUE(ui.shown.isEmpty());
 }
