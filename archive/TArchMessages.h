@@ -19,6 +19,8 @@ class TArchMessages : public TExtrMessages, public ArchMessageTexts {
 public:
     TArchMessages();
     void loadDefaults(TLanguage language) override;
+    QStringList keys() const override;
+    QString text(const QString &key) const override;
     void assign(const TMessages &source) override;
 };
 

@@ -1,8 +1,35 @@
 #include "archive/TExtrMessages.h"
 
 #include "archive/DialogTexts.h"
+#include "archive/MessageCatalog.h"
 
 namespace archive {
+
+namespace {
+
+const MessageKey<ExtrMessageTexts> kExtrKeys[] = {
+    {"CouldNotUncompressBlock", &ExtrMessageTexts::CouldNotUncompressBlock},
+    {"NeedExtractPath", &ExtrMessageTexts::NeedExtractPath},
+    {"InsertDisk", &ExtrMessageTexts::InsertDisk},
+    {"LocateSegment", &ExtrMessageTexts::LocateSegment},
+    {"WrongSegment", &ExtrMessageTexts::WrongSegment},
+    {"InsertLastSegment", &ExtrMessageTexts::InsertLastSegment},
+    {"LocateLastSegment", &ExtrMessageTexts::LocateLastSegment},
+    {"WrongLastSegment", &ExtrMessageTexts::WrongLastSegment},
+    {"WrongNextSegment", &ExtrMessageTexts::WrongNextSegment},
+    {"BadCRC", &ExtrMessageTexts::BadCRC},
+    {"BadKey", &ExtrMessageTexts::BadKey},
+    {"ReplaceFile", &ExtrMessageTexts::ReplaceFile},
+    {"WithFile", &ExtrMessageTexts::WithFile},
+    {"ConfirmFileOverwrite", &ExtrMessageTexts::ConfirmFileOverwrite},
+    {"ExtractingFile", &ExtrMessageTexts::ExtractingFile},
+    {"LoadingArchiveContent", &ExtrMessageTexts::LoadingArchiveContent},
+    {"UncompressingSolidArchive", &ExtrMessageTexts::UncompressingSolidArchive},
+    {"CheckingFile", &ExtrMessageTexts::CheckingFile},
+    {"UnsafeName", &ExtrMessageTexts::UnsafeName},
+};
+
+} // namespace
 
 TExtrMessages::TExtrMessages()
 {
@@ -12,49 +39,23 @@ TExtrMessages::TExtrMessages()
 void TExtrMessages::loadDefaults(TLanguage language)
 {
     TMessages::loadDefaults(language);
-    ExtrMessageTexts &t = *this;
-    t.AskOverwrite.clear();
-    if (italian()) {
-        t.CouldNotUncompressBlock = QStringLiteral("Impossibile decomprimere il blocco");
-        t.NeedExtractPath = QStringLiteral("Serve un indirizzo per l'estrazione (proprietà ExtractPath)");
-        t.InsertDisk = QStringLiteral("Inserire il disco per il segmento #%d nell'unità %s");
-        t.LocateSegment = QStringLiteral("Localizzare il segmento #%d dell'archivio %s");
-        t.WrongSegment = QStringLiteral("Questo non è il segmento #%d dell'archivio %s !");
-        t.InsertLastSegment = QStringLiteral("Inserire il disco contenente l'ultimo segmento nell'unità %s");
-        t.LocateLastSegment = QStringLiteral("Localizzare l'ultimo segmento dell'archivio %s");
-        t.WrongLastSegment = QStringLiteral("Questo non è l'ultimo segmento !");
-        t.WrongNextSegment = QStringLiteral("Questo segmento non continua quello precedente");
-        t.BadCRC = QStringLiteral("CRC non valido: i dati registrati nell'archivio sono danneggiati");
-        t.BadKey = QStringLiteral("Il file non può essere decriptato. Hai inserito una chiave non valida");
-        t.ReplaceFile = QStringLiteral("Sostituire il file :");
-        t.WithFile = QStringLiteral("Con il File :");
-        t.ConfirmFileOverwrite = QStringLiteral("Confermare la sovrascrittura del File");
-        t.ExtractingFile = QStringLiteral("Estrazione %s (%d)");
-        t.LoadingArchiveContent = QStringLiteral("Caricamento del contenuto dell'archivio...");
-        t.UncompressingSolidArchive = QStringLiteral("Decompressione archivio...");
-        t.CheckingFile = QStringLiteral("Verifica %s (%d)");
-        t.UnsafeName = QStringLiteral("Il nome \"%s\" porterebbe fuori dalla cartella di estrazione");
-    } else {
-        t.CouldNotUncompressBlock = QStringLiteral("Could not uncompress Block");
-        t.NeedExtractPath = QStringLiteral("I need a path for the extraction (property ExtractPath)");
-        t.InsertDisk = QStringLiteral("Insert disk for segment #%d in drive %s");
-        t.LocateSegment = QStringLiteral("Locate segment #%d of Archive %s");
-        t.WrongSegment = QStringLiteral("This was not the segment #%d of Archive %s !");
-        t.InsertLastSegment = QStringLiteral("Insert disk containing the last segment in drive %s");
-        t.LocateLastSegment = QStringLiteral("Locate last segment of Archive %s");
-        t.WrongLastSegment = QStringLiteral("This is not the last segment !");
-        t.WrongNextSegment = QStringLiteral("This segment is not the next in the sequence");
-        t.BadCRC = QStringLiteral("Bad CRC: data stored in the archive is corrupted");
-        t.BadKey = QStringLiteral("The file could not be decrypted. You entered a bad key");
-        t.ReplaceFile = QStringLiteral("Replace File :");
-        t.WithFile = QStringLiteral("With File :");
-        t.ConfirmFileOverwrite = QStringLiteral("Confirm File Overwrite");
-        t.ExtractingFile = QStringLiteral("Extracting %s (%d)");
-        t.LoadingArchiveContent = QStringLiteral("Loading archive content...");
-        t.UncompressingSolidArchive = QStringLiteral("Uncompressing solid archive...");
-        t.CheckingFile = QStringLiteral("Checking %s (%d)");
-        t.UnsafeName = QStringLiteral("The name \"%s\" would lead out of the extraction folder");
-    }
+    if (!MessageCatalog::hasTexts(textLanguage()))
+        return;
+    loadMessageTexts<ExtrMessageTexts>(*this, textLanguage(), kExtrKeys);
+    // No language has a default for the overwrite question.
+    AskOverwrite.clear();
+}
+
+QStringList TExtrMessages::keys() const
+{
+    QStringList out = TMessages::keys();
+    return out + boundMessageKeys(kExtrKeys);
+}
+
+QString TExtrMessages::text(const QString &key) const
+{
+    const std::optional<QString> own = boundMessageText<ExtrMessageTexts>(*this, key, kExtrKeys);
+    return own ? *own : TMessages::text(key);
 }
 
 void TExtrMessages::updateDialogTexts() const

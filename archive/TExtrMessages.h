@@ -18,6 +18,8 @@ class TExtrMessages : public TMessages, public ExtrMessageTexts {
 public:
     TExtrMessages();
     void loadDefaults(TLanguage language) override;
+    QStringList keys() const override;
+    QString text(const QString &key) const override;
     void updateDialogTexts() const override;
     void assign(const TMessages &source) override;
 };

@@ -1,10 +1,51 @@
 #include "archive/TMessages.h"
 
 #include "archive/DialogTexts.h"
+#include "archive/MessageCatalog.h"
 
 #include <QLocale>
 
 namespace archive {
+
+namespace {
+
+const MessageKey<BaseMessageTexts> kBaseKeys[] = {
+    {"BadSignature", &BaseMessageTexts::BadSignature},
+    {"FileNameNeeded", &BaseMessageTexts::FileNameNeeded},
+    {"SystemMessage", &BaseMessageTexts::SystemMessage},
+    {"AcceptArchiveFailed", &BaseMessageTexts::AcceptArchiveFailed},
+    {"EnterCryptKey", &BaseMessageTexts::EnterCryptKey},
+    {"EnterDecryptKey", &BaseMessageTexts::EnterDecryptKey},
+    {"KeyTooShort", &BaseMessageTexts::KeyTooShort},
+    {"ConfirmCryptKey", &BaseMessageTexts::ConfirmCryptKey},
+    {"KeyNotConfirmed", &BaseMessageTexts::KeyNotConfirmed},
+    {"ArchiveIsReadOnly", &BaseMessageTexts::ArchiveIsReadOnly},
+    {"CanNotCreateArchive", &BaseMessageTexts::CanNotCreateArchive},
+    {"CannotCreateDir", &BaseMessageTexts::CannotCreateDir},
+    {"SelectADirectory", &BaseMessageTexts::SelectADirectory},
+    {"Ok", &BaseMessageTexts::Ok},
+    {"Cancel", &BaseMessageTexts::Cancel},
+    {"Information", &BaseMessageTexts::Information},
+    {"Warning", &BaseMessageTexts::Warning},
+    {"Confirmation", &BaseMessageTexts::Confirmation},
+    {"Error", &BaseMessageTexts::Error},
+    {"CanNotBuildTempFileName", &BaseMessageTexts::CanNotBuildTempFileName},
+    {"Yes", &BaseMessageTexts::Yes},
+    {"YesToAll", &BaseMessageTexts::YesToAll},
+    {"No", &BaseMessageTexts::No},
+    {"AFile", &BaseMessageTexts::AFile},
+    {"CanContinue", &BaseMessageTexts::CanContinue},
+    {"UnknownVersion", &BaseMessageTexts::UnknownVersion},
+    {"CannotCreateFile", &BaseMessageTexts::CannotCreateFile},
+    {"CannotOpenFile", &BaseMessageTexts::CannotOpenFile},
+    {"ArchiverBusy", &BaseMessageTexts::ArchiverBusy},
+    {"CantUseSolidArchiveWithExternalStream", &BaseMessageTexts::CantUseSolidArchiveWithExternalStream},
+    {"ArchiveDamaged", &BaseMessageTexts::ArchiveDamaged},
+    {"CannotWriteFile", &BaseMessageTexts::CannotWriteFile},
+    {"KeyNotUsable", &BaseMessageTexts::KeyNotUsable},
+};
+
+} // namespace
 
 TMessages::TMessages()
 {
@@ -36,6 +77,24 @@ TLanguage TMessages::systemLanguage()
     }
 }
 
+QLocale TMessages::textLocale() const
+{
+    switch (textLanguage()) {
+    case TLanguage::lgFrench: return QLocale(QLocale::French, QLocale::France);
+    case TLanguage::lgChinese: return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    case TLanguage::lgChineseGB: return QLocale(QLocale::Chinese, QLocale::SimplifiedChineseScript, QLocale::China);
+    case TLanguage::lgPortuguese: return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    case TLanguage::lgGerman: return QLocale(QLocale::German, QLocale::Germany);
+    case TLanguage::lgItalian: return QLocale(QLocale::Italian, QLocale::Italy);
+    case TLanguage::lgRussian: return QLocale(QLocale::Russian, QLocale::Russia);
+    case TLanguage::lgSpanish: return QLocale(QLocale::Spanish, QLocale::Spain);
+    case TLanguage::lgDanish: return QLocale(QLocale::Danish, QLocale::Denmark);
+    case TLanguage::lgDutch: return QLocale(QLocale::Dutch, QLocale::Netherlands);
+    case TLanguage::lgCzech: return QLocale(QLocale::Czech, QLocale::CzechRepublic);
+    default: return QLocale(QLocale::English, QLocale::UnitedStates);
+    }
+}
+
 TLanguage TMessages::resolve(TLanguage language)
 {
     return language == TLanguage::lgAutomatic ? systemLanguage() : language;
@@ -45,76 +104,18 @@ void TMessages::loadDefaults(TLanguage language)
 {
     m_language = language;
     m_loaded = true;
-    BaseMessageTexts &t = *this;
-    if (italian()) {
-        t.BadSignature = QStringLiteral("Bad signature: file \"%s\" non è un archivio valido");
-        t.FileNameNeeded = QStringLiteral("\"Archiver\" deve avere la proprietà \"FileName\"");
-        t.SystemMessage = QStringLiteral("Messaggio di sistema");
-        t.AcceptArchiveFailed = QStringLiteral("Questo archivio non può essere usato");
-        t.EnterCryptKey = QStringLiteral("Digitare la encrypt key:");
-        t.EnterDecryptKey = QStringLiteral("Digitare la decrypt key:");
-        t.KeyTooShort = QStringLiteral("La chiave è troppo corta. Deve contenere almeno %d caratteri");
-        t.ConfirmCryptKey = QStringLiteral("Confermare la encrypt key:");
-        t.KeyNotConfirmed = QStringLiteral("La chiave non può essere confermata. Ridigitarla.");
-        t.ArchiveIsReadOnly = QStringLiteral("Archivio in sola lettura");
-        t.CanNotCreateArchive = QStringLiteral("Questo componente non può creare un archivio");
-        t.CannotCreateDir = QStringLiteral("Non si riesce a creare una directory");
-        t.SelectADirectory = QStringLiteral("Selezionare una directory:");
-        t.Ok = QStringLiteral("OK");
-        t.Cancel = QStringLiteral("Annulla");
-        t.Information = QStringLiteral("Informazione");
-        t.Warning = QStringLiteral("Attenzione");
-        t.Confirmation = QStringLiteral("Conferma");
-        t.Error = QStringLiteral("Errore");
-        t.CanNotBuildTempFileName = QStringLiteral("Non si riesce a creare un nome file temporaneo");
-        t.Yes = QStringLiteral("&Si");
-        t.YesToAll = QStringLiteral("Si a &Tutti");
-        t.No = QStringLiteral("&No");
-        t.AFile = QStringLiteral("File");
-        t.CanContinue = QStringLiteral("Vuoi continuare ?");
-        t.UnknownVersion = QStringLiteral("Versione sconosciuta");
-        t.CannotCreateFile = QStringLiteral("Impossibile creare %s");
-        t.CannotOpenFile = QStringLiteral("Impossibile aprire %s");
-        t.ArchiverBusy = QStringLiteral("Il componente %s è occupato. Interrompere l'operazione in corso prima di riprovare");
-        t.CantUseSolidArchiveWithExternalStream = QStringLiteral("Can't use a solid Archive with an external stream");
-        t.ArchiveDamaged = QStringLiteral("L'archivio \"%s\" è danneggiato o incompleto");
-        t.CannotWriteFile = QStringLiteral("Impossibile scrivere %s");
-        t.KeyNotUsable = QStringLiteral("La chiave deve contenere da %d a %d caratteri, senza simboli speciali.");
-    } else {
-        t.BadSignature = QStringLiteral("Bad signature: file \"%s\" is not a valid archive");
-        t.FileNameNeeded = QStringLiteral("\"Archiver\" needs property \"FileName\"");
-        t.SystemMessage = QStringLiteral("System Message");
-        t.AcceptArchiveFailed = QStringLiteral("This archive can not be used");
-        t.EnterCryptKey = QStringLiteral("Enter the encrypt key:");
-        t.EnterDecryptKey = QStringLiteral("Enter the decrypt key:");
-        t.KeyTooShort = QStringLiteral("The key is too short. It must contain %d chars at least.");
-        t.ConfirmCryptKey = QStringLiteral("Confirm the encrypt key:");
-        t.KeyNotConfirmed = QStringLiteral("The key could not be confirmed. Enter it again.");
-        t.ArchiveIsReadOnly = QStringLiteral("Archive is ReadOnly");
-        t.CanNotCreateArchive = QStringLiteral("This component can not create an archive");
-        t.CannotCreateDir = QStringLiteral("Can not create directory");
-        t.SelectADirectory = QStringLiteral("Select a directory:");
-        t.Ok = QStringLiteral("OK");
-        t.Cancel = QStringLiteral("Cancel");
-        t.Information = QStringLiteral("Information");
-        t.Warning = QStringLiteral("Warning");
-        t.Confirmation = QStringLiteral("Confirmation");
-        t.Error = QStringLiteral("Error");
-        t.CanNotBuildTempFileName = QStringLiteral("Can not build a temporary FileName");
-        t.Yes = QStringLiteral("&Yes");
-        t.YesToAll = QStringLiteral("Yes to &All");
-        t.No = QStringLiteral("&No");
-        t.AFile = QStringLiteral("File");
-        t.CanContinue = QStringLiteral("Do you want to continue ?");
-        t.UnknownVersion = QStringLiteral("Unknown version");
-        t.CannotCreateFile = QStringLiteral("Can not create %s");
-        t.CannotOpenFile = QStringLiteral("Can not open %s");
-        t.ArchiverBusy = QStringLiteral("Component %s is busy. Abort current operation and try again");
-        t.CantUseSolidArchiveWithExternalStream = QStringLiteral("Can't use a solid Archive with an external stream");
-        t.ArchiveDamaged = QStringLiteral("The archive \"%s\" is damaged or incomplete");
-        t.CannotWriteFile = QStringLiteral("Can not write %s");
-        t.KeyNotUsable = QStringLiteral("The key must contain from %d to %d chars, without special symbols.");
-    }
+    if (MessageCatalog::hasTexts(textLanguage()))
+        loadMessageTexts<BaseMessageTexts>(*this, textLanguage(), kBaseKeys);
+}
+
+QStringList TMessages::keys() const
+{
+    return boundMessageKeys(kBaseKeys);
+}
+
+QString TMessages::text(const QString &key) const
+{
+    return boundMessageText<BaseMessageTexts>(*this, key, kBaseKeys).value_or(QString());
 }
 
 void TMessages::updateDialogTexts() const
@@ -143,7 +144,7 @@ void TMessages::assign(const TMessages &source)
 
 QString TMessages::format(const QString &pattern, const QVariantList &args) const
 {
-    const QLocale locale(italian() ? QLocale::Italian : QLocale::English);
+    const QLocale locale = textLocale();
     QString out;
     out.reserve(pattern.size() + 32);
     int next = 0;

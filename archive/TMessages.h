@@ -2,7 +2,9 @@
 
 #include "archive/ArchiveTypes.h"
 
+#include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace archive {
@@ -20,7 +22,8 @@ struct BaseMessageTexts {
 };
 
 // The message and dialog texts of an archive component, in its language.
-// English and Italian texts exist; the other languages show the English ones.
+// Every language has its texts (archive/messages/); lgAutomatic takes the
+// user's language, English when the suite has no texts for it.
 class TMessages : public BaseMessageTexts {
 public:
     TMessages();
@@ -42,12 +45,20 @@ public:
     static TLanguage resolve(TLanguage language);
     static TLanguage systemLanguage();
 
+    // Every key of the class with its text, for whoever lists them.
+    virtual QStringList keys() const;
+    // The text of a key; a null text for a key the class does not have.
+    virtual QString text(const QString &key) const;
+
     // Fills a pattern of the class library's Format: %s text, %d integer,
     // %.0n number with thousands separators and no decimals, %% a percent sign.
     QString format(const QString &pattern, const QVariantList &args) const;
 
 protected:
-    bool italian() const { return resolve(m_language) == TLanguage::lgItalian; }
+    // The language whose texts are loaded (lgAutomatic resolved).
+    TLanguage textLanguage() const { return resolve(m_language); }
+    // The locale that writes the language's numbers.
+    QLocale textLocale() const;
 
 private:
     TLanguage m_language = TLanguage::lgAutomatic;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace backup {
 
@@ -28,6 +29,11 @@ QString JoinPath(const QString &folder, const QString &name)
 bool MatchesFileMask(const QString &name, const QString &mask)
 {
     return archive::FileMask::matches(name, mask);
+}
+
+QString DesktopFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 } // namespace backup

@@ -12,4 +12,8 @@ QString JoinPath(const QString &folder, const QString &name);
 // "*" any run of characters with backslashes, "?" one character, [sets]).
 bool MatchesFileMask(const QString &name, const QString &mask);
 
+// The folder "DESKTOP" stands for on the command line: the user's desktop,
+// where "Backup dati" writes its archive.
+QString DesktopFolder();
+
 } // namespace backup

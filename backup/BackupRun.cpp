@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace backup {
 
@@ -107,7 +106,7 @@ int BackupRun::prepare()
     if (m_dataFolder.isEmpty())
         return UnknownDataFolder;
     if (m_args.at(2).toUpper() == u"DESKTOP")
-        m_archiveFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        m_archiveFolder = DesktopFolder();
     else
         m_archiveFolder = m_args.at(2);
     m_archiveFile = m_args.at(3);
@@ -145,18 +144,18 @@ int BackupRun::execute()
 QString BackupRun::endMessage(int code) const
 {
     if (code == DoneWithSkips) {
-        // "Restore incompleto: 2 file non sono stati ripristinati."
+        // "Ripristino incompleto: 2 file non sono stati ripristinati."
         const bool one = m_errors == 1;
         return QStringLiteral("%1 incompleto: %2 file non %3 %4%5.")
-            .arg(isRestore() ? QStringLiteral("Restore") : QStringLiteral("Backup"))
+            .arg(isRestore() ? QStringLiteral("Ripristino") : QStringLiteral("Backup"))
             .arg(m_errors)
             .arg(one ? QStringLiteral("è stato") : QStringLiteral("sono stati"))
             .arg(isRestore() ? QStringLiteral("ripristinat") : QStringLiteral("salvat"))
             .arg(one ? QStringLiteral("o") : QStringLiteral("i"));
     }
     if (code == Done)
-        return isRestore() ? QStringLiteral("Restore completato: %1").arg(m_dataFolder)
-                           : QStringLiteral("Backup completato: %1").arg(archiveName());
+        return isRestore() ? QStringLiteral("Ripristino completato: %1").arg(QDir::toNativeSeparators(m_dataFolder))
+                           : QStringLiteral("Backup completato: %1").arg(QDir::toNativeSeparators(archiveName()));
     return QString();
 }
 

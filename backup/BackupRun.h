@@ -41,7 +41,8 @@ public:
     // error question): a run with any is incomplete (DoneWithSkips).
     int skippedFiles() const { return m_errors; }
     // What a run that ended with `code` says at its end: "Backup completato",
-    // "Restore incompleto: ..." with the files left out.
+    // "Ripristino incompleto: ..." with the files left out; empty for a run
+    // that did not complete.
     QString endMessage(int code) const;
 
     bool isRestore() const { return m_mode == u"RESTORE"; }

@@ -100,6 +100,12 @@ void TfrmMain::Button1Click()
         lFile->setText(text);
         m_dialogs.messageDlg(text, archive::TMsgDlgType::mtWarning, archive::mbOK);
     }
+    if (code == BackupRun::Done) {
+        // Complete: said before the window closes.
+        const QString text = m_run.endMessage(code);
+        lFile->setText(text);
+        m_dialogs.messageDlg(text, archive::TMsgDlgType::mtInformation, archive::mbOK);
+    }
     if (code == BackupRun::Done || code == BackupRun::DoneWithSkips) {
         ProgressBar1->setValue(100);
         Button1->setEnabled(true);

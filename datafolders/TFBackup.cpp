@@ -81,6 +81,12 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
         m_host.reopenDataFolder();
     if (m_host.openTables)
         m_host.openTables();
+    // A completed run says so, once the progress window is gone.
+    if (done && m_host.ui) {
+        endWork();
+        m_host.ui->showMessage(backup ? QStringLiteral("Backup completato: %1").arg(QDir::toNativeSeparators(archiveFile))
+                                      : QStringLiteral("Ripristino completato: %1").arg(QDir::toNativeSeparators(dataFolder)));
+    }
     // The folder in use was replaced: the open document may be gone or be
     // another one now. It is closed, and work goes on with a document of the
     // restored folder, as after a change of data folder.

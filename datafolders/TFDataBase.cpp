@@ -1,5 +1,6 @@
 #include "datafolders/TFDataBase.h"
 
+#include "backup/Backup.h"
 #include "core/ProgramFolders.h"
 #include "core/Util.h"
 #include "datafolders/TFBackup.h"
@@ -240,19 +241,37 @@ void TFDataBase::BitBtn7Click()
     backupOrRestoreSelected(QStringLiteral("File di BACKUP"), QStringLiteral("RESTORE"));
 }
 
+QString TFDataBase::restoreStartFolder() const
+{
+    const QString desktop = backup::DesktopFolder();
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir())
+        return desktop;
+    return m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString();
+}
+
+bool TFDataBase::hasSelection(bool restore)
+{
+    if (!selected().key.isEmpty())
+        return true;
+    warn(restore ? QStringLiteral("Selezionare nell'elenco l'archivio da ripristinare.")
+                 : QStringLiteral("Selezionare nell'elenco l'archivio di cui fare il backup."));
+    return false;
+}
+
 // The selected entry's folder backed up to, or restored from, Backup.mmm in
-// the folder the user picks.
+// the folder the user picks. The restore starts where "Backup dati" writes.
 void TFDataBase::backupOrRestoreSelected(const QString &pickerTitle, const QString &operation)
 {
-    const DataFolderEntry e = selected();
-    if (e.key.isEmpty())
+    const bool restore = operation != QLatin1String("BACKUP");
+    if (!hasSelection(restore))
         return;
+    const DataFolderEntry e = selected();
     if (e.dirDBase.isEmpty()) {
         warn(QStringLiteral("L'archivio selezionato non ha una cartella."));
         return;
     }
     DT1->Title = pickerTitle;
-    DT1->SetCurrentDir(m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString());
+    DT1->SetCurrentDir(restore ? restoreStartFolder() : m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString());
     if (!DT1->Execute(this))
         return;
     m_backup.BackupOrRestore(e.dirDBase, core::JoinPath(DT1->GetSelectedDir(), QStringLiteral("Backup.mmm")),
@@ -384,9 +403,9 @@ int TFDataBase::RunAndWait(const QString &program, const QStringList &arguments,
 
 void TFDataBase::BitBtn8Click()
 {
-    const DataFolderEntry e = selected();
-    if (e.key.isEmpty())
+    if (!hasSelection(false))
         return;
+    const DataFolderEntry e = selected();
     if (e.dirDBase.isEmpty()) {
         warn(QStringLiteral("L'archivio selezionato non ha una cartella."));
         return;

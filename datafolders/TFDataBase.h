@@ -56,6 +56,10 @@ public:
     // start or none ran.
     int LastExitCode() const { return m_lastExitCode; }
 
+    // Where the restore's folder picker starts: the desktop, where "Backup
+    // dati" writes its archive; the workstation folder when there is none.
+    QString restoreStartFolder() const;
+
     // The list file.
     DataBaseIni &list() { return m_list; }
 
@@ -81,6 +85,8 @@ private:
     bool ask(const QString &text);
     void fillEmptyTables(const QString &target);
     void backupOrRestoreSelected(const QString &pickerTitle, const QString &operation);
+    // True with an entry selected; otherwise says to pick one.
+    bool hasSelection(bool restore);
     int m_lastExitCode = -1;
 
     DataFolderHost &m_host;

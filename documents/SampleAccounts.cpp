@@ -414,13 +414,15 @@ void FillSampleBooks(engine::Database &db, const QString &workingYear)
     const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
                                     "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE",
                                     "DLLSTAMPA"};
+    // The deferred invoice goes into the sales VAT register: it numbers in
+    // the invoices' series, so no two invoices of a year share a number.
     InsertSampleRows(db, QStringLiteral("DOC00.DBF"), typeFields,
-               {{"FD", "Fattura differita da DDT", QString(year + QLatin1String("FD")), -1, "FD", "", "01", "Fattura",
+               {{"FD", "Fattura differita da DDT", QString(year + QLatin1String(SampleSalesSeries)), -1, "FD", "", "01", "Fattura",
                  true, 31, false, true, "1", SampleDocumentTemplate},
                 {"GI", "Giacenza iniziale", QString(year + QLatin1String("GI")), 1, "CI", "", "", "", false, 1 | 16, false,
                  true, "0", SampleDocumentTemplate}});
     InsertSampleRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"},
-               {{QString(year + QLatin1String("FD")), 0}, {QString(year + QLatin1String("GI")), 0}});
+               {{QString(year + QLatin1String("GI")), 0}});
 
     fillChart(db);
     fillStockDocuments(db, year, y);

@@ -63,12 +63,18 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
 
     // Types: code, description, kind (-1 sale, 1 purchase), causal, transport
     // reason, accounting causal, kind of document, progressive, header pages.
+    // A type numbers in the series of its own code, except the ones booked
+    // in the sales VAT register: invoices are numbered in one sequence a
+    // year, so they all take the invoices' series (SampleSalesSeries).
     const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
                                     "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE"};
     const auto type = [&](const char *code, const char *description, int kind, const char *causal,
                           const char *reason, const char *accounting, const char *docKind, bool progressive,
                           int pages, const char *cash) {
-        return QVariantList{code, description, QString(year + QLatin1String(code)), kind, causal, reason, accounting, docKind,
+        const QString series = QLatin1String(accounting) == QLatin1String("01") || QLatin1String(accounting) == QLatin1String("05")
+                                   ? QLatin1String(SampleSalesSeries)
+                                   : QLatin1String(code);
+        return QVariantList{code, description, QString(year + series), kind, causal, reason, accounting, docKind,
                             progressive, pages, false, true, cash};
     };
     InsertSampleRows(db, QStringLiteral("DOC00.DBF"), typeFields,
@@ -85,7 +91,7 @@ void FillSampleData(engine::Database &db, const QString &workingYear)
             type("VR", "Buono di rientro", -1, "RC", "", "", "Buono di rientro", false, 1 | 4, "0")});
     // The number series of the working year start at 0.
     QList<QVariantList> series;
-    for (const char *code : {"PR", "OC", "BO", "FA", "NC", "OF", "FF", "VL", "VR"})
+    for (const char *code : {"PR", "OC", "BO", SampleSalesSeries, "OF", "FF", "VL", "VR"})
         series << QVariantList{QString(year + QLatin1String(code)), 0};
     InsertSampleRows(db, QStringLiteral("Num00.dbf"), {"CODNUM", "NUM"}, series);
 

@@ -11,6 +11,10 @@ class Database;
 
 namespace documents {
 
+// The number series shared by the sample's types booked in the sales VAT
+// register (invoices, deferred invoices, credit notes): one sequence a year.
+inline constexpr const char *SampleSalesSeries = "FA";
+
 // Inserts the rows (values in the order of `fields`) through the table's own
 // write rules; used by every part of the sample.
 void InsertSampleRows(engine::Database &db, const QString &table, const QStringList &fields,

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,9 +18,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <memory>
 
 namespace pricelistimport {
 
@@ -45,6 +49,22 @@ public:
 bool isFloppyDefault(const QString &file)
 {
     return file == QLatin1String("a:\\") || file == QLatin1String("A:\\");
+}
+
+// Settings that name no data file: the template's floppy drive, or nothing.
+bool namesNoDataFile(const QString &file)
+{
+    return isFloppyDefault(file) || file.trimmed().isEmpty();
+}
+
+const QString LastFolderKey = QStringLiteral("Orvetta/UltimaCartella");
+
+std::unique_ptr<QSettings> lastFolderSettings(const QString &file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vardo"),
+                                           QStringLiteral("Tarvello"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 } // namespace
@@ -213,7 +233,8 @@ bool TFImpList::FormShow()
     m_file = file;
     EditFornitore->setText(m_file.supplierName());
     SpinRiga->setValue(qMax(1, m_file.startLine()));
-    EditFile->setText(m_file.dataFile());
+    m_proposal = namesNoDataFile(m_file.dataFile()) ? ProposedFolder() : QString();
+    EditFile->setText(shownDataFile());
     const QString th = m_file.thousandsSeparator();
     const QString dec = m_file.decimalSeparator();
     if (LisSettingsFile::isSeparatorChoice(th))
@@ -321,10 +342,25 @@ void TFImpList::BrowseClick()
 {
     static QtFileChooser qtChooser;
     IFileChooser &chooser = m_chooser ? *m_chooser : qtChooser;
-    const QString start = isFloppyDefault(EditFile->text()) ? QString() : EditFile->text();
+    const QString start = namesNoDataFile(EditFile->text()) ? ProposedFolder() : EditFile->text();
     const QString file = chooser.chooseFile(this, QStringLiteral("Listino da importare"), start);
-    if (!file.isEmpty())
-        EditFile->setText(file);
+    if (file.isEmpty())
+        return;
+    EditFile->setText(file);
+    // The next supplier without a data file starts from here.
+    lastFolderSettings(RegistryFile)->setValue(LastFolderKey, QFileInfo(file).absolutePath());
+}
+
+QString TFImpList::ProposedFolder() const
+{
+    const QString last = lastFolderSettings(RegistryFile)->value(LastFolderKey).toString();
+    const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
+    return QDir::toNativeSeparators(QDir(folder).absolutePath() + QLatin1Char('/'));
+}
+
+QString TFImpList::shownDataFile() const
+{
+    return m_proposal.isEmpty() ? m_file.dataFile() : m_proposal;
 }
 
 QList<FieldDefinition> TFImpList::fieldDefinitions() const
@@ -339,7 +375,7 @@ int TFImpList::FirstChangedSetting() const
 {
     if (SpinRiga->value() != m_file.startLine())
         return 251;
-    if (EditFile->text() != m_file.dataFile())
+    if (EditFile->text() != shownDataFile())
         return 250;
     if (ComboMigliaia->currentText() != m_file.thousandsSeparator())
         return 248;
@@ -369,7 +405,7 @@ void TFImpList::SaveChangedSettings()
     }
     if (SpinRiga->value() != m_file.startLine())
         m_file.setStartLine(SpinRiga->value());
-    if (EditFile->text() != m_file.dataFile())
+    if (EditFile->text() != shownDataFile())
         m_file.setDataFile(EditFile->text());
     if (ComboMigliaia->currentText() != m_file.thousandsSeparator())
         m_file.setThousandsSeparator(ComboMigliaia->currentText());

@@ -60,6 +60,12 @@ public:
     // The program folder's Tarvello.ini (index definitions of the price lists).
     QString ProgramSettingsFile;
     void setFileChooser(IFileChooser *chooser) { m_chooser = chooser; }
+    // Where the folder of the last chosen data file is remembered: empty for
+    // the user's settings of the suite, else a settings file (tests).
+    QString RegistryFile;
+    // The folder proposed when the settings name no data file: the folder of
+    // the last chosen data file when it still exists, else the home folder.
+    QString ProposedFolder() const;
 
     bool Busy = false;
     bool AbortRequested = false;
@@ -126,12 +132,16 @@ private:
     void setRunning(bool running);
     void gridCellChanged(int row, int column);
     void limitsClosed();
+    // The data file the form showed for the settings: theirs, or the
+    // proposed folder when they name none.
+    QString shownDataFile() const;
 
     engine::Database &m_db;
     platform::IUserInteraction &m_ui;
     IFileChooser *m_chooser = nullptr;
     QList<FieldRow> m_rows;
     LisSettingsFile m_file;
+    QString m_proposal; // the folder shown in place of no data file
     bool m_filling = false;
     bool m_shown = false;
     TWScegliLimiti *m_limits = nullptr;

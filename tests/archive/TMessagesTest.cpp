@@ -1,10 +1,14 @@
 #include "archive/ArchivePath.h"
 #include "archive/DialogTexts.h"
 #include "archive/FileMask.h"
+#include "archive/MessageCatalog.h"
 #include "archive/TArchMessages.h"
+#include "archive/ScriptedArchiveDialogs.h"
 #include "archive/TArchiver.h"
+#include "tests/support/TempDir.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +50,98 @@ TEST(TMessagesTest, LanguagesAndDialogTexts)
         a.setMessages(italian);
         EXPECT_EQ(a.messages().NeedExtractPath,
                   QStringLiteral("Serve un indirizzo per l'estrazione (proprietà ExtractPath)"));
+    }
+    QLocale::setDefault(saved);
+}
+
+// The placeholders of a text, in their order.
+static QStringList placeholders(const QString &text)
+{
+    QStringList out;
+    for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("%(s|d|\\.0n)")).globalMatch(text))
+        out << m.captured(0);
+    return out;
+}
+
+TEST(TMessagesTest, EveryLanguageHasEveryKeyInItsOwnWords)
+{
+    // Per language, the keys whose text is the English one: the two stream
+    // messages kept English, and the words that read the same.
+    const QStringList solid{QStringLiteral("CantUseSolidArchiveWithExternalStream")};
+    const QStringList streams = solid + QStringList{QStringLiteral("CantDeleteInExtStr")};
+    const QString ok = QStringLiteral("Ok");
+    struct Language {
+        TLanguage language;
+        const char *name;
+        QStringList sameAsEnglish;
+    };
+    const Language languages[] = {
+        {TLanguage::lgFrench, "French", {ok, QStringLiteral("Information"), QStringLiteral("Confirmation")}},
+        {TLanguage::lgChinese, "Chinese", streams},
+        {TLanguage::lgChineseGB, "ChineseGB", streams},
+        {TLanguage::lgPortuguese, "Portuguese", streams + QStringList{ok}},
+        {TLanguage::lgGerman, "German", streams + QStringList{ok}},
+        {TLanguage::lgItalian, "Italian", solid + QStringList{ok, QStringLiteral("No"), QStringLiteral("AFile")}},
+        {TLanguage::lgRussian, "Russian", streams},
+        {TLanguage::lgSpanish, "Spanish", streams + QStringList{QStringLiteral("Error"), QStringLiteral("No")}},
+        {TLanguage::lgDanish, "Danish", streams + QStringList{ok, QStringLiteral("Information")}},
+        {TLanguage::lgDutch, "Dutch", streams + QStringList{ok}},
+        {TLanguage::lgCzech, "Czech", streams + QStringList{ok}},
+    };
+    TArchMessages english;
+    english.setLanguage(TLanguage::lgEnglish);
+    const QStringList keys = english.keys();
+    ASSERT_EQ(keys.size(), 74);
+    EXPECT_EQ(keys, MessageCatalog::keys());
+    for (const QString &key : keys)
+        EXPECT_FALSE(english.text(key).isEmpty()) << key.toStdString();
+    for (const Language &l : languages) {
+        TArchMessages m;
+        m.setLanguage(l.language);
+        EXPECT_EQ(m.keys(), keys) << l.name;
+        for (const QString &key : keys) {
+            const QString text = m.text(key), original = english.text(key);
+            EXPECT_FALSE(text.trimmed().isEmpty()) << l.name << " " << key.toStdString();
+            if (l.sameAsEnglish.contains(key))
+                EXPECT_EQ(text, original) << l.name << " " << key.toStdString();
+            else
+                EXPECT_NE(text, original) << l.name << " " << key.toStdString();
+            // The values go in by position: the same placeholders, in the same order.
+            EXPECT_EQ(placeholders(text), placeholders(original)) << l.name << " " << key.toStdString();
+        }
+    }
+    // Numbers are written as the language writes them.
+    TArchMessages german;
+    german.setLanguage(TLanguage::lgGerman);
+    EXPECT_EQ(german.format(german.AddingFile, {QStringLiteral("A.DB"), 1234567}),
+              QStringLiteral("Füge A.DB hinzu (1.234.567)"));
+}
+
+TEST(TMessagesTest, AnAutomaticComponentSpeaksTheUsersLanguage)
+{
+    // A key the cipher would ignore, refused in the words of the user's language.
+    struct Case {
+        QLocale::Language locale;
+        const char *refusal, *yes;
+    };
+    const Case cases[] = {
+        {QLocale::Italian, "La chiave deve contenere da 10 a 65 caratteri, senza simboli speciali.", "&Si"},
+        {QLocale::German, "Der Schlüssel muss 10 bis 65 Zeichen ohne Sonderzeichen enthalten.", "&Ja"},
+        {QLocale::Japanese, "The key must contain from 10 to 65 chars, without special symbols.", "&Yes"},
+    };
+    testsupport::TempDir dir;
+    const QLocale saved;
+    for (const Case &c : cases) {
+        QLocale::setDefault(QLocale(c.locale));
+        ScriptedArchiveDialogs dialogs;
+        dialogs.passwordAnswers = {QString(66, u'y')};
+        TArchiver a(&dialogs);
+        EXPECT_EQ(a.language(), TLanguage::lgAutomatic);
+        a.setOptions(TOptions(kDefaultOptions) + oCrypt);
+        a.setFileName(dir.file(QStringLiteral("k.mmm")));
+        EXPECT_THROW(a.open(), EAbort);
+        EXPECT_EQ(dialogs.texts(ScriptedArchiveDialogs::Kind::Message).value(0), QString::fromUtf8(c.refusal));
+        EXPECT_EQ(DialogTexts::current().yes, QString::fromUtf8(c.yes));
     }
     QLocale::setDefault(saved);
 }

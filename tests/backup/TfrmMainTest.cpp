@@ -56,12 +56,15 @@ TEST(TfrmMainTest, TheWindowShowsTheCommandLineAndBacksUpOnItsButton)
         EXPECT_FALSE(form.isVisible()); // a complete run closes the window
         EXPECT_GT(seen.size(), 2);
         EXPECT_EQ(form.ProgressBar1->value(), 100);
-        EXPECT_TRUE(form.lFile->text().startsWith(QStringLiteral("Inserimento di")) ||
-                    form.lFile->text().startsWith(QStringLiteral("Cancellazione")));
+        // The end is said before the window closes.
+        const QString done = QStringLiteral("Backup completato: ") + QDir::toNativeSeparators(dir.file("bak/Backup.mmm"));
+        EXPECT_EQ(dialogs.texts(Kind::Message), QStringList{done});
+        EXPECT_EQ(form.lFile->text(), done);
     }
     EXPECT_TRUE(storedNames(dir.file("bak/Backup.mmm")).contains("tarvello.sqlite"));
 
     // Once more: the question, answered No; the window stays with its button off.
+    dialogs.asked.clear();
     dialogs.messageAnswers = {mrNo};
     TfrmMain again(args, dialogs, noAliases());
     ASSERT_EQ(again.FormShow(), -1);
@@ -93,6 +96,8 @@ TEST(TfrmMainTest, RestoreModeAsksPerFileUnlessYesToAll)
     form.show();
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(form.exitCode(), BackupRun::Done);
+    EXPECT_EQ(dialogs.texts(Kind::Message),
+              QStringList{QStringLiteral("Ripristino completato: ") + QDir::toNativeSeparators(dir.file("dati"))});
     EXPECT_EQ(dialogs.count(Kind::Overwrite), 3);
     EXPECT_EQ(readFile(dir.file("dati/NOTE.TXT")), QByteArray("note"));
 }
@@ -246,7 +251,7 @@ TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
     for (int i = 0; i < 64; ++i)
         archiveBytes[at + i] = char(~archiveBytes[at + i]);
     writeFile(dir.file("bak/Backup.mmm"), archiveBytes);
-    const QString incomplete = QStringLiteral("Restore incompleto: 1 file non è stato ripristinato.");
+    const QString incomplete = QStringLiteral("Ripristino incompleto: 1 file non è stato ripristinato.");
 
     // The window: the question, "Sì", then the message and the status line.
     dialogs.asked.clear();
@@ -275,5 +280,5 @@ TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
     EXPECT_EQ(p.exitCode(), BackupRun::DoneWithSkips);
     const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
     EXPECT_TRUE(out.contains(incomplete)) << out.toStdString();
-    EXPECT_FALSE(out.contains("Restore completato")) << out.toStdString();
+    EXPECT_FALSE(out.contains("Ripristino completato")) << out.toStdString();
 }

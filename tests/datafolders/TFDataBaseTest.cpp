@@ -1,14 +1,18 @@
 #include "datafolders/TFDataBase.h"
 
 #include "archive/TExtractor.h"
+#include "backup/Backup.h"
+#include "backup/BackupRun.h"
 #include "datafolders/TFBackup.h"
 #include "datafolders/TFConfig.h"
 #include "datafolders/TLDSDirTree.h"
 #include "tests/datafolders/DataFoldersFixture.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -37,6 +41,25 @@ QString marker(engine::Database &db)
 {
     return db.scalar(QStringLiteral("SELECT testo FROM prova")).toString();
 }
+
+// The user's home and desktop moved into a folder of the test for its life.
+struct HomeIn {
+    explicit HomeIn(const QString &home)
+        : oldHome(qgetenv("HOME")), oldConfig(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toLocal8Bit());
+    }
+    ~HomeIn()
+    {
+        qputenv("HOME", oldHome);
+        if (oldConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", oldConfig);
+    }
+    QByteArray oldHome, oldConfig;
+};
 
 } // namespace
 
@@ -78,16 +101,20 @@ TEST(TFDataBaseTest, CreateSwitchBackUpRestoreAndDeleteADataFolder)
     ws.exec("INSERT INTO prova VALUES ('prima')");
     const QString bak = ws.dir.file("bak");
     QDir().mkpath(bak);
+    QStringList starts;
     form.DT1->chooser = [&](const TLDSDirTree &picker, QWidget *) {
-        EXPECT_EQ(picker.startFolder(), ws.loc());
+        starts << picker.startFolder();
         return bak;
     };
     select(form, "Default");
     QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(starts, QStringList{ws.loc()});
     EXPECT_EQ(form.DT1->Title, QStringLiteral("Directory destinazione BACKUP"));
     ASSERT_TRUE(QFileInfo::exists(bak + "/Backup.mmm"));
     EXPECT_EQ(ws.calls, QStringList({"close", "open"}));
     EXPECT_FALSE(backup.isVisible());
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{QStringLiteral("Backup completato: ") + QDir::toNativeSeparators(bak + "/Backup.mmm")});
 
     // Restore it after a change: the connection is let go and taken again;
     // the open document, which may be gone, is closed and the welcome
@@ -99,6 +126,8 @@ TEST(TFDataBaseTest, CreateSwitchBackUpRestoreAndDeleteADataFolder)
     EXPECT_EQ(form.DT1->Title, QStringLiteral("File di BACKUP"));
     EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open", "close document", "welcome"}));
     EXPECT_EQ(marker(*ws.db), QStringLiteral("prima"));
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
+              QStringLiteral("Ripristino completato: ") + QDir::toNativeSeparators(ws.current));
 
     // A restore from a folder without an archive.
     form.DT1->chooser = [&](const TLDSDirTree &, QWidget *) { return ws.dir.path(); };
@@ -165,4 +194,101 @@ TEST(TFDataBaseTest, BackupDataStartsMarbenoBackupWithTheMasks)
     EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).last(),
               QStringLiteral("Errore avviando il programma!!!"));
     EXPECT_EQ(form.RunAndWait(QStringLiteral("/bin/sh"), {"-c", "exit 3"}, ws.dir.path()), 3);
+}
+
+// With no entry selected, the backup and restore commands say to pick one.
+TEST(TFDataBaseTest, BackupAndRestoreWithNoEntrySelectedSayToPickOne)
+{
+    Workstation ws;
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    ASSERT_EQ(form.ListView1->currentItem(), nullptr);
+    bool asked = false;
+    form.DT1->chooser = [&](const TLDSDirTree &, QWidget *) {
+        asked = true;
+        return QString();
+    };
+    form.runProgram = [&](const QString &, const QStringList &, const QString &) {
+        asked = true;
+        return 0;
+    };
+    const struct {
+        QPushButton *button;
+        const char *warning;
+    } commands[] = {
+        {form.BitBtn5, "Selezionare nell'elenco l'archivio di cui fare il backup."},
+        {form.BitBtn7, "Selezionare nell'elenco l'archivio da ripristinare."},
+        {form.BitBtn8, "Selezionare nell'elenco l'archivio di cui fare il backup."},
+    };
+    for (const auto &c : commands) {
+        ws.ui.clear();
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        EXPECT_EQ(ws.ui.texts(), QStringList{QString::fromUtf8(c.warning)}) << c.button->text().toStdString();
+    }
+    EXPECT_FALSE(asked);
+    EXPECT_TRUE(ws.calls.isEmpty());
+}
+
+// "Backup dati" writes Backup.mmm on the desktop; the restore's folder
+// picker opens there, the program's own dialog too.
+TEST(TFDataBaseTest, TheRestoreOpensWhereBackupDatiWrites)
+{
+    Workstation ws;
+    const HomeIn home(ws.dir.file("casa"));
+    const QString desktop = ws.dir.file("casa/Desktop");
+    QDir().mkpath(desktop);
+    ASSERT_EQ(backup::DesktopFolder(), desktop);
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    ws.exec("CREATE TABLE prova(testo TEXT)");
+    ws.exec("INSERT INTO prova VALUES ('prima')");
+
+    // "Backup dati", with MarbenoBackup's run done here on the arguments it is given.
+    form.runProgram = [&](const QString &, const QStringList &args, const QString &) {
+        archive::ScriptedArchiveDialogs dialogs;
+        backup::BackupRun run(args, dialogs, {});
+        return run.prepare() < 0 ? run.execute() : -1;
+    };
+    select(form, "Default");
+    ws.ui.yesNoAnswers = {true};
+    QTest::mouseClick(form.BitBtn8, Qt::LeftButton);
+    EXPECT_EQ(form.LastExitCode(), backup::BackupRun::Done);
+    ASSERT_TRUE(QFileInfo::exists(desktop + "/Backup.mmm"));
+
+    // The restore: the picker starts on the desktop, which the user accepts.
+    ws.exec("UPDATE prova SET testo = 'dopo'");
+    QString start;
+    form.DT1->chooser = [&](const TLDSDirTree &picker, QWidget *) {
+        start = picker.startFolder();
+        return start;
+    };
+    ws.dialogs.overwriteAnswers = {archive::idYesToAll};
+    ws.ui.clear();
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(start, desktop);
+    EXPECT_EQ(marker(*ws.db), QStringLiteral("prima"));
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{QStringLiteral("Ripristino completato: ") + QDir::toNativeSeparators(ws.current)});
+
+    // The program's own folder dialog opens there as well; cancelled, nothing happens.
+    form.DT1->chooser = nullptr;
+    QString opened;
+    std::function<void()> closeDialog = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, closeDialog);
+            return;
+        }
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, closeDialog);
+    ws.ui.clear();
+    ws.calls.clear();
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    EXPECT_EQ(opened, desktop);
+    EXPECT_TRUE(ws.ui.texts().isEmpty());
+    EXPECT_TRUE(ws.calls.isEmpty());
 }

@@ -74,7 +74,7 @@ protected:
         options.workstationFolder = ws;
         options.programFolder = prg;
         options.executableFolder = programs.isEmpty() ? prg : programs;
-        options.interaction = &answers;
+        options.interaction = interaction ? interaction : &answers;
         options.registryFile = dir.file(QStringLiteral("registry.ini"));
         options.runModal = [this](QDialog &d) { return runDialog(d); };
         options.archiveDialogs = &archiveDialogs;
@@ -226,6 +226,8 @@ protected:
     testsupport::TempDir dir;
     QString prg, ws;
     platform::ScriptedUserInteraction answers;
+    // Another interaction for the window in place of answers (set before start).
+    platform::IUserInteraction *interaction = nullptr;
     // The archive engine's questions (overwrite, errors), answered by script.
     archive::ScriptedArchiveDialogs archiveDialogs;
     std::deque<Driver> drivers;

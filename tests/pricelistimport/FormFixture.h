@@ -36,6 +36,8 @@ protected:
     QString programFolder = folder.dir.file(QStringLiteral("prg"));
     QString settingsFile = programFolder + QStringLiteral("/ABCD.lis");
     QString dataFile = folder.dir.file(QStringLiteral("listino.txt"));
+    // The user's settings, where the last data file's folder is remembered.
+    QString registryFile = folder.dir.file(QStringLiteral("registro.ini"));
 
     void SetUp() override
     {
@@ -82,6 +84,7 @@ protected:
         auto form = std::make_unique<pricelistimport::TFImpList>(folder.db, ui);
         form->SupplierAbbreviation = QStringLiteral("ABCD");
         form->SettingsFile = settingsFile;
+        form->RegistryFile = registryFile;
         form->show();
         QApplication::processEvents();
         return form;

@@ -1,6 +1,7 @@
 #include "FormFixture.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,6 +53,58 @@ TEST_F(FormFixture, AskesForADataFileWhenTheFileHasNone)
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     EXPECT_EQ(ui.texts().last(), "Non trovo il file del listino.");
     EXPECT_TRUE(form->isVisible());
+}
+
+// "Preleva dati dal file" of a supplier whose settings name no data file
+// proposes the home folder, then the folder of the data file chosen last;
+// the browse starts there, the program's own file dialog too.
+TEST_F(FormFixture, WithoutADataFileTheLastFolderOrTheHomeFolderIsProposed)
+{
+    writeSettings(QStringLiteral("a:\\"));
+    const QString home = QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/"));
+    const QString last = QDir::toNativeSeparators(QFileInfo(dataFile).absolutePath() + QStringLiteral("/"));
+    struct Chooser : IFileChooser {
+        QString file, start;
+        QString chooseFile(QWidget *, const QString &, const QString &from) override
+        {
+            start = from;
+            return file;
+        }
+    } chooser;
+    chooser.file = dataFile;
+    {
+        auto form = showForm();
+        EXPECT_TRUE(form->detailsShown());
+        EXPECT_EQ(form->EditFile->text(), home);
+        EXPECT_EQ(form->FirstChangedSetting(), 0); // a proposal is no change
+        form->setFileChooser(&chooser);
+        QTest::mouseClick(form->BrowseButton, Qt::LeftButton);
+        EXPECT_EQ(chooser.start, home);
+        EXPECT_EQ(form->EditFile->text(), dataFile);
+        EXPECT_EQ(form->FirstChangedSetting(), 250);
+        QTest::mouseClick(form->BitBtn2, Qt::LeftButton);
+    }
+    EXPECT_EQ(LisSettingsFile(settingsFile).dataFile(), QStringLiteral("a:\\"));
+
+    // Another day: the folder of that file. The program's file dialog opens
+    // there; cancelled, it changes nothing.
+    auto form = showForm();
+    EXPECT_EQ(form->EditFile->text(), last);
+    QString opened;
+    std::function<void()> closeDialog = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, closeDialog);
+            return;
+        }
+        opened = dialog->directory().absolutePath();
+        dialog->reject();
+    };
+    QTimer::singleShot(0, closeDialog);
+    QTest::mouseClick(form->BrowseButton, Qt::LeftButton);
+    EXPECT_EQ(QDir::toNativeSeparators(opened + QStringLiteral("/")), last);
+    EXPECT_EQ(form->EditFile->text(), last);
+    EXPECT_EQ(form->FirstChangedSetting(), 0);
 }
 
 TEST_F(FormFixture, AMissingSettingsFileIsReportedAndTheFormCloses)

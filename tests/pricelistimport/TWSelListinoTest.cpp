@@ -29,6 +29,7 @@ protected:
     void run(const QStringList &arguments)
     {
         form = std::make_unique<TFImpList>(folder.db, ui);
+        form->RegistryFile = registryFile;
         start = std::make_unique<TWSelListino>(arguments, programFolder, folder.db, ui, *form);
         start->ShippedTemplate = shipped;
         start->show();

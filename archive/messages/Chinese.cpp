@@ -1,0 +1,88 @@
+#include "archive/messages/MessageTables.h"
+
+namespace archive::messages {
+
+// Traditional characters. The solid archive's and the external stream's
+// messages stay English.
+std::span<const MessageText> chineseTexts()
+{
+    static const MessageText chineseTextsTable[] = {
+        {"BadSignature", "簽章錯誤：檔案 \"%s\" 不是有效的壓縮檔"},
+        {"FileNameNeeded", "\"Archiver\" 需要設定屬性 \"FileName\""},
+        {"SystemMessage", "系統訊息"},
+        {"AcceptArchiveFailed", "無法使用此壓縮檔"},
+        {"EnterCryptKey", "請輸入加密金鑰："},
+        {"EnterDecryptKey", "請輸入解密金鑰："},
+        {"KeyTooShort", "金鑰太短，至少須包含 %d 個字元。"},
+        {"ConfirmCryptKey", "請確認加密金鑰："},
+        {"KeyNotConfirmed", "無法確認金鑰，請重新輸入。"},
+        {"ArchiveIsReadOnly", "壓縮檔為唯讀"},
+        {"CanNotCreateArchive", "此元件無法建立壓縮檔"},
+        {"CannotCreateDir", "無法建立目錄"},
+        {"SelectADirectory", "請選擇目錄："},
+        {"Ok", "確定"},
+        {"Cancel", "取消"},
+        {"Information", "資訊"},
+        {"Warning", "警告"},
+        {"Confirmation", "確認"},
+        {"Error", "錯誤"},
+        {"CanNotBuildTempFileName", "無法產生暫存檔名稱"},
+        {"Yes", "是(&Y)"},
+        {"YesToAll", "全部皆是(&A)"},
+        {"No", "否(&N)"},
+        {"AFile", "檔案"},
+        {"CanContinue", "是否要繼續？"},
+        {"UnknownVersion", "未知的版本"},
+        {"CannotCreateFile", "無法建立 %s"},
+        {"CannotOpenFile", "無法開啟 %s"},
+        {"ArchiverBusy", "元件 %s 忙碌中。請中止目前的作業後再試一次"},
+        {"ArchiveDamaged", "壓縮檔 \"%s\" 已損毀或不完整"},
+        {"CannotWriteFile", "無法寫入 %s"},
+        {"KeyNotUsable", "金鑰必須包含 %d 到 %d 個字元，且不可含特殊符號。"},
+        // The reader's.
+        {"CouldNotUncompressBlock", "無法解壓縮區塊"},
+        {"NeedExtractPath", "解壓縮需要指定路徑（屬性 ExtractPath）"},
+        {"InsertDisk", "請將第 %d 分割片段的磁片放入磁碟機 %s"},
+        {"LocateSegment", "請找出第 %d 分割片段（壓縮檔 %s）"},
+        {"WrongSegment", "這不是第 %d 分割片段（壓縮檔 %s）！"},
+        {"InsertLastSegment", "請將含有最後分割片段的磁片放入磁碟機 %s"},
+        {"LocateLastSegment", "請找出壓縮檔 %s 的最後分割片段"},
+        {"WrongLastSegment", "這不是最後分割片段！"},
+        {"WrongNextSegment", "此分割片段不是序列中的下一個"},
+        {"BadCRC", "CRC 錯誤：壓縮檔中的資料已損毀"},
+        {"BadKey", "無法解密檔案，輸入的金鑰錯誤"},
+        {"ReplaceFile", "取代檔案："},
+        {"WithFile", "使用檔案："},
+        {"ConfirmFileOverwrite", "確認覆寫檔案"},
+        {"ExtractingFile", "正在解壓縮 %s (%d)"},
+        {"LoadingArchiveContent", "正在載入壓縮檔內容..."},
+        {"UncompressingSolidArchive", "正在解壓縮固實壓縮檔..."},
+        {"CheckingFile", "正在檢查 %s (%d)"},
+        {"UnsafeName", "名稱 \"%s\" 會超出解壓縮資料夾"},
+        // The writer's.
+        {"CouldNotCompressBlock", "無法壓縮區塊"},
+        {"DeleteFileEventNeeded", "必須定義 OnDeleteFile 事件，才能篩選要刪除的檔案。"},
+        {"CouldNotRenameArchive", "無法將壓縮檔 \"%s\" 重新命名為 \"%s\""},
+        {"InsertNewDisk", "請將第 %d 分割片段的新磁片放入磁碟機 %s"},
+        {"SelectNewPlace", "請選擇新位置以儲存第 %d 分割片段（壓縮檔 %s）"},
+        {"NotEnoughFreeSpaceOn", "磁碟機 %s 的可用空間不足"},
+        {"UnableToDeleteFiles", "無法從分割壓縮檔中刪除檔案"},
+        {"ConfirmFileDeletion", "磁碟機 %s 含有檔案。是否要刪除？"},
+        {"MaxSegmentSizeTooSmall", "分割片段的最大大小太小（屬性 MaxSegmentSize）"},
+        {"CantPerformThisOp", "無法對分割壓縮檔執行此作業"},
+        {"AddingFile", "正在加入 %s (%.0n)"},
+        {"DeletingFiles", "正在刪除檔案..."},
+        {"DeleteFile", "正在刪除檔案 %s"},
+        {"MakingSFXArchive", "正在建立自解壓縮檔..."},
+        {"CompressingSolidArchive", "正在壓縮固實壓縮檔"},
+        {"CopyingArchive", "正在複製壓縮檔..."},
+        {"CouldNotCopyArchive", "無法複製壓縮檔"},
+        {"UpdatingFile", "正在更新 %s (%.0n)"},
+        {"ReplacingFile", "正在取代 %s (%.0n)"},
+        {"FileTooLarge", "檔案 %s 太大，超出壓縮檔格式的限制"},
+        {"NameNotStorable", "名稱 %s 含有壓縮檔無法儲存的字元"},
+    };
+    return chineseTextsTable;
+}
+
+} // namespace archive::messages

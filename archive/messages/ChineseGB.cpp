@@ -1,0 +1,88 @@
+#include "archive/messages/MessageTables.h"
+
+namespace archive::messages {
+
+// Simplified characters. The solid archive's and the external stream's
+// messages stay English.
+std::span<const MessageText> chineseGBTexts()
+{
+    static const MessageText chineseGBTextsTable[] = {
+        {"BadSignature", "签名错误：文件 \"%s\" 不是有效的压缩文件"},
+        {"FileNameNeeded", "\"Archiver\" 需要设置属性 \"FileName\""},
+        {"SystemMessage", "系统消息"},
+        {"AcceptArchiveFailed", "无法使用此压缩文件"},
+        {"EnterCryptKey", "请输入加密密钥："},
+        {"EnterDecryptKey", "请输入解密密钥："},
+        {"KeyTooShort", "密钥太短，至少必须包含 %d 个字符。"},
+        {"ConfirmCryptKey", "请确认加密密钥："},
+        {"KeyNotConfirmed", "无法确认密钥，请重新输入。"},
+        {"ArchiveIsReadOnly", "压缩文件为只读"},
+        {"CanNotCreateArchive", "此组件无法创建压缩文件"},
+        {"CannotCreateDir", "无法创建目录"},
+        {"SelectADirectory", "请选择目录："},
+        {"Ok", "确定"},
+        {"Cancel", "取消"},
+        {"Information", "信息"},
+        {"Warning", "警告"},
+        {"Confirmation", "确认"},
+        {"Error", "错误"},
+        {"CanNotBuildTempFileName", "无法生成临时文件名"},
+        {"Yes", "是(&Y)"},
+        {"YesToAll", "全部是(&A)"},
+        {"No", "否(&N)"},
+        {"AFile", "文件"},
+        {"CanContinue", "是否继续？"},
+        {"UnknownVersion", "未知版本"},
+        {"CannotCreateFile", "无法创建 %s"},
+        {"CannotOpenFile", "无法打开 %s"},
+        {"ArchiverBusy", "组件 %s 正忙。请中止当前操作后重试"},
+        {"ArchiveDamaged", "压缩文件 \"%s\" 已损坏或不完整"},
+        {"CannotWriteFile", "无法写入 %s"},
+        {"KeyNotUsable", "密钥必须包含 %d 到 %d 个字符，且不能含有特殊符号。"},
+        // The reader's.
+        {"CouldNotUncompressBlock", "无法解压缩数据块"},
+        {"NeedExtractPath", "解压缩需要指定路径（属性 ExtractPath）"},
+        {"InsertDisk", "请将第 %d 分卷的磁盘插入驱动器 %s"},
+        {"LocateSegment", "请找到第 %d 分卷（压缩文件 %s）"},
+        {"WrongSegment", "这不是第 %d 分卷（压缩文件 %s）！"},
+        {"InsertLastSegment", "请将包含最后一个分卷的磁盘插入驱动器 %s"},
+        {"LocateLastSegment", "请找到压缩文件 %s 的最后一个分卷"},
+        {"WrongLastSegment", "这不是最后一个分卷！"},
+        {"WrongNextSegment", "此分卷不是序列中的下一个"},
+        {"BadCRC", "CRC 错误：压缩文件中的数据已损坏"},
+        {"BadKey", "无法解密文件，输入的密钥错误"},
+        {"ReplaceFile", "替换文件："},
+        {"WithFile", "使用文件："},
+        {"ConfirmFileOverwrite", "确认覆盖文件"},
+        {"ExtractingFile", "正在解压 %s (%d)"},
+        {"LoadingArchiveContent", "正在加载压缩文件内容..."},
+        {"UncompressingSolidArchive", "正在解压固实压缩文件..."},
+        {"CheckingFile", "正在检查 %s (%d)"},
+        {"UnsafeName", "名称 \"%s\" 会超出解压文件夹"},
+        // The writer's.
+        {"CouldNotCompressBlock", "无法压缩数据块"},
+        {"DeleteFileEventNeeded", "必须定义 OnDeleteFile 事件，才能筛选要删除的文件。"},
+        {"CouldNotRenameArchive", "无法将压缩文件 \"%s\" 重命名为 \"%s\""},
+        {"InsertNewDisk", "请将第 %d 分卷的新磁盘插入驱动器 %s"},
+        {"SelectNewPlace", "请选择新位置以保存第 %d 分卷（压缩文件 %s）"},
+        {"NotEnoughFreeSpaceOn", "驱动器 %s 的可用空间不足"},
+        {"UnableToDeleteFiles", "无法从分卷压缩文件中删除文件"},
+        {"ConfirmFileDeletion", "驱动器 %s 中含有文件。是否删除？"},
+        {"MaxSegmentSizeTooSmall", "分卷的最大大小太小（属性 MaxSegmentSize）"},
+        {"CantPerformThisOp", "无法对分卷压缩文件执行此操作"},
+        {"AddingFile", "正在添加 %s (%.0n)"},
+        {"DeletingFiles", "正在删除文件..."},
+        {"DeleteFile", "正在删除文件 %s"},
+        {"MakingSFXArchive", "正在创建自解压文件..."},
+        {"CompressingSolidArchive", "正在压缩固实压缩文件"},
+        {"CopyingArchive", "正在复制压缩文件..."},
+        {"CouldNotCopyArchive", "无法复制压缩文件"},
+        {"UpdatingFile", "正在更新 %s (%.0n)"},
+        {"ReplacingFile", "正在替换 %s (%.0n)"},
+        {"FileTooLarge", "文件 %s 太大，超出压缩文件格式的限制"},
+        {"NameNotStorable", "名称 %s 含有压缩文件无法保存的字符"},
+    };
+    return chineseGBTextsTable;
+}
+
+} // namespace archive::messages
