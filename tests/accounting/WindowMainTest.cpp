@@ -246,8 +246,9 @@ TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
             unbalancedTried = true;
             r.fieldByName("Avere").setValue(90.0);
             QTest::mouseClick(editor->BS, Qt::LeftButton); // "No": the window tries to close
-            EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is not stored";
-            EXPECT_EQ(f.ws->warnings().last(), "Attenzione. Scritture non a pareggio.");
+            EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is stored only when confirmed";
+            EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+                      "Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?");
             EXPECT_EQ(editor->LTotDare->text(), "100,00");
             EXPECT_EQ(editor->LTotAvere->text(), "90,00");
             EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 12);
