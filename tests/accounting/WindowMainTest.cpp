@@ -298,6 +298,26 @@ TEST(WindowMain, TheProtocolsKeepTheGridsAmountFormat)
     EXPECT_EQ(f.window->DBGrid1->model()->index(0, 10).data().toString(), "122,00");
 }
 
+TEST(WindowMain, ProtocolNumberingComesBackToTheRowTheUserWasOn)
+{
+    WindowFixture f;
+    f.window->DBGrid1->setFocus();
+    QTest::keyClick(f.window->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(f.window->DBGrid1, Qt::Key_Up);
+    ASSERT_EQ(f.window->DBGrid1->currentIndex().row(), 7);
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    const qint64 codice = regs.fieldByName("Codice").asInteger();
+    f.ws->ui.yesNoAnswers = {true};
+    f.window->Protocollazione1->trigger();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Attenzione: la procedura annullerà tutte le protocollazioni precedenti.\rVuoi continuare?");
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
+    EXPECT_EQ(regs.fieldByName("Codice").asInteger(), codice);
+    EXPECT_EQ(f.window->DBGrid1->currentIndex().row(), 7);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NProt IS NOT NULL"), 12) << "renumbered";
+}
+
 TEST(WindowMain, F10StartsANewRegistrationAndTheAboutBoxIsAWindow)
 {
     WindowFixture f;
