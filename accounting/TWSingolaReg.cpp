@@ -3,6 +3,7 @@
 #include "accounting/TDM.h"
 #include "core/Rounding.h"
 #include "engine/MemTable.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
@@ -212,9 +213,12 @@ TWSingolaReg::Totals TWSingolaReg::ComputeTotals()
 void TWSingolaReg::showTotals()
 {
     const Totals t = ComputeTotals();
-    const int decimals = Valuta == QLatin1String("LIT") ? 0 : 2;
-    LTotDare->setText(QLocale(QLocale::Italian).toString(t.dare, 'f', decimals));
-    LTotAvere->setText(QLocale(QLocale::Italian).toString(t.avere, 'f', decimals));
+    // Lire have no decimals; every other currency shows its cents.
+    auto text = [this](double v) {
+        return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
+    };
+    LTotDare->setText(text(t.dare));
+    LTotAvere->setText(text(t.avere));
 }
 
 void TWSingolaReg::showEvent(QShowEvent *event)

@@ -297,7 +297,10 @@ TEST(FormRegistrationEditor, AnUnbalancedRegistrationIsSavedOnceThePersonConfirm
     TWSingolaReg &e = *f.editor;
     auto stored = [&f] { return count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"); };
     f.type(ColConto, "50-1");
-    f.type(ColDare, "80");
+    f.type(ColDare, "1220,5");
+    // The amount as the totals show it.
+    EXPECT_EQ(e.Grid->model()->index(0, ColDare).data().toString(), "1.220,50");
+    EXPECT_EQ(e.LTotDare->text(), "1.220,50");
     // No other line: the window closes, and asks first.
     f.ws->ui.yesNoAnswers = {false, false};
     QTest::mouseClick(e.BS, Qt::LeftButton);
@@ -313,6 +316,6 @@ TEST(FormRegistrationEditor, AnUnbalancedRegistrationIsSavedOnceThePersonConfirm
     EXPECT_FALSE(e.isVisible());
     EXPECT_TRUE(e.saved());
     ASSERT_EQ(stored(), 1);
-    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1").toDouble(), 80);
+    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1").toDouble(), 1220.5);
     EXPECT_TRUE(f.ws->warnings().isEmpty());
 }
