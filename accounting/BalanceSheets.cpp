@@ -6,8 +6,12 @@
 #include "core/Rounding.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
+#include "engine/MemTable.h"
 #include "platform/Progress.h"
+#include "platform/UserInteraction.h"
+#include "platform/XmlRpc.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace accounting {
@@ -30,16 +34,10 @@ void BalanceSheets::addSide(QList<BalanceSide> &side, const Row &row)
     side.append({rowText(row, QStringLiteral("DESCR")).left(46), v.left(3), d - a});
 }
 
-QString BalanceSheets::CreaBilancioCivile(TextReport &r, QChar cepp, bool analitico)
+void BalanceSheets::fillColumns(QChar cepp, bool analitico)
 {
     Books &books = m_dm.books();
-    const bool patrimoniale = cepp == QLatin1Char('P');
-    Left.clear();
-    Right.clear();
-    r.BeginReport();
-    m_dm.TotalizzaPDC(1, m_period.PeriodStart(), m_period.PeriodEnd());
-
-    // Lists the statement's accounts column by column.
+    // The statement's accounts, column by column.
     SqlStatement contiSt(QStringLiteral("SELECT * FROM PDC WHERE CEPP = "));
     contiSt.value(QString(cepp)).add(QStringLiteral(" AND SOTTOCONTO IS NULL AND PARTITARIO IS NULL"));
     contiSt.line(QStringLiteral("ORDER BY CONTO"));
@@ -78,6 +76,59 @@ QString BalanceSheets::CreaBilancioCivile(TextReport &r, QChar cepp, bool analit
             }
         }
         progress.stepProgress();
+    }
+}
+
+void BalanceSheets::readServerColumns(const platform::XmlRpcValue &reply)
+{
+    if (reply.type() != platform::XmlRpcValue::Type::Struct || !reply.hasMember(QStringLiteral("Bilancio"))) {
+        if (m_dm.ui())
+            m_dm.ui()->showWarning(QStringLiteral("Il server non ha mandato il bilancio."));
+        return;
+    }
+    const int left = reply.member(QStringLiteral("Posizione1")).toInt();
+    const int right = reply.member(QStringLiteral("Posizione2")).toInt();
+    engine::MemTable &t = *m_dm.Bilancio;
+    try {
+        t.loadFromCsv(reply.member(QStringLiteral("Bilancio")).toBytes(), false);
+    } catch (const engine::EngineError &e) {
+        if (m_dm.ui())
+            m_dm.ui()->showWarning(core::SqlGateway::lineBreaksAsColons(e.message()));
+        return;
+    }
+    auto side = [&t](const char *conto, const char *valuta, const char *importo) {
+        return BalanceSide{t.fieldByName(QString::fromLatin1(conto)).asString().left(46),
+                           t.fieldByName(QString::fromLatin1(valuta)).asString().left(3),
+                           t.fieldByName(QString::fromLatin1(importo)).asFloat()};
+    };
+    int row = 0;
+    for (t.first(); !t.eof(); t.next(), ++row) {
+        if (row < left)
+            Left.append(side("Conto1", "Valuta1", "Importo1"));
+        if (row < right)
+            Right.append(side("Conto2", "Valuta2", "Importo2"));
+        QCoreApplication::processEvents();
+    }
+}
+
+QString BalanceSheets::CreaBilancioCivile(TextReport &r, QChar cepp, bool analitico)
+{
+    const bool patrimoniale = cepp == QLatin1Char('P');
+    Left.clear();
+    Right.clear();
+    r.BeginReport();
+    if (m_dm.ServerMode()) {
+        // The data server totals the accounts and computes the columns in one call.
+        const TDM::RemoteWaitScope wait(m_dm);
+        m_dm.TotalizzaPDC(1, m_period.PeriodStart(), m_period.PeriodEnd());
+        const auto reply = m_dm.gateway().call(QStringLiteral("CreaBilancioCivile"),
+                                               {platform::XmlRpcValue::fromString(QString(cepp)),
+                                                platform::XmlRpcValue::fromBool(analitico)});
+        if (reply)
+            readServerColumns(*reply);
+    } else {
+        m_dm.TotalizzaPDC(1, m_period.PeriodStart(), m_period.PeriodEnd());
+        fillColumns(cepp, analitico);
     }
 
     // Printing.

@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace platform {
+class XmlRpcValue;
+}
+
 namespace accounting {
 
 class TDM;
@@ -34,7 +38,9 @@ public:
     QString Currency() const { return m_currency; }
 
     // The civil statement of kind "P" (balance sheet) or "E" (income
-    // statement) into a new report; its window caption.
+    // statement) into a new report; its window caption. In server mode the
+    // data server computes the columns; a fault is shown as "Error: (%d) %s"
+    // and the statement is printed without lines.
     QString CreaBilancioCivile(TextReport &r, QChar cepp, bool analitico);
     // The columns the last civil statement listed.
     QList<BalanceSide> Left, Right;
@@ -59,6 +65,11 @@ private:
         double total = 0, total1 = 0;
     };
     void addSide(QList<BalanceSide> &side, const Row &row);
+    // The columns from the chart's totals.
+    void fillColumns(QChar cepp, bool analitico);
+    // The columns from the data server's reply: "Posizione1" left lines,
+    // "Posizione2" right lines, "Bilancio" the rows as a CSV table stream.
+    void readServerColumns(const platform::XmlRpcValue &reply);
     void computeGroupTotals(QList<Group> &groups, int year, bool previousYear, const QString &mode, int &phase);
     void phase(int n);
 

@@ -559,6 +559,18 @@ bool TDM::DeleteRegistration(int nReg, const QDate &data)
 
 // ---- totals and protocols --------------------------------------------------------------
 
+TDM::RemoteWaitScope::RemoteWaitScope(TDM &dm) : m_dm(dm)
+{
+    if (m_dm.m_remoteWaitDepth++ == 0 && m_dm.remoteWait)
+        m_dm.remoteWait(true);
+}
+
+TDM::RemoteWaitScope::~RemoteWaitScope()
+{
+    if (--m_dm.m_remoteWaitDepth == 0 && m_dm.remoteWait)
+        m_dm.remoteWait(false);
+}
+
 bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
 {
     BusyCursor busy;
@@ -566,19 +578,7 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
     if (m_gateway.serverMode()) {
         const QString format = core::italianLocale().dateFormat(QLocale::ShortFormat);
         // The wait window stays up for the call and goes, whatever its outcome.
-        struct RemoteWaitShown {
-            const std::function<void(bool)> &wait;
-            explicit RemoteWaitShown(const std::function<void(bool)> &w) : wait(w)
-            {
-                if (wait)
-                    wait(true);
-            }
-            ~RemoteWaitShown()
-            {
-                if (wait)
-                    wait(false);
-            }
-        } waitShown(remoteWait);
+        const RemoteWaitScope waitShown(*this);
         const auto r = m_gateway.call(QStringLiteral("TotalizzaPDC"),
                                       {platform::XmlRpcValue::fromInt(mode),
                                        platform::XmlRpcValue::fromString(from.toString(QStringLiteral("dd/MM/yyyy"))),
@@ -700,6 +700,18 @@ bool TDM::RenumberProtocols()
     // The rows of the main window's period inside the year get their sort key.
     const QDate from = std::max(DateFrom, yearStart), to = std::min(DateTo, yearEnd);
     const bool wasActive = TRegistrazioni->isActive();
+    // The row the user is on, found again by its row number once the list
+    // is open again.
+    const QVariant codice = wasActive && !TRegistrazioni->isEmpty()
+                                ? TRegistrazioni->fieldByName(QStringLiteral("Codice")).value()
+                                : QVariant();
+    auto reopen = [&]() {
+        if (!wasActive)
+            return;
+        TRegistrazioni->open();
+        if (!codice.isNull())
+            TRegistrazioni->locate(QStringLiteral("Codice"), {codice});
+    };
     TRegistrazioni->close();
     try {
         m_books.begin();
@@ -762,12 +774,10 @@ bool TDM::RenumberProtocols()
     } catch (const BooksError &e) {
         m_books.rollback();
         warn(e.text());
-        if (wasActive)
-            TRegistrazioni->open();
+        reopen();
         return false;
     }
-    if (wasActive)
-        TRegistrazioni->open();
+    reopen();
     Q_EMIT registrationsChanged();
     return true;
 }

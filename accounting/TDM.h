@@ -115,8 +115,20 @@ public:
     // TotDare, TotAvere and Valuta of every account from the registrations of
     // the range; mode 1 leaves out the causals 95, 98 and 99.
     bool TotalizzaPDC(int mode, const QDate &from, const QDate &to);
-    // Shows (true) and hides (false) the wait window around the remote totalling.
+    // Shows (true) and hides (false) the wait window around the remote calls.
     std::function<void(bool shown)> remoteWait;
+    // The wait window stays up while one lives; scopes inside another (the
+    // totalling inside a statement) neither show it again nor hide it early.
+    class RemoteWaitScope {
+    public:
+        explicit RemoteWaitScope(TDM &dm);
+        ~RemoteWaitScope();
+        RemoteWaitScope(const RemoteWaitScope &) = delete;
+        RemoteWaitScope &operator=(const RemoteWaitScope &) = delete;
+
+    private:
+        TDM &m_dm;
+    };
     bool TotalizePeriod();
     bool TotalizePeriodWithoutClosing();
     // Gives the protocol numbers of the working year again, register by register.
@@ -159,6 +171,7 @@ private:
     RegistrationService m_service;
     std::optional<RegistrationKey> m_loaded;
     QHash<QString, QString> m_titleCache;
+    int m_remoteWaitDepth = 0;
 };
 
 } // namespace accounting

@@ -7,8 +7,11 @@
 #include "platform/UserInteraction.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
+#include "ui/DatasetModel.h"
 
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -44,7 +47,46 @@ void addAccountTitles(TDM &dm)
         t.open();
 }
 
+// The Flag cell of a template line: "+" (an amount typed) or "T" (the total
+// of the lines above), chosen from a list, never typed freely. The choice is
+// written into the line as soon as it is made.
+class FlagDelegate : public QStyledItemDelegate {
+public:
+    explicit FlagDelegate(ui::DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    {
+        if (!m_grid->datasetModel()->beginEditing(index))
+            return nullptr;
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("FlagChoice"));
+        combo->addItems(TFCausali::Flags);
+        connect(combo, &QComboBox::activated, this, [this, combo]() {
+            auto *self = const_cast<FlagDelegate *>(this);
+            Q_EMIT self->commitData(combo);
+        });
+        return combo;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *combo = static_cast<QComboBox *>(editor);
+        const int i = combo->findText(index.data(Qt::EditRole).toString().trimmed());
+        combo->setCurrentIndex(i >= 0 ? i : 0);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString flag = static_cast<QComboBox *>(editor)->currentText();
+        if (index.data(Qt::EditRole).toString().trimmed() != flag)
+            model->setData(index, flag, Qt::EditRole);
+    }
+
+private:
+    ui::DBGrid *m_grid;
+};
+
 } // namespace
+
+const QStringList TFCausali::Flags = {QStringLiteral("+"), QStringLiteral("T")};
 
 TFCausali::TFCausali(TDM &dm, platform::IUserInteraction *ui, QWidget *parent) : QDialog(parent), m_dm(dm), m_ui(ui)
 {
@@ -96,6 +138,7 @@ TFCausali::TFCausali(TDM &dm, platform::IUserInteraction *ui, QWidget *parent) :
     DBGrid2->setDataSource(dm.DSCausali);
     DBGrid2->setColumns({QStringLiteral("LookDare"), QStringLiteral("LookAvere"), QStringLiteral("Flag")},
                         {QStringLiteral("Conti DARE"), QStringLiteral("Conti AVERE"), QStringLiteral("Flag")});
+    DBGrid2->setItemDelegateForColumn(ColFlag, new FlagDelegate(DBGrid2));
     l2->addWidget(DBGrid2, 1);
     Pages->addTab(detail, QStringLiteral("  DETTAGLIO CAUSALE"));
     layout->addWidget(Pages, 1);

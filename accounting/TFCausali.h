@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -30,6 +31,11 @@ public:
 
     // Opens the chart in pick mode with a text; the chosen key.
     std::function<std::optional<QString>(const QString &)> pickAccount;
+
+    // The flags a template line may carry, as its Flag cell offers them.
+    static const QStringList Flags;
+    // DBGrid2's columns: "Conti DARE", "Conti AVERE", "Flag".
+    enum DetailColumn { ColDare, ColAvere, ColFlag };
 
     QTabWidget *Pages;
     ui::DBGrid *DBGrid1, *DBGrid2;

@@ -574,10 +574,14 @@ void TWPrincipale::IntestazioneDittaClick()
 
 void TWPrincipale::ProtocollazioneClick()
 {
+    engine::Table &regs = *m_dm->TRegistrazioni;
+    const QVariant codice = regs.isActive() && !regs.isEmpty() ? regs.fieldByName(QStringLiteral("Codice")).value() : QVariant();
     m_dm->RenumberProtocols();
     // The renumbering reopened the registrations: the grid takes the period's
-    // bounds and amount format again.
+    // bounds and amount format again, and goes back to the row the user was on.
     ApplyPeriod();
+    if (!codice.isNull() && regs.isActive())
+        regs.locate(QStringLiteral("Codice"), {codice});
 }
 
 void TWPrincipale::NotaDiDebitoClick(int value)

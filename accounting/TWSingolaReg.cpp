@@ -3,10 +3,12 @@
 #include "accounting/TDM.h"
 #include "core/Rounding.h"
 #include "engine/MemTable.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
+#include "ui/DatasetModel.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -104,7 +106,52 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     connect(dm.TUnaReg, &engine::Dataset::recordChanged, this, &TWSingolaReg::showTotals);
     connect(dm.TUnaReg, &engine::Dataset::stateChanged, this, &TWSingolaReg::DataSource1StateChange);
     Grid->installEventFilter(this);
+    // A cell is opened (by typing, F2, a double click, to paste) only on a
+    // line that may be changed in place.
+    Grid->canEditCell = [this](const QModelIndex &index) {
+        ui::DatasetModel *model = Grid->datasetModel();
+        if (index.row() != model->currentRow() && !model->moveToRow(index.row()))
+            return false;
+        return m_dm.TUnaReg->isEditing() || lineChangeAllowed(true);
+    };
     DataSource1StateChange();
+}
+
+bool TWSingolaReg::lineChangeAllowed(bool later)
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEmpty())
+        return true;
+    if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("Questa scrittura non è modificabile in quanto stampata sul bollato."));
+        return false;
+    }
+    const qint64 causale = r.fieldByName(QStringLiteral("Causale")).asInteger();
+    if (!r.fieldByName(QStringLiteral("Fattura")).asBoolean() || causale == 8 || causale == 9 || causale == 0
+        || !editVatDocument)
+        return true;
+    if (!later) {
+        openVatDocument();
+    } else if (!m_vatPending) {
+        // Not inside the grid's opening of a cell: the lines may be rewritten.
+        m_vatPending = true;
+        QMetaObject::invokeMethod(this, [this]() {
+            m_vatPending = false;
+            if (isVisible() && !m_dm.TUnaReg->isEditing())
+                openVatDocument();
+        }, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void TWSingolaReg::openVatDocument()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
+    editVatDocument(int(r.fieldByName(QStringLiteral("NReg")).asInteger()),
+                    int(r.fieldByName(QStringLiteral("Causale")).asInteger()), r.fieldByName(QStringLiteral("Data")).asDate(),
+                    r.fieldByName(QStringLiteral("Valuta")).asString());
+    showTotals();
 }
 
 void TWSingolaReg::DataSource1StateChange()
@@ -166,9 +213,12 @@ TWSingolaReg::Totals TWSingolaReg::ComputeTotals()
 void TWSingolaReg::showTotals()
 {
     const Totals t = ComputeTotals();
-    const int decimals = Valuta == QLatin1String("LIT") ? 0 : 2;
-    LTotDare->setText(QLocale(QLocale::Italian).toString(t.dare, 'f', decimals));
-    LTotAvere->setText(QLocale(QLocale::Italian).toString(t.avere, 'f', decimals));
+    // Lire have no decimals; every other currency shows its cents.
+    auto text = [this](double v) {
+        return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
+    };
+    LTotDare->setText(text(t.dare));
+    LTotAvere->setText(text(t.avere));
 }
 
 void TWSingolaReg::showEvent(QShowEvent *event)
@@ -178,6 +228,11 @@ void TWSingolaReg::showEvent(QShowEvent *event)
         return;
     m_started = true;
     engine::MemTable &r = *m_dm.TUnaReg;
+    // Amounts as the totals show them: thousands separators, and the
+    // currency's decimals (two for the euro, none for the lira).
+    for (const char *name : {"Dare", "Avere"})
+        r.fieldByName(QString::fromLatin1(name))
+            .setDisplayFormat(Valuta == QLatin1String("LIT") ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00"));
     if (NReg != 0) {
         const Totals t = ComputeTotals();
         showTotals();
@@ -271,20 +326,8 @@ void TWSingolaReg::BMClick()
     engine::MemTable &r = *m_dm.TUnaReg;
     if (r.isEmpty() || r.isEditing())
         return;
-    const qint64 causale = r.fieldByName(QStringLiteral("Causale")).asInteger();
-    if (r.fieldByName(QStringLiteral("Fattura")).asBoolean() && causale != 8 && causale != 9) {
-        if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
-            if (m_ui)
-                m_ui->showWarning(QStringLiteral("Questa scrittura non è modificabile in quanto stampata sul bollato."));
-            return;
-        }
-        if (causale != 0 && editVatDocument) {
-            editVatDocument(int(r.fieldByName(QStringLiteral("NReg")).asInteger()), int(causale),
-                            r.fieldByName(QStringLiteral("Data")).asDate(), r.fieldByName(QStringLiteral("Valuta")).asString());
-            showTotals();
-            return;
-        }
-    }
+    if (!lineChangeAllowed(false))
+        return;
     r.edit();
 }
 
@@ -367,7 +410,7 @@ void TWSingolaReg::BContoClick()
     engine::MemTable &r = *m_dm.TUnaReg;
     if (r.isEmpty() && !r.isEditing())
         return;
-    if (!pickAccount)
+    if (!pickAccount || (!r.isEditing() && !lineChangeAllowed(false)))
         return;
     const auto csp = pickAccount(r.fieldByName(QStringLiteral("ContoSottoconto")).asString());
     if (!csp)
@@ -405,8 +448,14 @@ bool TWSingolaReg::tryClose()
     }
     if (r.isEmpty())
         return true;
-    // Stored only when balanced; otherwise what was typed stays in the window.
-    if (!m_dm.SaveRegistration(std::nullopt, true))
+    // An unbalanced registration is stored once the person confirms it;
+    // otherwise the window stays, with what was typed, to be balanced.
+    const Totals t = ComputeTotals();
+    if (core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) != core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)
+        && m_ui
+        && !m_ui->askWarningYesNo(QStringLiteral("Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?")))
+        return false;
+    if (!m_dm.SaveRegistration())
         return false;
     m_saved = true;
     return true;

@@ -25,8 +25,10 @@ class TDM;
 
 // "Inserimento/Modifica registrazione": the double-entry editor of one
 // registration. Its lines live in TDM.TUnaReg while the window is open; the
-// registration is stored when the window closes, in one change, and only when
-// its debit and credit totals agree. What was typed stays while it does not.
+// registration is stored when the window closes, in one change. When its debit
+// and credit totals differ the person is warned first and may stay to balance
+// it. A line printed on a VAT register cannot be changed in any way here, and a
+// document's VAT line is changed through the VAT document window.
 class TWSingolaReg : public QDialog {
     Q_OBJECT
 public:
@@ -82,12 +84,19 @@ protected:
 
 private:
     bool tryClose();
+    // Whether the current line may be changed in place. A line printed on a
+    // VAT register may not (the message says so); a document's VAT line is
+    // changed in the VAT document window, opened now or, with `later`, once
+    // the event that asked has been handled.
+    bool lineChangeAllowed(bool later);
+    void openVatDocument();
     void showTotals();
     TDM &m_dm;
     platform::IUserInteraction *m_ui;
     bool m_started = false;
     bool m_saved = false;
     bool m_leaving = false;
+    bool m_vatPending = false;
 };
 
 } // namespace accounting

@@ -178,11 +178,16 @@ void fillChart(engine::Database &db)
                 "Valuta1", "Totale1"},
                groupRows);
 
-    // Two causal templates of the guided registration.
+    // Two causal templates of the guided registration. Each line names one
+    // account, on its side: "+" the amount typed, "T" the total of the
+    // lines above it.
     InsertSampleRows(db, QStringLiteral("TutteCausali.db"), {"Causale", "Descr"},
                {{20, "VERSAMENTO CONTANTI IN BANCA"}, {21, "SPESE E COMMISSIONI BANCARIE"}});
-    InsertSampleRows(db, QStringLiteral("Causale.db"), {"ID", "Causale", "Dare", "Avere"},
-               {{1, 20, "1300-0002", "1300-0001"}, {2, 21, "3100-0001", "1300-0002"}});
+    InsertSampleRows(db, QStringLiteral("Causale.db"), {"ID", "Causale", "Dare", "Avere", "Flag"},
+               {{1, 20, "1300-0002", QVariant(), "+"},
+                {2, 20, QVariant(), "1300-0001", "T"},
+                {3, 21, "3100-0001", QVariant(), "+"},
+                {4, 21, QVariant(), "1300-0002", "T"}});
 
     // The banks' current accounts, and the accounts the document types'
     // lines are booked on: sales revenue, purchases.

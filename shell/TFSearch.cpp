@@ -4,6 +4,7 @@
 #include "engine/Table.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -20,12 +21,13 @@ TFSearch::TFSearch(const engine::Table &listTable, const QString &keyIndexName, 
       m_secondIndexName(secondIndexName), m_secondFieldName(secondFieldName)
 {
     setObjectName(QStringLiteral("FSearch"));
-    setWindowTitle(QStringLiteral("Ricerca"));
+    setWindowTitle(QStringLiteral("Ricerca ..."));
 
     EditSearch = new QLineEdit(this);
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     EditSearch->setMinimumWidth(280);
     connect(EditSearch, &QLineEdit::textEdited, this, &TFSearch::EditSearchChange);
+    EditSearch->installEventFilter(this);
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);
@@ -67,7 +69,30 @@ TFSearch::~TFSearch()
 void TFSearch::setStartText(const QString &text)
 {
     EditSearch->setText(text);
+    EditSearch->deselect();
+    EditSearch->setCursorPosition(int(text.size()));
     EditSearchChange(text);
+}
+
+bool TFSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == EditSearch && event->type() == QEvent::KeyPress)
+        EditSearchKeyDown(static_cast<QKeyEvent *>(event));
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFSearch::EditSearchKeyDown(QKeyEvent *event)
+{
+    const QString key = event->text();
+    if (!key.isEmpty())
+        m_complete = key.at(0).unicode() >= 32 && key.at(0).unicode() != 127;
+    // The key that opened the box stays: the next key goes after it.
+    if (EditSearch->text().size() == 1 && EditSearch->hasSelectedText()) {
+        EditSearch->deselect();
+        EditSearch->setCursorPosition(1);
+    }
+    if (EditSearch->text().size() > 1)
+        m_active = true;
 }
 
 QString TFSearch::text() const
@@ -87,9 +112,13 @@ void TFSearch::EditSearchChange(const QString &typedText)
     // A deletion is left as it is: completing it again would undo it.
     const bool grew = text.size() > m_typed.size();
     m_typed = text;
-    if (!grew)
+    if (!m_active || !grew)
         return;
+    // The plain search completes only after a printable key; the "?" search
+    // after any key that added to the text.
     const bool second = text.startsWith(QLatin1Char('?'));
+    if (!second && !m_complete)
+        return;
     const QString needle = second ? text.mid(1) : text;
     if (needle.isEmpty())
         return;

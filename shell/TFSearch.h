@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 
@@ -14,11 +15,13 @@ class Table;
 
 namespace shell {
 
-// The incremental search box of the list window. It reads its own copy of
-// the list's table: while the user types, the text is looked up by the key
-// index (or, when it begins with "?", by the second index) and completed with
-// the nearest key, the completed part selected so that typing goes on over
-// it. OK (or Enter) confirms; the list then moves to the final text.
+// "Ricerca ...", the incremental search box of the list window. It reads its
+// own copy of the list's table: from the third character typed on, the text
+// is looked up by the key index (or, when it begins with "?", by the second
+// index) and completed with the nearest key, the completed part selected so
+// that typing goes on over it. A deletion (Backspace, Delete) is not
+// completed again until a printable key is typed. OK (or Enter) confirms;
+// the list then moves to the final text.
 class TFSearch : public QDialog {
     Q_OBJECT
 public:
@@ -32,7 +35,7 @@ public:
     // Whether a search box exists anywhere in the program.
     static bool IsOpen() { return s_instances > 0; }
 
-    // Puts the first typed text into the box, completed as typing would.
+    // Puts the key that opened the box into it; the caret goes after it.
     void setStartText(const QString &text);
     QString text() const;
 
@@ -49,7 +52,13 @@ public:
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // "&Annulla"
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // EditSearch's key handling: a printable key turns completion on, any
+    // other off; typing into a text of two characters or more starts the search.
+    void EditSearchKeyDown(QKeyEvent *event);
     void EditSearchChange(const QString &text);
     // The nearest key at or after the text on an index; empty when none.
     QString nearest(const QString &indexName, const QString &fieldName, const QVariantList &fixed, const QString &text);
@@ -57,6 +66,8 @@ private:
     std::unique_ptr<engine::Table> m_table;
     QString m_keyIndexName, m_keyFieldName, m_secondIndexName, m_secondFieldName;
     QString m_typed; // the text as last typed, without its completion
+    bool m_active = false;   // the search runs (from the third character on)
+    bool m_complete = true;  // the last key was printable: the text may be completed
     static int s_instances;
 };
 

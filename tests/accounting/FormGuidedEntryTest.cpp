@@ -14,6 +14,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
@@ -323,4 +324,37 @@ TEST(FormGuidedEntry, AThreeLineTemplateIsMadeInTheWindowAndUsed)
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 1217);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '50-1'").toDouble(), 3);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '10-1-C1'").toDouble(), 1220);
+}
+
+TEST(FormGuidedEntry, TheTemplateFlagIsChosenFromPlusAndT)
+{
+    GuidedFixture f;
+    accounting::TFCausali c(f.window->dm(), &f.ws->ui);
+    c.show();
+    QApplication::setActiveWindow(&c);
+    c.Pages->setCurrentIndex(1);
+    ui::DBGrid *grid = c.DBGrid2;
+    auto flag = [&](int row) { return grid->model()->index(row, accounting::TFCausali::ColFlag).data().toString(); };
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(flag(0), "+");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, accounting::TFCausali::ColFlag));
+    // A letter typed into the cell opens the choice and is no flag.
+    QTest::keyClick(grid, Qt::Key_X);
+    auto *choice = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_TRUE(choice) << "the Flag cell is a choice";
+    EXPECT_FALSE(choice->isEditable());
+    QStringList items;
+    for (int i = 0; i < choice->count(); ++i)
+        items << choice->itemText(i);
+    EXPECT_EQ(items, QStringList({"+", "T"}));
+    EXPECT_EQ(choice->currentText(), "+");
+    // Down chooses "T"; Enter closes the cell; OK stores the line.
+    QTest::keyClick(choice, Qt::Key_Down);
+    QTest::keyClick(choice, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(flag(0), "T");
+    QTest::mouseClick(c.BOk, Qt::LeftButton);
+    EXPECT_EQ(f.ws->db.scalar("SELECT Flag FROM Causale WHERE ID = 1").toString(), "T");
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
 }

@@ -8,6 +8,8 @@
 #include "ui/DatasetGrid.h"
 #include "ui/DatasetModel.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -132,4 +134,188 @@ TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
     EXPECT_TRUE(e.BN->isEnabled());
     EXPECT_FALSE(e.BS->isEnabled());
     EXPECT_FALSE(e.ENRegBol->isEnabled());
+}
+
+namespace {
+
+// A sales invoice of 100,00 + 22,00 stored on 15 March 2024, opened in the
+// editor as the main window opens a stored registration.
+struct StoredInvoiceFixture : Fixture {
+    std::unique_ptr<TWSingolaReg> editor;
+
+    explicit StoredInvoiceFixture(bool inVatRegister)
+    {
+        accounting::Registration reg = salesInvoice(QDate(2024, 3, 15), "7", 100, 22);
+        ws->dm->registrations().save(reg, std::nullopt);
+        if (inVatRegister)
+            ws->db.exec("UPDATE Registrazioni SET IVAReg = 1, NProt = '00001'");
+        EXPECT_TRUE(ws->dm->LoadRegistration(1, QDate(2024, 3, 15)));
+        editor = std::make_unique<TWSingolaReg>(*ws->dm, &ws->ui);
+        editor->NReg = 1;
+        editor->Causale = 1;
+        editor->LibroIVA = 10;
+        editor->DataReg = QDate(2024, 3, 15);
+        editor->AnnoReg = "2024";
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+    }
+    engine::MemTable &lines() { return *ws->dm->TUnaReg; }
+    // Where the keys go: the open cell, else the grid.
+    QWidget *focused() const { return QApplication::focusWidget() ? QApplication::focusWidget() : editor->Grid; }
+    // Types into the current cell as a person does: the first key opens it,
+    // the rest goes into it, Enter closes it.
+    void typeInCell(const QString &text)
+    {
+        QTest::keyClicks(editor->Grid, text.left(1));
+        QTest::keyClicks(focused(), text.mid(1));
+        QTest::keyClick(focused(), Qt::Key_Return);
+        QApplication::processEvents(); // the cell closes once the key is handled
+    }
+    QModelIndex cell(int row, int column) const { return editor->Grid->model()->index(row, column); }
+    void select(int row, int column)
+    {
+        editor->Grid->setFocus();
+        editor->Grid->setCurrentIndex(cell(row, column));
+    }
+    QString amounts() const
+    {
+        QStringList out;
+        for (int row = 0; row < editor->Grid->model()->rowCount(); ++row)
+            out << cell(row, ColDare).data().toString() + "/" + cell(row, ColAvere).data().toString();
+        return out.join(' ');
+    }
+};
+
+} // namespace
+
+TEST(FormRegistrationEditor, ALineInTheVatRegisterCannotBeChangedInAnyWay)
+{
+    const QString locked = "Questa scrittura non è modificabile in quanto stampata sul bollato.";
+    const struct {
+        const char *way;
+        int row;
+        std::function<void(StoredInvoiceFixture &)> act;
+        const char *message;
+    } cases[] = {
+        {"typing into the customer's Dare", 0, [](StoredInvoiceFixture &f) { f.typeInCell("9999"); },
+         "bollato"},
+        {"typing into the sales line's Avere", 1,
+         [](StoredInvoiceFixture &f) {
+             f.select(1, ColAvere);
+             f.typeInCell("5");
+         },
+         "bollato"},
+        {"F2 and paste", 0,
+         [](StoredInvoiceFixture &f) {
+             QGuiApplication::clipboard()->setText("9999");
+             QTest::keyClick(f.editor->Grid, Qt::Key_F2);
+             QTest::keyClick(f.focused(), Qt::Key_V, Qt::ControlModifier);
+             QTest::keyClick(f.focused(), Qt::Key_Return);
+         },
+         "bollato"},
+        {"a double click on the cell", 2,
+         [](StoredInvoiceFixture &f) {
+             QWidget *vp = f.editor->Grid->viewport();
+             const QPoint at = f.editor->Grid->visualRect(f.cell(2, ColAvere)).center();
+             QTest::mouseClick(vp, Qt::LeftButton, {}, at);
+             QTest::mouseDClick(vp, Qt::LeftButton, {}, at);
+             QTest::keyClicks(f.focused(), "1");
+             QTest::keyClick(f.focused(), Qt::Key_Return);
+         },
+         "bollato"},
+        {"Delete on the cell", 0, [](StoredInvoiceFixture &f) { QTest::keyClick(f.editor->Grid, Qt::Key_Delete); }, ""},
+        {"Modifica riga", 1, [](StoredInvoiceFixture &f) { QTest::mouseClick(f.editor->BM, Qt::LeftButton); }, "bollato"},
+        {"Cancella riga", 0,
+         [](StoredInvoiceFixture &f) {
+             f.ws->ui.yesNoAnswers = {true};
+             QTest::mouseClick(f.editor->BC, Qt::LeftButton);
+         },
+         "Non posso cancellare questa scrittura in quanto stampata sul bollato."},
+        {"the journal number and date beside the grid", 0,
+         [](StoredInvoiceFixture &f) {
+             QTest::keyClicks(f.editor->ENRegBol, "5");
+             QTest::keyClicks(f.editor->EData, "01/01/2024");
+             QTest::mouseClick(f.editor->BConto, Qt::LeftButton);
+         },
+         ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        StoredInvoiceFixture f(true);
+        f.editor->pickAccount = [](const QString &) { return std::optional<QString>("50-1"); };
+        const QString before = f.amounts();
+        EXPECT_EQ(before, "122,00/ /100,00 /22,00");
+        f.select(c.row, ColDare);
+        c.act(f);
+        QApplication::processEvents();
+        EXPECT_EQ(f.amounts(), before);
+        EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse);
+        EXPECT_FALSE(f.editor->BS->isEnabled());
+        EXPECT_EQ(f.lines().recordCount(), 3);
+        const QStringList warnings = f.ws->warnings();
+        if (QString(c.message) == "bollato")
+            EXPECT_EQ(warnings.value(0), locked);
+        else if (*c.message)
+            EXPECT_EQ(warnings.value(0), c.message);
+        else
+            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('|').toStdString();
+        // Closing stores the registration as it was.
+        f.editor->close();
+        EXPECT_FALSE(f.editor->isVisible());
+        EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NRiga = 1").toDouble(), 122);
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE IVAReg = 1"), 3);
+    }
+}
+
+TEST(FormRegistrationEditor, TypingIntoADocumentsVatLineOpensTheVatDocument)
+{
+    StoredInvoiceFixture f(false);
+    int opened = 0;
+    f.editor->editVatDocument = [&](int nReg, int causale, const QDate &data, const QString &) {
+        ++opened;
+        EXPECT_EQ(nReg, 1);
+        EXPECT_EQ(causale, 1);
+        EXPECT_EQ(data, QDate(2024, 3, 15));
+    };
+    f.select(0, ColDare);
+    f.typeInCell("9999");
+    QApplication::processEvents();
+    EXPECT_EQ(opened, 1) << "once, however many keys";
+    EXPECT_EQ(f.cell(0, ColDare).data().toString(), "122,00");
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse);
+    // The other lines of the document are changed in place.
+    f.select(1, ColAvere);
+    f.typeInCell("90");
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Edit);
+    EXPECT_EQ(f.cell(1, ColAvere).data().toString(), "90,00");
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
+}
+
+TEST(FormRegistrationEditor, AnUnbalancedRegistrationIsSavedOnceThePersonConfirms)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    auto stored = [&f] { return count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"); };
+    f.type(ColConto, "50-1");
+    f.type(ColDare, "1220,5");
+    // The amount as the totals show it.
+    EXPECT_EQ(e.Grid->model()->index(0, ColDare).data().toString(), "1.220,50");
+    EXPECT_EQ(e.LTotDare->text(), "1.220,50");
+    // No other line: the window closes, and asks first.
+    f.ws->ui.yesNoAnswers = {false, false};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?");
+    EXPECT_EQ(f.ws->ui.lastButtons(), platform::ScriptedUserInteraction::Shown::WarningYesNo);
+    EXPECT_TRUE(e.isVisible()) << "No: the window stays with what was typed";
+    EXPECT_EQ(stored(), 0);
+    EXPECT_EQ(f.lines().recordCount(), 1);
+    // The close icon asks again; Yes stores the registration as it is.
+    f.ws->ui.yesNoAnswers = {true};
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_TRUE(e.saved());
+    ASSERT_EQ(stored(), 1);
+    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1").toDouble(), 1220.5);
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
 }

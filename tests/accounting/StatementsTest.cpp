@@ -4,7 +4,11 @@
 #include "accounting/BooksChecks.h"
 #include "accounting/TrialBalance.h"
 #include "accounting/YearEnd.h"
+#include "engine/CsvStream.h"
+#include "platform/XmlRpcClient.h"
+#include "tests/platform/TestDataServer.h"
 
+#include <QDir>
 #include <QSet>
 
 using namespace acctfixture;
@@ -293,4 +297,57 @@ TEST(YearEnd, ClosingALireYearReopensInEuro)
     EXPECT_EQ(f.ws->db.scalar("SELECT Valuta || ' ' || CAST(Avere AS INTEGER) FROM Registrazioni WHERE Causale = 99 AND NRiga = 1").toString(), "LIT 1936270");
     EXPECT_EQ(f.ws->db.scalar("SELECT Valuta || ' ' || CAST(Dare AS INTEGER) FROM Registrazioni WHERE Causale = 96 AND NRiga = 1").toString(), "EUR 1000");
     EXPECT_EQ(f.ws->db.scalar("SELECT NReg FROM Registrazioni WHERE Causale = 96 LIMIT 1").toInt(), 1);
+}
+
+TEST(BalanceSheets, InServerModeTheServerComputesTheColumnsAndAFaultIsShown)
+{
+    StatementsFixture f;
+    accounting::TDM &dm = *f.ws->dm;
+    const Period year("2024", "01", "12");
+    BalanceSheets local(dm, year, QDate(2002, 1, 1));
+    local.CreaBilancioCivile(f.report, 'P', true);
+    const QString expected = reportText(f.report);
+
+    // The server answers with the same columns, as rows of the Bilancio table.
+    std::vector<std::vector<QVariant>> rows;
+    for (qsizetype i = 0; i < std::max(local.Left.size(), local.Right.size()); ++i) {
+        std::vector<QVariant> row(6);
+        if (i < local.Left.size())
+            row[0] = local.Left[i].Description, row[1] = local.Left[i].Currency, row[2] = local.Left[i].Amount;
+        if (i < local.Right.size())
+            row[3] = local.Right[i].Description, row[4] = local.Right[i].Currency, row[5] = local.Right[i].Amount;
+        rows.push_back(row);
+    }
+    platform::XmlRpcValue reply = platform::XmlRpcValue::emptyStruct();
+    reply.setMember("Posizione1", platform::XmlRpcValue::fromInt(int(local.Left.size())));
+    reply.setMember("Posizione2", platform::XmlRpcValue::fromInt(int(local.Right.size())));
+    reply.setMember("Bilancio", platform::XmlRpcValue::fromString(
+                                    QString::fromUtf8(engine::CsvStream::write(dm.Bilancio->fieldDefs(), {}, rows))));
+    testsupport::TestDataServer server(QDir(f.dataFolder()).filePath("tarvello.sqlite"));
+    server.answerMethod("TotalizzaPDC", platform::XmlRpcValue::fromBool(true));
+    server.answerMethod("CreaBilancioCivile", reply);
+    dm.ConfigureServer(true, "127.0.0.1", QString::number(server.port()), false);
+    dm.gateway().client().setTimeout(3000);
+
+    TextReport remote;
+    BooksYear::layout(remote);
+    BalanceSheets sheets(dm, year, QDate(2002, 1, 1));
+    EXPECT_EQ(sheets.CreaBilancioCivile(remote, 'P', true), "SITUAZIONE PATRIMONIALE");
+    EXPECT_EQ(reportText(remote), expected);
+    const QByteArray call = server.requests().last().body;
+    EXPECT_TRUE(call.contains("<methodName>CreaBilancioCivile</methodName>"));
+    EXPECT_TRUE(call.contains("<string>P</string>"));
+    EXPECT_TRUE(call.contains("<boolean>1</boolean>"));
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+
+    // A fault: said as the server gave it; the statement has no lines and zero totals.
+    server.answerFault(7, "bilancio non disponibile");
+    TextReport empty;
+    BooksYear::layout(empty);
+    sheets.CreaBilancioCivile(empty, 'E', false);
+    EXPECT_EQ(f.ws->warnings().last(), "Error: (7) bilancio non disponibile");
+    const QString text = reportText(empty);
+    EXPECT_TRUE(text.contains("SITUAZIONE ECONOMICA"));
+    EXPECT_FALSE(text.contains("Vendite"));
+    EXPECT_TRUE(text.contains(QString("TOTALE").leftJustified(46) + " EUR           0,00"));
 }

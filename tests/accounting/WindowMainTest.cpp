@@ -18,8 +18,11 @@
 
 #include <QAction>
 #include "accounting/TFAbout.h"
+#include "accounting/TFFattura.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,8 +249,9 @@ TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
             unbalancedTried = true;
             r.fieldByName("Avere").setValue(90.0);
             QTest::mouseClick(editor->BS, Qt::LeftButton); // "No": the window tries to close
-            EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is not stored";
-            EXPECT_EQ(f.ws->warnings().last(), "Attenzione. Scritture non a pareggio.");
+            EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is stored only when confirmed";
+            EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+                      "Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?");
             EXPECT_EQ(editor->LTotDare->text(), "100,00");
             EXPECT_EQ(editor->LTotAvere->text(), "90,00");
             EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 12);
@@ -295,6 +299,73 @@ TEST(WindowMain, TheProtocolsKeepTheGridsAmountFormat)
     f.window->Protocollazione1->trigger();
     EXPECT_EQ(f.window->dm().TRegistrazioni->fieldByName("Dare").displayFormat(), "#,##0.00");
     EXPECT_EQ(f.window->DBGrid1->model()->index(0, 10).data().toString(), "122,00");
+}
+
+TEST(WindowMain, ProtocolNumberingComesBackToTheRowTheUserWasOn)
+{
+    WindowFixture f;
+    f.window->DBGrid1->setFocus();
+    QTest::keyClick(f.window->DBGrid1, Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(f.window->DBGrid1, Qt::Key_Up);
+    ASSERT_EQ(f.window->DBGrid1->currentIndex().row(), 7);
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    const qint64 codice = regs.fieldByName("Codice").asInteger();
+    f.ws->ui.yesNoAnswers = {true};
+    f.window->Protocollazione1->trigger();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Attenzione: la procedura annullerà tutte le protocollazioni precedenti.\rVuoi continuare?");
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
+    EXPECT_EQ(regs.fieldByName("Codice").asInteger(), codice);
+    EXPECT_EQ(f.window->DBGrid1->currentIndex().row(), 7);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NProt IS NOT NULL"), 12) << "renumbered";
+}
+
+TEST(WindowMain, TypingIntoAnInvoicesCustomerLineOpensTheVatDocumentWithTheRealWindows)
+{
+    // The program's own modal windows: each is acted on as it comes up.
+    WindowFixture f;
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    ASSERT_TRUE(regs.locate("NReg", {1}));
+    bool typed = false, vatShown = false, editorClosed = false;
+    QString vatTitle;
+    QTimer driver;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&driver, &QTimer::timeout, [&]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (clock.elapsed() > 20000) { // never left waiting
+            if (auto *d = qobject_cast<QDialog *>(modal))
+                d->reject();
+            return;
+        }
+        if (auto *vat = qobject_cast<accounting::TFFattura *>(modal)) {
+            vatShown = true;
+            vatTitle = vat->windowTitle();
+            QTest::mouseClick(vat->BitBtn2, Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(modal)) {
+            if (!typed) {
+                typed = true;
+                e->Grid->setFocus();
+                e->Grid->setCurrentIndex(e->Grid->model()->index(0, 9));
+                QTest::keyClick(e->Grid, Qt::Key_9);
+            } else if (vatShown && !editorClosed) {
+                editorClosed = true;
+                EXPECT_EQ(e->Grid->model()->index(0, 9).data().toString(), "122,00") << "not changed in place";
+                EXPECT_EQ(f.window->dm().TUnaReg->state(), engine::Dataset::State::Browse);
+                e->close();
+            }
+        }
+    });
+    driver.start(20);
+    QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
+    driver.stop();
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(vatShown) << "the VAT document window opened";
+    EXPECT_EQ(vatTitle, "Inserimento / modifica FATTURA DI VENDITA");
+    EXPECT_TRUE(editorClosed);
+    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND NRiga = 1").toDouble(), 122);
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
 }
 
 TEST(WindowMain, F10StartsANewRegistrationAndTheAboutBoxIsAWindow)

@@ -6,6 +6,8 @@
 #include "accounting/ReportOutput.h"
 #include "accounting/TWAnte.h"
 #include "accounting/TWPrincipale.h"
+#include "engine/CsvStream.h"
+#include "engine/MemTable.h"
 #include "platform/Clock.h"
 #include "platform/XmlRpcClient.h"
 #include "tests/platform/TestDataServer.h"
@@ -84,6 +86,57 @@ TEST(WindowRemoteWait, TheWaitWindowIsUpWhileTheServerTotalsTheAccounts)
     window->findChild<QAction *>("Sintetico1")->trigger();
     ASSERT_EQ(log.events.size(), 2);
     EXPECT_TRUE(log.events[1].startsWith("hidden"));
+    EXPECT_FALSE(wait->isVisible());
+    window.reset();
+    platform::setClock(nullptr);
+}
+
+TEST(WindowRemoteWait, TheCivilBalanceSheetIsTheServersAndItsFaultIsSaid)
+{
+    Fixture f;
+    platform::FixedClock clock{QDate(2024, 6, 30)};
+    platform::setClock(&clock);
+    const QString workstation = f.dir.file("Locale"), program = f.dir.file("Prg");
+    QDir().mkpath(workstation);
+    QDir().mkpath(program);
+    accounting::ScriptedReportDialogs dialogs;
+    auto window = std::make_unique<accounting::TWPrincipale>(
+        f.ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"}, &f.ws->ui, &dialogs);
+    window->show();
+    window->askPrintOptions = [] { return true; };
+    QStringList shown;
+    window->showPreview = [&](accounting::TWAnte &ante) { shown = ante.report().lines(); };
+    testsupport::TestDataServer server(QDir(f.dataFolder()).filePath("tarvello.sqlite"));
+    window->dm().ConfigureServer(true, "127.0.0.1", QString::number(server.port()), false);
+    window->dm().gateway().client().setTimeout(3000);
+    server.answerMethod("TotalizzaPDC", platform::XmlRpcValue::fromBool(true));
+    // Two assets against one liability, as the server computes them.
+    platform::XmlRpcValue reply = platform::XmlRpcValue::emptyStruct();
+    reply.setMember("Posizione1", platform::XmlRpcValue::fromInt(2));
+    reply.setMember("Posizione2", platform::XmlRpcValue::fromInt(1));
+    reply.setMember("Bilancio", platform::XmlRpcValue::fromString(QString::fromUtf8(engine::CsvStream::write(
+                                    window->dm().Bilancio->fieldDefs(), {},
+                                    {{"Cassa", "EUR", 1000.0, "Fornitori", "EUR", -800.0},
+                                     {"Banca", "EUR", 250.5, QVariant(), QVariant(), QVariant()}}))));
+    server.answerMethod("CreaBilancioCivile", reply);
+    ShowHideLog log(server);
+    QWidget *wait = window->findChild<QWidget *>("FStatus2");
+    wait->installEventFilter(&log);
+
+    window->findChild<QAction *>("CPSintetico1")->trigger();
+    EXPECT_EQ(log.events, QStringList({"shown after 0 calls", "hidden after 1 calls"})) << "once for both calls";
+    const QString text = shown.join('\n');
+    EXPECT_TRUE(text.contains(QString("Cassa").leftJustified(46) + " EUR       1.000,00|" + QString("Fornitori").leftJustified(46)
+                              + " EUR         800,00"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QString("Banca").leftJustified(46) + " EUR         250,50|"));
+    EXPECT_TRUE(text.contains(QString("SALDO ECONOMICO POSITIVO").leftJustified(46) + " EUR         450,50"));
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+
+    server.answerFault(12, "Bilancio non calcolabile");
+    window->findChild<QAction *>("CPSintetico1")->trigger();
+    EXPECT_EQ(f.ws->warnings().last(), "Error: (12) Bilancio non calcolabile");
+    EXPECT_FALSE(shown.join('\n').contains("Cassa")) << "printed without lines";
     EXPECT_FALSE(wait->isVisible());
     window.reset();
     platform::setClock(nullptr);

@@ -353,6 +353,8 @@ QByteArray TestDataServer::dispatch(const QByteArray &body) const
     if (!call.isValid())
         return XmlRpc::faultResponse(-32700, QStringLiteral("Richiesta non valida: ") + call.error);
     const auto sqlParam = [&call] { return QString::fromUtf8(call.params.value(0).toBytes()); };
+    if (const auto canned = m_answers.constFind(call.method); canned != m_answers.constEnd())
+        return XmlRpc::methodResponse(*canned);
     if (call.method == u"Alias")
         return XmlRpc::methodResponse(XmlRpcValue::fromString(m_alias));
     if (call.method == u"ExecSql") {

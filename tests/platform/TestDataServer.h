@@ -43,6 +43,9 @@ public:
     void setResultsAsString(bool asString) { m_resultsAsString = asString; }
 
     void answerNormally() { m_behaviour = Behaviour::Answer; }
+    // Answers every later call of this method with this value (a method the
+    // server computes on its own, such as a statement).
+    void answerMethod(const QString &method, const platform::XmlRpcValue &value) { m_answers.insert(method, value); }
     void answerFault(int code, const QString &text);
     void hang() { m_behaviour = Behaviour::Hang; }
     // An HTTP answer with this status and body.
@@ -70,6 +73,7 @@ private:
     QString m_databasePath;
     QString m_alias;
     bool m_resultsAsString = false;
+    QHash<QString, platform::XmlRpcValue> m_answers;
     Behaviour m_behaviour = Behaviour::Answer;
     int m_faultCode = 0;
     QString m_faultText;

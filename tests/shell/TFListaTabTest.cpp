@@ -114,7 +114,7 @@ TEST(TFListaTab, AddFindChangeAndDeleteACustomer)
     // key as the user types on.
     f.customers().first();
     QString completed;
-    f.dialogs.scripts.push_back(search(QStringLiteral("O"), &completed));
+    f.dialogs.scripts.push_back(search(QStringLiteral("OS"), &completed));
     f.typeOnGrid(QStringLiteral("R"));
     EXPECT_EQ(f.dialogs.seen.last(), "FSearch");
     EXPECT_EQ(completed, "ROS01");
@@ -178,9 +178,12 @@ TEST(TFListaTab, SearchBoxCompletesAndCancelLeavesTheListWhereItWas)
     QString shown;
     f.dialogs.scripts.push_back([&shown](QDialog &d) {
         auto &box = static_cast<TFSearch &>(d);
-        EXPECT_EQ(box.EditSearch->text(), "C0001"); // "C" completed with the first C key
+        EXPECT_EQ(box.EditSearch->text(), "C"); // the key that opened the box
+        QTest::keyClicks(box.EditSearch, QStringLiteral("00"));
+        EXPECT_EQ(box.EditSearch->text(), "C0001"); // completed from the third character
         QTest::keyClick(box.EditSearch, Qt::Key_Backspace);
-        QTest::keyClicks(box.EditSearch, QStringLiteral("0002"));
+        EXPECT_EQ(box.EditSearch->text(), "C00");
+        QTest::keyClicks(box.EditSearch, QStringLiteral("02"));
         shown = box.EditSearch->text();
         QTest::keyClick(box.EditSearch, Qt::Key_Return);
     });
@@ -336,16 +339,16 @@ TEST(TFListaTab, FilterWithQuotesAndSqlLookingTextIsOnlyAValue)
     showActive(*f.list);
     EXPECT_EQ(f.rows(), 2);
     QString shown;
-    f.dialogs.scripts.push_back(search(QString(), &shown));
+    f.dialogs.scripts.push_back(search(QStringLiteral("ER"), &shown));
     f.typeOnGrid(QStringLiteral("V"));
-    EXPECT_EQ(shown, "V");
+    EXPECT_EQ(shown, "VER");
 
     // Shown again without a filter: every row, and the search sees them all.
     f.list->reject();
     f.list->FilterText.clear();
     showActive(*f.list);
     EXPECT_EQ(f.rows(), 6);
-    f.dialogs.scripts.push_back(search(QString(), &shown));
+    f.dialogs.scripts.push_back(search(QStringLiteral("ER"), &shown));
     f.typeOnGrid(QStringLiteral("V"));
     EXPECT_EQ(shown, "VER01");
     EXPECT_EQ(f.current(), "VER01");
@@ -476,8 +479,8 @@ TEST(TFListaTab, ListsAMemoryTable)
     QString shown;
     f.dialogs.scripts.push_back(search(QStringLiteral("2"), &shown));
     f.typeOnGrid(QStringLiteral("B"));
-    EXPECT_EQ(shown, "B20");
-    EXPECT_EQ(mem.fieldByName(QStringLiteral("CODICE")).asString(), "B20");
+    EXPECT_EQ(shown, "B2") << "two characters: not completed";
+    EXPECT_EQ(mem.fieldByName(QStringLiteral("CODICE")).asString(), "B20") << "the nearest code";
     EXPECT_EQ(f.list->DBGrid1->model()->index(2, 1).data().toString(), "1,50");
     f.list->reject();
 }

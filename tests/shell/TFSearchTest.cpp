@@ -40,18 +40,44 @@ struct TypedCodes {
 TEST(TFSearch, FixedKeyFieldsKeepTheSearchInsideTheirValues)
 {
     TypedCodes f;
+    // A box opened by the key `first`, then `rest` typed: what it shows.
+    auto search = [&f](const QString &first, const QString &rest) {
+        shell::TFSearch box(*f.table, "TIPOCODICE", "CODICE", {}, {});
+        box.FixedKeyFields = {"TIPO"};
+        box.FixedKeyValues = {"B"};
+        box.show();
+        box.setStartText(first);
+        QTest::keyClicks(box.EditSearch, rest);
+        return box.text();
+    };
+    EXPECT_EQ(search("0", "00"), "0002") << "the first code of type B";
+    EXPECT_EQ(search("0", "15"), "0150");
+    EXPECT_EQ(search("0", "90"), "090") << "no code of type B there: the text stays as typed";
+}
+
+TEST(TFSearch, IsCaptionedRicercaAndCompletesFromTheThirdCharacter)
+{
+    TypedCodes f;
     shell::TFSearch box(*f.table, "TIPOCODICE", "CODICE", {}, {});
     box.FixedKeyFields = {"TIPO"};
-    box.FixedKeyValues = {"B"};
+    box.FixedKeyValues = {"A"};
     box.show();
+    EXPECT_EQ(box.windowTitle(), "Ricerca ...");
     box.setStartText("0");
-    EXPECT_EQ(box.text(), "0002") << "the first code of type B";
-    box.EditSearch->clear();
-    box.setStartText("01");
-    EXPECT_EQ(box.text(), "0150");
-    box.EditSearch->clear();
-    box.setStartText("09");
-    EXPECT_EQ(box.text(), "09") << "no code of type B there: the text stays as typed";
+    EXPECT_EQ(box.text(), "0") << "the key that opened the box, not completed";
+    QTest::keyClick(box.EditSearch, Qt::Key_1);
+    EXPECT_EQ(box.text(), "01") << "two characters: no search yet";
+    QTest::keyClick(box.EditSearch, Qt::Key_0);
+    EXPECT_EQ(box.text(), "0100") << "the third character completes";
+    EXPECT_EQ(box.EditSearch->selectedText(), "0");
+    // Backspace takes the proposal away and does not bring it back.
+    QTest::keyClick(box.EditSearch, Qt::Key_Backspace);
+    EXPECT_EQ(box.text(), "010");
+    QTest::keyClick(box.EditSearch, Qt::Key_Backspace);
+    EXPECT_EQ(box.text(), "01");
+    // A printable key completes again.
+    QTest::keyClick(box.EditSearch, Qt::Key_0);
+    EXPECT_EQ(box.text(), "0100");
 }
 
 TEST(TFSearch, TheBoxCanUpperCaseWhatIsTyped)
