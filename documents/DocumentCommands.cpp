@@ -823,9 +823,17 @@ bool DocumentCommands::SavePrompt()
     return true;
 }
 
-void DocumentCommands::FileSalvaExecute()
+bool DocumentCommands::DocumentNeeded()
 {
     if (m_host.session().NrInt() >= 0)
+        return true;
+    main().ShowWarning(QStringLiteral("Creare un nuovo documento prima di proseguire."));
+    return false;
+}
+
+void DocumentCommands::FileSalvaExecute()
+{
+    if (DocumentNeeded())
         SaveDocument();
 }
 
@@ -849,7 +857,8 @@ void DocumentCommands::FileCancellaExecute()
 
 void DocumentCommands::FileTestataExecute()
 {
-    EditHeader();
+    if (DocumentNeeded())
+        EditHeader();
 }
 
 bool DocumentCommands::EditHeader()
@@ -878,7 +887,7 @@ void DocumentCommands::FileSolaLetturaExecute()
 {
     QAction *a = action("FileSolaLettura");
     a->setCheckable(true);
-    if (m_host.session().NrInt() < 0 || !PositionHeader()) {
+    if (!DocumentNeeded() || !PositionHeader()) {
         a->setChecked(false);
         return;
     }
@@ -898,7 +907,7 @@ void DocumentCommands::FileSolaLetturaExecute()
 void DocumentCommands::DocumentoTrasformaExecute()
 {
     core::DocumentSession &s = m_host.session();
-    if (s.NrInt() < 0 || !PositionHeader())
+    if (!DocumentNeeded() || !PositionHeader())
         return;
     if (IsDocumentReadOnly()) {
         main().ShowWarning(QStringLiteral("Impossibile trasformare il documento."));

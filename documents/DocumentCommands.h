@@ -68,6 +68,8 @@ public:
     // Runs the save question when the document changed; false only when the
     // user asked to save and the save failed.
     bool SavePrompt();
+    // Whether a document is open; without one, says that one is needed first.
+    bool DocumentNeeded();
     // The save; true when saved.
     bool SaveDocument();
     // Runs a command's work: an error that escapes it is shown and the program goes on.

@@ -749,10 +749,11 @@ void TFTarvello::firstDocument()
         // Work starts on a document: the new-document command runs until one
         // exists, or until the user leaves its dialog without one; the
         // program then goes on without a document and asks again next time.
+        // Its chooser says what it is for: no warning comes before it, only
+        // the commands that need a document say so when there is none.
         if (!m_documents.newDocument)
             return;
         while (s.NomeFile() == kNoDocument) {
-            ShowWarning(QStringLiteral("Creare un nuovo documento prima di proseguire."));
             if (!m_documents.newDocument())
                 break;
         }
