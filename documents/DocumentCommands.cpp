@@ -818,8 +818,14 @@ bool DocumentCommands::SavePrompt()
                            shell::mbYesNo)
         == shell::mrYes)
         return SaveDocument(); // a document that could not be saved stays open
-    discardRecalculation();
-    s.SetModificato(false);
+    // Not saved: the recalculated totals go back to what is stored, so the
+    // document counts as not calculated. Its changed lines stay on screen
+    // and it stays changed until it is left; a command that stops before
+    // replacing it (a chooser cancelled) leaves it to be asked about again.
+    if (!m_recalcSnapshot.isEmpty()) {
+        discardRecalculation();
+        s.SetCalcolato(false);
+    }
     return true;
 }
 
