@@ -791,6 +791,8 @@ bool DocumentCommands::SaveDocument()
     }
     s.SetModificato(false);
     m_recalcSnapshot.clear();
+    // Every save says that it happened.
+    main().ShowHint(QStringLiteral("Documento salvato: ") + s.NomeFile());
     return true;
 }
 

@@ -29,6 +29,7 @@
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
+#include "shell/WindowReturn.h"
 #include "shell/WelcomeActions.h"
 #include "archive/IArchiveDialogs.h"
 #include "datafolders/DataFolderHost.h"
@@ -117,6 +118,8 @@ void TFTarvello::FormCreate()
     createMenus();
     createCentralArea();
     createStatusLine();
+    // The keyboard comes back to the window when a window it opened closes.
+    new WindowReturn(this);
     new PrintCommands(*this);
     new ServiceCommands(*this);
     resize(1000, 700);
@@ -799,6 +802,7 @@ bool TFTarvello::saveOpenDocument()
         return false;
     }
     m_session.SetModificato(false);
+    ShowHint(QStringLiteral("Documento salvato: ") + m_session.NomeFile());
     return true;
 }
 
