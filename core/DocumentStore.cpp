@@ -588,6 +588,8 @@ void DocumentStore::clearOpenDocument()
     m_session.ShowHypotheticalTotal();
     if (m_session.window.setLinesGridVisible)
         m_session.window.setLinesGridVisible(false);
+    // With no document open, nothing is left to be saved.
+    m_session.SetModificato(false);
 }
 
 void DocumentStore::loadWorkingCopy(qint64 numero)

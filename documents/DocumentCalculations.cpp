@@ -179,7 +179,7 @@ void DocumentCommands::TotalizeSelection(bool withBillOfMaterials)
 
 void DocumentCommands::CalcoliDocumentoExecute()
 {
-    if (m_host.session().NrInt() < 0 || !PositionHeader())
+    if (!DocumentNeeded() || !PositionHeader())
         return;
     if (IsDocumentReadOnly()) {
         main().ShowWarning(QStringLiteral("Impossibile ricalcolare il documento."));
@@ -200,7 +200,7 @@ void DocumentCommands::CalcoliDocumentoExecute()
 
 void DocumentCommands::CalcoliTotalizzaRigheExecute()
 {
-    if (m_host.session().NrInt() < 0 || !PositionHeader())
+    if (!DocumentNeeded() || !PositionHeader())
         return;
     engine::Table &h = *m_host.dati().DocT00;
     const auto slotEmpty = [&](const char *f) {
@@ -323,7 +323,7 @@ void DocumentCommands::replaceLinesWithClip(const QStringList &skip, bool keepNu
 
 void DocumentCommands::CalcoliAccorpaDocumentoExecute()
 {
-    if (m_host.session().NrInt() < 0)
+    if (!DocumentNeeded())
         return;
     if (!m_host.ui()->askYesNo(QStringLiteral("La funzione di accorpamento cancellerà il documento esistente.  Vuoi procedere?")))
         return;

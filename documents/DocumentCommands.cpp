@@ -791,6 +791,8 @@ bool DocumentCommands::SaveDocument()
     }
     s.SetModificato(false);
     m_recalcSnapshot.clear();
+    // Every save says that it happened.
+    main().ShowHint(QStringLiteral("Documento salvato: ") + s.NomeFile());
     return true;
 }
 
@@ -818,14 +820,28 @@ bool DocumentCommands::SavePrompt()
                            shell::mbYesNo)
         == shell::mrYes)
         return SaveDocument(); // a document that could not be saved stays open
-    discardRecalculation();
-    s.SetModificato(false);
+    // Not saved: the recalculated totals go back to what is stored, so the
+    // document counts as not calculated. Its changed lines stay on screen
+    // and it stays changed until it is left; a command that stops before
+    // replacing it (a chooser cancelled) leaves it to be asked about again.
+    if (!m_recalcSnapshot.isEmpty()) {
+        discardRecalculation();
+        s.SetCalcolato(false);
+    }
     return true;
+}
+
+bool DocumentCommands::DocumentNeeded()
+{
+    if (m_host.session().NrInt() >= 0)
+        return true;
+    main().ShowWarning(QStringLiteral("Creare un nuovo documento prima di proseguire."));
+    return false;
 }
 
 void DocumentCommands::FileSalvaExecute()
 {
-    if (m_host.session().NrInt() >= 0)
+    if (DocumentNeeded())
         SaveDocument();
 }
 
@@ -849,7 +865,8 @@ void DocumentCommands::FileCancellaExecute()
 
 void DocumentCommands::FileTestataExecute()
 {
-    EditHeader();
+    if (DocumentNeeded())
+        EditHeader();
 }
 
 bool DocumentCommands::EditHeader()
@@ -878,7 +895,7 @@ void DocumentCommands::FileSolaLetturaExecute()
 {
     QAction *a = action("FileSolaLettura");
     a->setCheckable(true);
-    if (m_host.session().NrInt() < 0 || !PositionHeader()) {
+    if (!DocumentNeeded() || !PositionHeader()) {
         a->setChecked(false);
         return;
     }
@@ -898,7 +915,7 @@ void DocumentCommands::FileSolaLetturaExecute()
 void DocumentCommands::DocumentoTrasformaExecute()
 {
     core::DocumentSession &s = m_host.session();
-    if (s.NrInt() < 0 || !PositionHeader())
+    if (!DocumentNeeded() || !PositionHeader())
         return;
     if (IsDocumentReadOnly()) {
         main().ShowWarning(QStringLiteral("Impossibile trasformare il documento."));

@@ -66,8 +66,11 @@ public:
     // The same for the header DocT00 is on now, inside the caller's transaction.
     void moveStoredLinesStock(const QString &causal, int sign, core::Stock *stock = nullptr);
     // Runs the save question when the document changed; false only when the
-    // user asked to save and the save failed.
+    // user asked to save and the save failed. "No" leaves the document
+    // changed: whatever replaces it next clears the flag.
     bool SavePrompt();
+    // Whether a document is open; without one, says that one is needed first.
+    bool DocumentNeeded();
     // The save; true when saved.
     bool SaveDocument();
     // Runs a command's work: an error that escapes it is shown and the program goes on.

@@ -29,6 +29,7 @@
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
+#include "shell/WindowReturn.h"
 #include "shell/WelcomeActions.h"
 #include "archive/IArchiveDialogs.h"
 #include "datafolders/DataFolderHost.h"
@@ -117,6 +118,8 @@ void TFTarvello::FormCreate()
     createMenus();
     createCentralArea();
     createStatusLine();
+    // The keyboard comes back to the window when a window it opened closes.
+    new WindowReturn(this);
     new PrintCommands(*this);
     new ServiceCommands(*this);
     resize(1000, 700);
@@ -749,10 +752,11 @@ void TFTarvello::firstDocument()
         // Work starts on a document: the new-document command runs until one
         // exists, or until the user leaves its dialog without one; the
         // program then goes on without a document and asks again next time.
+        // Its chooser says what it is for: no warning comes before it, only
+        // the commands that need a document say so when there is none.
         if (!m_documents.newDocument)
             return;
         while (s.NomeFile() == kNoDocument) {
-            ShowWarning(QStringLiteral("Creare un nuovo documento prima di proseguire."));
             if (!m_documents.newDocument())
                 break;
         }
@@ -798,6 +802,7 @@ bool TFTarvello::saveOpenDocument()
         return false;
     }
     m_session.SetModificato(false);
+    ShowHint(QStringLiteral("Documento salvato: ") + m_session.NomeFile());
     return true;
 }
 

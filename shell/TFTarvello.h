@@ -83,7 +83,8 @@ struct TFTarvelloOptions {
 // otherwise.
 //
 // Menus and actions carry the names that plug-ins address them by. Commands
-// whose windows the program does not have yet are present and disabled.
+// that a module wires (documents, catalogue, warehouse...) are present and
+// disabled until the module is attached.
 class TFTarvello : public QMainWindow, public platform::IUserInteraction {
     Q_OBJECT
 public:

@@ -85,7 +85,11 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     h.programDatabase = [this] { return m_prgDb.get(); };
     h.documentModified = [this] { return m_session.Modificato(); };
     h.saveDocument = [this] { return m_documents.saveDocument && m_documents.saveDocument(); };
-    h.discardChanges = [this] { m_session.SetModificato(false); };
+    h.discardChanges = [this] {
+        if (m_documents.discardChanges)
+            m_documents.discardChanges();
+        m_session.SetModificato(false);
+    };
     h.closeDocument = [this] {
         if (m_store)
             m_store->CloseDocument();
@@ -138,8 +142,11 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
         core::ForceFolders(folder);
         engine::Database::createDataFolder(schema::catalogue(), folder);
     }
+    // The open document belongs to the folder being left: it is closed (its
+    // lock released, its lines taken off the screen) before the folder goes.
+    if (m_store)
+        m_store->CloseDocument();
     closeDataTables();
-    // The previous folder's document is released with its store.
     m_store.reset();
     m_locks.reset();
     s.SetCurrentDB(key);

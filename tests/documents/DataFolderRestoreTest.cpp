@@ -1,11 +1,14 @@
 // "Gestione archivi" backing up the data folder in use and restoring it
 // under an open document, driven as a person would: the document that the
 // restore took away is closed and the welcome dialog leads on to a document
-// of the restored folder.
+// of the restored folder. A switch to another data folder closes the open
+// document too.
 
 #include "DocumentsFixture.h"
 
+#include "datafolders/TFConfig.h"
 #include "datafolders/TFDataBase.h"
+#include "platform/IniFile.h"
 #include "datafolders/TLDSDirTree.h"
 #include "shell/TFWelcome.h"
 
@@ -93,4 +96,69 @@ TEST_F(DataFolderRestoreTest, RestoringTheFolderInUseClosesTheDocumentAndLeadsTo
     EXPECT_FALSE(warnings().contains(QStringLiteral("Impossibile salvare il documento ...")))
         << warnings().join('|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(), 1);
+}
+
+TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    // A quotation with a saved line, then a line more not saved.
+    const qint64 made = newDocument(QStringLiteral("PR"), QStringLiteral("5"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    trigger("FileSalva");
+    riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 1));
+    ASSERT_TRUE(session().Modificato());
+    ASSERT_TRUE(window->windowTitle().startsWith(QStringLiteral("Tarvello [")));
+
+    // "Gestione archivi": a new entry on an empty folder, chosen; the changes
+    // are not saved, the tables are made, and the welcome dialog is left
+    // without a document.
+    const QString second = dir.file(QStringLiteral("seconda"));
+    drivers.push_back([&](QDialog &d) {
+        auto *form = qobject_cast<datafolders::TFDataBase *>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        form->runConfig = [&](datafolders::TFConfig &config) {
+            config.show();
+            QTest::keyClicks(config.Edit1, QStringLiteral("Seconda ditta"));
+            QTest::keyClicks(config.DirectoryEdit1, second);
+            QTest::mouseClick(config.OK, Qt::LeftButton);
+            return config.result();
+        };
+        QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+        QTreeWidget *list = form->ListView1;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0) == QLatin1String("Seconda ditta"))
+                list->setCurrentItem(list->topLevelItem(i));
+        answers.yesNoAnswers = {false, true}; // do not save; make the empty tables
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    int welcomes = 0;
+    drivers.push_back([&](QDialog &d) {
+        ASSERT_NE(qobject_cast<shell::TFWelcome *>(&d), nullptr) << d.objectName().toStdString();
+        ++welcomes;
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    trigger("ServiziGestioneArchivi");
+    ASSERT_EQ(welcomes, 1);
+    ASSERT_EQ(db().dataFolder(), QDir::cleanPath(second));
+
+    // Nothing of the old folder's document is left on screen.
+    EXPECT_EQ(session().NrInt(), -1);
+    EXPECT_FALSE(session().Modificato());
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello"));
+    EXPECT_FALSE(window->DBGrid1->isVisible());
+    // A save has no document to store, and says so.
+    answers.clear();
+    trigger("FileSalva");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("Creare un nuovo documento prima di proseguire.")});
+
+    // Closing records no document against the new folder.
+    window->close();
+    const platform::IniFile local(ws + QStringLiteral("/Tarvello.ini"));
+    EXPECT_EQ(local.readInteger(QStringLiteral("Tarvello"), QStringLiteral("NrInt"), 0), -1);
+    EXPECT_TRUE(local.readString(QStringLiteral("Tarvello"), QStringLiteral("NrDoc")).isEmpty());
+    EXPECT_NE(made, -1);
 }

@@ -210,6 +210,34 @@ TEST_F(DocumentCommandsTest, ARecalculationNotSavedLeavesTheStoredHeaderAsItWas)
     EXPECT_EQ(scalar(QStringLiteral("SELECT IMP1 FROM doct00 WHERE NUMERO = ?1"), {first}).toDouble(), 0);
 }
 
+TEST_F(DocumentCommandsTest, NoToTheSaveQuestionKeepsTheDocumentChangedUntilItIsLeft)
+{
+    const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    line(QStringLiteral("PRESA16"), 1);
+    trigger("FileSalva");
+    line(QStringLiteral("CAVO3G15"), 2); // not saved
+    const QStringList shown = lines();
+    const QStringList asked{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")};
+    using Shown = platform::ScriptedUserInteraction::Shown;
+    // "No", then the type chooser left: the document stays, changed.
+    for (const char *name : {"FileNuovo", "FileApri"}) {
+        answers.clear();
+        answers.yesNoAnswers = {false};
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        trigger(name);
+        EXPECT_EQ(answers.texts(Shown::Question), asked) << name;
+        EXPECT_EQ(session().NrInt(), numero) << name;
+        EXPECT_TRUE(session().Modificato()) << name;
+        EXPECT_EQ(lines(), shown) << name;
+    }
+    // Closing asks again, and "Sì" stores the line that was kept.
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    window->close();
+    EXPECT_EQ(answers.texts(Shown::Question), asked);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 2);
+}
+
 TEST_F(DocumentCommandsTest, TotalizingTheLinesNeedsAFreshCalculation)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("1"));

@@ -40,7 +40,6 @@ TEST_F(DocumentRoadTest, TypeDocumentLinesCalculationSaveReopenTransformDelete)
     // The first start asks for a document; the user leaves the chooser.
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
-    EXPECT_TRUE(warnings().contains(QStringLiteral("Creare un nuovo documento prima di proseguire.")));
     EXPECT_EQ(session().NrInt(), -1);
     const double stockBefore = stock(QStringLiteral("PRESA16"));
     const double committedBefore = stock(QStringLiteral("PRESA16"), "IMPEGNATO");

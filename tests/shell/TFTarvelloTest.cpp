@@ -82,7 +82,11 @@ TEST_F(MainWindowFixture, FirstStartOnAFreshWorkstationShowsTheMainWindowOverAnE
     EXPECT_TRUE(next.Action("VisualizzaOrdineAlbero")->isChecked());
 }
 
-TEST_F(MainWindowFixture, MenusCarryThePartNamesAndCommandsNotYetInTheProgramAreDisabled)
+// The menu bar and its menus hold their commands by name, in order. On the
+// main window alone, its own commands are enabled; those that a module wires
+// when it is attached (documents, catalogue, warehouse, work sites, due
+// dates) stay disabled.
+TEST_F(MainWindowFixture, MenusHoldTheirCommandsInOrderAndCommandsOfModulesNotAttachedAreDisabled)
 {
     shell::TFTarvello &w = start();
     QStringList top;
@@ -252,7 +256,7 @@ TEST_F(MainWindowFixture, ARecordLeftInEditIsStoredAtClose)
 
 TEST_F(MainWindowFixture, TheFirstDocumentIsAskedForUntilOneExistsOrTheUserLeavesTheDialog)
 {
-    const QString warning = "Creare un nuovo documento prima di proseguire.";
+    // The new-document command is asked straight away, with no warning first.
     {
         // The user leaves the new-document dialog: the program goes on without a document.
         shell::TFTarvello &w = makeWindow();
@@ -264,7 +268,7 @@ TEST_F(MainWindowFixture, TheFirstDocumentIsAskedForUntilOneExistsOrTheUserLeave
         start();
         EXPECT_TRUE(w.StartupDone());
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList{warning});
+        EXPECT_TRUE(answers.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
         window.reset();
     }
     answers.clear();
@@ -279,7 +283,7 @@ TEST_F(MainWindowFixture, TheFirstDocumentIsAskedForUntilOneExistsOrTheUserLeave
         };
         start();
         EXPECT_EQ(calls, 2);
-        EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning), QStringList({warning, warning}));
+        EXPECT_TRUE(answers.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
     }
 }
 

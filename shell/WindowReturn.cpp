@@ -1,0 +1,55 @@
+#include "shell/WindowReturn.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace shell {
+
+WindowReturn::WindowReturn(QWidget *mainWindow) : QObject(mainWindow), m_main(mainWindow)
+{
+    setObjectName(QStringLiteral("WindowReturn"));
+    qApp->installEventFilter(this);
+}
+
+WindowReturn::~WindowReturn()
+{
+    qApp->removeEventFilter(this);
+}
+
+bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        // Only a window that held the keyboard as it closed; menus and tips
+        // never take it.
+        const Qt::WindowType type = w->windowType();
+        if (w->isWindow() && w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow()
+            && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
+            giveBack(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WindowReturn::giveBack(QWidget *closed)
+{
+    QWidget *owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible())
+        owner = m_main;
+    if (!owner || owner == closed)
+        return;
+    // Once the closing is over: a window that took the keyboard meanwhile
+    // (through a window manager, or the next dialog) keeps it.
+    const QPointer<QWidget> target(owner);
+    QMetaObject::invokeMethod(
+        this,
+        [target] {
+            const QWindow *focus = QGuiApplication::focusWindow();
+            if (target && target->isVisible() && (!focus || !focus->isVisible()))
+                target->activateWindow();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace shell

@@ -1,0 +1,29 @@
+// The program without an open document: the first start offers the
+// new-document chooser with nothing said before it, and each command that
+// works on the open document says that one is needed.
+
+#include "DocumentsFixture.h"
+
+TEST_F(DocumentsFixture, TheFirstStartOffersTheChooserUnwarnedAndCommandsNeedingADocumentSaySo)
+{
+    QStringList before;
+    QString caption;
+    drivers.push_back([&](QDialog &chooser) {
+        before = warnings();
+        caption = chooser.windowTitle();
+        click(chooser, "BitBtn2");
+    });
+    start();
+    EXPECT_EQ(caption, QStringLiteral("Nuovo documento"));
+    EXPECT_TRUE(before.isEmpty()) << before.join('|').toStdString();
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+    ASSERT_EQ(session().NrInt(), -1);
+
+    const QStringList needed{QStringLiteral("Creare un nuovo documento prima di proseguire.")};
+    for (const char *name : {"FileSalva", "FileTestata", "FileSolaLettura", "DocumentoTrasforma", "CalcoliDocumento",
+                             "CalcoliTotalizzaRighe", "CalcoliAccorpaDocumento"}) {
+        answers.clear();
+        trigger(name);
+        EXPECT_EQ(warnings(), needed) << name;
+    }
+}
