@@ -44,6 +44,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +59,17 @@ void TWNewCantieri::fillSiteBoxes(QLineEdit *number, QLineEdit *name)
     const bool has = sites.isActive() && !sites.isEmpty();
     number->setText(has ? sites.fieldByName(QStringLiteral("NUMERO")).asString() : QString());
     name->setText(has ? sites.fieldByName(QStringLiteral("RAGSOC1")).asString() : QString());
+    // The box is as wide as the name, which is shown from its beginning.
+    QStyleOptionFrame frame;
+    frame.initFrom(name);
+    const QSize fits = name->style()->sizeFromContents(
+        QStyle::CT_LineEdit, &frame,
+        QSize(name->fontMetrics().horizontalAdvance(name->text()) + 2 * name->fontMetrics().averageCharWidth(),
+              name->fontMetrics().height()),
+        name);
+    name->setMinimumWidth(fits.width());
+    name->setMaximumWidth(std::max(fits.width(), name->maximumWidth()));
+    name->setCursorPosition(0);
 }
 
 void TWNewCantieri::PageChanged(int index)
