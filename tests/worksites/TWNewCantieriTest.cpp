@@ -154,6 +154,9 @@ TEST_F(TWNewCantieriTest, MakeASiteAddTwoReportsFilterByMonthExportAndPrintTheVo
             EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("DESCRIZION")),
                       (QStringList{"PRESA BIPASSO 10/16A BIANCA", "MANODOPERA ELETTRICISTA (ORA)"}));
             EXPECT_EQ(viewer.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Riga"));
+            // Line amounts as money, quantities as they are.
+            EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("PREZZO2")), (QStringList{"19,60", "70,00"}));
+            EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("QTA")), (QStringList{"4", "2"}));
             d.reject();
         });
         const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
