@@ -310,6 +310,12 @@ TEST_F(BatchMoneyTest, ADueDatePaidInPartIsNotAskedOfTheBankUntilItLeavesTheBatc
     clickRow(a);
     w.Estraidalladistinta1->trigger();
     EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
+    // Nor can it be put back in.
+    ui.clear();
+    w.Inseriscinelladistinta1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{"La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca "
+                                      "l'intero importo, quindi non viene inclusa nella distinta."});
+    EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
     const cbireader::File file = writeFile("flusso");
     ASSERT_EQ(file.receipts.size(), 1);
     EXPECT_EQ(file.receipts[0].amount, 20000);
