@@ -265,7 +265,7 @@ TFFixScad::TFFixScad(QWidget *parent) : QDialog(parent)
     row->addWidget(Anno);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(box);
-    layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("Cancel")));
+    layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("&Annulla")));
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         // A day that the month does not have is refused and the form stays
         // open, so the user can correct it or cancel and keep the earlier date.

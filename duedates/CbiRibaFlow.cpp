@@ -4,6 +4,7 @@
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "platform/NumberText.h"
 #include "platform/Progress.h"
 #include "platform/Windows1252.h"
 
@@ -291,6 +292,20 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             return false;
         }
         for (const Row &d : dues) {
+            // The receipt asks the bank for the whole amount, and the books take
+            // the whole amount from the batch: a due date already paid in part
+            // (or in full) cannot go to the bank in this batch.
+            const QString key = cbiRowText(d, "CHIAVE");
+            const double paid = store.PaidAmount(key);
+            if (std::llround(paid * 100.0) != 0) {
+                result.code = 8;
+                result.message = QStringLiteral("La scadenza %1 ha già pagamenti registrati per %2 (importo %3): la "
+                                                "ricevuta chiederebbe alla banca l'intero importo. Escludere la "
+                                                "scadenza dalla distinta e creare di nuovo il flusso.")
+                                     .arg(key, platform::MoneyText(paid),
+                                          platform::MoneyText(d.value(QStringLiteral("IMPORTO")).toDouble()));
+                return false;
+            }
             const Row customer = customers
                                      .first(QStringLiteral("CODICE = ?"),
                                             customers.keyParams(QStringLiteral("CODICE"), cbiRowText(d, "RIFSOGG")))

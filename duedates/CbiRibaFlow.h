@@ -60,7 +60,7 @@ struct CbiResult {
 // Error codes: 2 the batch cannot be read, 3 creditor data missing, 4 a
 // debtor's bank missing, 5 a text the file's character set cannot hold,
 // 6 the batch's due dates cannot be read, 7 the receipt numbers cannot be
-// counted, 9 an amount not above zero, 101/200/102 a record not 120 bytes
+// counted, 8 a due date of the batch has payments recorded, 9 an amount not above zero, 101/200/102 a record not 120 bytes
 // long, -1 the file could not be written.
 class CbiRibaFlow {
 public:
@@ -76,7 +76,8 @@ public:
     // The batch as stored: its due dates in DATA order with their debtors
     // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's
     // currency. Due dates merged into another one are not receipts of their
-    // own: only the due date they were merged into is collected.
+    // own: only the due date they were merged into is collected. A due date
+    // with payments recorded refuses the batch, naming the due date.
     static bool LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result);
 
     // Builds the batch's file and writes it under a temporary name, renamed

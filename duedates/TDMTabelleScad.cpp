@@ -509,6 +509,10 @@ QString TDMTabelleScad::IncludeRefusal(const Row &dueDate) const
         return QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(fieldText(dueDate, "CHIAVEACC"));
     if (fieldText(dueDate, "STATOPAG") == QLatin1String("T"))
         return QStringLiteral("La scadenza risulta già pagata: non viene inclusa nella distinta.");
+    // The receipt would ask the bank for the whole amount.
+    if (std::llround(PaidAmount(fieldText(dueDate, "CHIAVE")) * 100.0) != 0)
+        return QStringLiteral("La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca l'intero "
+                              "importo, quindi non viene inclusa nella distinta.");
     return {};
 }
 

@@ -1148,9 +1148,19 @@ void TWScadenze::NewPayment()
 {
     if (!QPR->isActive() || !m_insePagRisc || CurrentKey().isEmpty())
         return;
+    // A due date in a batch is collected by the bank for its whole amount:
+    // a payment recorded here keeps the batch's file from being written.
+    const Row due = CurrentDueDate();
+    if (m_store->IsInBatch(due)
+        && !ask(QStringLiteral("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
+                               "con un pagamento registrato il flusso della distinta non verrà creato finché la "
+                               "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
+                    .arg(due.value(QStringLiteral("CHIAVE")).toString(),
+                         due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed())))
+        return;
     DisableEditing();
     m_insePagRisc->DueDateKey.clear();
-    m_insePagRisc->CurrentDueDate = CurrentDueDate();
+    m_insePagRisc->CurrentDueDate = due;
     const int result = runModal(*m_insePagRisc);
     EnableEditing();
     if (result != QDialog::Accepted)

@@ -270,7 +270,7 @@ bool TFListaTab::hasRecord() const
 
 void TFListaTab::Inseriscinuovorecord1Click()
 {
-    if (!Table || !Table->isActive())
+    if (!Table || !Table->isActive() || !cardAvailable())
         return;
     const bool withKey = !KeyFieldName.trimmed().isEmpty();
     if (AskCodeOnInsert && withKey) {
@@ -320,7 +320,7 @@ void TFListaTab::Inseriscinuovorecord1Click()
 
 void TFListaTab::Modificarecord1Click()
 {
-    if (!hasRecord())
+    if (!hasRecord() || !cardAvailable())
         return;
     if (!ui::runUserAction(m_ui, [this] { Table->edit(); })) {
         cancelPending();
@@ -329,13 +329,31 @@ void TFListaTab::Modificarecord1Click()
     showDetail();
 }
 
+bool TFListaTab::cardAvailable()
+{
+    if (DetailForm)
+        return true;
+    ui::showError(m_ui, QStringLiteral("Questa lista non ha una scheda in cui inserire o modificare i record."));
+    return false;
+}
+
+int TFListaTab::runDialog(QDialog &dialog)
+{
+    return RunModal ? RunModal(dialog) : dialog.exec();
+}
+
 void TFListaTab::showDetail()
 {
     if (DetailForm) {
+        // The card reports what goes wrong inside it; what keeps it from
+        // being shown at all is said here. Either way the row is cancelled below.
         try {
-            RunModal(*DetailForm);
-        } catch (const std::exception &) {
-            // The card reports its own failures; the row is cancelled below.
+            runDialog(*DetailForm);
+        } catch (const engine::EngineError &e) {
+            ui::showError(m_ui, QStringLiteral("Impossibile aprire la scheda del record: %1").arg(e.message()));
+        } catch (const std::exception &e) {
+            qWarning("Scheda del record non aperta: %s", e.what());
+            ui::showError(m_ui, QStringLiteral("Impossibile aprire la scheda del record: errore interno del programma."));
         }
     }
     cancelPending();
@@ -403,7 +421,7 @@ void TFListaTab::DBGrid1KeyPress(QChar key)
         TFSearch box(*Table, KeyIndexName, KeyFieldName, SecondIndexName, SecondFieldName, m_filter.sql,
                      m_filter.params, this);
         box.setStartText(QString(key));
-        if (RunModal(box) != QDialog::Accepted)
+        if (runDialog(box) != QDialog::Accepted)
             return;
         const QString text = box.text();
         if (!text.startsWith(QLatin1Char('?'))) {

@@ -83,7 +83,8 @@ public:
     // The report wizard behind Stampa (the table and ReportName); without it
     // the button is shown disabled.
     std::function<void(engine::Table &, const QString &reportName)> ReportWizard;
-    // How the record card and the search box are run (exec() by default).
+    // How the record card and the search box are run (exec() by default and
+    // when emptied).
     ModalRunner RunModal;
 
     // --- Components ----------------------------------------------------------
@@ -133,6 +134,9 @@ private:
     void showDetail();
     void cancelPending();
     bool hasRecord() const;
+    // Whether there is a card to show; when not, says so.
+    bool cardAvailable();
+    int runDialog(QDialog &dialog);
 
     platform::IUserInteraction *m_ui;
     std::unique_ptr<engine::DataSource> m_source;

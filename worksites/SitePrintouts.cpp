@@ -242,6 +242,7 @@ bool SitePrintouts::printDetailed(engine::Dataset &sites, engine::Dataset &repor
         {QStringLiteral("DAL_VER"), options.fromText},
         {QStringLiteral("AL_VER"), options.toText},
         {QStringLiteral("NORIF"), options.includeReferences ? 0 : 1},
+        {QStringLiteral("NUMERO_VERBALE"), QString()},
         {QStringLiteral("TOTALE_VERBALE"), 0.0},
         {QStringLiteral("TOTALE"), 0.0}};
     core::AmountSum total;
@@ -255,6 +256,8 @@ bool SitePrintouts::printDetailed(engine::Dataset &sites, engine::Dataset &repor
         m_locDati->enableControls();
         const double reportTotal = amountTotal(*m_locDati, "PREZZOQTA");
         total.add(reportTotal);
+        // The number is stored aligned right among blanks; the heading shows it bare.
+        rtf.setVariable(QStringLiteral("NUMERO_VERBALE"), ds.fieldByName(QStringLiteral("NUMDOC")).asString().trimmed());
         rtf.setVariable(QStringLiteral("TOTALE_VERBALE"), reportTotal);
         rtf.setVariable(QStringLiteral("TOTALE"), total.value());
         m_locDati->first();

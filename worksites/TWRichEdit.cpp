@@ -584,7 +584,7 @@ bool TWRichEdit::loadFile(const QString &path)
 bool TWRichEdit::dropFile(const QString &path)
 {
     if (Editor->document()->isModified()) {
-        const auto answer = m_ui.askYesNoCancel(QStringLiteral("Save changes to %1?").arg(m_documentName));
+        const auto answer = m_ui.askYesNoCancel(QStringLiteral("Salvare le modifiche a %1?").arg(m_documentName));
         if (!answer)
             return false;
         if (*answer && !FileSave())

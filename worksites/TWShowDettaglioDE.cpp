@@ -1,7 +1,9 @@
 #include "worksites/TWShowDettaglioDE.h"
 
 #include "core/Dati.h"
+#include "core/Util.h"
 #include "engine/Dataset.h"
+#include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "engine/SqlStatement.h"
 #include "ui/DatasetGrid.h"
@@ -76,6 +78,9 @@ void TWShowDettaglioDE::FormShow()
     if (!m_lines->isActive())
         m_lines->open();
     m_lines->setReadOnly(true);
+    // The line's amount reads as money: two decimals, thousands separated.
+    if (engine::Field *amount = m_lines->findField(QStringLiteral("PREZZO2")))
+        amount->setDisplayFormat(QLatin1String(core::DisplayFormat2));
     m_source->setDataset(m_lines.get());
     DBGrid1->setDataSource(m_source.get());
     DBGrid1->setColumns({QStringLiteral("RIGA"), QStringLiteral("LISTINO"), QStringLiteral("CODART"),

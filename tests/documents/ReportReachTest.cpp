@@ -127,6 +127,7 @@ TEST_F(ReportReachTest, FixingAClosingDueDateRefusesADayTheMonthHasNot)
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
     drivers.push_back([&](QDialog &form) {
         EXPECT_EQ(form.windowTitle(), "Fissa scadenza");
+        EXPECT_EQ(child<QPushButton>(form, "BitBtn2")->text(), "&Annulla");
         auto *day = child<QSpinBox>(form, "Giorno");
         auto *month = child<QSpinBox>(form, "Mese");
         auto *year = child<QSpinBox>(form, "Anno");

@@ -7,6 +7,7 @@
 #include "RegisterFixture.h"
 
 #include "duedates/TFDatiRiba.h"
+#include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
 
 #include <QAction>
@@ -243,6 +244,82 @@ TEST_F(BatchMoneyTest, ChangedInstalmentsFollowTheirInvoiceUntilPaidMergedOrInAB
     ASSERT_EQ(file.receipts.size(), 1);
     EXPECT_EQ(file.receipts[0].date, "310504");
     EXPECT_EQ(file.trailerTotal, 13154);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchMoneyTest, ADueDatePaidInPartIsNotAskedOfTheBankUntilItLeavesTheBatch)
+{
+    const QString code = batch("E");
+    const QString a = add(1000, QDate(2004, 4, 30), "15");
+    const QString b = add(200, QDate(2004, 5, 31), "16");
+    TWScadenze &w = open();
+    for (const QString &key : {a, b}) {
+        clickRow(key);
+        w.Inseriscinelladistinta1->trigger();
+    }
+    ASSERT_EQ(store->BatchDueDates(code).size(), 2);
+
+    // A payment on a due date in the batch is asked about first; No opens nothing.
+    const QString asked = QString("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
+                                  "con un pagamento registrato il flusso della distinta non verrà creato finché la "
+                                  "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
+                              .arg(a, code);
+    clickRow(a);
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    ui.clear();
+    ui.yesNoAnswers = {false};
+    click(w.BInserisci);
+    EXPECT_EQ(ui.texts(), QStringList{asked});
+    EXPECT_TRUE(driver.seen.isEmpty());
+    // Yes: 400,00 recorded.
+    ui.yesNoAnswers = {true};
+    driver.scripts.push_back([](QDialog &d) {
+        auto &f = static_cast<TWInsePagRisc &>(d);
+        typeInto(f.EditIMPORTO, "400");
+        click(f.BRegistra);
+    });
+    click(w.BInserisci);
+    EXPECT_EQ(driver.seen, QStringList{"TWInsePagRisc"});
+    EXPECT_DOUBLE_EQ(store->PaidAmount(a), 400);
+
+    // The file is refused, naming the due date, and nothing is written.
+    saveAs = dir.file("flusso");
+    driver.scripts.push_back([](QDialog &d) {
+        auto &f = static_cast<TFDatiRiba &>(d);
+        typeInto(f.EditSIA, "A1B2C");
+        typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+        click(f.BOK);
+    });
+    ui.clear();
+    click(w.ToolbarButton972);
+    EXPECT_EQ(ui.texts(), QStringList{QString("Flusso non creato. Codice errore: 8\nLa scadenza %1 ha già pagamenti "
+                                              "registrati per 400,00 (importo 1.000,00): la ricevuta chiederebbe alla "
+                                              "banca l'intero importo. Escludere la scadenza dalla distinta e creare "
+                                              "di nuovo il flusso.")
+                                          .arg(a)});
+    EXPECT_FALSE(QFile::exists(saveAs + ".txt"));
+
+    // Out of the batch, the file asks the bank for the other due date only,
+    // as the books will take it from the batch.
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    clickRow(a);
+    w.Estraidalladistinta1->trigger();
+    EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
+    // Nor can it be put back in.
+    ui.clear();
+    w.Inseriscinelladistinta1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{"La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca "
+                                      "l'intero importo, quindi non viene inclusa nella distinta."});
+    EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
+    const cbireader::File file = writeFile("flusso");
+    ASSERT_EQ(file.receipts.size(), 1);
+    EXPECT_EQ(file.receipts[0].amount, 20000);
+    EXPECT_EQ(file.trailerTotal, 20000);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/MemTable.h"
 #include "shell/TFSearch.h"
+#include "tests/support/ModalScripts.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
@@ -158,6 +159,52 @@ TEST(TFListaTab, AddFindChangeAndDeleteACustomer)
     EXPECT_TRUE(f.stored("ROS01", "CODICE").isNull());
     EXPECT_EQ(f.rows(), 4);
     EXPECT_TRUE(f.ui.texts(Kind::Warning).isEmpty());
+}
+
+TEST(TFListaTab, WithoutARunnerOfItsOwnTheSearchBoxAndTheCardRunModally)
+{
+    ListFixture f;
+    f.list->RunModal = nullptr; // as a caller that has no runner of its own may leave it
+    showActive(*f.list);
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back(search(QStringLiteral("E")));
+    f.typeOnGrid(QStringLiteral("V"));
+    EXPECT_EQ(f.current(), "VER01");
+    f.ui.inputAnswers.push_back(QStringLiteral("ros01"));
+    modal.scripts.push_back(fillCard(QStringLiteral("rossi mario")));
+    click(f.list->BitBtn3);
+    EXPECT_EQ(modal.seen, (QStringList{"FSearch", "FDClienti"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(f.stored("ROS01", "RAGIONE").toString(), "ROSSI MARIO");
+    EXPECT_TRUE(f.ui.texts(Kind::Warning).isEmpty()) << f.ui.texts().join(" | ").toStdString();
+}
+
+TEST(TFListaTab, ACardThatCannotBeShownIsSaidAndNothingChanges)
+{
+    struct Case {
+        const char *name;
+        bool withCard;
+        QString said;
+    } const cases[] = {
+        {"no card", false, "Questa lista non ha una scheda in cui inserire o modificare i record."},
+        {"card refused", true, "Impossibile aprire la scheda del record: Tabella in uso da un altro utente."},
+    };
+    for (const Case &c : cases) {
+        ListFixture f;
+        if (!c.withCard)
+            f.list->DetailForm = nullptr;
+        else
+            f.list->RunModal = [](QDialog &) -> int {
+                throw engine::EngineError(QStringLiteral("Tabella in uso da un altro utente."));
+            };
+        showActive(*f.list);
+        f.ui.inputAnswers.push_back(QStringLiteral("ros01"));
+        click(f.list->BitBtn3);
+        click(f.list->BitBtn4);
+        EXPECT_EQ(f.ui.texts(Kind::Warning), (QStringList{c.said, c.said})) << c.name;
+        EXPECT_EQ(f.count(), 4) << c.name;
+        EXPECT_EQ(f.customers().state(), engine::Dataset::State::Browse) << c.name;
+    }
 }
 
 TEST(TFListaTab, SearchBoxCompletesAndCancelLeavesTheListWhereItWas)

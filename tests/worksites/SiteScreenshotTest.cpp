@@ -69,6 +69,11 @@ TEST_F(SiteScreenshots, SitesReportsLinesAndVoucher)
         w.PageControl1->setCurrentIndex(1);
         QApplication::processEvents();
         save(w, "worksites-reports.png");
+        w.PageControl1->setCurrentIndex(3);
+        QApplication::processEvents();
+        save(w, "worksites-search.png");
+        w.PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
         drivers.push_back([&](QDialog &viewer) { save(viewer, "worksites-lines.png"); });
         w.DBGridVerbali->selectRow(0);
         w.VerbaliDblClick();

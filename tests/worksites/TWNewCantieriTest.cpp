@@ -154,6 +154,9 @@ TEST_F(TWNewCantieriTest, MakeASiteAddTwoReportsFilterByMonthExportAndPrintTheVo
             EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("DESCRIZION")),
                       (QStringList{"PRESA BIPASSO 10/16A BIANCA", "MANODOPERA ELETTRICISTA (ORA)"}));
             EXPECT_EQ(viewer.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Riga"));
+            // Line amounts as money, quantities as they are.
+            EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("PREZZO2")), (QStringList{"19,60", "70,00"}));
+            EXPECT_EQ(gridColumn(viewer.DBGrid1, QStringLiteral("QTA")), (QStringList{"4", "2"}));
             d.reject();
         });
         const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
@@ -284,6 +287,20 @@ TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFo
         for (QPushButton *b : {w.BDettagliata, w.BAccorpa, w.BEseguiRicerca})
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
+        // The site's name is shown whole on the report pages, from its beginning.
+        for (int page : {1, 2, 3}) {
+            w.PageControl1->setCurrentIndex(page);
+            QApplication::processEvents();
+            for (QLineEdit *box : {w.EdRagSoc_VER, w.EdRagSoc_DOC, w.EdRagSoc_RIC}) {
+                if (!box->isVisible())
+                    continue;
+                EXPECT_EQ(box->text(), QStringLiteral("BIANCHI COSTRUZIONI SPA"));
+                EXPECT_EQ(box->cursorPosition(), 0) << page;
+                EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
+                    << page << " " << box->width();
+            }
+        }
+
         // "Dettagliata" without the article codes.
         w.PageControl1->setCurrentIndex(1);
         w.CBMostraCodici->setChecked(false);
@@ -295,6 +312,8 @@ TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFo
         EXPECT_TRUE(detailed.contains(QStringLiteral("PRESA BIPASSO")));
         EXPECT_FALSE(detailed.contains(QStringLiteral("PRESA16")));
         EXPECT_TRUE(detailed.contains(QStringLiteral("01/01/2024")));
+        // The report's number without the blanks it is stored with.
+        EXPECT_TRUE(detailed.contains(QStringLiteral("Buono di lavoro N. 1 del 05/03/2024"))) << detailed.toStdString();
 
         // The search of the site's lines of one category, the article picked first.
         w.PageControl1->setCurrentIndex(3);

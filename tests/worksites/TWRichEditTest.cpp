@@ -219,7 +219,7 @@ TEST_F(TWRichEditTest, ADroppedFileAsksToSaveAModifiedText)
     answers.yesNoCancelAnswers.push_back(std::nullopt);
     drop();
     EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
-              QStringList{QStringLiteral("Save changes to bozza?")});
+              QStringList{QStringLiteral("Salvare le modifiche a bozza?")});
     EXPECT_EQ(answers.lastButtons(), platform::ScriptedUserInteraction::Shown::YesNoCancel);
     EXPECT_EQ(window->editor()->toPlainText(), QStringLiteral("mio"));
 
