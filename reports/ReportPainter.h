@@ -26,6 +26,12 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, const QPoi
 // the caller; new pages are started between them.
 bool paintPages(QPagedPaintDevice &device, const PageModel &model, int fromPage = 1, int toPage = 0);
 
+// Paints the model's pages listed by index (0-based, in the list's order, an
+// index may repeat) with a painter already begun on the device; `continuing`
+// starts a new page before the first, after pages painted before.
+void paintPageList(QPainter &painter, QPagedPaintDevice &device, const PageModel &model, const QList<int> &pages,
+                   bool continuing);
+
 // Writes the model as a PDF file at `path`, with no dialog. The file is written
 // beside the target and renamed when complete. False when it cannot be written.
 bool exportPdf(const PageModel &model, const QString &path, const QString &title = {});

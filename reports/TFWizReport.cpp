@@ -602,7 +602,7 @@ void TFWizReport::ModificaReportClick()
             fileName = QDir(m_ctx.programFolder).filePath(QFileInfo(fileName).fileName());
     }
     TFDesigner designer(*m_ctx.dialogs, m_ctx.ui, this);
-    designer.setWindowTitle(QStringLiteral("Disegno del report"));
+    designer.setCaption(QStringLiteral("Disegno del report"));
     designer.templateFolder = m_ctx.programFolder;
     QList<DesignerField> fields;
     for (const FieldAlias &f : m_view)
