@@ -56,6 +56,14 @@ double wrappedTextHeight(const QString &text, const FontSpec &font, double width
     return r.height() / dotsPerMm;
 }
 
+double textWidth(const QString &text, const FontSpec &font)
+{
+    if (text.isEmpty())
+        return 0;
+    const QFontMetricsF fm(makeFont(font), &measureDevice());
+    return fm.horizontalAdvance(text) / (MeasureDpi / 25.4);
+}
+
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm, const QPointF &origin)
 {
     const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 72;

@@ -16,6 +16,9 @@ QFont makeFont(const FontSpec &spec);
 // The height in millimetres that a text needs when wrapped at `width` mm.
 double wrappedTextHeight(const QString &text, const FontSpec &font, double width);
 
+// The width in millimetres of a text on one line.
+double textWidth(const QString &text, const FontSpec &font);
+
 // Paints one page of a model. `dotsPerMm` is the scale of the painter's
 // device (a 600 dpi PDF: 600 / 25.4; a preview at 100%: its screen's dpi / 25.4),
 // `origin` where the paper's top left corner lies in device pixels.
