@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -79,6 +80,8 @@ struct Column {
     int rank = 3; // 0: always wanted, 1: wanted, 2-3: only in a register
     bool filled = false;
     QString longest;
+    double largest = 0; // the number with the most digits
+    int decimals = -1;
     double width = 25;
     int align = Qt::AlignLeft;
     QString format;
@@ -196,18 +199,33 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
                 Column &c = columns[k];
                 const engine::Field &f = data->field(index[k]);
                 const QVariant v = f.value();
-                const bool empty = v.isNull() || v.toString().trimmed().isEmpty() ||
-                                   (isNumber(c.type) && v.toDouble() == 0);
-                if (empty)
+                if (v.isNull())
+                    continue;
+                if (isNumber(c.type)) {
+                    // Numbers are formatted once, the largest at the end.
+                    const double d = v.toDouble();
+                    if (d == 0)
+                        continue;
+                    if (!c.filled || std::abs(d) > std::abs(c.largest) || (d < 0 && std::abs(d) == std::abs(c.largest)))
+                        c.largest = d;
+                    c.decimals = f.decimals();
+                    c.filled = true;
+                    continue;
+                }
+                const QString text = v.typeId() == QMetaType::QString ? v.toString().trimmed()
+                                                                       : formatValue(v, c.format, f.decimals());
+                if (text.isEmpty())
                     continue;
                 c.filled = true;
-                const QString text = formatValue(v, c.format, f.decimals()).trimmed();
                 if (text.size() > c.longest.size())
                     c.longest = text;
             }
         }
         data->first();
         data->enableControls();
+        for (Column &c : columns)
+            if (c.filled && isNumber(c.type))
+                c.longest = formatValue(c.largest, c.format, c.decimals);
     }
     if (anyRow)
         columns.erase(std::remove_if(columns.begin(), columns.end(), [](const Column &c) { return !c.filled; }),
