@@ -2,6 +2,9 @@
 #include "documents/SampleData.h"
 
 #include "engine/Database.h"
+#include "platform/IniFile.h"
+
+#include <QDir>
 
 #include <QStringList>
 #include <QVariantList>
@@ -31,6 +34,17 @@ void FillSampleCompanyAndTemplates(engine::Database &db)
             {QString::fromLatin1(SampleDocumentTemplate)});
 
     tx.commit();
+}
+
+bool WriteSampleReportTemplates(const QString &programFolder)
+{
+    QDir().mkpath(programFolder);
+    platform::IniFile ini(QDir(programFolder).filePath(QStringLiteral("Tarvello.ini")));
+    const QString section = QStringLiteral("Report");
+    for (const auto &[report, file] : SampleReportTemplates)
+        if (ini.readString(section, QString::fromLatin1(report)).trimmed().isEmpty())
+            ini.writeString(section, QString::fromLatin1(report), QString::fromLatin1(file));
+    return ini.save();
 }
 
 } // namespace documents

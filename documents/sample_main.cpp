@@ -4,9 +4,10 @@
 // Without a folder, the data folder of a first start: "Doc" in the program
 // folder (TARVELLO_PRG, else the user's data folder of the suite). The
 // program folder's settings get the posting accounts of the sample's chart
-// where none are set.
+// and the customer reports' templates where none are set.
 #include "documents/SampleAccounts.h"
 #include "documents/SampleData.h"
+#include "documents/SampleTemplates.h"
 #include "core/ProgramFolders.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,9 @@ int main(int argc, char **argv)
         }
         if (!documents::WriteSamplePostingAccounts(core::ProgramFolders::programFolder()))
             err << "Impossibile salvare i conti di contabilizzazione in " << core::ProgramFolders::programFolder()
+                << Qt::endl;
+        if (!documents::WriteSampleReportTemplates(core::ProgramFolders::programFolder()))
+            err << "Impossibile salvare i modelli dei report in " << core::ProgramFolders::programFolder()
                 << Qt::endl;
     } catch (const std::exception &e) {
         err << "Impossibile preparare la cartella dati di esempio: " << QString::fromUtf8(e.what()) << Qt::endl;

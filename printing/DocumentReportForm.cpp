@@ -136,6 +136,7 @@ reports::WizardContext DocumentReportForm::wizardContext()
     c.db = m_services.dati ? &m_services.dati->database() : nullptr;
     c.dataFolder = m_services.text("TarvelloDir");
     c.programFolder = m_services.text("DirPrg");
+    c.shippedFolder = m_services.shippedFolder;
     c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
     c.workstationFolder = m_services.text("DirPrgLoc");
     c.ui = m_services.ui;

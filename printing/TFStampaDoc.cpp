@@ -465,7 +465,10 @@ void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
     engine::Query header(db), lines(db);
     header.setSql(QStringLiteral("select * from doct00 where numero=:pNumero"));
     lines.setSql(QStringLiteral("select * from docd00 where numero=:pNumero order by riga"));
+    // A batch printed to a file holds every document, each with its copies.
     ReportPrinter printer(dialogs, this);
+    printer.beginBatch();
+    bool failed = false;
     for (qint64 numero : DocumentNumbers) {
         header.setParam(QStringLiteral("pNumero"), numero);
         lines.setParam(QStringLiteral("pNumero"), numero);
@@ -482,13 +485,14 @@ void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
         if (result == ReportPrinter::Result::Cancelled)
             break;
         if (result == ReportPrinter::Result::Failed) {
-            if (m_services.ui)
-                m_services.ui->showWarning(QStringLiteral("Impossibile stampare il documento."));
+            failed = true;
             break;
         }
         if (m_services.flag("cEsportaPDF"))
             writeArchiveCopy(model, year, type, number, nullptr);
     }
+    if ((!printer.endBatch() || failed) && m_services.ui)
+        m_services.ui->showWarning(QStringLiteral("Impossibile stampare il documento."));
 }
 
 void TFStampaDoc::LoadPrintCopies(engine::Dataset &header, engine::Dataset &lines)
@@ -557,7 +561,7 @@ void TFStampaDoc::Button1Click()
     core::TDatiTmp &tmp = *m_services.tmp;
     const QString dirPrg = m_services.text("DirPrg");
     TFDesigner designer(*m_services.dialogs, m_services.ui, this);
-    designer.setWindowTitle(QStringLiteral("Stampa Documento"));
+    designer.setCaption(QStringLiteral("Stampa Documento"));
     designer.templateFolder = dirPrg;
     if (!ReportFile.trimmed().isEmpty()) {
         QString fileName = ReportFile;

@@ -13,10 +13,6 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-namespace reports {
-class ReportPrinter;
-}
-
 namespace printing {
 
 // "Stampa documento": prints the open document (single mode) or a batch of
@@ -86,7 +82,6 @@ private:
     PrintServices m_services;
     reports::ReportLayout m_layout;
     bool m_shown = false;
-    std::unique_ptr<reports::ReportPrinter> m_printer;
     QLabel *m_copiesLabel = nullptr;
 };
 

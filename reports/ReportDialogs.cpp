@@ -2,17 +2,53 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 
 namespace reports {
 
+QString PrintFileName(const QString &jobName)
+{
+    QString name;
+    for (const QChar c : jobName) {
+        if (c.unicode() < 32 || QStringView(u"<>:\"/\\|?*").contains(c))
+            name += u' ';
+        else
+            name += c;
+    }
+    // Windows ends no name with a dot or a blank.
+    name = name.simplified();
+    while (name.endsWith(u'.') || name.endsWith(u' '))
+        name.chop(1);
+    if (name.isEmpty())
+        name = QStringLiteral("Stampa");
+    return name + QStringLiteral(".pdf");
+}
+
 bool QtReportDialogs::choosePrinter(QPrinter &printer, QWidget *parent)
 {
+    // The dialog proposes a file named after the job: the job's name keeps
+    // its text for the spooler, the file gets a name every folder accepts.
+    const QString jobName = printer.docName();
+    const QString fileName = PrintFileName(jobName);
+    printer.setDocName(QFileInfo(fileName).completeBaseName());
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    return dialog.exec() == QDialog::Accepted;
+    if (printer.outputFileName().isEmpty())
+        if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"))) {
+            const QFileInfo proposed(file->text());
+            const QString folder = file->text().isEmpty() ? QDir::homePath()
+                                   : proposed.isDir()      ? proposed.absoluteFilePath()
+                                                           : proposed.absolutePath();
+            file->setText(QDir(folder).filePath(fileName));
+        }
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    printer.setDocName(jobName);
+    return accepted;
 }
 
 std::optional<QString> QtReportDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter,

@@ -46,6 +46,11 @@ public:
     virtual int runModal(QDialog &dialog) = 0;
 };
 
+// The file a print job proposes to write: the job's name ("Stampa : Fattura")
+// without the characters a Windows folder refuses, with ".pdf"
+// ("Stampa Fattura.pdf").
+QString PrintFileName(const QString &jobName);
+
 // Qt's own dialogs.
 class QtReportDialogs : public IReportDialogs {
 public:

@@ -382,7 +382,12 @@ QString ReportRun::itemText(const ReportItem &item, const Band &band, int index,
         const ReportData::FieldRef ref = D.resolve(item.field);
         if (!ref.valid())
             return item.text;
-        return item.text + formatValue(fieldValue(ref, fromSnapshot), item.format, ref.source->decimals(ref.index));
+        const QVariant value = fieldValue(ref, fromSnapshot);
+        // A text prints without the blanks that pad it in its field (a
+        // document number is kept right-aligned in 15 characters).
+        if (value.typeId() == QMetaType::QString)
+            return item.text + value.toString().trimmed();
+        return item.text + formatValue(value, item.format, ref.source->decimals(ref.index));
     }
     case ItemKind::Sum: {
         const SumSlot *s = sumSlot(&band, index);

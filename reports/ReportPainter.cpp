@@ -56,6 +56,14 @@ double wrappedTextHeight(const QString &text, const FontSpec &font, double width
     return r.height() / dotsPerMm;
 }
 
+double textWidth(const QString &text, const FontSpec &font)
+{
+    if (text.isEmpty())
+        return 0;
+    const QFontMetricsF fm(makeFont(font), &measureDevice());
+    return fm.horizontalAdvance(text) / (MeasureDpi / 25.4);
+}
+
 void paintPage(QPainter &painter, const Page &page, double dotsPerMm, const QPointF &origin)
 {
     const double deviceDpi = painter.device() ? painter.device()->logicalDpiY() : 72;
@@ -133,22 +141,35 @@ void paintPage(QPainter &painter, const Page &page, double dotsPerMm, const QPoi
     }
 }
 
-bool paintPages(QPagedPaintDevice &device, const PageModel &model, int fromPage, int toPage)
+void paintPageList(QPainter &painter, QPagedPaintDevice &device, const PageModel &model, const QList<int> &pages,
+                   bool continuing)
 {
-    QPainter painter;
-    if (!painter.begin(&device))
-        return false;
     const double dotsPerMm = device.logicalDpiX() / 25.4;
     // The paper's corner in device coordinates: the painter starts at the
     // printable area, which the device's margins move in.
     const QRectF paintRect = device.pageLayout().paintRectPixels(device.logicalDpiX());
     const QPointF origin(-paintRect.left(), -paintRect.top());
-    const int last = toPage <= 0 ? model.pageCount() : std::min(toPage, model.pageCount());
-    for (int p = std::max(1, fromPage); p <= last; ++p) {
-        if (p > std::max(1, fromPage))
+    bool first = true;
+    for (int index : pages) {
+        if (index < 0 || index >= model.pageCount())
+            continue;
+        if (!first || continuing)
             device.newPage();
-        paintPage(painter, model.pages[p - 1], dotsPerMm, origin);
+        first = false;
+        paintPage(painter, model.pages[index], dotsPerMm, origin);
     }
+}
+
+bool paintPages(QPagedPaintDevice &device, const PageModel &model, int fromPage, int toPage)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    const int last = toPage <= 0 ? model.pageCount() : std::min(toPage, model.pageCount());
+    QList<int> pages;
+    for (int p = std::max(1, fromPage); p <= last; ++p)
+        pages << p - 1;
+    paintPageList(painter, device, model, pages, false);
     return painter.end();
 }
 

@@ -409,6 +409,12 @@ QString TFDesigner::fieldAlias(const QString &binding) const
     return binding;
 }
 
+void TFDesigner::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    setWindowTitle(caption);
+}
+
 void TFDesigner::setReport(const ReportLayout &layout, const QString &fileName)
 {
     m_layout = layout;
@@ -529,6 +535,8 @@ void TFDesigner::reject()
 void TFDesigner::changed()
 {
     m_modified = true;
+    if (!m_caption.isEmpty())
+        return;
     const QString file = m_fileName.isEmpty() ? QStringLiteral("nuovo report") : QFileInfo(m_fileName).fileName();
     setWindowTitle(QStringLiteral("Disegno del report - %1").arg(file));
 }

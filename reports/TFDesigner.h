@@ -42,6 +42,9 @@ public:
     ~TFDesigner() override;
 
     void setFields(const QList<DesignerField> &fields);
+    // A caption of the caller's that the window keeps whatever file it shows;
+    // without one the caption names the file.
+    void setCaption(const QString &caption);
     // Starts from a layout (a new empty one when none is given).
     void setReport(const ReportLayout &layout, const QString &fileName = {});
     // Opens a template file; a damaged one is reported and changes nothing.
@@ -100,6 +103,7 @@ private:
     platform::IUserInteraction *m_ui;
     ReportLayout m_layout;
     QString m_fileName;
+    QString m_caption;
     // The file or folder the file dialogs start from.
     QString startPath() const;
     QList<DesignerField> m_fields;

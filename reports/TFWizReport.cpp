@@ -4,7 +4,7 @@
 #include "engine/Query.h"
 #include "platform/IniFile.h"
 #include "platform/UserInteraction.h"
-#include "reports/ReportBuilder.h"
+#include "reports/ListLayout.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportPainter.h"
@@ -27,7 +27,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSet>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -37,7 +36,7 @@ namespace {
 
 const QString BadParameter = QStringLiteral("Qualche parametro impostato non è corretto.");
 
-QPushButton *button(QWidget *parent, const char *name, const QString &text)
+QPushButton *wizardButton(QWidget *parent, const char *name, const QString &text)
 {
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QLatin1String(name));
@@ -161,8 +160,8 @@ void TFWizReport::build()
     cl->addWidget(RadioAnd);
     cl->addWidget(RadioOr);
     fl->addWidget(criteria, 2, 3);
-    AddCondition = button(filters, "AddCondition", QStringLiteral("Aggiungi"));
-    DeleteCondition = button(filters, "DeleteCondition", QStringLiteral("Cancella"));
+    AddCondition = wizardButton(filters, "AddCondition", QStringLiteral("Aggiungi"));
+    DeleteCondition = wizardButton(filters, "DeleteCondition", QStringLiteral("Cancella"));
     fl->addWidget(AddCondition, 3, 0);
     fl->addWidget(DeleteCondition, 3, 1);
     ListBox1 = new QListWidget(filters);
@@ -190,8 +189,8 @@ void TFWizReport::build()
     ol->addWidget(RadioAsc);
     ol->addWidget(RadioDesc);
     sl->addWidget(order, 2, 1);
-    AddSort = button(sort, "AddSort", QStringLiteral("Aggiungi"));
-    DeleteSort = button(sort, "DeleteSort", QStringLiteral("Cancella"));
+    AddSort = wizardButton(sort, "AddSort", QStringLiteral("Aggiungi"));
+    DeleteSort = wizardButton(sort, "DeleteSort", QStringLiteral("Cancella"));
     sl->addWidget(AddSort, 3, 0);
     sl->addWidget(DeleteSort, 3, 1);
     ListBox2 = new QListWidget(sort);
@@ -205,14 +204,14 @@ void TFWizReport::build()
     rl->addWidget(new QLabel(QStringLiteral("File del report"), report), 0, 0, 1, 3);
     Edit2 = new QLineEdit(report);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    BrowseTemplate = button(report, "BrowseTemplate", QStringLiteral("..."));
+    BrowseTemplate = wizardButton(report, "BrowseTemplate", QStringLiteral("..."));
     rl->addWidget(Edit2, 1, 0, 1, 2);
     rl->addWidget(BrowseTemplate, 1, 2);
-    ModificaReport = button(report, "ModificaReport", QStringLiteral("Modifica report"));
-    Anteprima = button(report, "Anteprima", QStringLiteral("Anteprima"));
-    Stampa = button(report, "Stampa", QStringLiteral("Stampa"));
-    MapCampi = button(report, "MapCampi", QStringLiteral("Map Campi"));
-    EMail = button(report, "EMail", QStringLiteral("E-Mail"));
+    ModificaReport = wizardButton(report, "ModificaReport", QStringLiteral("Modifica report"));
+    Anteprima = wizardButton(report, "Anteprima", QStringLiteral("Anteprima"));
+    Stampa = wizardButton(report, "Stampa", QStringLiteral("Stampa"));
+    MapCampi = wizardButton(report, "MapCampi", QStringLiteral("Map Campi"));
+    EMail = wizardButton(report, "EMail", QStringLiteral("E-Mail"));
     rl->addWidget(Anteprima, 2, 0);
     rl->addWidget(Stampa, 2, 1);
     rl->addWidget(EMail, 2, 2);
@@ -222,9 +221,9 @@ void TFWizReport::build()
     EMail->setEnabled(bool(m_ctx.mail));
     Pages->addWidget(report);
 
-    Indietro = button(this, "Indietro", QStringLiteral("< &Indietro"));
-    Avanti = button(this, "Avanti", QStringLiteral("A&vanti >"));
-    Fine = button(this, "Fine", QStringLiteral("&Fine"));
+    Indietro = wizardButton(this, "Indietro", QStringLiteral("< &Indietro"));
+    Avanti = wizardButton(this, "Avanti", QStringLiteral("A&vanti >"));
+    Fine = wizardButton(this, "Fine", QStringLiteral("&Fine"));
     auto *nav = new QHBoxLayout;
     nav->addStretch();
     nav->addWidget(Indietro);
@@ -300,6 +299,21 @@ QString TFWizReport::TemplateFile() const
     platform::IniFile ini(m_ctx.programSettingsFile);
     ini.load();
     return ini.readString(QStringLiteral("Report"), m_reportName, QString());
+}
+
+QString TFWizReport::TemplatePath() const
+{
+    const QString name = TemplateFile().trimmed();
+    if (name.isEmpty() || name.contains(u'/') || name.contains(u'\\'))
+        return name;
+    const QString local = QDir(m_ctx.programFolder).filePath(name);
+    const QString shipped = m_ctx.shippedFolder.isEmpty() ? QString() : QDir(m_ctx.shippedFolder).filePath(name);
+    if (!QFileInfo::exists(local) && !shipped.isEmpty() && QFileInfo::exists(shipped)) {
+        QDir().mkpath(m_ctx.programFolder);
+        if (QFile::copy(shipped, local))
+            QFile(local).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return local;
 }
 
 void TFWizReport::writeTemplateSetting()
@@ -474,7 +488,7 @@ ReportLayout TFWizReport::CurrentLayout(bool *fromTemplate)
 {
     if (fromTemplate)
         *fromTemplate = false;
-    const QString file = TemplateFile().trimmed();
+    const QString file = TemplatePath();
     if (!file.isEmpty()) {
         try {
             ReportLayout l = ReportTemplate::load(file);
@@ -486,68 +500,8 @@ ReportLayout TFWizReport::CurrentLayout(bool *fromTemplate)
                 m_ctx.ui->showWarning(e.message());
         }
     }
-    // Without a template: a plain list of the fields that fit across the page.
-    ReportBuilder b(m_reportName);
-    b.page({210, 297}).margins(10, 10, 10, 10);
-    b.band(BandType::PageHeader, 16).font(13, true).label(m_reportName, {0, 0, 130, 8})
-        .font(8).system(SystemVar::Date, {130, 0, 60, 6}, Qt::AlignRight, QStringLiteral("Stampato il "));
-    b.band(BandType::Detail, 5);
-    b.band(BandType::PageFooter, 8).font(8).system(SystemVar::PageNofM, {130, 2, 60, 5}, Qt::AlignRight);
-    double x = 0;
-    engine::Dataset *data = Data();
-    // Columns that say something: fields with a value other than blank or 0 in some row.
-    QSet<QString> filled;
-    if (data && data->isActive()) {
-        data->disableControls();
-        for (data->first(); !data->eof(); data->next())
-            for (int i = 0; i < data->fieldCount(); ++i) {
-                const QVariant v = data->field(i).value();
-                const bool empty = v.isNull() || v.toString().trimmed().isEmpty() ||
-                                   (v.typeId() != QMetaType::QString && v.canConvert<double>() && v.toDouble() == 0);
-                if (!empty)
-                    filled.insert(data->field(i).name().toUpper());
-            }
-        data->first();
-        data->enableControls();
-    }
-    for (const FieldAlias &f : m_view) {
-        const engine::Field *field = data ? data->findField(f.field) : nullptr;
-        if (field && (field->type() == engine::FieldType::AutoInc || field->type() == engine::FieldType::Boolean ||
-                      (!filled.isEmpty() && !filled.contains(field->name().toUpper()))))
-            continue;
-        double width = 25;
-        int align = Qt::AlignLeft;
-        QString format;
-        if (field) {
-            switch (field->type()) {
-            case engine::FieldType::Char:
-                width = std::clamp(field->size() * 1.6, 12.0, 60.0);
-                break;
-            case engine::FieldType::Memo:
-            case engine::FieldType::Blob:
-                continue;
-            case engine::FieldType::Date:
-                width = 20;
-                break;
-            case engine::FieldType::Numeric:
-            case engine::FieldType::Float:
-                align = Qt::AlignRight;
-                format = QStringLiteral("#,0.00;-#,0.00");
-                break;
-            default:
-                align = Qt::AlignRight;
-                width = 15;
-            }
-        }
-        if (x + width > 190)
-            break;
-        b.band(BandType::PageHeader, 16).font(8, true)
-            .label(f.alias.isEmpty() ? f.field : f.alias, {x, 10, width - 1, 5}, align);
-        b.band(BandType::Detail, 5).font(8, false).field(f.field, {x, 0, width - 1, 5}, format, align);
-        x += width;
-    }
-    b.band(BandType::PageHeader, 16).line({0, 15.5, 190, 0}, 0.3);
-    return b.layout();
+    // Without a template: a list of the columns a person reads.
+    return ListLayout::build(m_reportName, m_view, Data());
 }
 
 PageModel TFWizReport::buildModel(const ReportLayout &layout)
@@ -595,14 +549,14 @@ void TFWizReport::ModificaReportClick()
         return;
     bool fromTemplate = false;
     const ReportLayout layout = CurrentLayout(&fromTemplate);
-    QString fileName = TemplateFile().trimmed();
+    QString fileName = TemplatePath();
     if (!fileName.isEmpty()) {
         const QFileInfo folder(QFileInfo(fileName).absolutePath());
         if (!folder.exists() || !folder.isWritable())
             fileName = QDir(m_ctx.programFolder).filePath(QFileInfo(fileName).fileName());
     }
     TFDesigner designer(*m_ctx.dialogs, m_ctx.ui, this);
-    designer.setWindowTitle(QStringLiteral("Disegno del report"));
+    designer.setCaption(QStringLiteral("Disegno del report"));
     designer.templateFolder = m_ctx.programFolder;
     QList<DesignerField> fields;
     for (const FieldAlias &f : m_view)

@@ -35,6 +35,7 @@ struct WizardContext {
     QString dataFolder;          // field-alias maps (TarvelloDir)
     QString programSettingsFile; // <DirPrg>/Tarvello.ini, section [Report]
     QString programFolder;       // where templates are saved (DirPrg)
+    QString shippedFolder;       // the templates shipped beside the programs (read only)
     QString workstationFolder;   // Documento.pdf of the mail (DirPrgLoc)
     platform::IUserInteraction *ui = nullptr;
     IReportDialogs *dialogs = nullptr;
@@ -85,6 +86,9 @@ public:
     // The layout a report runs with: the template of [Report], else a plain list.
     ReportLayout CurrentLayout(bool *fromTemplate = nullptr);
     QString TemplateFile() const;
+    // Its file: a bare name is the program folder's, taken from the templates
+    // shipped beside the programs on first use.
+    QString TemplatePath() const;
     engine::Dataset *Data() const;
     int CurrentPage() const;
     void GoToPage(int page);

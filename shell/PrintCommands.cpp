@@ -204,6 +204,7 @@ reports::WizardContext ReportWizardContext(TFTarvello &window)
     c.db = &window.database();
     c.dataFolder = s.TarvelloDir();
     c.programFolder = s.DirPrg();
+    c.shippedFolder = window.ExecutableFolder();
     c.programSettingsFile = QDir(c.programFolder).filePath(QStringLiteral("Tarvello.ini"));
     c.workstationFolder = s.DirPrgLoc();
     c.ui = &window;

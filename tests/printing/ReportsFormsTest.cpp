@@ -254,15 +254,17 @@ TEST_F(ReportFormsTest, TheWizardsDesignerLooksForTemplatesInTheProgramFolder)
     TFWizReport form(wizard(), clip, "_docd00.dbf", "Senza_modello");
     form.show();
     ASSERT_TRUE(form.Edit2->text().isEmpty());
-    QString designerSeen;
+    QString designerSeen, caption;
     dialogs.onModal = [&](QDialog &d) {
         designerSeen = QString::fromLatin1(d.metaObject()->className());
         d.show();
+        caption = d.windowTitle();
         QTest::mouseClick(d.findChild<QPushButton *>("OpenButton"), Qt::LeftButton);
         return 0;
     };
     QTest::mouseClick(form.ModificaReport, Qt::LeftButton);
     EXPECT_EQ(designerSeen, "reports::TFDesigner");
+    EXPECT_EQ(caption, QStringLiteral("Disegno del report"));
     EXPECT_EQ(dialogs.asked, QStringList{"Apri report"});
     EXPECT_EQ(dialogs.starts, QStringList{programFolder()});
 }

@@ -232,14 +232,17 @@ TEST_F(TFStampaDocTest, DesigningUnderANewNameMakesItTheTypesTemplate)
 {
     auto form = openForm(1);
     const QString newName = QDir(programFolder()).filePath("Mia fattura.rtm");
+    QStringList captions;
     dialogs.onModal = [&](QDialog &d) {
         auto *designer = qobject_cast<TFDesigner *>(&d);
         if (!designer)
             return 0;
+        captions << designer->windowTitle();
         designer->select(0);
         designer->addItem(ItemKind::Label);
         dialogs.fileNames.push_back(newName);
         designer->SaveAs();
+        captions << designer->windowTitle();
         return 0;
     };
     ws->ui.yesNoAnswers.push_back(true);
@@ -247,6 +250,7 @@ TEST_F(TFStampaDocTest, DesigningUnderANewNameMakesItTheTypesTemplate)
     EXPECT_EQ(ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question),
               QStringList{QStringLiteral("Report di stampa modificato. Renderlo effettivo?")});
     EXPECT_EQ(form->ReportFile, newName);
+    EXPECT_EQ(captions, QStringList(2, QStringLiteral("Stampa Documento")));
     // Saved in the program folder: stored by its bare name.
     EXPECT_EQ(ws->db.scalar("SELECT DLLSTAMPA FROM DOC00 WHERE DOC = 'FA'").toString(),
               QStringLiteral("Mia fattura.rtm"));
