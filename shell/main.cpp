@@ -1,4 +1,5 @@
 #include "platform/ItalianTranslations.h"
+#include "ui/ScreenFit.h"
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
 #include "catalog/PriceCards.h"
@@ -72,6 +73,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     QApplication::setApplicationName(QStringLiteral("Tarvello"));
     QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
