@@ -122,6 +122,7 @@ void TFImpSel::showEvent(QShowEvent *event)
                          QStringLiteral("UM"), QStringLiteral("Qtà"), QStringLiteral("Tot. riga"),
                          QStringLiteral("Commessa")});
     DBGrid1->fitColumns();
+    ui::FitFormWidthToGrid(this, DBGrid1);
     const qint64 source = SourceNumero.toLongLong();
     DBGrid1->datasetModel()->setCellStyle(
         [this, source](const engine::Field &, const std::function<QVariant(const QString &)> &valueOf, int role,

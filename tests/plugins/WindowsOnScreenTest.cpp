@@ -214,6 +214,10 @@ protected:
                             faultsOf(w)});
             settling.remove(w);
             handled << w;
+            // For a person to look at (tests/plugins/screenshot.sh under Xvfb).
+            if (const QString folder = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !folder.isEmpty())
+                w->screen()->grabWindow(0).save(QStringLiteral("%1/schermo-%2-%3.png")
+                                                    .arg(folder, command, w->objectName()));
             // Some windows are worked on to reach the ones behind them; the
             // work runs outside this look round, so the windows it opens are
             // looked at too.
@@ -248,6 +252,13 @@ protected:
              grid->selectRow(0);
              click(*w, "BtnImporta");
              return true;
+         }},
+        // The selective import shows all its columns ("Tot. riga", "Commessa").
+        {QStringLiteral("InserisciDocumento/FImpSel"),
+         [](QWidget *w) {
+             auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+             EXPECT_TRUE(grid && grid->horizontalHeader()->length() <= grid->viewport()->width());
+             return false;
          }},
     };
 
