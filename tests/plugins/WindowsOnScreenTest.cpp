@@ -15,6 +15,7 @@
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -43,6 +44,7 @@ struct Seen {
     QString command;
     QString window;
     QStringList faults;
+    QStringList standardButtons; // the texts of its standard OK and Cancel buttons
 };
 
 QString plain(QString text)
@@ -210,8 +212,13 @@ protected:
             int &ticks = settling[w];
             if (++ticks < 4)
                 continue;
+            QStringList standard;
+            for (auto *box : w->findChildren<QDialogButtonBox *>())
+                for (auto which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+                    if (QAbstractButton *b = box->button(which))
+                        standard << plain(b->text());
             seen.push_back({command, w->windowTitle() + QStringLiteral(" (") + w->objectName() + QLatin1Char(')'),
-                            faultsOf(w)});
+                            faultsOf(w), standard});
             settling.remove(w);
             handled << w;
             // For a person to look at (tests/plugins/screenshot.sh under Xvfb).
@@ -308,15 +315,21 @@ TEST_F(WindowsOnScreen, EveryWindowOfTheMainMenusOpensInsideTheScreenAndSpeaksIt
     for (const QString &t : menuTexts)
         EXPECT_FALSE(English.match(t).hasMatch()) << t.toStdString();
     // The ones users named among them.
-    QStringList windows;
+    QStringList windows, standard;
     for (const Seen &s : seen) {
         windows << s.window;
+        standard << s.standardButtons;
         EXPECT_TRUE(s.faults.isEmpty()) << s.command.toStdString() << ": " << s.window.toStdString() << ": "
                                         << s.faults.join(QStringLiteral("; ")).toStdString();
     }
     for (const char *title : {"Codici pagamento", "Importazione documento", "Importazione righe documento"})
         EXPECT_TRUE(windows.join(QLatin1Char('|')).contains(QLatin1String(title)))
             << title << " not opened: " << windows.join(QStringLiteral(", ")).toStdString();
+    // Qt's own buttons come from its Italian catalogue.
+    standard.removeDuplicates();
+    EXPECT_TRUE(standard.contains(QStringLiteral("Annulla"))) << standard.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(standard.contains(QStringLiteral("OK"))) << standard.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(standard.contains(QStringLiteral("Cancel"))) << standard.join(QLatin1Char('|')).toStdString();
     EXPECT_GE(seen.size(), 20u) << windows.join(QStringLiteral(", ")).toStdString();
 }
 
