@@ -260,11 +260,14 @@ protected:
              click(*w, "BtnImporta");
              return true;
          }},
-        // The selective import shows all its columns ("Tot. riga", "Commessa").
+        // The selective import shows all its columns ("Tot. riga", "Commessa"),
+        // the line's total as an amount.
         {QStringLiteral("InserisciDocumento/FImpSel"),
          [](QWidget *w) {
              auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
              EXPECT_TRUE(grid && grid->horizontalHeader()->length() <= grid->viewport()->width());
+             if (grid && grid->model()->rowCount() > 0)
+                 EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("9,80"));
              return false;
          }},
     };
