@@ -1,6 +1,7 @@
 #include "ui/ScreenFit.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -15,6 +16,9 @@ namespace ui {
 namespace {
 
 constexpr const char *FitPending = "screenFitPending";
+// Until when, after a showing, the window manager's placement is followed.
+constexpr const char *PlacedUntil = "screenFitPlacedUntil";
+constexpr qint64 PlacingTime = 1000; // ms
 
 bool isFittedWindow(const QWidget *w)
 {
@@ -92,15 +96,21 @@ void ScreenFit::fitLater(QWidget *window)
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Resize) && watched->isWidgetType()) {
+    if ((type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        if (isFittedWindow(w) && (type == QEvent::Show || w->isVisible())) {
-            if (type == QEvent::Show)
-                fit(w);
-            // Forms that size themselves in their own show handler, after this
-            // one, are fitted again once they are done.
-            fitLater(w);
+        if (!isFittedWindow(w) || (type != QEvent::Show && !w->isVisible()))
+            return QObject::eventFilter(watched, event);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (type == QEvent::Show) {
+            w->setProperty(PlacedUntil, now + PlacingTime);
+            fit(w);
         }
+        // Forms that size themselves in their own show handler, after this
+        // one, are fitted again once they are done; so are windows that the
+        // window manager frames and places just after their showing. A move
+        // made later by the user is left as it is.
+        if (type != QEvent::Move || now < w->property(PlacedUntil).toLongLong())
+            fitLater(w);
     }
     return QObject::eventFilter(watched, event);
 }
