@@ -20,6 +20,7 @@
 //                            saved there under the name the file holds.
 
 #include "platform/ItalianTranslations.h"
+#include "ui/ScreenFit.h"
 #include "accounting/TWPrincipale.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
@@ -50,6 +51,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("Semprulo"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     shell::PlainDialogs dialogs;

@@ -101,8 +101,8 @@ int ConsoleArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, uns
     QList<Choice> choices;
     int onEnd = mrOk;
     if ((buttons & (mbAbort | mbRetry | mbIgnore)) == (mbAbort | mbRetry | mbIgnore)) {
-        choices = {{QStringLiteral("&Abort"), mrAbort}, {QStringLiteral("&Retry"), mrRetry},
-                   {QStringLiteral("&Ignore"), mrIgnore}};
+        choices = {{QStringLiteral("&Interrompi"), mrAbort}, {QStringLiteral("&Riprova"), mrRetry},
+                   {QStringLiteral("Ign&ora"), mrIgnore}};
         onEnd = mrAbort;
     } else if ((buttons & (mbYes | mbNo | mbCancel)) == (mbYes | mbNo | mbCancel)) {
         choices = {{d.yes, mrYes}, {d.no, mrNo}, {d.cancel, mrCancel}};
@@ -111,7 +111,7 @@ int ConsoleArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, uns
         choices = {{d.yes, mrYes}, {d.no, mrNo}};
         onEnd = mrNo;
     } else if ((buttons & (mbRetry | mbCancel)) == (mbRetry | mbCancel)) {
-        choices = {{QStringLiteral("&Retry"), mrRetry}, {d.cancel, mrCancel}};
+        choices = {{QStringLiteral("&Riprova"), mrRetry}, {d.cancel, mrCancel}};
         onEnd = mrCancel;
     } else if ((buttons & (mbOK | mbCancel)) == (mbOK | mbCancel)) {
         choices = {{d.ok, mrOk}, {d.cancel, mrCancel}};

@@ -8,6 +8,7 @@
 #include "backup/SfxExtraction.h"
 #include "backup/TfrmSfx.h"
 #include "ui/ArchiveDialogs.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -54,6 +55,7 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoSfx"));
     const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();
     ui::ArchiveDialogs dialogs;

@@ -4,6 +4,7 @@
 #include "backup/TfrmMain.h"
 #include "core/AliasList.h"
 #include "ui/ArchiveDialogs.h"
+#include "ui/ScreenFit.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ int main(int argc, char **argv)
         return runInTerminal(argc, argv);
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
     ui::ArchiveDialogs dialogs;
     backup::TfrmMain form(QCoreApplication::arguments().mid(1), dialogs, resolveAlias);

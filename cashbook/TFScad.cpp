@@ -44,6 +44,10 @@ TFScad::TFScad(TDati &dati, platform::IUserInteraction *ui, QWidget *parent)
                          QStringLiteral("VALUTA"), QStringLiteral("IMPPAG"), QStringLiteral("PAGATO")},
                         {QStringLiteral("Rata"), QStringLiteral("Scadenza"), QStringLiteral("Importo"),
                          QStringLiteral("Valuta"), QStringLiteral("Già pagato"), QStringLiteral("Pagato")});
+    using Look = ui::DatasetModel::ColumnLook;
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("RATA"), Look::Right);
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("IMPORTO"), Look::Money);
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("IMPPAG"), Look::Money);
 
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -9,6 +9,7 @@
 // CASSOLVA_REPORT_SCREENSHOT=<png> and the preview of the report by area.
 
 #include "platform/ItalianTranslations.h"
+#include "ui/ScreenFit.h"
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("Cassolva"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     shell::PlainDialogs dialogs;

@@ -28,7 +28,7 @@ ArchiveProgressForm::ArchiveProgressForm(const QString &caption, IArchiveDialogs
     layout->addWidget(ProgressBar1);
     auto *row = new QHBoxLayout;
     row->addStretch();
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("&Abort"), this);
+    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_BrowserStop), QStringLiteral("&Interrompi"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     row->addWidget(BitBtn1);
     layout->addLayout(row);
@@ -100,7 +100,7 @@ void ArchiveProgressForm::closeEvent(QCloseEvent *event)
 {
     if (Archiver1.isBusy()) {
         if (warn)
-            warn(QStringLiteral("C'è un'operazione in corso. Clicca su ABORT prima."));
+            warn(QStringLiteral("C'è un'operazione in corso. Clicca su INTERROMPI prima."));
         event->ignore();
         return;
     }

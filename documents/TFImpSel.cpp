@@ -121,7 +121,9 @@ void TFImpSel::showEvent(QShowEvent *event)
                         {QStringLiteral("Riga"), QStringLiteral("Cod. Forn."), QStringLiteral("Descrizione"),
                          QStringLiteral("UM"), QStringLiteral("Qtà"), QStringLiteral("Tot. riga"),
                          QStringLiteral("Commessa")});
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("PREZZO2"), ui::DatasetModel::ColumnLook::Money);
     DBGrid1->fitColumns();
+    ui::FitFormWidthToGrid(this, DBGrid1);
     const qint64 source = SourceNumero.toLongLong();
     DBGrid1->datasetModel()->setCellStyle(
         [this, source](const engine::Field &, const std::function<QVariant(const QString &)> &valueOf, int role,

@@ -23,7 +23,7 @@ class IUserInteraction;
 namespace pricelistimport {
 
 // What the import reports while it runs; the import form shows it and lets
-// the user press "Abort".
+// the user press "Interrompi".
 class IImportMonitor {
 public:
     virtual ~IImportMonitor() = default;
@@ -57,7 +57,7 @@ struct BadLine {
 struct ImportResult {
     enum class Outcome {
         Imported,  // committed
-        Cancelled, // the user pressed "Abort": nothing changed
+        Cancelled, // the user pressed "Interrompi": nothing changed
         Declined,  // the user chose not to import a file with unreadable lines
         Failed,    // an error: nothing changed
         NoFile,    // the data file cannot be read
@@ -78,7 +78,7 @@ struct ImportResult {
 // are reported by number with the choice to import the rest; then
 // everything is written in one write transaction: the deletion of the
 // previous imported list, the new rows, the index rebuild and the registry
-// row. A failure or an "Abort" rolls it all back and leaves the old list.
+// row. A failure or an "Interrompi" rolls it all back and leaves the old list.
 class PriceListImport {
 public:
     static constexpr int ReportedBadLines = 20;

@@ -432,7 +432,7 @@ void TFImpList::setRunning(bool running)
     CheckBoxCancella->setEnabled(!running);
     Button1->setEnabled(!running);
     Dettagli->setEnabled(!running);
-    BitBtn2->setText(running ? QStringLiteral("Abort") : QStringLiteral("Annulla"));
+    BitBtn2->setText(running ? QStringLiteral("Interrompi") : QStringLiteral("Annulla"));
 }
 
 void TFImpList::BitBtn1Click()

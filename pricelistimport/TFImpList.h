@@ -37,7 +37,7 @@ public:
 };
 
 // The import form: the supplier's settings, the field grid and the import
-// with its progress, counters and "Abort".
+// with its progress, counters and "Interrompi".
 class TFImpList : public QDialog, public IImportMonitor {
     Q_OBJECT
 public:

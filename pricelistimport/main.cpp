@@ -6,6 +6,7 @@
 // Test and documentation hook: TARVELLO_SCREENSHOT=<png> saves the import
 // form, with its details shown, as a picture once it is on screen, and ends.
 #include "platform/ItalianTranslations.h"
+#include "ui/ScreenFit.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
 #include "engine/Database.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvetta"));
     shell::PlainDialogs ui;
 

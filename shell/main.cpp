@@ -1,4 +1,5 @@
 #include "platform/ItalianTranslations.h"
+#include "ui/ScreenFit.h"
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
 #include "catalog/PriceCards.h"
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QTextStream>
 #include <QTimer>
 
@@ -35,7 +37,8 @@ namespace {
 // TARVELLO_SCREENSHOT=<png>  once started, the main window is saved as a
 //                            picture and the program closes;
 // TARVELLO_SCREENSHOT_ACTION=<action>  the main window's action is run first
-//                            and the window it opens is the picture.
+//                            and the window it opens is the picture; its place
+//                            on the screen is written after the picture's name.
 void noteRaise()
 {
     const QString log = qEnvironmentVariable("TARVELLO_RAISE_LOG");
@@ -72,6 +75,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     platform::LoadItalianTranslations(app);
+    ui::ScreenFit::install(app);
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     QApplication::setApplicationName(QStringLiteral("Tarvello"));
     QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
@@ -160,8 +164,19 @@ int main(int argc, char **argv)
                         if (w != &window && w->isVisible() && w->isWindow() && w->width() > 200)
                             target = w;
                 const bool saved = target->grab().save(screenshot, "PNG");
-                QTextStream(stdout) << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ")
-                                    << screenshot << Qt::endl;
+                QTextStream out(stdout);
+                out << (saved ? "Schermata salvata: " : "Impossibile salvare la schermata: ") << screenshot << Qt::endl;
+                const QRect at = target->frameGeometry();
+                const QRect area = target->screen()->availableGeometry();
+                out << QStringLiteral("Finestra \"%1\": %2,%3 %4x%5 in uno schermo di %6x%7")
+                           .arg(target->windowTitle())
+                           .arg(at.x())
+                           .arg(at.y())
+                           .arg(at.width())
+                           .arg(at.height())
+                           .arg(area.width())
+                           .arg(area.height())
+                    << Qt::endl;
                 window.close();
             });
         });

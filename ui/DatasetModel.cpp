@@ -1,6 +1,7 @@
 #include "ui/DatasetModel.h"
 
 #include "engine/Field.h"
+#include "platform/NumberText.h"
 #include "ui/DBSupport.h"
 
 #include <QItemSelectionModel>
@@ -77,6 +78,13 @@ void DatasetModel::setReadOnlyFields(const QStringList &fields)
     m_readOnlyFields.clear();
     for (const QString &f : fields)
         m_readOnlyFields << f.trimmed().toUpper();
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
+void DatasetModel::setColumnLook(const QString &field, ColumnLook look)
+{
+    m_looks.insert(field.trimmed().toUpper(), look);
     if (rowCount() > 0 && columnCount() > 0)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -257,10 +265,18 @@ QVariant DatasetModel::cellData(int row, const Field &field, int role) const
     }
     const QVariant value = active ? field.value() : record->values[size_t(field.index())];
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
         if (field.type() == FieldType::Boolean)
             return {};
+        const auto look = m_looks.constFind(field.name().toUpper());
+        if (look != m_looks.constEnd() && *look != ColumnLook::Right && engine::isNumericType(field.type())) {
+            if (value.isNull() || !value.isValid())
+                return QString();
+            return *look == ColumnLook::Money ? platform::MoneyText(value.toDouble())
+                                              : platform::PriceText(value.toDouble());
+        }
         return active ? field.displayText() : field.dataset().displayText(*record, field.index());
+    }
     case Qt::EditRole:
         return value;
     case Qt::CheckStateRole:
@@ -303,8 +319,9 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!f)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
-                                                      : Qt::AlignLeft | Qt::AlignVCenter);
+        return QVariant::fromValue(isRightAligned(*f) || m_looks.contains(f->name().toUpper())
+                                       ? Qt::AlignRight | Qt::AlignVCenter
+                                       : Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole
         || role == Qt::DecorationRole)
         return m_cellStyle ? styleData(index, *f, role) : QVariant();

@@ -3,6 +3,7 @@
 #include "engine/Dataset.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -57,6 +58,13 @@ public:
     // Fields shown but never changed here, whatever the dataset allows
     // (upper-case names compared).
     void setReadOnlyFields(const QStringList &fields);
+
+    // How a column's values read beyond their field's own format: an amount
+    // of money (two decimals, thousands separators), a unit price (two to
+    // four decimals), or only aligned right (numbers kept as text, such as
+    // an instalment's number). All three align right.
+    enum class ColumnLook { Money, Price, Right };
+    void setColumnLook(const QString &field, ColumnLook look);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -129,6 +137,7 @@ private:
     QList<int> m_columns; // field indexes
     bool m_readOnly = false;
     QStringList m_readOnlyFields;
+    QHash<QString, ColumnLook> m_looks; // by upper-case field name
 
     engine::Dataset::State m_state = engine::Dataset::State::Inactive;
     int m_rows = 0;        // records of the dataset (without the new one)

@@ -1,5 +1,10 @@
 #include "ui/FormUtil.h"
 
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -40,6 +45,23 @@ void FitFormHeight(QWidget *form)
     const int wanted = bottom + 5;
     if (form->height() < wanted)
         form->resize(form->width(), wanted);
+}
+
+void FitFormWidthToGrid(QWidget *form, QTableView *grid)
+{
+    if (!form || !grid)
+        return;
+    // What the columns need beyond what the grid's viewport has now.
+    const int columns = grid->horizontalHeader()->length();
+    const int missing = columns - grid->viewport()->width() + grid->verticalScrollBar()->sizeHint().width();
+    if (missing <= 0)
+        return;
+    int width = form->width() + missing;
+    const QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        width = std::min(width, screen->availableGeometry().width() - (form->frameGeometry().width() - form->width()));
+    if (width > form->width())
+        form->resize(width, form->height());
 }
 
 } // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -16,5 +17,10 @@ QTreeWidgetItem *FindTreeNode(QTreeWidget *tree, const QString &text, bool makeV
 // Grows the form's height to the lowest bottom edge of its direct child
 // widgets plus 5 pixels; never shrinks it.
 void FitFormHeight(QWidget *form);
+
+// Widens the form so that every column of the grid shows without scrolling,
+// as far as the free area of its screen allows (past that the grid scrolls);
+// never narrows it.
+void FitFormWidthToGrid(QWidget *form, QTableView *grid);
 
 } // namespace ui

@@ -307,6 +307,7 @@ void TFStoMag::BitBtn1Click()
                       QStringLiteral("VALUTA"), QStringLiteral("PREZZO2")},
                      {QStringLiteral("Anno"), QStringLiteral("N.Doc."), QStringLiteral("Data"), QStringLiteral("Q.tà"),
                       QStringLiteral("Valuta"), QStringLiteral("Valore")});
+    Grid->datasetModel()->setColumnLook(QStringLiteral("PREZZO2"), ui::DatasetModel::ColumnLook::Money);
 }
 
 void TFStoMag::BitBtn2Click()

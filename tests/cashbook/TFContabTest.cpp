@@ -244,6 +244,7 @@ TEST(TFContab, InstalmentsFormMarksPaidInstalments)
                     {rata, paid});
     t.start();
     int shownRows = -1;
+    QStringList shown;
     t.onModal = [&](QDialog &dialog) {
         if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
             detail->BitBtn3->click(); // "&Scadenze"
@@ -252,12 +253,23 @@ TEST(TFContab, InstalmentsFormMarksPaidInstalments)
         }
         auto &scad = static_cast<TFScad &>(dialog);
         shownRows = scad.DBGrid1->model()->rowCount();
+        // Amounts with two decimals; numbers, the instalment's too, on the right.
+        const QAbstractItemModel &m = *scad.DBGrid1->model();
+        for (int row = 0; row < m.rowCount(); ++row) {
+            QStringList cells;
+            for (int c : {0, 2, 4}) {
+                cells << m.index(row, c).data().toString().trimmed();
+                EXPECT_TRUE(m.index(row, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+            }
+            shown << cells.join(QLatin1Char('|'));
+        }
         scad.BitBtn1->click();
         return dialog.result();
     };
     t.w->RxDBGrid1DblClick();
     EXPECT_EQ(t.opened, QStringList({"FDettMov", "FScad"}));
     EXPECT_EQ(shownRows, 2);
+    EXPECT_EQ(shown, QStringList({"1|100,00|100,00", "2|100,00|50,00"}));
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1"), 1);
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1 AND RATA = ' 1'"), 1);
     EXPECT_FALSE(t.w->Dati->Scadenze->isActive());

@@ -3,6 +3,8 @@
 #include "archive/DiskProbe.h"
 #include "tests/datafolders/DataFoldersFixture.h"
 
+#include "tests/support/QtPrinters.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -96,4 +98,29 @@ TEST(RemovableDiskBackupTest, TheMainProgramsBackupSpansDisksAndAStoppedOneDoesN
     };
     EXPECT_EQ(ws.dialogs.texts(Kind::Input), QStringList({disk(2), disk(3), disk(1), disk(2), disk(3)}));
     EXPECT_EQ(readFile(ws.current + "/GRANDE.BIN"), big);
+}
+
+// The progress window of a backup and of its restore, as the user sees it
+// while the archiver works: its caption and its stop button in Italian.
+TEST(RemovableDiskBackupTest, TheProgressWindowSpeaksItalianWhileItWorks)
+{
+    Workstation ws;
+    writeFile(ws.current + "/DATI.BIN", noise(300 * 1024));
+    const QString archiveName = ws.dir.file("Backup.mmm");
+    TFBackup backup(ws.host, &ws.dialogs);
+    QStringList seen;
+    const auto progress = backup.Archiver1.onFileProgress;
+    backup.Archiver1.onFileProgress = [&](int percent) {
+        progress(percent);
+        const QString now = backup.windowTitle() + " | " + backup.BitBtn1->text();
+        if (backup.isVisible() && (seen.isEmpty() || seen.last() != now))
+            seen << now;
+    };
+    ASSERT_TRUE(backup.BackupOrRestore(ws.current, archiveName, "BACKUP"));
+    ws.dialogs.overwriteAnswers = {idYesToAll};
+    ASSERT_TRUE(backup.BackupOrRestore(ws.current, archiveName, "RESTORE"));
+    EXPECT_TRUE(seen.contains("Backup in corso... | &Interrompi")) << seen.join(", ").toStdString();
+    EXPECT_TRUE(seen.contains("Restore in corso... | &Interrompi")) << seen.join(", ").toStdString();
+    for (const QString &s : seen)
+        EXPECT_TRUE(s.endsWith(" | &Interrompi")) << s.toStdString();
 }

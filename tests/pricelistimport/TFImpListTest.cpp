@@ -282,7 +282,7 @@ TEST_F(FormFixture, AbortDuringTheImportLeavesTheTablesAsTheyWere)
     QSignalSpy finished(form.get(), &QDialog::finished);
     bool wasBusy = false;
     QString caption;
-    // "Abort" is pressed when the bar first moves.
+    // "Interrompi" is pressed when the bar first moves.
     QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, form.get(), [&] {
         if (wasBusy)
             return;
@@ -292,7 +292,7 @@ TEST_F(FormFixture, AbortDuringTheImportLeavesTheTablesAsTheyWere)
     });
     QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
     EXPECT_TRUE(wasBusy);
-    EXPECT_EQ(caption, "Abort");
+    EXPECT_EQ(caption, "Interrompi");
     EXPECT_EQ(form->lastResult().outcome, ImportResult::Outcome::Cancelled);
     EXPECT_EQ(folder.count("SELECT COUNT(*) FROM mag00"), 0);
     EXPECT_EQ(folder.count("SELECT COUNT(*) FROM lis00"), 0);

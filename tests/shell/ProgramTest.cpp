@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QThread>
 
 // The built program, started as a person starts it: from its own program
@@ -190,4 +191,23 @@ TEST(SuiteLayout, EveryProgramSitsBesideTarvello)
                              "TarvelloSample"})
         EXPECT_TRUE(QFileInfo(folder.filePath(QString::fromLatin1(name))).isExecutable()) << name;
     EXPECT_FALSE(QImage(folder.filePath("splash.jpg")).isNull());
+}
+
+// The program keeps its windows on the screen: on a 1280 x 800 screen the
+// payment list (wider than the screen's right part) opens inside it.
+TEST_F(ProgramTest, AListOpensInsideASmallScreen)
+{
+    const QString config = dir.file("schermo.json");
+    writeFile(config, R"({"screens":[{"name":"S1","x":0,"y":0,"width":1280,"height":800,"logicalDpi":96}]})");
+    auto p = launch({ws}, {"QT_QPA_PLATFORM=offscreen:configfile=" + config, "TARVELLO_SCREENSHOT=" + dir.file("lista.png"),
+                           "TARVELLO_SCREENSHOT_ACTION=TabellaPagamenti"});
+    ASSERT_TRUE(p->waitForFinished(60000)) << p->readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(p->readAllStandardOutput());
+    static const QRegularExpression placed(
+        QStringLiteral("Finestra \"Codici pagamento\": (-?\\d+),(-?\\d+) (\\d+)x(\\d+) in uno schermo di 1280x800"));
+    const QRegularExpressionMatch m = placed.match(out);
+    ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+    const QRect at(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(at)) << out.toStdString();
+    EXPECT_GT(at.width(), 900) << out.toStdString(); // the list keeps its columns' width
 }

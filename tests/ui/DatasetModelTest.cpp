@@ -167,3 +167,35 @@ TEST(DatasetModel, ShowsAReadOnlyQuery)
     EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(m.appendRow());
 }
+
+// A column can read as an amount of money, as a unit price, or only align
+// right; a cell without a value stays empty.
+TEST(DatasetModel, ColumnLooksShowMoneyAndPricesAsPeopleReadThem)
+{
+    FormData d;
+    fillArticles(d.db, 2);
+    d.db.exec("UPDATE mag00 SET PREZZO = 1234.5678 WHERE CODICE = 'A000001'");
+    d.db.exec("UPDATE mag00 SET PREZZO = NULL WHERE CODICE = 'A000002'");
+    Table t(d.db);
+    t.setTableName("mag00.dbf");
+    t.setIndexName("CODICE");
+    t.open();
+    ui::DatasetModel m;
+    m.setDataset(&t);
+    m.setColumns({"CODICE", "PREZZO"});
+    using Look = ui::DatasetModel::ColumnLook;
+    struct Case {
+        Look look;
+        const char *first, *second;
+    };
+    for (const Case &c : {Case{Look::Money, "1.234,57", ""}, Case{Look::Price, "1.234,5678", ""}}) {
+        m.setColumnLook("prezzo", c.look);
+        EXPECT_EQ(m.index(0, 1).data().toString(), c.first);
+        EXPECT_EQ(m.index(1, 1).data().toString(), c.second);
+        EXPECT_EQ(m.index(0, 1).data(Qt::EditRole).toDouble(), 1234.5678);
+    }
+    EXPECT_FALSE(m.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    m.setColumnLook("CODICE", Look::Right);
+    EXPECT_TRUE(m.index(0, 0).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_EQ(m.index(0, 0).data().toString(), "A000001");
+}

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,4 +82,38 @@ TEST(FormUtil, FitFormHeightGrowsButNeverShrinks)
     empty.resize(100, 50);
     ui::FitFormHeight(&empty);
     EXPECT_EQ(empty.height(), 50);
+}
+
+// A form widens until its grid's columns all show, never past the screen's
+// free width, and never narrows.
+TEST(FormUtil, FitFormWidthToGridShowsEveryColumnWithinTheScreen)
+{
+    const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+    struct Case {
+        int columns, columnWidth, expectedAtLeast, expectedAtMost;
+    };
+    const Case cases[] = {
+        {2, 50, 400, 400},                  // fit already: unchanged
+        {5, 120, 600, screen},              // wider: grown to show them
+        {12, 200, screen - 40, screen},     // wider than the screen: the screen's width
+    };
+    for (const Case &c : cases) {
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        QStandardItemModel model(3, c.columns);
+        auto *grid = new QTableView(&form);
+        grid->setModel(&model);
+        for (int i = 0; i < c.columns; ++i)
+            grid->setColumnWidth(i, c.columnWidth);
+        layout->addWidget(grid);
+        form.resize(400, 300);
+        form.show();
+        QApplication::processEvents();
+        ui::FitFormWidthToGrid(&form, grid);
+        QApplication::processEvents();
+        EXPECT_GE(form.width(), c.expectedAtLeast) << c.columns;
+        EXPECT_LE(form.width(), c.expectedAtMost) << c.columns;
+        if (c.columns * c.columnWidth < screen - 80)
+            EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width()) << c.columns;
+    }
 }

@@ -119,6 +119,10 @@ TEST(StockToolForms, StockHistoryShowsTheArticleAndItsMovements)
     EXPECT_EQ(form.Descrizione->text(), "Cavo");
     EXPECT_EQ(form.Esistenza->text(), "10,00");
     EXPECT_EQ(f.rows(*form.Grid), 1);
+    // The value as an amount of money.
+    const QAbstractItemModel &m = *form.Grid->model();
+    EXPECT_EQ(m.headerData(5, Qt::Horizontal).toString(), "Valore");
+    EXPECT_EQ(m.index(0, 5).data().toString(), "30,00");
     QTest::mouseClick(form.BitBtn2, Qt::LeftButton);
     EXPECT_EQ(f.reports, QStringList({"_storico.dbf Storico_magazzino 1"}));
 

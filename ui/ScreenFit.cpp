@@ -1,0 +1,118 @@
+#include "ui/ScreenFit.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace ui {
+
+namespace {
+
+constexpr const char *FitPending = "screenFitPending";
+// Until when, after a showing, the window manager's placement is followed.
+constexpr const char *PlacedUntil = "screenFitPlacedUntil";
+constexpr qint64 PlacingTime = 1000; // ms
+
+bool isFittedWindow(const QWidget *w)
+{
+    if (!w || !w->isWindow())
+        return false;
+    const Qt::WindowType type = w->windowType();
+    if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::Desktop)
+        return false;
+    return !(w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized));
+}
+
+QScreen *screenOf(const QWidget *w)
+{
+    if (QScreen *s = QGuiApplication::screenAt(w->frameGeometry().center()))
+        return s;
+    if (QScreen *s = w->screen())
+        return s;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+ScreenFit *ScreenFit::install(QApplication &app)
+{
+    if (auto *installed = app.findChild<ScreenFit *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    auto *fit = new ScreenFit(&app);
+    app.installEventFilter(fit);
+    return fit;
+}
+
+void ScreenFit::fit(QWidget *window)
+{
+    if (!isFittedWindow(window))
+        return;
+    const QScreen *screen = screenOf(window);
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame the window manager adds (none before the first showing).
+    QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    const int frameW = frame.width() - inner.width();
+    const int frameH = frame.height() - inner.height();
+
+    const QSize limit(std::max(1, area.width() - frameW), std::max(1, area.height() - frameH));
+    const QSize wanted(std::max(std::min(inner.width(), limit.width()), window->minimumWidth()),
+                       std::max(std::min(inner.height(), limit.height()), window->minimumHeight()));
+    if (wanted != inner.size()) {
+        window->resize(wanted);
+        frame = QRect(frame.topLeft(), QSize(wanted.width() + frameW, wanted.height() + frameH));
+    }
+    // The frame moved inside the area; a window still larger than it keeps
+    // its top left corner (title bar and first buttons) on screen.
+    const int x = std::max(area.left(), std::min(frame.left(), area.left() + area.width() - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.top() + area.height() - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        window->move(x, y);
+}
+
+void ScreenFit::fitLater(QWidget *window)
+{
+    if (window->property(FitPending).toBool())
+        return;
+    window->setProperty(FitPending, true);
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window)] {
+        if (!w)
+            return;
+        w->setProperty(FitPending, QVariant());
+        if (w->isVisible())
+            fit(w);
+    });
+}
+
+bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (!isFittedWindow(w) || (type != QEvent::Show && !w->isVisible()))
+            return QObject::eventFilter(watched, event);
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (type == QEvent::Show) {
+            w->setProperty(PlacedUntil, now + PlacingTime);
+            fit(w);
+        }
+        // Forms that size themselves in their own show handler, after this
+        // one, are fitted again once they are done; so are windows that the
+        // window manager frames and places just after their showing. A move
+        // made later by the user is left as it is.
+        if (type != QEvent::Move || now < w->property(PlacedUntil).toLongLong())
+            fitLater(w);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace ui
