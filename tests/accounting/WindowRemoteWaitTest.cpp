@@ -50,19 +50,35 @@ private:
     const testsupport::TestDataServer &m_server;
 };
 
+// Semprulo's main window on the fixture's data folder at 30/06/2024, shown,
+// printing without asking; the clock is put back when it goes.
+struct ServerWindow {
+    explicit ServerWindow(Fixture &f)
+    {
+        platform::setClock(&clock);
+        const QString workstation = f.dir.file("Locale"), program = f.dir.file("Prg");
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        window = std::make_unique<accounting::TWPrincipale>(
+            f.ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"}, &f.ws->ui, &dialogs);
+        window->show();
+        window->askPrintOptions = [] { return true; };
+    }
+    ~ServerWindow()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+    platform::FixedClock clock{QDate(2024, 6, 30)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<accounting::TWPrincipale> window;
+};
+
 TEST(WindowRemoteWait, TheWaitWindowIsUpWhileTheServerTotalsTheAccounts)
 {
     Fixture f;
-    platform::FixedClock clock{QDate(2024, 6, 30)};
-    platform::setClock(&clock);
-    const QString workstation = f.dir.file("Locale"), program = f.dir.file("Prg");
-    QDir().mkpath(workstation);
-    QDir().mkpath(program);
-    accounting::ScriptedReportDialogs dialogs;
-    auto window = std::make_unique<accounting::TWPrincipale>(
-        f.ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"}, &f.ws->ui, &dialogs);
-    window->show();
-    window->askPrintOptions = [] { return true; };
+    ServerWindow open(f);
+    auto &window = open.window;
     int previews = 0;
     window->showPreview = [&](accounting::TWAnte &) { ++previews; };
     testsupport::TestDataServer server(QDir(f.dataFolder()).filePath("tarvello.sqlite"));
@@ -87,23 +103,13 @@ TEST(WindowRemoteWait, TheWaitWindowIsUpWhileTheServerTotalsTheAccounts)
     ASSERT_EQ(log.events.size(), 2);
     EXPECT_TRUE(log.events[1].startsWith("hidden"));
     EXPECT_FALSE(wait->isVisible());
-    window.reset();
-    platform::setClock(nullptr);
 }
 
 TEST(WindowRemoteWait, TheCivilBalanceSheetIsTheServersAndItsFaultIsSaid)
 {
     Fixture f;
-    platform::FixedClock clock{QDate(2024, 6, 30)};
-    platform::setClock(&clock);
-    const QString workstation = f.dir.file("Locale"), program = f.dir.file("Prg");
-    QDir().mkpath(workstation);
-    QDir().mkpath(program);
-    accounting::ScriptedReportDialogs dialogs;
-    auto window = std::make_unique<accounting::TWPrincipale>(
-        f.ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"}, &f.ws->ui, &dialogs);
-    window->show();
-    window->askPrintOptions = [] { return true; };
+    ServerWindow open(f);
+    auto &window = open.window;
     QStringList shown;
     window->showPreview = [&](accounting::TWAnte &ante) { shown = ante.report().lines(); };
     testsupport::TestDataServer server(QDir(f.dataFolder()).filePath("tarvello.sqlite"));
@@ -138,8 +144,6 @@ TEST(WindowRemoteWait, TheCivilBalanceSheetIsTheServersAndItsFaultIsSaid)
     EXPECT_EQ(f.ws->warnings().last(), "Error: (12) Bilancio non calcolabile");
     EXPECT_FALSE(shown.join('\n').contains("Cassa")) << "printed without lines";
     EXPECT_FALSE(wait->isVisible());
-    window.reset();
-    platform::setClock(nullptr);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "datafolders/TFConfig.h"
 #include "datafolders/TLDSDirTree.h"
 #include "tests/datafolders/DataFoldersFixture.h"
+#include "tests/support/CancelledFileDialog.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -274,21 +275,11 @@ TEST(TFDataBaseTest, TheRestoreOpensWhereBackupDatiWrites)
 
     // The program's own folder dialog opens there as well; cancelled, nothing happens.
     form.DT1->chooser = nullptr;
-    QString opened;
-    std::function<void()> closeDialog = [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, closeDialog);
-            return;
-        }
-        opened = dialog->directory().absolutePath();
-        dialog->reject();
-    };
-    QTimer::singleShot(0, closeDialog);
+    testsupport::CancelledFileDialog fileDialog;
     ws.ui.clear();
     ws.calls.clear();
     QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
-    EXPECT_EQ(opened, desktop);
+    EXPECT_EQ(fileDialog.folder, desktop);
     EXPECT_TRUE(ws.ui.texts().isEmpty());
     EXPECT_TRUE(ws.calls.isEmpty());
 }

@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <functional>
+
 class PluginsFixture : public DocumentsFixture {
 protected:
     // Copies a library into the program folder under a name.
@@ -29,9 +31,9 @@ protected:
         file.write(bytes);
     }
 
-    // The window started with the plug-ins of the program folder; the first
-    // document's chooser is left with "Annulla" unless a driver waits already.
-    shell::TFTarvello &startWithPlugins()
+    // The main window's options on the fixture's folders and answers, its
+    // windows run by the given runner.
+    shell::TFTarvelloOptions windowOptions(std::function<int(QDialog &)> runModal)
     {
         shell::TFTarvelloOptions options;
         options.workstationFolder = ws;
@@ -39,8 +41,15 @@ protected:
         options.executableFolder = prg;
         options.interaction = &answers;
         options.registryFile = dir.file(QStringLiteral("registry.ini"));
-        options.runModal = [this](QDialog &d) { return runDialog(d); };
-        window = std::make_unique<shell::TFTarvello>(options);
+        options.runModal = std::move(runModal);
+        return options;
+    }
+
+    // The window started with the plug-ins of the program folder; the first
+    // document's chooser is left with "Annulla" unless a driver waits already.
+    shell::TFTarvello &startWithPlugins()
+    {
+        window = std::make_unique<shell::TFTarvello>(windowOptions([this](QDialog &d) { return runDialog(d); }));
         window->CreateModules();
         commands = new documents::DocumentCommands(*window);
         commands->host().runModal = [this](QDialog &d) { return runDialog(d); };

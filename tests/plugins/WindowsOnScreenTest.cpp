@@ -165,14 +165,7 @@ protected:
         // program, and each one that opens is looked at once it has settled,
         // then closed.
         const auto modal = [this](QDialog &d) { return sweeping ? d.exec() : runDialog(d); };
-        shell::TFTarvelloOptions options;
-        options.workstationFolder = ws;
-        options.programFolder = prg;
-        options.executableFolder = prg;
-        options.interaction = &answers;
-        options.registryFile = dir.file(QStringLiteral("registry.ini"));
-        options.runModal = modal;
-        window = std::make_unique<shell::TFTarvello>(options);
+        window = std::make_unique<shell::TFTarvello>(windowOptions(modal));
         duedates::InstallDueDateCommand(*window);
         window->CreateModules();
         commands = new documents::DocumentCommands(*window);

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "tests/support/CancelledFileDialog.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -90,19 +91,9 @@ TEST_F(FormFixture, WithoutADataFileTheLastFolderOrTheHomeFolderIsProposed)
     // there; cancelled, it changes nothing.
     auto form = showForm();
     EXPECT_EQ(form->EditFile->text(), last);
-    QString opened;
-    std::function<void()> closeDialog = [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(10, closeDialog);
-            return;
-        }
-        opened = dialog->directory().absolutePath();
-        dialog->reject();
-    };
-    QTimer::singleShot(0, closeDialog);
+    testsupport::CancelledFileDialog fileDialog;
     QTest::mouseClick(form->BrowseButton, Qt::LeftButton);
-    EXPECT_EQ(QDir::toNativeSeparators(opened + QStringLiteral("/")), last);
+    EXPECT_EQ(QDir::toNativeSeparators(fileDialog.folder + QStringLiteral("/")), last);
     EXPECT_EQ(form->EditFile->text(), last);
     EXPECT_EQ(form->FirstChangedSetting(), 0);
 }
