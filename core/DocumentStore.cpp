@@ -447,12 +447,7 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
         }
         const QString stored = StoredNumber(given);
         if (progressive) {
-            const QVariant exists = m_db.scalar(
-                QStringLiteral("SELECT 1 FROM %1 WHERE ANNO IS ?1 AND TIPODOC IS ?2 AND NUMDOC IS ?3 LIMIT 1")
-                    .arg(m_db.qualifiedName(m_db.table(HeaderTable))),
-                {year, toStorage(*m_db.table(HeaderTable).field(QStringLiteral("TIPODOC")), type),
-                 toStorage(*m_db.table(HeaderTable).field(QStringLiteral("NUMDOC")), stored)});
-            if (exists.isValid() && !exists.isNull()) {
+            if (NumberTaken(year, type, stored)) {
                 const QString desc = m_db.scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1 LIMIT 1")
                                                      .arg(m_db.qualifiedName(m_db.table(TypeTable))),
                                                  {type}).toString();
@@ -501,6 +496,21 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
 }
 
 // ---- finding and locking --------------------------------------------------------
+
+bool DocumentStore::NumberTaken(const QString &year, const QString &type, const QString &storedNumber)
+{
+    bool progressive = false, found = false;
+    const QString series = seriesKey(type, year, &progressive, &found).mid(year.size());
+    const engine::TableDef &headers = m_db.table(HeaderTable);
+    const QVariant taken = m_db.scalar(
+        QStringLiteral("SELECT 1 FROM %1 WHERE ANNO IS ?1 AND NUMDOC IS ?3 AND (TIPODOC IS ?2 OR (?4 <> '' AND "
+                       "TIPODOC IN (SELECT DOC FROM %2 WHERE SUBSTR(CODNUM, 5, 2) IS ?4 AND PROGRESSIV <> 0))) "
+                       "LIMIT 1")
+            .arg(m_db.qualifiedName(headers), m_db.qualifiedName(m_db.table(TypeTable))),
+        {toStorage(*headers.field(QStringLiteral("ANNO")), year), toStorage(*headers.field(QStringLiteral("TIPODOC")), type),
+         toStorage(*headers.field(QStringLiteral("NUMDOC")), storedNumber), series});
+    return taken.isValid() && !taken.isNull();
+}
 
 bool DocumentStore::FindDocument(const QString &year, const QString &type, const QString &number)
 {

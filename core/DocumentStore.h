@@ -100,6 +100,10 @@ public:
     static QString StoredNumber(const QString &number);
 
     // --- Finding and locking -----------------------------------------------------
+    // True when a header of that year holds the stored number under the type,
+    // or under another progressive type that numbers in the same series: the
+    // types of one series share its numbers, so a number one holds is taken.
+    bool NumberTaken(const QString &year, const QString &type, const QString &storedNumber);
     // True when a header with that year, type and stored number exists; DocT00 is then on it.
     bool FindDocument(const QString &year, const QString &type, const QString &number);
     // Takes (or already holds) the lock on a header; false when it is missing or

@@ -429,7 +429,7 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
     // 6-7. Upper case; a progressive type refuses a number it has.
     number = core::UpCaseText(number);
     const QString stored = core::DocumentStore::StoredNumber(number);
-    if (progressive && store.FindDocument(year, type.code, stored)) {
+    if (progressive && store.NumberTaken(year, type.code, stored)) {
         restore();
         main().ShowWarning(QStringLiteral("Documento ") + type.description + QStringLiteral(" già inserito."));
         return false;
@@ -937,7 +937,7 @@ void DocumentCommands::DocumentoTrasformaExecute()
     // The day's archive of the documents, before anything changes.
     main().BackupDocumentsToday(false);
     const QString stored = core::DocumentStore::StoredNumber(number);
-    if (progressive && store.FindDocument(year, type->code, stored)) {
+    if (progressive && store.NumberTaken(year, type->code, stored)) {
         PositionHeader();
         main().ShowWarning(QStringLiteral("Documento già esistente."));
         clearDocumentsNode();

@@ -12,15 +12,16 @@
 namespace {
 
 // Answers every prompt for a number with the number proposed, as a clerk who
-// presses Enter.
+// presses Enter, or with the number the clerk types over it.
 class ProposalTaker : public platform::ScriptedUserInteraction {
 public:
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &proposal) override
     {
         ScriptedUserInteraction::askInput(caption, prompt, proposal);
-        return proposal;
+        return typed.isEmpty() ? proposal : typed;
     }
+    QString typed;
 };
 
 class SampleNumberingTest : public DocumentsFixture {
@@ -76,6 +77,26 @@ TEST_F(SampleNumberingTest, TheTypesOfOneVatRegisterNeverShareANumber)
     }
     EXPECT_TRUE(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
         << clerk.texts(platform::ScriptedUserInteraction::Shown::Warning).join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SampleNumberingTest, ANumberTypedThatAnotherTypeOfTheSeriesHoldsIsRefused)
+{
+    ASSERT_EQ(newDocumentNumber(QStringLiteral("FA")), QStringLiteral("1"));
+    const QVariant invoices = scalar(QStringLiteral("SELECT COUNT(*) FROM doct00"));
+
+    // The deferred invoice numbers in the invoices' series: "1" is taken.
+    clerk.typed = QStringLiteral("1");
+    drivers.push_back(chooseType(QStringLiteral("FD")));
+    trigger("FileNuovo");
+    EXPECT_EQ(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning),
+              QStringList{QStringLiteral("Documento Fattura differita da DDT già inserito.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")), invoices);
+
+    // "2" is free.
+    clerk.clear();
+    clerk.typed = QStringLiteral("2");
+    EXPECT_EQ(newDocumentNumber(QStringLiteral("FD")), QStringLiteral("2"));
+    EXPECT_TRUE(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty());
 }
 
 } // namespace
