@@ -700,18 +700,6 @@ bool TDM::RenumberProtocols()
     // The rows of the main window's period inside the year get their sort key.
     const QDate from = std::max(DateFrom, yearStart), to = std::min(DateTo, yearEnd);
     const bool wasActive = TRegistrazioni->isActive();
-    // The row the user is on, found again by its row number once the list
-    // is open again.
-    const QVariant codice = wasActive && !TRegistrazioni->isEmpty()
-                                ? TRegistrazioni->fieldByName(QStringLiteral("Codice")).value()
-                                : QVariant();
-    auto reopen = [&]() {
-        if (!wasActive)
-            return;
-        TRegistrazioni->open();
-        if (!codice.isNull())
-            TRegistrazioni->locate(QStringLiteral("Codice"), {codice});
-    };
     TRegistrazioni->close();
     try {
         m_books.begin();
@@ -774,10 +762,12 @@ bool TDM::RenumberProtocols()
     } catch (const BooksError &e) {
         m_books.rollback();
         warn(e.text());
-        reopen();
+        if (wasActive)
+            TRegistrazioni->open();
         return false;
     }
-    reopen();
+    if (wasActive)
+        TRegistrazioni->open();
     Q_EMIT registrationsChanged();
     return true;
 }

@@ -41,8 +41,6 @@ TArchMessages::TArchMessages()
 void TArchMessages::loadDefaults(TLanguage language)
 {
     TExtrMessages::loadDefaults(language);
-    if (!MessageCatalog::hasTexts(textLanguage()))
-        return;
     loadMessageTexts<ArchMessageTexts>(*this, textLanguage(), kArchKeys);
 }
 

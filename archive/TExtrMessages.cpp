@@ -39,8 +39,6 @@ TExtrMessages::TExtrMessages()
 void TExtrMessages::loadDefaults(TLanguage language)
 {
     TMessages::loadDefaults(language);
-    if (!MessageCatalog::hasTexts(textLanguage()))
-        return;
     loadMessageTexts<ExtrMessageTexts>(*this, textLanguage(), kExtrKeys);
     // No language has a default for the overwrite question.
     AskOverwrite.clear();

@@ -104,8 +104,7 @@ void TMessages::loadDefaults(TLanguage language)
 {
     m_language = language;
     m_loaded = true;
-    if (MessageCatalog::hasTexts(textLanguage()))
-        loadMessageTexts<BaseMessageTexts>(*this, textLanguage(), kBaseKeys);
+    loadMessageTexts<BaseMessageTexts>(*this, textLanguage(), kBaseKeys);
 }
 
 QStringList TMessages::keys() const

@@ -36,4 +36,10 @@ QString DesktopFolder()
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+QString CompletedMessage(bool restore, const QString &path)
+{
+    return (restore ? QStringLiteral("Ripristino completato: %1") : QStringLiteral("Backup completato: %1"))
+        .arg(QDir::toNativeSeparators(path));
+}
+
 } // namespace backup

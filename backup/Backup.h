@@ -15,5 +15,7 @@ bool MatchesFileMask(const QString &name, const QString &mask);
 // The folder "DESKTOP" stands for on the command line: the user's desktop,
 // where "Backup dati" writes its archive.
 QString DesktopFolder();
+// What a completed run says: the archive written, or the folder restored.
+QString CompletedMessage(bool restore, const QString &path);
 
 } // namespace backup

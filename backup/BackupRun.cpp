@@ -154,8 +154,7 @@ QString BackupRun::endMessage(int code) const
             .arg(one ? QStringLiteral("o") : QStringLiteral("i"));
     }
     if (code == Done)
-        return isRestore() ? QStringLiteral("Ripristino completato: %1").arg(QDir::toNativeSeparators(m_dataFolder))
-                           : QStringLiteral("Backup completato: %1").arg(QDir::toNativeSeparators(archiveName()));
+        return CompletedMessage(isRestore(), isRestore() ? m_dataFolder : archiveName());
     return QString();
 }
 

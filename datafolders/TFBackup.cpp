@@ -1,5 +1,6 @@
 #include "datafolders/TFBackup.h"
 
+#include "backup/Backup.h"
 #include "backup/DataFolderArchive.h"
 #include "platform/UserInteraction.h"
 
@@ -82,16 +83,14 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
     if (m_host.openTables)
         m_host.openTables();
     // A completed run says so, once the progress window is gone.
-    if (done && m_host.ui) {
+    if (done)
         endWork();
-        m_host.ui->showMessage(backup ? QStringLiteral("Backup completato: %1").arg(QDir::toNativeSeparators(archiveFile))
-                                      : QStringLiteral("Ripristino completato: %1").arg(QDir::toNativeSeparators(dataFolder)));
-    }
+    if (done && m_host.ui)
+        m_host.ui->showMessage(backup::CompletedMessage(!backup, backup ? archiveFile : dataFolder));
     // The folder in use was replaced: the open document may be gone or be
     // another one now. It is closed, and work goes on with a document of the
     // restored folder, as after a change of data folder.
     if (!backup && current && done) {
-        endWork();
         if (m_host.closeDocument)
             m_host.closeDocument();
         if (m_host.showWelcome)

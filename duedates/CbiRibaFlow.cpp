@@ -297,7 +297,7 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             // (or in full) cannot go to the bank in this batch.
             const QString key = cbiRowText(d, "CHIAVE");
             const double paid = store.PaidAmount(key);
-            if (std::llround(paid * 100.0) != 0) {
+            if (TDMTabelleScad::HasPaid(paid)) {
                 result.code = 8;
                 result.message = QStringLiteral("La scadenza %1 ha già pagamenti registrati per %2 (importo %3): la "
                                                 "ricevuta chiederebbe alla banca l'intero importo. Escludere la "

@@ -54,9 +54,7 @@ std::optional<QVariantList> runList(const PickerContext &context, engine::Table 
     list.ResultFields = results;
     list.SelectMode = true;
     list.Dati = context.dati;
-    // The list keeps its own runner unless the caller has one.
-    if (context.runModal)
-        list.RunModal = context.runModal;
+    list.RunModal = context.runModal;
     // The card goes before the list it belongs to.
     std::unique_ptr<QDialog> card(makeCard ? makeCard(&list) : nullptr);
     list.DetailForm = card.get();

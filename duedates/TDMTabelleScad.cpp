@@ -131,6 +131,11 @@ bool TDMTabelleScad::IsInBatch(const Row &dueDate) const
     return !channel.isEmpty() && channel != RibaWaiting && Batch(channel).has_value();
 }
 
+bool TDMTabelleScad::HasPaid(double paid)
+{
+    return compareAmounts(paid, 0) != 0;
+}
+
 double TDMTabelleScad::PaidAmount(const QString &dueDateKey) const
 {
     return m_db
@@ -510,7 +515,7 @@ QString TDMTabelleScad::IncludeRefusal(const Row &dueDate) const
     if (fieldText(dueDate, "STATOPAG") == QLatin1String("T"))
         return QStringLiteral("La scadenza risulta già pagata: non viene inclusa nella distinta.");
     // The receipt would ask the bank for the whole amount.
-    if (std::llround(PaidAmount(fieldText(dueDate, "CHIAVE")) * 100.0) != 0)
+    if (HasPaid(PaidAmount(fieldText(dueDate, "CHIAVE"))))
         return QStringLiteral("La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca l'intero "
                               "importo, quindi non viene inclusa nella distinta.");
     return {};

@@ -80,6 +80,8 @@ public:
     bool IsInBatch(const Row &dueDate) const;
     // What has been paid on a due date (0 when nothing).
     double PaidAmount(const QString &dueDateKey) const;
+    // Whether a paid amount is more than nothing, to the cent.
+    static bool HasPaid(double paid);
     // The state, the document type and the withholding of a payment of `amount`.
     PaymentState ComputePaymentState(const QString &dueDateKey, double amount) const;
 

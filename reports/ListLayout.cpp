@@ -2,6 +2,8 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "engine/TableDef.h"
+#include "reports/FieldAliasMap.h"
 #include "reports/ReportBuilder.h"
 #include "reports/ReportPainter.h"
 #include "reports/ValueFormat.h"
@@ -28,12 +30,6 @@ constexpr double NarrowDescription = 35; // mm, what a description keeps when ro
 // The unit prices, the first of them in this order that holds something is the one shown.
 const QStringList PriceNames{QStringLiteral("PREZZO1"), QStringLiteral("PRZ"), QStringLiteral("UI"),
                              QStringLiteral("PREZZO3"), QStringLiteral("PREZZO"), QStringLiteral("COSTUNI")};
-
-bool isNumber(engine::FieldType t)
-{
-    return t == engine::FieldType::Numeric || t == engine::FieldType::Float || t == engine::FieldType::SmallInt ||
-           t == engine::FieldType::Integer;
-}
 
 // The titles a person reads for the fields that have no alias of their own.
 QString standardTitle(const QString &field)
@@ -109,7 +105,7 @@ ListLayout::Role ListLayout::roleOf(const QString &field, int fieldType)
         return Role::Internal;
     if (type == engine::FieldType::Date || f == QLatin1String("ANNO") || f == QLatin1String("NUMDOC"))
         return Role::Identity;
-    if (isNumber(type)) {
+    if (engine::isNumericType(type)) {
         if (f == QLatin1String("QTA") || f == QLatin1String("QI") || f.startsWith(QLatin1String("QUANT")))
             return Role::Quantity;
         static const QStringList amounts{QStringLiteral("TOTALE"),     QStringLiteral("IMPONIBILE"),
@@ -154,12 +150,10 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
     QList<Column> columns;
     const bool haveData = data && data->fieldCount() > 0;
     if (haveData) {
+        const FieldAliasMap aliases{view};
         for (int i = 0; i < data->fieldCount(); ++i) {
             const engine::Field &f = data->field(i);
-            bool inView = view.isEmpty();
-            for (const FieldAlias &a : view)
-                inView = inView || a.field.compare(f.name(), Qt::CaseInsensitive) == 0;
-            if (!inView)
+            if (!view.isEmpty() && !aliases.find(f.name()))
                 continue;
             Column c;
             c.field = f.name();
@@ -179,7 +173,7 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
     }
     for (Column &c : columns) {
         c.title = aliasOf(c.field);
-        if (isNumber(c.type)) {
+        if (engine::isNumericType(c.type)) {
             c.align = Qt::AlignRight;
             const bool whole = c.type == engine::FieldType::SmallInt || c.type == engine::FieldType::Integer;
             c.format = c.role == Role::Price ? PriceFormat : (whole && c.role == Role::Other ? QString() : AmountFormat);
@@ -201,7 +195,7 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
                 const QVariant v = f.value();
                 if (v.isNull())
                     continue;
-                if (isNumber(c.type)) {
+                if (engine::isNumericType(c.type)) {
                     // Numbers are formatted once, the largest at the end.
                     const double d = v.toDouble();
                     if (d == 0)
@@ -224,7 +218,7 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
         data->first();
         data->enableControls();
         for (Column &c : columns)
-            if (c.filled && isNumber(c.type))
+            if (c.filled && engine::isNumericType(c.type))
                 c.longest = formatValue(c.largest, c.format, c.decimals);
     }
     if (anyRow)

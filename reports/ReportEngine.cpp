@@ -87,9 +87,10 @@ private:
     void printBand(const Band &band, bool fromSnapshot);
     void printPageFooter();
     void placeItems(BandInstance &b, double top);
-    QString itemText(const ReportItem &item, const Band &band, int index, bool fromSnapshot) const;
-    // A field's or sum's value before formatting (null for other items).
-    QVariant itemValue(const ReportItem &item, const Band &band, int index) const;
+    // An item's text; `value`, when given, takes a field's or sum's value
+    // before formatting (it stays null for other items).
+    QString itemText(const ReportItem &item, const Band &band, int index, bool fromSnapshot,
+                     QVariant *value = nullptr) const;
     QVariant fieldValue(const ReportData::FieldRef &ref, bool fromSnapshot) const;
     double bandHeight(const BandInstance &b, bool fromSnapshot) const;
     void takeSnapshot();
@@ -373,7 +374,8 @@ const ReportRun::SumSlot *ReportRun::sumSlot(const Band *band, int item) const
     return nullptr;
 }
 
-QString ReportRun::itemText(const ReportItem &item, const Band &band, int index, bool fromSnapshot) const
+QString ReportRun::itemText(const ReportItem &item, const Band &band, int index, bool fromSnapshot,
+                            QVariant *out) const
 {
     switch (item.kind) {
     case ItemKind::Label:
@@ -383,6 +385,8 @@ QString ReportRun::itemText(const ReportItem &item, const Band &band, int index,
         if (!ref.valid())
             return item.text;
         const QVariant value = fieldValue(ref, fromSnapshot);
+        if (out)
+            *out = value;
         // A text prints without the blanks that pad it in its field (a
         // document number is kept right-aligned in 15 characters).
         if (value.typeId() == QMetaType::QString)
@@ -391,6 +395,8 @@ QString ReportRun::itemText(const ReportItem &item, const Band &band, int index,
     }
     case ItemKind::Sum: {
         const SumSlot *s = sumSlot(&band, index);
+        if (out && s)
+            *out = s->total;
         const ReportData::FieldRef ref = s ? s->ref : ReportData::FieldRef();
         const int decimals = ref.valid() ? ref.source->decimals(ref.index) : -1;
         return item.text + formatValue(s ? s->total : 0.0, item.format, decimals);
@@ -469,34 +475,23 @@ void ReportRun::placeItems(BandInstance &b, double top)
             p.image = item.field.isEmpty() && i < band.items.size() ? pictureOf(band.items[i], m_fromSnapshot)
                                                                     : pictureOf(item, m_fromSnapshot);
             break;
-        default:
+        default: {
             p.kind = PageItem::Text;
-            p.text = itemText(item, band, i, m_fromSnapshot);
+            QVariant value;
+            p.text = itemText(item, band, i, m_fromSnapshot, &value);
             p.font = item.font;
             p.alignment = item.alignment;
             p.wrap = item.wrap;
             if (item.stretch)
                 p.rect.setHeight(std::max(item.rect.height(), height - item.rect.top()));
             if (item.text.isEmpty())
-                p.value = itemValue(item, band, i);
+                p.value = value;
             break;
+        }
         }
         m_page.items << std::move(p);
     }
     ++m_printing;
-}
-
-QVariant ReportRun::itemValue(const ReportItem &item, const Band &band, int index) const
-{
-    if (item.kind == ItemKind::Field) {
-        const ReportData::FieldRef ref = D.resolve(item.field);
-        return ref.valid() ? fieldValue(ref, m_fromSnapshot) : QVariant();
-    }
-    if (item.kind == ItemKind::Sum) {
-        const SumSlot *s = sumSlot(&band, index);
-        return s ? QVariant(s->total) : QVariant();
-    }
-    return {};
 }
 
 PageModel ReportEngine::build(const ReportLayout &layout, ReportData &data, const ReportHooks &hooks,

@@ -268,7 +268,7 @@ QVariant DatasetModel::cellData(int row, const Field &field, int role) const
     case Qt::DisplayRole: {
         if (field.type() == FieldType::Boolean)
             return {};
-        const auto look = m_looks.constFind(field.name().toUpper());
+        const auto look = m_looks.isEmpty() ? m_looks.constEnd() : m_looks.constFind(field.name().toUpper());
         if (look != m_looks.constEnd() && *look != ColumnLook::Right && engine::isNumericType(field.type())) {
             if (value.isNull() || !value.isValid())
                 return QString();
@@ -319,7 +319,7 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (!f)
         return {};
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(isRightAligned(*f) || m_looks.contains(f->name().toUpper())
+        return QVariant::fromValue(isRightAligned(*f) || (!m_looks.isEmpty() && m_looks.contains(f->name().toUpper()))
                                        ? Qt::AlignRight | Qt::AlignVCenter
                                        : Qt::AlignLeft | Qt::AlignVCenter);
     if (role == Qt::BackgroundRole || role == Qt::ForegroundRole || role == Qt::FontRole

@@ -78,9 +78,6 @@ void TWShowDettaglioDE::FormShow()
     if (!m_lines->isActive())
         m_lines->open();
     m_lines->setReadOnly(true);
-    // The line's amount reads as money: two decimals, thousands separated.
-    if (engine::Field *amount = m_lines->findField(QStringLiteral("PREZZO2")))
-        amount->setDisplayFormat(QLatin1String(core::DisplayFormat2));
     m_source->setDataset(m_lines.get());
     DBGrid1->setDataSource(m_source.get());
     DBGrid1->setColumns({QStringLiteral("RIGA"), QStringLiteral("LISTINO"), QStringLiteral("CODART"),
@@ -89,6 +86,8 @@ void TWShowDettaglioDE::FormShow()
                         {QStringLiteral("Riga"), QStringLiteral("Listino"), QStringLiteral("Codice"),
                          QStringLiteral("Descrizione"), QString(), QString(), QStringLiteral("Prezzo riga"),
                          QStringLiteral("Iva")});
+    // The line's amount reads as money: two decimals, thousands separated.
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("PREZZO2"), ui::DatasetModel::ColumnLook::Money);
     DBGrid1->fitColumns();
     m_lines->first();
     // Wide enough for every column, within the screen.

@@ -288,17 +288,15 @@ TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFo
             EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 
         // The site's name is shown whole on the report pages, from its beginning.
-        for (int page : {1, 2, 3}) {
+        const std::pair<int, QLineEdit *> pages[] = {{1, w.EdRagSoc_VER}, {2, w.EdRagSoc_DOC}, {3, w.EdRagSoc_RIC}};
+        for (const auto &[page, box] : pages) {
             w.PageControl1->setCurrentIndex(page);
             QApplication::processEvents();
-            for (QLineEdit *box : {w.EdRagSoc_VER, w.EdRagSoc_DOC, w.EdRagSoc_RIC}) {
-                if (!box->isVisible())
-                    continue;
-                EXPECT_EQ(box->text(), QStringLiteral("BIANCHI COSTRUZIONI SPA"));
-                EXPECT_EQ(box->cursorPosition(), 0) << page;
-                EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
-                    << page << " " << box->width();
-            }
+            EXPECT_TRUE(box->isVisible()) << page;
+            EXPECT_EQ(box->text(), QStringLiteral("BIANCHI COSTRUZIONI SPA"));
+            EXPECT_EQ(box->cursorPosition(), 0) << page;
+            EXPECT_GT(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
+                << page << " " << box->width();
         }
 
         // "Dettagliata" without the article codes.
