@@ -1,38 +1,31 @@
 #include "documents/MoneyEdit.h"
 
-#include "engine/Field.h"
 #include "platform/NumberText.h"
-#include "ui/TextInput.h"
 
-#include <QLocale>
+#include <QValidator>
 
 namespace documents {
 
-MoneyEdit::MoneyEdit(QWidget *parent)
-    : ui::DBEdit(parent), m_typing(new ui::DecimalKeyValidator(this, QLocale(QLocale::Italian, QLocale::Italy)))
+MoneyEdit::MoneyEdit(QWidget *parent) : ui::DBAmountEdit(parent), m_typing(const_cast<QValidator *>(validator()))
 {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(nullptr);
 }
 
-QString MoneyEdit::textFor(const engine::Field &field, bool focused) const
+QString MoneyEdit::shownText(double value) const
 {
-    if (focused || field.isNull())
-        return ui::DBEdit::textFor(field, focused);
-    bool number = false;
-    const double value = field.value().toDouble(&number);
-    return number ? platform::MoneyText(value) : ui::DBEdit::textFor(field, focused);
+    return platform::MoneyText(value);
 }
 
 void MoneyEdit::focusInEvent(QFocusEvent *event)
 {
-    ui::DBEdit::focusInEvent(event);
+    ui::DBAmountEdit::focusInEvent(event);
     setValidator(m_typing);
 }
 
 void MoneyEdit::focusOutEvent(QFocusEvent *event)
 {
     setValidator(nullptr);
-    ui::DBEdit::focusOutEvent(event);
+    ui::DBAmountEdit::focusOutEvent(event);
 }
 
 } // namespace documents

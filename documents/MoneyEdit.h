@@ -10,13 +10,13 @@ namespace documents {
 // as the decimal separator), shown when not being edited with two decimals
 // and dots between thousands ("1.220,00"), whatever decimals the field is
 // stored with.
-class MoneyEdit : public ui::DBEdit {
+class MoneyEdit : public ui::DBAmountEdit {
     Q_OBJECT
 public:
     explicit MoneyEdit(QWidget *parent = nullptr);
 
 protected:
-    QString textFor(const engine::Field &field, bool focused) const override;
+    QString shownText(double value) const override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

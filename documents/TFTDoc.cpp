@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QShowEvent>
 #include <QStyle>
 #include <QTabWidget>
@@ -42,18 +41,6 @@ namespace {
 QString formatted(double v)
 {
     return platform::MoneyText(v);
-}
-
-// The header's amounts of money: shown with two decimals and thousands separators.
-bool isMoney(const QString &field)
-{
-    static const QStringList fixed = {QStringLiteral("ACCONTO"),    QStringLiteral("SPESEDOC"),
-                                      QStringLiteral("SPESEBANCA"), QStringLiteral("BOLLI"),
-                                      QStringLiteral("IMPONIBILE"), QStringLiteral("IVA"),
-                                      QStringLiteral("TOTSPDOC"),   QStringLiteral("TOTPRIRIT"),
-                                      QStringLiteral("IMP_RIT"),    QStringLiteral("TOTALE")};
-    static const QRegularExpression numbered(QStringLiteral("^(IMPONIB|IVA|IMP)[1-6]$"));
-    return fixed.contains(field) || numbered.match(field).hasMatch();
 }
 } // namespace
 
@@ -124,15 +111,9 @@ ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int colum
     ui::DBEdit *edit = nullptr;
     switch (kind) {
     case Upper: edit = new ui::DBUpperEdit(page); break;
-    case Decimal:
-    case Shown:
-        if (isMoney(field.toUpper()))
-            edit = new MoneyEdit(page);
-        else if (kind == Decimal)
-            edit = new ui::DBDecimalEdit(page);
-        else
-            edit = new ui::DBEdit(page);
-        break;
+    case Decimal: edit = new ui::DBDecimalEdit(page); break;
+    case Money:
+    case ShownMoney: edit = new MoneyEdit(page); break;
     case Date: edit = new ui::DBDateEdit(page); break;
     default: edit = new ui::DBEdit(page); break;
     }
@@ -140,7 +121,7 @@ ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int colum
     edit->setUserInteraction(m_host.ui());
     edit->setDataSource(m_source.get());
     edit->setDataField(field);
-    if (kind == Shown) {
+    if (kind == Shown || kind == ShownMoney) {
         edit->setReadOnly(true);
         edit->setFocusPolicy(Qt::NoFocus);
         edit->link().onReadOnlyChanged = [edit](bool) { edit->setReadOnly(true); };
@@ -273,9 +254,9 @@ void TFTDoc::buildPages()
 
     // 5. Totals.
     g = page("TabSheet1", QStringLiteral("T&otali"), TabSheet1);
-    addEdit(TabSheet1, g, 0, 0, QStringLiteral("Acconto non documentato"), QStringLiteral("ACCONTO"), Decimal);
-    addEdit(TabSheet1, g, 1, 0, QStringLiteral("Trasporto / Imballo (non imp. art. 15)"), QStringLiteral("SPESEDOC"), Decimal);
-    addEdit(TabSheet1, g, 2, 0, QStringLiteral("Spese incasso"), QStringLiteral("SPESEBANCA"), Decimal);
+    addEdit(TabSheet1, g, 0, 0, QStringLiteral("Acconto non documentato"), QStringLiteral("ACCONTO"), Money);
+    addEdit(TabSheet1, g, 1, 0, QStringLiteral("Trasporto / Imballo (non imp. art. 15)"), QStringLiteral("SPESEDOC"), Money);
+    addEdit(TabSheet1, g, 2, 0, QStringLiteral("Spese incasso"), QStringLiteral("SPESEBANCA"), Money);
     // The collection expenses' VAT code is chosen among the VAT codes.
     ComboIvaSpBanca = new ui::DBLookupCombo(TabSheet1);
     ComboIvaSpBanca->setObjectName(QStringLiteral("ComboIvaSpBanca"));
@@ -291,20 +272,20 @@ void TFTDoc::buildPages()
         g->addWidget(l, 2, 3);
         g->addWidget(ComboIvaSpBanca, 2, 4);
     }
-    addEdit(TabSheet1, g, 3, 0, QStringLiteral("Bolli (non imponibile art. 15)"), QStringLiteral("BOLLI"), Decimal);
+    addEdit(TabSheet1, g, 3, 0, QStringLiteral("Bolli (non imponibile art. 15)"), QStringLiteral("BOLLI"), Money);
     for (int i = 1; i <= 3; ++i) {
         addEdit(TabSheet1, g, 3 + i, 0, i == 1 ? QStringLiteral("Imponibili") : QString(),
-                QStringLiteral("IMPONIB%1").arg(i), Shown);
+                QStringLiteral("IMPONIB%1").arg(i), ShownMoney);
         addEdit(TabSheet1, g, 3 + i, 3, i == 1 ? QStringLiteral("Al. IVA / IVA") : QString(),
                 QStringLiteral("ALIVA%1").arg(i), Shown);
-        addEdit(TabSheet1, g, 3 + i, 5, QString(), QStringLiteral("IVA%1").arg(i), Shown);
+        addEdit(TabSheet1, g, 3 + i, 5, QString(), QStringLiteral("IVA%1").arg(i), ShownMoney);
     }
-    addEdit(TabSheet1, g, 7, 0, QStringLiteral("Imponibile"), QStringLiteral("IMPONIBILE"), Shown);
-    addEdit(TabSheet1, g, 7, 3, QStringLiteral("IVA"), QStringLiteral("IVA"), Shown);
-    addEdit(TabSheet1, g, 8, 0, QStringLiteral("Spese doc."), QStringLiteral("TOTSPDOC"), Shown);
-    addEdit(TabSheet1, g, 8, 3, QStringLiteral("Totale doc."), QStringLiteral("TOTPRIRIT"), Shown);
-    addEdit(TabSheet1, g, 9, 0, QStringLiteral("Rit. acc."), QStringLiteral("IMP_RIT"), Decimal);
-    addEdit(TabSheet1, g, 9, 3, QStringLiteral("Tot. Vs Dare"), QStringLiteral("TOTALE"), Shown);
+    addEdit(TabSheet1, g, 7, 0, QStringLiteral("Imponibile"), QStringLiteral("IMPONIBILE"), ShownMoney);
+    addEdit(TabSheet1, g, 7, 3, QStringLiteral("IVA"), QStringLiteral("IVA"), ShownMoney);
+    addEdit(TabSheet1, g, 8, 0, QStringLiteral("Spese doc."), QStringLiteral("TOTSPDOC"), ShownMoney);
+    addEdit(TabSheet1, g, 8, 3, QStringLiteral("Totale doc."), QStringLiteral("TOTPRIRIT"), ShownMoney);
+    addEdit(TabSheet1, g, 9, 0, QStringLiteral("Rit. acc."), QStringLiteral("IMP_RIT"), Money);
+    addEdit(TabSheet1, g, 9, 3, QStringLiteral("Tot. Vs Dare"), QStringLiteral("TOTALE"), ShownMoney);
     for (int i = 1; i <= 6; ++i) {
         const int row = 10 + (i - 1) / 2;
         const int col = (i - 1) % 2 == 0 ? 0 : 3;
@@ -314,7 +295,7 @@ void TFTDoc::buildPages()
     for (int i = 1; i <= 6; ++i) {
         const int row = 13 + (i - 1) / 2;
         const int col = (i - 1) % 2 == 0 ? 0 : 3;
-        addEdit(TabSheet1, g, row, col, i == 1 ? QStringLiteral("Importi") : QString(), QStringLiteral("IMP%1").arg(i), Decimal);
+        addEdit(TabSheet1, g, row, col, i == 1 ? QStringLiteral("Importi") : QString(), QStringLiteral("IMP%1").arg(i), Money);
     }
     CheckFixPag = new ui::DBCheckBox(QStringLiteral("Fissa scadenze"), TabSheet1);
     CheckFixPag->setObjectName(QStringLiteral("CheckFixPag"));

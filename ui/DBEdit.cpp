@@ -192,7 +192,7 @@ QString DBAmountEdit::textFor(const Field &field, bool focused) const
         return DBDecimalEdit::textFor(field, focused);
     bool number = false;
     const double value = field.value().toDouble(&number);
-    return number ? amountText(value) : DBDecimalEdit::textFor(field, focused);
+    return number ? shownText(value) : DBDecimalEdit::textFor(field, focused);
 }
 
 DBUpperEdit::DBUpperEdit(QWidget *parent) : DBEdit(parent)

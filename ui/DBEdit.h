@@ -97,6 +97,8 @@ public:
 
 protected:
     QString textFor(const engine::Field &field, bool focused) const override;
+    // The text of a number when the field is not being edited.
+    virtual QString shownText(double value) const { return amountText(value); }
 };
 
 // A text field whose typed letters a to z turn upper case.
