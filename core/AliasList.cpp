@@ -1,5 +1,7 @@
 #include "core/AliasList.h"
 
+#include "core/Util.h"
+
 #include <QSettings>
 
 #include <memory>
@@ -9,14 +11,6 @@ namespace core {
 namespace {
 
 constexpr const char *Group = "Alias";
-
-std::unique_ptr<QSettings> open(const QString &file)
-{
-    if (file.isEmpty())
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           QStringLiteral("vardo"), QStringLiteral("Tarvello"));
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 // Stored keys are upper case, so a look-up ignores case.
 QString key(const QString &name)
@@ -32,7 +26,7 @@ AliasList::AliasList(const QString &settingsFile) : m_file(settingsFile) {}
 
 QStringList AliasList::names() const
 {
-    auto s = open(m_file);
+    auto s = OpenSuiteSettings(m_file);
     s->beginGroup(QString::fromLatin1(Group));
     return s->childKeys();
 }
@@ -46,7 +40,7 @@ QString AliasList::path(const QString &name) const
 {
     if (key(name).isEmpty())
         return QString();
-    auto s = open(m_file);
+    auto s = OpenSuiteSettings(m_file);
     s->beginGroup(QString::fromLatin1(Group));
     return s->value(key(name)).toString();
 }
@@ -55,7 +49,7 @@ void AliasList::setPath(const QString &name, const QString &folder)
 {
     if (key(name).isEmpty())
         return;
-    auto s = open(m_file);
+    auto s = OpenSuiteSettings(m_file);
     s->beginGroup(QString::fromLatin1(Group));
     s->setValue(key(name), folder);
     s->endGroup();
@@ -64,7 +58,7 @@ void AliasList::setPath(const QString &name, const QString &folder)
 
 void AliasList::remove(const QString &name)
 {
-    auto s = open(m_file);
+    auto s = OpenSuiteSettings(m_file);
     s->beginGroup(QString::fromLatin1(Group));
     s->remove(key(name));
     s->endGroup();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSettings>
 
 #include <algorithm>
 #include <charconv>
@@ -642,6 +643,14 @@ QString NextCode(const QString &code, platform::IUserInteraction *ui)
         break;
     }
     return next;
+}
+
+std::unique_ptr<QSettings> OpenSuiteSettings(const QString &file)
+{
+    if (file.isEmpty())
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vardo"),
+                                           QStringLiteral("Tarvello"));
+    return std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
 } // namespace core

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <stdexcept>
+
+class QSettings;
 
 namespace platform {
 class IUserInteraction;
@@ -24,6 +27,10 @@ inline constexpr char DisplayFormat0[] = "#,##0";
 
 // The locale the programs run in: Italian (Italy).
 const QLocale &italianLocale();
+
+// The user's settings of the suite ("vardo"/"Tarvello"), or the settings
+// file that stands for them (tests, a second user).
+std::unique_ptr<QSettings> OpenSuiteSettings(const QString &file = QString());
 
 // Raised when a folder cannot be created.
 class FolderError : public std::runtime_error {

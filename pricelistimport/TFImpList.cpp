@@ -1,5 +1,6 @@
 #include "pricelistimport/TFImpList.h"
 
+#include "core/Util.h"
 #include "pricelistimport/TWScegliLimiti.h"
 #include "platform/UserInteraction.h"
 
@@ -58,14 +59,6 @@ bool namesNoDataFile(const QString &file)
 }
 
 const QString LastFolderKey = QStringLiteral("Orvetta/UltimaCartella");
-
-std::unique_ptr<QSettings> lastFolderSettings(const QString &file)
-{
-    if (file.isEmpty())
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vardo"),
-                                           QStringLiteral("Tarvello"));
-    return std::make_unique<QSettings>(file, QSettings::IniFormat);
-}
 
 } // namespace
 
@@ -348,12 +341,12 @@ void TFImpList::BrowseClick()
         return;
     EditFile->setText(file);
     // The next supplier without a data file starts from here.
-    lastFolderSettings(RegistryFile)->setValue(LastFolderKey, QFileInfo(file).absolutePath());
+    core::OpenSuiteSettings(RegistryFile)->setValue(LastFolderKey, QFileInfo(file).absolutePath());
 }
 
 QString TFImpList::ProposedFolder() const
 {
-    const QString last = lastFolderSettings(RegistryFile)->value(LastFolderKey).toString();
+    const QString last = core::OpenSuiteSettings(RegistryFile)->value(LastFolderKey).toString();
     const QString folder = !last.isEmpty() && QFileInfo(last).isDir() ? last : QDir::homePath();
     return QDir::toNativeSeparators(QDir(folder).absolutePath() + QLatin1Char('/'));
 }
