@@ -87,7 +87,6 @@ QString reportHtml(const PageModel &model)
             ++lastDetail;
     }
     const int columns = std::max(1, table.columnCount());
-    int row = 0;
     for (int i = 0; i < printings.size(); ++i) {
         const auto &items = printings[i];
         if (i == firstDetail) {
@@ -111,7 +110,8 @@ QString reportHtml(const PageModel &model)
         const bool inTable = firstDetail >= 0 && i >= firstDetail && i <= lastDetail;
         if (items.first()->band == BandType::Detail) {
             // Blank rows (those that pad a page) are left out.
-            const bool blank = row >= table.rows.size() ||
+            const int row = table.rowIndex(items.first()->row);
+            const bool blank = row < 0 ||
                                std::all_of(table.rows[row].begin(), table.rows[row].end(),
                                            [](const PageItem *i) { return !i || i->text.trimmed().isEmpty(); });
             if (!blank) {
@@ -120,7 +120,6 @@ QString reportHtml(const PageModel &model)
                     html += cell(item);
                 html += QStringLiteral("</tr>\n");
             }
-            ++row;
         } else if (inTable) {
             const QStringList lines = lineTexts(items, headings);
             if (!lines.isEmpty())

@@ -28,6 +28,48 @@ int ReportTable::columnCount() const
     return int(headings.size());
 }
 
+int ReportTable::rowIndex(int detailRow) const
+{
+    const auto it = std::lower_bound(m_rowKeys.begin(), m_rowKeys.end(), detailRow);
+    return it != m_rowKeys.end() && *it == detailRow ? int(it - m_rowKeys.begin()) : -1;
+}
+
+QList<int> ReportTable::columnsOf(const QList<const PageItem *> &line) const
+{
+    QList<int> out;
+    int previous = -1;
+    for (const PageItem *item : line) {
+        int column = int(headingItems.indexOf(item));
+        if (column < 0 && !columnRects.isEmpty()) {
+            // The column the text covers the greatest part of (a total under
+            // the narrow column of amounts rather than the wide one beside it).
+            double bestCover = 0, bestOverlap = 0, bestDistance = 0;
+            for (int c = 0; c < columnRects.size(); ++c) {
+                const QRectF &col = columnRects[c];
+                // Items stacked in a detail row (the same left edge) stand in
+                // one column of the page: a text goes under the top one.
+                if (c > 0 && std::abs(columnRects[c - 1].left() - col.left()) < SameLine)
+                    continue;
+                const double o = std::max(0.0, overlap(item->rect, col));
+                const double cover = col.width() > 0 ? o / col.width() : 0;
+                const double d = std::abs(item->rect.left() - col.left());
+                const bool better = o > 0 ? cover > bestCover || (cover == bestCover && o > bestOverlap)
+                                          : bestOverlap <= 0 && (column < 0 || d < bestDistance);
+                if (better) {
+                    column = c;
+                    bestCover = cover;
+                    bestOverlap = o;
+                    bestDistance = d;
+                }
+            }
+        }
+        column = std::max(column, previous + 1);
+        out << column;
+        previous = column;
+    }
+    return out;
+}
+
 bool ReportTable::hasHeadings() const
 {
     return std::any_of(headings.begin(), headings.end(), [](const QString &h) { return !h.isEmpty(); });
@@ -63,7 +105,8 @@ QList<QList<const PageItem *>> bandPrintings(const PageModel &model)
         for (const PageItem &item : page.items) {
             if (item.kind != PageItem::Text)
                 continue;
-            if (item.band == BandType::PageFooter || (item.band == BandType::PageHeader && page.absolute != 1))
+            if ((item.band == BandType::PageHeader && &page != &model.pages.first()) ||
+                (item.band == BandType::PageFooter && &page != &model.pages.last()))
                 continue;
             if (out.isEmpty() || item.printing != current) {
                 out.append(QList<const PageItem *>());
@@ -101,12 +144,17 @@ ReportTable ReportTable::fromModel(const PageModel &model)
         for (int c : columns)
             row << it->value(c, nullptr);
         table.rows << row;
+        table.m_rowKeys << it.key();
     }
+    for (int c : columns)
+        table.columnRects << where[c];
 
     // The headings: the lowest line of the first page header whose labels
     // stand over the columns, each label over the column it covers most.
-    for (int c = 0; c < columns.size(); ++c)
+    for (int c = 0; c < columns.size(); ++c) {
         table.headings << QString();
+        table.headingItems << nullptr;
+    }
     if (model.pages.isEmpty() || columns.isEmpty())
         return table;
     QList<const PageItem *> header;
@@ -117,6 +165,7 @@ ReportTable ReportTable::fromModel(const PageModel &model)
     const int needed = columns.size() > 1 ? 2 : 1;
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         QStringList found = table.headings;
+        QList<const PageItem *> foundItems = table.headingItems;
         int matched = 0;
         bool stray = false;
         for (const PageItem *label : *line) {
@@ -135,10 +184,12 @@ ReportTable ReportTable::fromModel(const PageModel &model)
                 continue;
             }
             found[best] = label->text;
+            foundItems[best] = label;
             ++matched;
         }
         if (matched >= needed && !stray) {
             table.headings = found;
+            table.headingItems = foundItems;
             break;
         }
     }

@@ -36,33 +36,71 @@ bool isNumber(const QVariant &v)
     }
 }
 
-// How a number is shown: its decimals and whether it groups thousands
-// ("1.234,50": 2, yes). Empty when the text is not the value as a number
-// shows it (a code with leading zeros, a text in front or after).
-struct Shown {
-    int decimals = 0;
-    bool grouped = false;
+// A number as a cell shows it: its value and the number format that shows
+// it as the page does ("1.234,50": #,##0.00; "E. 1.234,50": "E. "#,##0.00).
+struct ShownNumber {
+    double value = 0;
+    QByteArray format;
 };
 
-std::optional<Shown> shownNumber(const QString &text, double value)
+// The Italian number of a text ("-1.234,50"), with the decimals and the
+// thousands separators it is shown with. Empty when the text is not such a
+// number or starts with a zero that a number would not show (a code).
+std::optional<ShownNumber> italianNumber(const QString &text)
 {
     static const QRegularExpression number(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
-    const QString t = text.trimmed();
-    const QRegularExpressionMatch m = number.match(t);
+    const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QString digits = t.startsWith(u'-') ? t.mid(1) : t;
+    const QString digits = text.startsWith(u'-') ? text.mid(1) : text;
     if (digits.size() > 1 && digits.at(0) == u'0' && digits.at(1).isDigit())
         return std::nullopt;
-    Shown shown;
-    shown.decimals = m.captured(3).isEmpty() ? 0 : int(m.captured(3).size() - 1);
-    shown.grouped = !m.captured(2).isEmpty() || std::abs(value) < 1000;
-    QString plain = t;
+    QString plain = text;
     plain.remove(u'.').replace(u',', u'.');
     bool ok = false;
-    const double read = plain.toDouble(&ok);
-    if (!ok || std::abs(read - value) > 0.5 * std::pow(10.0, -shown.decimals) + 1e-9)
+    ShownNumber shown;
+    shown.value = plain.toDouble(&ok);
+    if (!ok)
         return std::nullopt;
+    const int decimals = m.captured(3).isEmpty() ? 0 : int(m.captured(3).size() - 1);
+    const bool grouped = !m.captured(2).isEmpty() || std::abs(shown.value) < 1000;
+    shown.format = grouped ? "#,##0" : "0";
+    if (decimals > 0)
+        shown.format += '.' + QByteArray(decimals, '0');
+    return shown;
+}
+
+// A value the report prints as a number: a number field shown as the number
+// it is, or an amount with its currency in front ("E. 1.234,50", "€ 12,00",
+// "EUR 1.234"), kept as a number whose format shows the currency as printed.
+// Empty for anything else: a code with leading zeros, a date, a text.
+std::optional<ShownNumber> shownNumber(const PageItem &item)
+{
+    const QString text = item.text.trimmed();
+    if (isNumber(item.value)) {
+        std::optional<ShownNumber> shown = italianNumber(text);
+        const double value = item.value.toDouble();
+        if (!shown)
+            return std::nullopt;
+        const qsizetype point = shown->format.indexOf('.');
+        const int decimals = point < 0 ? 0 : int(shown->format.size() - point - 1);
+        if (std::abs(shown->value - value) > 0.5 * std::pow(10.0, -decimals) + 1e-9)
+            return std::nullopt;
+        shown->value = value;
+        return shown;
+    }
+    // A currency of one to three capitals (a dot after it) or the euro sign,
+    // then an amount that shows decimals or thousands separators.
+    static const QRegularExpression amount(
+        QStringLiteral("^((?:[A-Z]{1,3}\\.?|\u20ac) ?)(-?\\d[\\d.]*(?:,\\d+)?)$"));
+    const QRegularExpressionMatch m = amount.match(text);
+    if (!m.hasMatch() || (!m.captured(2).contains(u',') && !m.captured(2).contains(u'.')))
+        return std::nullopt;
+    std::optional<ShownNumber> shown = italianNumber(m.captured(2));
+    if (!shown)
+        return std::nullopt;
+    const QByteArray prefix = '"' + m.captured(1).toUtf8() + '"';
+    shown->format = prefix + shown->format + ';' + prefix + '-' + shown->format;
     return shown;
 }
 
@@ -82,16 +120,13 @@ public:
         m_book = nullptr;
         return book && workbook_close(book) == LXW_NO_ERROR;
     }
-    lxw_format *numberFormat(const Shown &shown, bool bold)
+    lxw_format *numberFormat(const QByteArray &pattern, bool bold)
     {
-        const int key = shown.decimals * 4 + (shown.grouped ? 2 : 0) + (bold ? 1 : 0);
+        const QByteArray key = pattern + (bold ? "\n1" : "\n0");
         auto it = m_numbers.find(key);
         if (it != m_numbers.end())
             return *it;
         lxw_format *f = workbook_add_format(m_book);
-        QByteArray pattern = shown.grouped ? "#,##0" : "0";
-        if (shown.decimals > 0)
-            pattern += '.' + QByteArray(shown.decimals, '0');
         format_set_num_format(f, pattern.constData());
         if (bold)
             format_set_bold(f);
@@ -109,10 +144,18 @@ public:
 
 private:
     lxw_workbook *m_book;
-    QHash<int, lxw_format *> m_numbers;
+    QHash<QByteArray, lxw_format *> m_numbers;
     lxw_format *m_bold = nullptr;
 };
 
+bool blank(const PageItem *item)
+{
+    return !item || item->text.trimmed().isEmpty();
+}
+
+// Writes the report's band printings in print order, a sheet row for each
+// detail row (its items in the table's columns) and one for each line of
+// text of the other bands (each text in the column it stands over).
 bool writeSheet(Workbook &book, const PageModel &model)
 {
     lxw_worksheet *sheet =
@@ -121,35 +164,56 @@ bool writeSheet(Workbook &book, const PageModel &model)
         return false;
     const ReportTable table = ReportTable::fromModel(model);
     lxw_row_t row = 0;
-    if (table.hasHeadings()) {
-        for (int c = 0; c < table.columnCount(); ++c)
-            if (!table.headings[c].isEmpty())
-                worksheet_write_string(sheet, row, lxw_col_t(c), table.headings[c].toUtf8().constData(), book.bold());
-        worksheet_freeze_panes(sheet, 1, 0);
-        ++row;
-    }
     QList<double> widths(table.columnCount(), 0);
-    for (const auto &cells : table.rows) {
-        for (int c = 0; c < cells.size(); ++c) {
-            const PageItem *item = cells[c];
-            if (!item || item->text.isEmpty())
-                continue;
-            widths[c] = std::max(widths[c], item->rect.width());
-            lxw_error error;
-            const std::optional<Shown> shown =
-                isNumber(item->value) ? shownNumber(item->text, item->value.toDouble()) : std::nullopt;
-            if (shown) {
-                error = worksheet_write_number(sheet, row, lxw_col_t(c), item->value.toDouble(),
-                                               book.numberFormat(*shown, item->font.bold));
-            } else {
-                error = worksheet_write_string(sheet, row, lxw_col_t(c), item->text.toUtf8().constData(),
-                                               item->font.bold ? book.bold() : nullptr);
-            }
-            if (error != LXW_NO_ERROR)
-                return false;
+    int headingRow = -1;
+    bool failed = false;
+    const auto write = [&](int column, const PageItem *item) {
+        if (blank(item))
+            return;
+        if (column >= widths.size())
+            widths.resize(column + 1, 0);
+        widths[column] = std::max(widths[column], item->rect.width());
+        lxw_error error;
+        if (const std::optional<ShownNumber> shown = shownNumber(*item)) {
+            error = worksheet_write_number(sheet, row, lxw_col_t(column), shown->value,
+                                           book.numberFormat(shown->format, item->font.bold));
+        } else {
+            error = worksheet_write_string(sheet, row, lxw_col_t(column), item->text.toUtf8().constData(),
+                                           item->font.bold ? book.bold() : nullptr);
         }
-        ++row;
+        failed = failed || error != LXW_NO_ERROR;
+    };
+    for (const auto &printing : bandPrintings(model)) {
+        if (printing.first()->band == BandType::Detail) {
+            // Blank rows (those that pad a page) are left out.
+            const int r = table.rowIndex(printing.first()->row);
+            if (r < 0 || std::all_of(table.rows[r].begin(), table.rows[r].end(), blank))
+                continue;
+            for (int c = 0; c < table.rows[r].size(); ++c)
+                write(c, table.rows[r][c]);
+            ++row;
+            continue;
+        }
+        for (const auto &line : textLines(printing)) {
+            // Blank texts keep their place, so that a column of the layout
+            // (a list of due dates) stays one column however many are filled.
+            if (std::all_of(line.begin(), line.end(), blank))
+                continue;
+            const QList<int> columns = table.columnsOf(line);
+            for (int i = 0; i < line.size(); ++i) {
+                write(columns[i], line[i]);
+                if (headingRow < 0 && table.headingItems.contains(line[i]))
+                    headingRow = int(row);
+            }
+            ++row;
+        }
     }
+    if (failed)
+        return false;
+    // The column labels stay in sight while scrolling when they are near the
+    // top (a list's); a document's tall header scrolls with its rows.
+    if (headingRow >= 0 && headingRow < 3)
+        worksheet_freeze_panes(sheet, lxw_row_t(headingRow + 1), 0);
     // Columns about as wide as the report prints them (a character is some 2 mm).
     for (int c = 0; c < widths.size(); ++c)
         if (widths[c] > 0)

@@ -6,12 +6,18 @@
 
 namespace reports {
 
-// Writes the report's detail rows as an Excel workbook (.xlsx): one sheet,
-// the column labels of the page header in its first row when there are any,
-// then one row for each detail row. A number the report prints as a number
-// is stored as one, shown with the report's decimals and thousands
-// separators; every other value (a code with leading zeros, a date) is stored
-// as the text printed.
+// Writes the report as an Excel workbook (.xlsx): one sheet with every band
+// the pages print, in print order. The title and the page header come first
+// (the page header as the first page prints it, its column labels over the
+// columns), then a row for each detail row but blank ones, with group headers
+// and footers among them, then the summary and the page footer as the last
+// page prints it (a document's totals). The detail band's items are the
+// columns; a text of another band goes in the column it stands over. A number
+// the report prints as a number is stored as one, shown with the report's
+// decimals and thousands separators, and an amount printed with its currency
+// in front ("E. 1.234,50") is a number whose format shows that currency;
+// every other value (a code with leading zeros, a date) is stored as the text
+// printed.
 // The file is written aside and takes the target's place when complete.
 // False when it cannot be written.
 bool exportWorkbook(const PageModel &model, const QString &path);

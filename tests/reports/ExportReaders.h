@@ -68,12 +68,34 @@ inline QMap<QString, QByteArray> zipEntries(const QString &path)
 struct Cell {
     QString value;
     bool number = false;
+    QString format; // the number format shown ("General" when none)
 };
+
+// The number format of each cell style of a workbook's styles.
+inline QStringList cellFormats(const QByteArray &styles)
+{
+    QMap<int, QString> codes{{0, "General"}, {1, "0"}, {2, "0.00"}, {3, "#,##0"}, {4, "#,##0.00"}};
+    QStringList out;
+    bool inCellXfs = false;
+    QXmlStreamReader x(styles);
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isStartElement() && x.name() == QLatin1String("numFmt"))
+            codes.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
+                         x.attributes().value(QLatin1String("formatCode")).toString());
+        else if (x.name() == QLatin1String("cellXfs"))
+            inCellXfs = x.isStartElement();
+        else if (inCellXfs && x.isStartElement() && x.name() == QLatin1String("xf"))
+            out << codes.value(x.attributes().value(QLatin1String("numFmtId")).toInt());
+    }
+    return out;
+}
 
 // The cells of the first sheet by reference ("A1"), shared strings resolved.
 inline QMap<QString, Cell> sheetCells(const QString &path)
 {
     const auto entries = zipEntries(path);
+    const QStringList formats = cellFormats(entries.value(QStringLiteral("xl/styles.xml")));
     QStringList strings;
     QXmlStreamReader s(entries.value(QStringLiteral("xl/sharedStrings.xml")));
     while (!s.atEnd()) {
@@ -86,11 +108,13 @@ inline QMap<QString, Cell> sheetCells(const QString &path)
     QMap<QString, Cell> cells;
     QXmlStreamReader x(entries.value(QStringLiteral("xl/worksheets/sheet1.xml")));
     QString ref, type;
+    int style = 0;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement() && x.name() == QLatin1String("c")) {
             ref = x.attributes().value(QLatin1String("r")).toString();
             type = x.attributes().value(QLatin1String("t")).toString();
+            style = x.attributes().value(QLatin1String("s")).toInt();
         } else if (x.isStartElement() && x.name() == QLatin1String("v")) {
             const QString v = x.readElementText();
             Cell c;
@@ -100,10 +124,35 @@ inline QMap<QString, Cell> sheetCells(const QString &path)
                 c = {v, true};
             else
                 c.value = v;
+            c.format = formats.value(style, QStringLiteral("General"));
             cells.insert(ref, c);
         }
     }
     return cells;
+}
+
+// The cells of a sheet as rows (from 1) of columns (from 0).
+inline QMap<int, QMap<int, Cell>> sheetGrid(const QMap<QString, Cell> &cells)
+{
+    static const QRegularExpression ref(QStringLiteral("^([A-Z]+)(\\d+)$"));
+    QMap<int, QMap<int, Cell>> grid;
+    for (auto it = cells.cbegin(); it != cells.cend(); ++it) {
+        const QRegularExpressionMatch m = ref.match(it.key());
+        int column = 0;
+        for (const QChar c : m.captured(1))
+            column = column * 26 + (c.unicode() - 'A' + 1);
+        grid[m.captured(2).toInt()][column - 1] = it.value();
+    }
+    return grid;
+}
+
+// The texts of a sheet row, left to right, numbers as stored.
+inline QStringList rowTexts(const QMap<int, Cell> &row)
+{
+    QStringList out;
+    for (const Cell &c : row)
+        out << c.value;
+    return out;
 }
 
 // The rows of the HTML's tables: each row the texts of its th or td cells.

@@ -1,20 +1,31 @@
 #include "ExportReaders.h"
 #include "ReportFixtures.h"
 
+#include "platform/ScriptedUserInteraction.h"
+#include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
 #include "reports/ReportExport.h"
 #include "reports/ReportHtml.h"
 #include "reports/ReportRtfExport.h"
+#include "reports/ReportTemplate.h"
 #include "reports/RtfReader.h"
+#include "reports/TFPreview.h"
 
+#include "tests/support/ModalScripts.h"
 #include "tests/support/QtPrinters.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTest>
 #include <QTextDocument>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -65,9 +76,141 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+// A source of one row with these fields and values.
+std::unique_ptr<RowsSource> oneRow(const QString &name, const QList<std::pair<QString, QVariant>> &fields)
+{
+    QStringList names;
+    QVariantList values;
+    for (const auto &[field, value] : fields) {
+        names << field;
+        values << value;
+    }
+    auto source = std::make_unique<RowsSource>(name, names);
+    source->addRow(values);
+    return source;
+}
+
+// An invoice of `lines` lines printed with the shipped document template, the
+// totals only on the last page as the document printing shows them.
+struct ShippedInvoice {
+    double goods = 0, vat = 0, total = 0;
+    PageModel model;
+
+    explicit ShippedInvoice(int lines)
+    {
+        auto rows = std::make_unique<RowsSource>(
+            QStringLiteral("Dettaglio"),
+            QStringList{"AUTOINC", "RIGA", "CODFORN", "DESCRIZION", "UM", "QTA", "PREZZO1", "PREZZO2", "IVA"});
+        for (int i = 1; i <= lines; ++i) {
+            rows->addRow({qint64(i), i, QStringLiteral("A%1").arg(i, 3, 10, QLatin1Char('0')),
+                          QStringLiteral("Articolo %1").arg(i), QStringLiteral("PZ"), 2.0, 312.25 * i, 624.5 * i,
+                          QStringLiteral("22")});
+            goods += 624.5 * i;
+        }
+        goods = cents(goods);
+        vat = cents(goods * 0.22);
+        total = cents(goods + vat);
+        ReportData data;
+        data.add(oneRow(QStringLiteral("Stampa"), {{"DITTA", QStringLiteral("IMPIANTI LARIO SRL")},
+                                                   {"DITTA_PIVA", QStringLiteral("03123450136")},
+                                                   {"TIPO", QStringLiteral("FATTURA")}}));
+        data.add(oneRow(QStringLiteral("Testata"),
+                        {{"NUMDOC", QStringLiteral("123")},
+                         {"DATA", QStringLiteral("15/12/2026")},
+                         {"CODCLI", QStringLiteral("C0001")},
+                         {"RAGSOC", QStringLiteral("Rossi Impianti S.r.l.")},
+                         {"ALIVA1", QStringLiteral("22%")},
+                         {"IMPONIB1", goods},
+                         {"IVA1", vat},
+                         {"SCAD1", QStringLiteral("31/01/2027")},
+                         {"IMP1", cents(total / 2)},
+                         {"SCAD2", QStringLiteral("28/02/2027")},
+                         {"IMP2", cents(total - cents(total / 2))},
+                         {"TOTMERCE", goods},
+                         {"IMPONIBILE", goods},
+                         {"IVA", vat},
+                         {"VALUTA", QStringLiteral("E")},
+                         {"TOTALE", total}}));
+        data.add(std::move(rows), true);
+        ReportHooks hooks;
+        hooks.beforeFooter = [](BandInstance &b) { b.setDataBoundVisible(b.isLastPage()); };
+        model = ReportEngine::build(ReportTemplate::load(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm")),
+                                    data, hooks);
+    }
+};
+
+// A RiBa batch of `dues` due dates printed with the shipped batch template:
+// its rows are texts with the currency in front ("E 1.234,50"), padded to
+// nine a page, as the due-date register fills them.
+struct ShippedBatch {
+    double total = 0;
+    QString totalText;
+    ReportData data;
+    ReportLayout layout;
+
+    explicit ShippedBatch(int dues)
+    {
+        auto rows = std::make_unique<RowsSource>(QStringLiteral("Dettaglio"),
+                                                 QStringList{"C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"});
+        int count = 0;
+        for (int i = 1; i <= dues; ++i, ++count) {
+            const double amount = 1234.5 * i + 0.25;
+            total += amount;
+            rows->addRow({QString(QStringLiteral("E ") + QLocale(QLocale::Italian).toString(amount, 'f', 2)),
+                          QStringLiteral("31/01/2027"), QStringLiteral("0312345013%1 RSSMRA70A01C933X").arg(i % 10),
+                          QStringLiteral("Cliente %1").arg(i), QStringLiteral("22100 COMO (CO)"),
+                          QStringLiteral("031 2345%1").arg(i), QStringLiteral("05034-10900 BANCO DI COMO"),
+                          QStringLiteral("Via Manzoni %1").arg(i), QStringLiteral("Fattura %1").arg(i)});
+        }
+        for (; count % 9 != 0; ++count)
+            rows->addRow(QVariantList(9, QString()));
+        total = cents(total);
+        totalText = QStringLiteral("E ") + QLocale(QLocale::Italian).toString(total, 'f', 2);
+        data.add(oneRow(QStringLiteral("Testata"), {{"C1", QStringLiteral("Spett.le")},
+                                                    {"C2", QStringLiteral("BANCA DI COMO")},
+                                                    {"C3", QStringLiteral("Via Garibaldi 1")},
+                                                    {"C4", QStringLiteral("COMO")},
+                                                    {"C5", QStringLiteral("22100 CO")},
+                                                    {"C6", totalText},
+                                                    {"C7", QStringLiteral("15/12/2026")},
+                                                    {"C8", QStringLiteral("0042")},
+                                                    {"C11", QStringLiteral("di %1").arg(count / 9)}}));
+        data.add(std::move(rows), true);
+        layout = ReportTemplate::load(QStringLiteral(TARVELLO_SOURCE_DIR "/duedates/templates/StModuloRiba.rtm"));
+    }
+    PageModel model() { return ReportEngine::build(layout, data); }
+};
+
+// The text of a PDF as poppler's pdftotext reads it; empty without it.
+QString pdfText(const QString &path)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!p.waitForFinished(20000) || p.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The first cell showing `text` from row `from` on: its row and column, or {0, -1}.
+std::pair<int, int> findCell(const QMap<int, QMap<int, Cell>> &grid, const QString &text, int from = 1)
+{
+    for (auto r = grid.lowerBound(from); r != grid.cend(); ++r)
+        for (auto c = r->cbegin(); c != r->cend(); ++c)
+            if (c->value == text)
+                return {r.key(), c.key()};
+    return {0, -1};
+}
+
 } // namespace
 
-TEST(ReportExportTest, WorkbookHasARowPerDetailRowWithNumbersAsNumbers)
+TEST(ReportExportTest, WorkbookHasEveryBandInPrintOrderWithNumbersAsNumbers)
 {
     testsupport::TempDir dir;
     const PageModel model = listModel();
@@ -75,29 +218,39 @@ TEST(ReportExportTest, WorkbookHasARowPerDetailRowWithNumbersAsNumbers)
     const QString path = dir.file(QStringLiteral("elenco.xlsx"));
     ASSERT_TRUE(exportReport(model, path, ExportFormat::Xlsx));
 
+    // The page header once on top, the rows, the summary's total under the
+    // prices and the last page's footer.
     const auto cells = sheetCells(path);
     const struct {
         const char *ref, *value;
         bool number;
-    } expected[] = {{"A1", "Descrizione", false}, {"B1", "Quantità", false}, {"C1", "Prezzo", false},
-                    {"A2", "Articolo 1", false},  {"B2", "2", true},         {"C2", "10", true},
-                    {"A44", "Articolo 43", false}, {"A91", "Articolo 90", false}, {"C91", "900", true}};
+    } expected[] = {{"A1", "Elenco articoli", false}, {"A2", "Descrizione", false}, {"B2", "Quantità", false},
+                    {"C2", "Prezzo", false},          {"A3", "Articolo 1", false},  {"B3", "2", true},
+                    {"C3", "10", true},               {"A45", "Articolo 43", false}, {"A92", "Articolo 90", false},
+                    {"C92", "900", true},             {"B93", "Totale", false},     {"C93", "40950", true},
+                    {"C94", "Pagina 3 di 3", false}};
     for (const auto &e : expected) {
         ASSERT_TRUE(cells.contains(QLatin1String(e.ref))) << e.ref;
         EXPECT_EQ(cells[QLatin1String(e.ref)].value, QString::fromUtf8(e.value)) << e.ref;
         EXPECT_EQ(cells[QLatin1String(e.ref)].number, e.number) << e.ref;
     }
-    // One heading row and 90 rows: no page headers, footers or totals.
-    EXPECT_EQ(cells.size(), 3 + 90 * 3);
+    EXPECT_EQ(cells.size(), 1 + 3 + 90 * 3 + 2 + 1);
+    // The column labels stay in sight.
+    EXPECT_TRUE(zipEntries(path).value(QStringLiteral("xl/worksheets/sheet1.xml")).contains("topLeftCell=\"A3\""));
 
-    // Without column labels the rows start at the top; blank padding rows hold nothing.
+    // Blank padding rows are left out: the footer's total follows the lines.
     ReportData data;
     invoiceData(data, 3, 2);
     ASSERT_TRUE(exportReport(ReportEngine::build(invoiceLayout(), data), path, ExportFormat::Xlsx));
-    const auto invoice = sheetCells(path);
-    EXPECT_EQ(invoice.value(QStringLiteral("A1")).value, QStringLiteral("Articolo 1"));
-    EXPECT_EQ(invoice.value(QStringLiteral("C3")).value, QStringLiteral("30"));
-    EXPECT_EQ(invoice.size(), 9);
+    const auto invoice = sheetGrid(sheetCells(path));
+    EXPECT_EQ(rowTexts(invoice.value(1)), QStringList{"Fattura"});
+    EXPECT_EQ(rowTexts(invoice.value(2)), QStringList{"Rossi Impianti S.r.l."});
+    EXPECT_EQ(rowTexts(invoice.value(3)), (QStringList{"Articolo 1", "2", "10"}));
+    EXPECT_EQ(rowTexts(invoice.value(5)), (QStringList{"Articolo 3", "2", "30"}));
+    EXPECT_EQ(rowTexts(invoice.value(6)), (QStringList{"Totale documento", "1234.5"}));
+    EXPECT_TRUE(invoice.value(6).value(2).number);
+    EXPECT_EQ(rowTexts(invoice.value(7)), QStringList{"Pagina 1 di 1"});
+    EXPECT_EQ(invoice.size(), 7);
 }
 
 TEST(ReportExportTest, WebPageHasTheDetailRowsAsATable)
@@ -114,8 +267,10 @@ TEST(ReportExportTest, WebPageHasTheDetailRowsAsATable)
     EXPECT_EQ(rows[90], (QStringList{"Articolo 90", "2,00", "900,00"}));
     EXPECT_TRUE(html.contains(QStringLiteral("<title>Articoli &amp; prezzi</title>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<p>Elenco articoli</p>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<p>Totale &nbsp; 40.950,00</p>")));
-    EXPECT_FALSE(html.contains(QStringLiteral("Pagina")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<p>Totale &nbsp; 40.950,00</p>\n<p>Pagina 3 di 3</p>\n</body>")));
+    // The page header and footer once: a web page has no pages.
+    EXPECT_EQ(html.count(QStringLiteral("Elenco articoli")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("Pagina")), 1);
 
     // Blank rows that pad the last page are left out.
     ReportData data;
@@ -123,7 +278,7 @@ TEST(ReportExportTest, WebPageHasTheDetailRowsAsATable)
     EXPECT_EQ(htmlRows(reportHtml(ReportEngine::build(invoiceLayout(), data))).size(), 3);
 }
 
-TEST(ReportExportTest, GroupsAreRowsAcrossTheWebTableAndStayOutOfTheWorkbook)
+TEST(ReportExportTest, GroupsAreRowsAcrossTheWebTableAndTheWorkbook)
 {
     ReportBuilder b(QStringLiteral("Per categoria"));
     b.group(QStringLiteral("Categoria"), QStringLiteral("CATEGORIA"));
@@ -161,12 +316,14 @@ TEST(ReportExportTest, GroupsAreRowsAcrossTheWebTableAndStayOutOfTheWorkbook)
     const QString path = dir.file(QStringLiteral("categorie.xlsx"));
     ASSERT_TRUE(exportReport(model, path, ExportFormat::Xlsx));
     const auto cells = sheetCells(path);
-    EXPECT_EQ(cells.size(), 2 + 3 * 3);
+    EXPECT_EQ(cells.size(), 2 + 3 * 3 + 2 * (1 + 2));
     const struct {
         const char *ref, *value;
         bool number;
-    } expected[] = {{"A3", "Cavo 2", false}, {"B2", "1234", true}, {"C3", "20.5", true},
-                    {"B4", "00012", false},  {"C4", "1234.5", true}};
+    } expected[] = {{"A2", "Cavi", false},    {"A4", "Cavo 2", false}, {"B3", "1234", true},
+                    {"C4", "20.5", true},     {"B5", "Totale", false}, {"C5", "30.5", true},
+                    {"A6", "Tubi", false},    {"B7", "00012", false},  {"C7", "1234.5", true},
+                    {"C8", "1234.5", true}};
     for (const auto &e : expected) {
         EXPECT_EQ(cells.value(QLatin1String(e.ref)).value, QString::fromUtf8(e.value)) << e.ref;
         EXPECT_EQ(cells.value(QLatin1String(e.ref)).number, e.number) << e.ref;
@@ -240,4 +397,197 @@ TEST(ReportExportTest, AFileThatCannotBeWrittenFailsAndLeavesNothing)
         EXPECT_FALSE(exportReport(model, path, f.format)) << f.suffix.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+
+TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPageAndTheWorkbook)
+{
+    testsupport::TempDir dir;
+    const ShippedInvoice invoice(30);
+    ASSERT_EQ(invoice.model.pageCount(), 2);
+    const QString total = QLocale(QLocale::Italian).toString(invoice.total, 'f', 2);
+    ASSERT_EQ(total, QStringLiteral("354.278,85"));
+    // The PDF prints the total once, on the last page.
+    ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.pdf")), ExportFormat::Pdf));
+    const QString pdf = pdfText(dir.file(QStringLiteral("fattura.pdf")));
+    if (!pdf.isEmpty())
+        EXPECT_EQ(pdf.count(total), 1);
+
+    ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.html")), ExportFormat::Html));
+    const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("fattura.html"))));
+    for (const char *text : {"<p>IMPIANTI LARIO SRL</p>", "<p>Rossi Impianti S.r.l.</p>",
+                             "<p>Numero &nbsp; 123 &nbsp; del &nbsp; 15/12/2026</p>",
+                             "<p>22% &nbsp; 290.392,50 &nbsp; 63.886,35 &nbsp; 31/01/2027 &nbsp; 177.139,43</p>",
+                             "<p>28/02/2027 &nbsp; 177.139,42</p>", "<p>Totale &nbsp; E &nbsp; 354.278,85</p>"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(html.count(total), 1);
+    EXPECT_EQ(htmlRows(html).size(), 1 + 30);
+
+    const QString xlsx = dir.file(QStringLiteral("fattura.xlsx"));
+    ASSERT_TRUE(exportReport(invoice.model, xlsx, ExportFormat::Xlsx));
+    const auto grid = sheetGrid(sheetCells(xlsx));
+    for (const char *text : {"IMPIANTI LARIO SRL", "Rossi Impianti S.r.l.", "123", "15/12/2026", "31/01/2027"})
+        EXPECT_GE(findCell(grid, QString::fromUtf8(text)).first, 1) << text;
+    // The line amounts under "Importo" are numbers adding up to the goods.
+    const auto [headingRow, amounts] = findCell(grid, QStringLiteral("Importo"));
+    ASSERT_GE(headingRow, 1);
+    double sum = 0;
+    int lines = 0;
+    for (auto r = grid.find(headingRow + 1); r != grid.end() && r->value(1).value.startsWith("Articolo"); ++r) {
+        EXPECT_TRUE(r->value(amounts).number) << r.key();
+        sum += r->value(amounts).value.toDouble();
+        ++lines;
+    }
+    EXPECT_EQ(lines, 30);
+    EXPECT_NEAR(sum, invoice.goods, 0.005);
+    // The totals box: goods and VAT are numbers that make the total, in the
+    // same column, the total once.
+    const auto number = [&](const QString &label) {
+        const auto [row, column] = findCell(grid, label, headingRow + 1);
+        const QMap<int, Cell> cells = grid.value(row);
+        const auto amount = cells.find(amounts);
+        return amount != cells.end() && amount->number ? amount->value.toDouble() : -1.0;
+    };
+    EXPECT_NEAR(number(QStringLiteral("Totale merce")), invoice.goods, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("Totale merce")) + number(QStringLiteral("IVA")), invoice.total, 0.005);
+    EXPECT_NEAR(number(QStringLiteral("Totale")), invoice.total, 0.005);
+    EXPECT_EQ(rowTexts(grid.value(findCell(grid, QStringLiteral("Totale")).first)),
+              (QStringList{"Totale", "E", "354278.85"}));
+    int totals = 0;
+    for (const auto &row : grid)
+        for (const Cell &c : row)
+            totals += c.number && std::abs(c.value.toDouble() - invoice.total) < 0.005;
+    EXPECT_EQ(totals, 1);
+}
+
+TEST(ReportExportTest, ABatchsNumberBankAndTotalReachTheWebPageAndTheWorkbookWithAmountsAsNumbers)
+{
+    testsupport::TempDir dir;
+    ShippedBatch batch(12);
+    const PageModel model = batch.model();
+    ASSERT_EQ(model.pageCount(), 2);
+    ASSERT_EQ(batch.totalText, QStringLiteral("E 96.294,00"));
+    // The PDF prints the total at the foot of every page.
+    ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.pdf")), ExportFormat::Pdf));
+    const QString pdf = pdfText(dir.file(QStringLiteral("distinta.pdf")));
+    if (!pdf.isEmpty())
+        EXPECT_EQ(pdf.count(batch.totalText), 2);
+
+    ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.html")), ExportFormat::Html));
+    const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("distinta.html"))));
+    for (const char *text : {"<p>BANCA DI COMO</p>", "<p>Distinta n. &nbsp; 0042 &nbsp; presentata il &nbsp; 15/12/2026",
+                             "<p>Totale distinta &nbsp; E 96.294,00</p>\n</body>"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(html.count(QStringLiteral("Totale distinta")), 1);
+    EXPECT_EQ(htmlRows(html).size(), 12);
+
+    const QString xlsx = dir.file(QStringLiteral("distinta.xlsx"));
+    ASSERT_TRUE(exportReport(model, xlsx, ExportFormat::Xlsx));
+    const auto grid = sheetGrid(sheetCells(xlsx));
+    for (const char *text : {"BANCA DI COMO", "Distinta n.", "0042", "15/12/2026", "Totale distinta"})
+        EXPECT_GE(findCell(grid, QString::fromUtf8(text)).first, 1) << text;
+    // Every amount is a number shown with its currency, in one column: the
+    // due dates' amounts add up to the batch's total below them.
+    const int totalRow = findCell(grid, QStringLiteral("Totale distinta")).first;
+    double sum = 0, total = 0;
+    int amounts = 0, column = -1;
+    for (auto r = grid.cbegin(); r != grid.cend(); ++r)
+        for (auto c = r->cbegin(); c != r->cend(); ++c) {
+            if (!c->number)
+                continue;
+            EXPECT_EQ(c->format, QStringLiteral("\"E \"#,##0.00;\"E \"-#,##0.00")) << r.key();
+            EXPECT_TRUE(column < 0 || column == c.key()) << r.key();
+            column = c.key();
+            if (r.key() == totalRow) {
+                total = c->value.toDouble();
+            } else {
+                sum += c->value.toDouble();
+                ++amounts;
+            }
+        }
+    EXPECT_EQ(amounts, 12);
+    EXPECT_NEAR(total, batch.total, 0.005);
+    EXPECT_NEAR(sum, batch.total, 0.005);
+}
+
+TEST(ReportExportTest, AmountsWithTheirCurrencyInFrontAreNumbersThatShowIt)
+{
+    const struct {
+        const char *text;
+        bool number;
+        double value;
+        const char *format;
+    } cases[] = {
+        {"E. 1.234,50", true, 1234.5, "\"E. \"#,##0.00;\"E. \"-#,##0.00"},
+        {"E -12,5", true, -12.5, "\"E \"#,##0.0;\"E \"-#,##0.0"},
+        {"€ 12,00", true, 12, "\"€ \"#,##0.00;\"€ \"-#,##0.00"},
+        {"EUR 1.234.567,89", true, 1234567.89, "\"EUR \"#,##0.00;\"EUR \"-#,##0.00"},
+        {"L 1.500", true, 1500, "\"L \"#,##0;\"L \"-#,##0"},
+        // Texts that only look like one stay texts.
+        {"di 2", false, 0, ""},
+        {"CO 22100", false, 0, ""},
+        {"E 012,50", false, 0, ""},
+        {"IT 1.2.3", false, 0, ""},
+        {"Spett.le", false, 0, ""},
+        {"ABCD 1,50", false, 0, ""},
+    };
+    ReportBuilder b(QStringLiteral("Importi"));
+    b.band(BandType::Detail, 6).field(QStringLiteral("TESTO"), {0, 0, 60, 6});
+    ReportData data;
+    auto rows = std::make_unique<RowsSource>(QStringLiteral("Righe"), QStringList{"TESTO"});
+    for (const auto &c : cases)
+        rows->addRow({QString::fromUtf8(c.text)});
+    data.add(std::move(rows), true);
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("importi.xlsx"));
+    ASSERT_TRUE(exportReport(ReportEngine::build(b.layout(), data), path, ExportFormat::Xlsx));
+    const auto cells = sheetCells(path);
+    int row = 0;
+    for (const auto &c : cases) {
+        const Cell cell = cells.value(QStringLiteral("A%1").arg(++row));
+        EXPECT_EQ(cell.number, c.number) << c.text;
+        if (c.number) {
+            EXPECT_DOUBLE_EQ(cell.value.toDouble(), c.value) << c.text;
+            EXPECT_EQ(cell.format, QString::fromUtf8(c.format)) << c.text;
+        } else {
+            EXPECT_EQ(cell.value, QString::fromUtf8(c.text));
+        }
+    }
+}
+
+TEST(ReportExportTest, ThePreviewsSaveCommandWritesTheBatchWithItsTotalThroughQtsSaveDialog)
+{
+    testsupport::TempDir dir;
+    ShippedBatch batch(12);
+    QtReportDialogs dialogs;
+    platform::ScriptedUserInteraction ui;
+    testsupport::ModalScripts modals;
+    // In the preview the user clicks Salva; in the save dialog types a name
+    // and picks the Excel type.
+    modals.scripts.push_back([](QDialog &preview) {
+        auto *window = qobject_cast<TFPreview *>(&preview);
+        ASSERT_NE(window, nullptr);
+        QTest::mouseClick(window->SavePdf, Qt::LeftButton);
+    });
+    modals.scripts.push_back([&](QDialog &dialog) {
+        auto *save = qobject_cast<QFileDialog *>(&dialog);
+        ASSERT_NE(save, nullptr);
+        save->selectFile(dir.file(QStringLiteral("DistintaRiba.pdf")));
+        save->selectNameFilter(QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
+        QTest::keyClick(save, Qt::Key_Return);
+    });
+    PreviewReport(batch.layout, batch.data, dialogs, &ui, nullptr, QStringLiteral("Stampa : Distinta Ri.Ba."),
+                  QStringLiteral("DistintaRiba.pdf"));
+    EXPECT_TRUE(modals.scripts.empty());
+    EXPECT_EQ(modals.unexpected, QStringList());
+    EXPECT_TRUE(ui.shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("DistintaRiba.pdf"))));
+    const auto grid = sheetGrid(sheetCells(dir.file(QStringLiteral("DistintaRiba.xlsx"))));
+    const auto [row, column] = findCell(grid, QStringLiteral("Totale distinta"));
+    ASSERT_GE(row, 1);
+    const QMap<int, Cell> totalRow = grid.value(row);
+    const auto total = totalRow.upperBound(column);
+    ASSERT_NE(total, totalRow.end());
+    EXPECT_TRUE(total->number);
+    EXPECT_NEAR(total->value.toDouble(), batch.total, 0.005);
 }

@@ -158,8 +158,9 @@ TEST(TFPreviewTest, SavesInTheFormatTheUserChooses)
     EXPECT_EQ(dialogs.offeredTypes, exportFilters().split(QStringLiteral(";;")));
     EXPECT_EQ(dialogs.offeredTypes.size(), 8);
     const auto cells = exportreaders::sheetCells(dir.file(QStringLiteral("fattura.xlsx")));
-    EXPECT_EQ(cells.value(QStringLiteral("A25")).value, QStringLiteral("Articolo 25"));
-    EXPECT_TRUE(cells.value(QStringLiteral("C25")).number);
+    // Below the page header's two lines.
+    EXPECT_EQ(cells.value(QStringLiteral("A27")).value, QStringLiteral("Articolo 25"));
+    EXPECT_TRUE(cells.value(QStringLiteral("C27")).number);
 
     // A suffix the user typed chooses the format: a picture per page.
     dialogs.fileNames.push_back(dir.file(QStringLiteral("pagine.png")));
