@@ -71,9 +71,10 @@ std::optional<ShownNumber> italianNumber(const QString &text)
 }
 
 // A value the report prints as a number: a number field shown as the number
-// it is, or an amount with its currency in front ("E. 1.234,50", "€ 12,00",
-// "EUR 1.234"), kept as a number whose format shows the currency as printed.
-// Empty for anything else: a code with leading zeros, a date, a text.
+// it is, an amount with its currency in front ("E. 1.234,50", "€ 12,00",
+// "EUR 1.234"), kept as a number whose format shows the currency as printed,
+// or an amount a text field holds ("1.234,50", with its decimals). Empty for
+// anything else: a code (digits alone, or with leading zeros), a date, a text.
 std::optional<ShownNumber> shownNumber(const PageItem &item)
 {
     const QString text = item.text.trimmed();
@@ -92,13 +93,16 @@ std::optional<ShownNumber> shownNumber(const PageItem &item)
     // A currency of one to three capitals (a dot after it) or the euro sign,
     // then an amount that shows decimals or thousands separators.
     static const QRegularExpression amount(
-        QStringLiteral("^((?:[A-Z]{1,3}\\.?|\u20ac) ?)(-?\\d[\\d.]*(?:,\\d+)?)$"));
+        QStringLiteral("^((?:[A-Z]{1,3}\\.?|\u20ac) ?)?(-?\\d[\\d.]*(,\\d+)?)$"));
     const QRegularExpressionMatch m = amount.match(text);
-    if (!m.hasMatch() || (!m.captured(2).contains(u',') && !m.captured(2).contains(u'.')))
+    if (!m.hasMatch())
+        return std::nullopt;
+    const bool currency = !m.captured(1).isEmpty();
+    if (currency ? !m.captured(2).contains(u',') && !m.captured(2).contains(u'.') : m.captured(3).isEmpty())
         return std::nullopt;
     std::optional<ShownNumber> shown = italianNumber(m.captured(2));
-    if (!shown)
-        return std::nullopt;
+    if (!shown || !currency)
+        return shown;
     const QByteArray prefix = '"' + m.captured(1).toUtf8() + '"';
     shown->format = prefix + shown->format + ';' + prefix + '-' + shown->format;
     return shown;

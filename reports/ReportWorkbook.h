@@ -14,10 +14,10 @@ namespace reports {
 // page prints it (a document's totals). The detail band's items are the
 // columns; a text of another band goes in the column it stands over. A number
 // the report prints as a number is stored as one, shown with the report's
-// decimals and thousands separators, and an amount printed with its currency
-// in front ("E. 1.234,50") is a number whose format shows that currency;
-// every other value (a code with leading zeros, a date) is stored as the text
-// printed.
+// decimals and thousands separators; so is an amount a text field holds
+// ("1.234,50", with its decimals), and one printed with its currency in front
+// ("E. 1.234,50") is a number whose format shows that currency. Every other
+// value (a code, a date) is stored as the text printed.
 // The file is written aside and takes the target's place when complete.
 // False when it cannot be written.
 bool exportWorkbook(const PageModel &model, const QString &path);

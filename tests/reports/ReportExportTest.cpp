@@ -510,7 +510,7 @@ TEST(ReportExportTest, ABatchsNumberBankAndTotalReachTheWebPageAndTheWorkbookWit
     EXPECT_NEAR(sum, batch.total, 0.005);
 }
 
-TEST(ReportExportTest, AmountsWithTheirCurrencyInFrontAreNumbersThatShowIt)
+TEST(ReportExportTest, AmountsInTextsAreNumbersThatShowAsPrintedTheirCurrencyIncluded)
 {
     const struct {
         const char *text;
@@ -523,6 +523,9 @@ TEST(ReportExportTest, AmountsWithTheirCurrencyInFrontAreNumbersThatShowIt)
         {"€ 12,00", true, 12, "\"€ \"#,##0.00;\"€ \"-#,##0.00"},
         {"EUR 1.234.567,89", true, 1234567.89, "\"EUR \"#,##0.00;\"EUR \"-#,##0.00"},
         {"L 1.500", true, 1500, "\"L \"#,##0;\"L \"-#,##0"},
+        // An amount a text field holds, as a totals row has them.
+        {"1.234,50 ", true, 1234.5, "#,##0.00"},
+        {"-0,50", true, -0.5, "#,##0.00"},
         // Texts that only look like one stay texts.
         {"di 2", false, 0, ""},
         {"CO 22100", false, 0, ""},
@@ -530,6 +533,9 @@ TEST(ReportExportTest, AmountsWithTheirCurrencyInFrontAreNumbersThatShowIt)
         {"IT 1.2.3", false, 0, ""},
         {"Spett.le", false, 0, ""},
         {"ABCD 1,50", false, 0, ""},
+        {"1234", false, 0, ""},
+        {"22.100", false, 0, ""},
+        {"00012,5", false, 0, ""},
     };
     ReportBuilder b(QStringLiteral("Importi"));
     b.band(BandType::Detail, 6).field(QStringLiteral("TESTO"), {0, 0, 60, 6});
@@ -550,7 +556,7 @@ TEST(ReportExportTest, AmountsWithTheirCurrencyInFrontAreNumbersThatShowIt)
             EXPECT_DOUBLE_EQ(cell.value.toDouble(), c.value) << c.text;
             EXPECT_EQ(cell.format, QString::fromUtf8(c.format)) << c.text;
         } else {
-            EXPECT_EQ(cell.value, QString::fromUtf8(c.text));
+            EXPECT_EQ(cell.value, QString::fromUtf8(c.text).trimmed());
         }
     }
 }
