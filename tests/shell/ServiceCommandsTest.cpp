@@ -10,6 +10,7 @@
 #include "engine/RowWriter.h"
 #include "platform/IniFile.h"
 #include "schema/Schema.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -247,6 +248,55 @@ TEST_F(ServiceCommandsTest, AEuroDateTypedIsTakenAndOneThatIsNoDateIsSaid)
         EXPECT_EQ(window->session().DataEuro(), *c.stored ? c.stored : "01/01/2001");
         EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), *c.stored ? c.stored : "<missing>");
     }
+}
+
+TEST_F(ServiceCommandsTest, AClearedEuroDateIsTakenAndShownEmptyNextTime)
+{
+    QString typed = QStringLiteral("01/01/2002"), shown;
+    startWith([&](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        shown = euro->DateEdit1->text().trimmed();
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->selectAll();
+        QTest::keyClick(euro->DateEdit1, Qt::Key_Delete);
+        QTest::keyClicks(euro->DateEdit1, typed);
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+        return euro->result();
+    });
+    run("ServiziImpostazioneEuro");
+    ASSERT_EQ(value(localIni(), "Tarvello", "DataEuro"), "01/01/2002");
+    typed.clear();
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, "01/01/2002");
+    EXPECT_EQ(window->session().DataEuro(), QString());
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join("|").toStdString();
+    // The dialog shows what is set: none.
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, QString());
+}
+
+// The same, with the dialog run by the program's own exec().
+TEST_F(MainWindowFixture, AClearedEuroDateIsTakenThroughTheRealDialog)
+{
+    writeFile(localIni(), "[Tarvello]\r\nDataEuro=01/01/2002\r\n");
+    start();
+    ASSERT_EQ(window->session().DataEuro(), "01/01/2002");
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        ASSERT_NE(euro, nullptr);
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->selectAll();
+        QTest::keyClick(euro->DateEdit1, Qt::Key_Delete);
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+    });
+    window->Action("ServiziImpostazioneEuro")->trigger();
+    EXPECT_EQ(modal.seen, QStringList{"FImpEuro"});
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(window->session().DataEuro(), QString());
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
 }
 
 TEST_F(ServiceCommandsTest, TheEuroCalendarOpensAtTodayAndADayPickedIsStored)
