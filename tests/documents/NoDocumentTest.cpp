@@ -27,3 +27,22 @@ TEST_F(DocumentsFixture, TheFirstStartOffersTheChooserUnwarnedAndCommandsNeeding
         EXPECT_EQ(warnings(), needed) << name;
     }
 }
+
+TEST_F(DocumentsFixture, WithoutADocumentTheCaptionIsTheProgramsNameAlsoAtTheNextStart)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    ASSERT_EQ(session().NrInt(), -1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello"));
+
+    ASSERT_TRUE(window->close());
+    commands = nullptr;
+    window.reset();
+    QStringList offered;
+    drivers.push_back([&](QDialog &d) {
+        offered << d.objectName();
+        d.reject();
+    });
+    start();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello")) << offered.join('|').toStdString();
+}
