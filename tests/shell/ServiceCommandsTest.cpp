@@ -354,6 +354,31 @@ TEST_F(ServiceCommandsTest, TheYearCommandMovesTheNumberingOfTheOpenDataFolder)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Num00 WHERE CODNUM LIKE '2031%'").toInt(), series);
 }
 
+// The year confirmed in the program's own dialog, run by exec(): a series
+// that several types share keeps the highest number any of them holds.
+TEST_F(MainWindowFixture, TheYearConfirmedInTheRealDialogKeepsASharedSeriesCounter)
+{
+    start();
+    engine::Database &db = window->database();
+    db.exec("DELETE FROM DOC00");
+    db.exec("DELETE FROM Num00");
+    db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CODNUM) VALUES ('FA', 'Fattura', '2024FA'), "
+            "('FD', 'Fattura differita', '2024FA')");
+    db.exec("INSERT INTO doct00 (ANNO, TIPODOC, NUMDOC) VALUES ('2024', 'FA', '1'), ('2024', 'FD', '2')");
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto *year = qobject_cast<shell::TFGestAnno *>(&dialog);
+        ASSERT_NE(year, nullptr);
+        year->EAnno->selectAll();
+        QTest::keyClicks(year->EAnno, "2024");
+        QTest::mouseClick(year->BitBtn1, Qt::LeftButton);
+    });
+    answers.defaultYesNo = false; // the stock recomputation is declined
+    window->Action("ServiziGestioneAnnoContabile")->trigger();
+    EXPECT_EQ(modal.seen.value(0), "FGestAnno");
+    EXPECT_EQ(db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '2024FA'").toInt(), 2);
+}
+
 // ---- Update reminder at start-up -------------------------------------------------------------
 
 TEST_F(ServiceCommandsTest, TheUpdateReminderIsShownWhenDueAndPostponedOnlyByPosponi)
