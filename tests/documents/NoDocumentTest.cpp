@@ -4,6 +4,8 @@
 
 #include "DocumentsFixture.h"
 
+#include "platform/IniFile.h"
+
 TEST_F(DocumentsFixture, TheFirstStartOffersTheChooserUnwarnedAndCommandsNeedingADocumentSaySo)
 {
     QStringList before;
@@ -35,14 +37,25 @@ TEST_F(DocumentsFixture, WithoutADocumentTheCaptionIsTheProgramsNameAlsoAtTheNex
     ASSERT_EQ(session().NrInt(), -1);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello"));
 
-    ASSERT_TRUE(window->close());
-    commands = nullptr;
-    window.reset();
-    QStringList offered;
-    drivers.push_back([&](QDialog &d) {
-        offered << d.objectName();
-        d.reject();
-    });
-    start();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello")) << offered.join('|').toStdString();
+    // Closed as it is, and closed after the open document was let go (leaving
+    // a data folder does that), which leaves no name at all.
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo);
+        if (letGo)
+            session().SetNomeFile(QString());
+        ASSERT_TRUE(window->close());
+        commands = nullptr;
+        window.reset();
+        if (letGo)
+            EXPECT_EQ(platform::IniFile(ws + QStringLiteral("/Tarvello.ini"))
+                          .readString(QStringLiteral("Tarvello"), QStringLiteral("NomeFile"), QStringLiteral("?")),
+                      QString());
+        QStringList offered;
+        drivers.push_back([&](QDialog &d) {
+            offered << d.objectName();
+            d.reject();
+        });
+        start();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello")) << offered.join('|').toStdString();
+    }
 }
