@@ -69,13 +69,16 @@ qint64 MaxDocumentNumber(engine::Database &db, const QString &year, const QStrin
     if (!series.trimmed().isEmpty() && !known.contains(series.trimmed()))
         types.insert(series.trimmed());
     const engine::TableDef &headers = db.table(HeaderTable);
-    engine::Statement st = db.prepare(
-        QStringLiteral("SELECT NUMDOC, TIPODOC FROM %1 WHERE ANNO IS ?1").arg(db.qualifiedName(headers)));
-    st.bind(1, stored(headers, "ANNO", year));
     qint64 highest = 0;
-    while (st.next())
-        if (types.contains(st.textValue(1).trimmed()))
+    engine::Statement st = db.prepare(QStringLiteral("SELECT NUMDOC FROM %1 WHERE ANNO IS ?1 AND TIPODOC IS ?2")
+                                          .arg(db.qualifiedName(headers)));
+    for (const QString &type : std::as_const(types)) {
+        st.reset();
+        st.bind(1, stored(headers, "ANNO", year));
+        st.bind(2, stored(headers, "TIPODOC", type));
+        while (st.next())
             highest = qMax(highest, leadingNumber(st.textValue(0)));
+    }
     return highest;
 }
 
