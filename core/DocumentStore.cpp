@@ -447,10 +447,9 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
         }
         const QString stored = StoredNumber(given);
         if (progressive) {
-            if (NumberTaken(year, type, stored)) {
-                const QString desc = m_db.scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1 LIMIT 1")
-                                                     .arg(m_db.qualifiedName(m_db.table(TypeTable))),
-                                                 {type}).toString();
+            if (const auto holder = NumberHolder(year, type, stored)) {
+                // The type that holds the number is named: it may be another of the series.
+                const QString desc = TypeDescription(*holder);
                 // The data folder is free again before the user reads the warning.
                 tx->rollback();
                 if (m_ui)
@@ -497,19 +496,41 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
 
 // ---- finding and locking --------------------------------------------------------
 
-bool DocumentStore::NumberTaken(const QString &year, const QString &type, const QString &storedNumber)
+std::optional<QString> DocumentStore::NumberHolder(const QString &year, const QString &type,
+                                                   const QString &storedNumber)
 {
     bool progressive = false, found = false;
     const QString series = seriesKey(type, year, &progressive, &found).mid(year.size());
     const engine::TableDef &headers = m_db.table(HeaderTable);
-    const QVariant taken = m_db.scalar(
-        QStringLiteral("SELECT 1 FROM %1 WHERE ANNO IS ?1 AND NUMDOC IS ?3 AND (TIPODOC IS ?2 OR (?4 <> '' AND "
+    // The type's own header first, so that a number held twice names the type asked about.
+    engine::Statement st = m_db.prepare(
+        QStringLiteral("SELECT TIPODOC FROM %1 WHERE ANNO IS ?1 AND NUMDOC IS ?3 AND (TIPODOC IS ?2 OR (?4 <> '' AND "
                        "TIPODOC IN (SELECT DOC FROM %2 WHERE SUBSTR(CODNUM, 5, 2) IS ?4 AND PROGRESSIV <> 0))) "
-                       "LIMIT 1")
-            .arg(m_db.qualifiedName(headers), m_db.qualifiedName(m_db.table(TypeTable))),
-        {toStorage(*headers.field(QStringLiteral("ANNO")), year), toStorage(*headers.field(QStringLiteral("TIPODOC")), type),
-         toStorage(*headers.field(QStringLiteral("NUMDOC")), storedNumber), series});
-    return taken.isValid() && !taken.isNull();
+                       "ORDER BY (TIPODOC IS ?2) DESC, rowid LIMIT 1")
+            .arg(m_db.qualifiedName(headers), m_db.qualifiedName(m_db.table(TypeTable))));
+    const QVariantList params{toStorage(*headers.field(QStringLiteral("ANNO")), year),
+                              toStorage(*headers.field(QStringLiteral("TIPODOC")), type),
+                              toStorage(*headers.field(QStringLiteral("NUMDOC")), storedNumber), series};
+    for (int i = 0; i < params.size(); ++i)
+        st.bind(i + 1, params[i]);
+    if (!st.next())
+        return std::nullopt;
+    return st.textValue(0).trimmed();
+}
+
+bool DocumentStore::NumberTaken(const QString &year, const QString &type, const QString &storedNumber)
+{
+    return NumberHolder(year, type, storedNumber).has_value();
+}
+
+QString DocumentStore::TypeDescription(const QString &type)
+{
+    return m_db
+        .scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1 LIMIT 1")
+                    .arg(m_db.qualifiedName(m_db.table(TypeTable))),
+                {toStorage(*m_db.table(TypeTable).field(QStringLiteral("DOC")), type)})
+        .toString()
+        .trimmed();
 }
 
 bool DocumentStore::FindDocument(const QString &year, const QString &type, const QString &number)

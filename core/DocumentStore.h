@@ -104,6 +104,11 @@ public:
     // or under another progressive type that numbers in the same series: the
     // types of one series share its numbers, so a number one holds is taken.
     bool NumberTaken(const QString &year, const QString &type, const QString &storedNumber);
+    // The type code of the header that makes the number taken (the type's own
+    // first); none when it is free.
+    std::optional<QString> NumberHolder(const QString &year, const QString &type, const QString &storedNumber);
+    // The description of a document type (DOC00); empty when there is none.
+    QString TypeDescription(const QString &type);
     // True when a header with that year, type and stored number exists; DocT00 is then on it.
     bool FindDocument(const QString &year, const QString &type, const QString &number);
     // Takes (or already holds) the lock on a header; false when it is missing or

@@ -429,9 +429,11 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
     // 6-7. Upper case; a progressive type refuses a number it has.
     number = core::UpCaseText(number);
     const QString stored = core::DocumentStore::StoredNumber(number);
-    if (progressive && store.NumberTaken(year, type.code, stored)) {
+    // The warning names the type that holds the number, another of the series maybe.
+    if (const auto holder = progressive ? store.NumberHolder(year, type.code, stored) : std::nullopt) {
         restore();
-        main().ShowWarning(QStringLiteral("Documento ") + type.description + QStringLiteral(" già inserito."));
+        main().ShowWarning(QStringLiteral("Documento ") + store.TypeDescription(*holder)
+                           + QStringLiteral(" già inserito."));
         return false;
     }
     // 8-11. The new header row.

@@ -123,9 +123,13 @@ void TFImpEuro::showCalendar()
 bool TFImpEuro::BitBtn1Click(QString *error)
 {
     const std::optional<QDate> date = typedDate(DateEdit1->text());
-    if (!date)
-        return true; // no date typed: nothing is stored
-    if (!date->isValid()) {
+    // A cleared date is taken and stored empty: the program then goes by the
+    // start it uses whenever no date is set (1 January 2001). With none
+    // stored before, there is nothing to clear.
+    if (!date && m_session.StoredDataEuro().isEmpty())
+        return true;
+    const QString text = date ? date->toString(DateFormat) : QString();
+    if (date && !date->isValid()) {
         if (error)
             *error = QStringLiteral("La data \"%1\" non è valida.\nScrivere la data come gg/mm/aaaa, ad esempio "
                                     "01/01/2002.")
@@ -134,7 +138,7 @@ bool TFImpEuro::BitBtn1Click(QString *error)
         return false;
     }
     const QString before = m_session.DataEuro();
-    m_session.SetDataEuro(date->toString(DateFormat));
+    m_session.SetDataEuro(text);
     try {
         m_session.WriteDataEuro();
     } catch (const std::exception &e) {

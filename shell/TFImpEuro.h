@@ -25,7 +25,8 @@ public:
     void FormShow();
     // Stores the typed date; false (session unchanged, `error` set in
     // Italian) when the text is no date or the file cannot be written. A
-    // blank field stores nothing.
+    // blank field clears a stored date (stored empty); with none stored it
+    // stores nothing.
     bool BitBtn1Click(QString *error = nullptr);
     // Opens the calendar on the date typed, else on today.
     void showCalendar();

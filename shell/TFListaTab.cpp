@@ -286,6 +286,12 @@ void TFListaTab::Inseriscinuovorecord1Click()
             }
             code = Dati->NextCodeByPattern(KeyFieldName, Table->tableName(), code);
         }
+        // A record with a blank key could be neither found nor told apart.
+        if (code.trimmed().isEmpty()) {
+            if (m_ui)
+                m_ui->showWarning(QStringLiteral("Il codice non può essere vuoto: nessuna scheda inserita."));
+            return;
+        }
         bool exists = false;
         if (!ui::runUserAction(m_ui, [&] {
                 Table->setIndexName(KeyIndexName);
@@ -420,6 +426,8 @@ void TFListaTab::DBGrid1KeyPress(QChar key)
     ui::runUserAction(m_ui, [&] {
         TFSearch box(*Table, KeyIndexName, KeyFieldName, SecondIndexName, SecondFieldName, m_filter.sql,
                      m_filter.params, this);
+        // Codes are made in capitals: what is typed is searched in capitals too.
+        box.UpperCaseInput = true;
         box.setStartText(QString(key));
         if (runDialog(box) != QDialog::Accepted)
             return;

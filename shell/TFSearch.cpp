@@ -1,5 +1,6 @@
 #include "shell/TFSearch.h"
 
+#include "core/Util.h"
 #include "engine/MemTable.h"
 #include "engine/Table.h"
 
@@ -103,9 +104,10 @@ QString TFSearch::text() const
 void TFSearch::EditSearchChange(const QString &typedText)
 {
     QString text = typedText;
-    if (UpperCaseInput && text != text.toUpper()) {
+    // Codes are kept in capitals (a to z only); a "?" search is left as typed.
+    if (UpperCaseInput && !text.startsWith(QLatin1Char('?')) && text != core::UpCaseText(text)) {
         const int pos = EditSearch->cursorPosition();
-        text = text.toUpper();
+        text = core::UpCaseText(text);
         EditSearch->setText(text);
         EditSearch->setCursorPosition(pos);
     }

@@ -45,7 +45,8 @@ public:
     QVariantList FixedKeyValues;
     QStringList SecondFixedKeyFields;
     QVariantList SecondFixedKeyValues;
-    // The box upper-cases what is typed.
+    // The box upper-cases what is typed for the key search (letters a to z,
+    // as codes are made); a "?" search is left as typed.
     bool UpperCaseInput = false;
 
     QLineEdit *EditSearch = nullptr;

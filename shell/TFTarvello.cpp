@@ -629,7 +629,11 @@ void TFTarvello::runStartup()
     m_step = 20;
     checkViewActions();
     ServiziGestioneArchiviUpdate();
-    setWindowTitle(QStringLiteral("Tarvello [") + s.NomeFile() + QStringLiteral("]"));
+    // The last document's name, when one was open at the last close
+    // ("SenzaNome" stands for none).
+    const QString lastDocument = s.NomeFile().trimmed();
+    const bool none = lastDocument.isEmpty() || lastDocument == QLatin1String("SenzaNome");
+    setWindowTitle(none ? QStringLiteral("Tarvello") : QStringLiteral("Tarvello [") + s.NomeFile() + QStringLiteral("]"));
     // 22-23. The data folder (alias TARVELLO) with the temporary folder
     //        (alias QUIRATMP) attached; the network control folder.
     m_step = 22;

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -47,14 +48,37 @@ QVariant stored(const engine::TableDef &table, const char *field, const QVariant
 
 qint64 MaxDocumentNumber(engine::Database &db, const QString &year, const QString &series)
 {
+    // The types that number in the series: several types may share one
+    // numerator (invoices, deferred invoices and credit notes), and its
+    // counter must stay above every number any of them holds.
+    const QString wanted = core::PadLeft(series, 2);
+    QSet<QString> types, known;
+    {
+        const engine::TableDef &typeDef = db.table(TypeTable);
+        engine::Statement st =
+            db.prepare(QStringLiteral("SELECT DOC, CODNUM FROM %1").arg(db.qualifiedName(typeDef)));
+        while (st.next()) {
+            const QString doc = st.textValue(0).trimmed();
+            known.insert(doc);
+            if (core::PadLeft(st.textValue(1).mid(4, 2), 2) == wanted)
+                types.insert(doc);
+        }
+    }
+    // Documents of a type named like the series that no type row claims
+    // count for it too.
+    if (!series.trimmed().isEmpty() && !known.contains(series.trimmed()))
+        types.insert(series.trimmed());
     const engine::TableDef &headers = db.table(HeaderTable);
+    qint64 highest = 0;
     engine::Statement st = db.prepare(QStringLiteral("SELECT NUMDOC FROM %1 WHERE ANNO IS ?1 AND TIPODOC IS ?2")
                                           .arg(db.qualifiedName(headers)));
-    st.bind(1, stored(headers, "ANNO", year));
-    st.bind(2, stored(headers, "TIPODOC", series));
-    qint64 highest = 0;
-    while (st.next())
-        highest = qMax(highest, leadingNumber(st.textValue(0)));
+    for (const QString &type : std::as_const(types)) {
+        st.reset();
+        st.bind(1, stored(headers, "ANNO", year));
+        st.bind(2, stored(headers, "TIPODOC", type));
+        while (st.next())
+            highest = qMax(highest, leadingNumber(st.textValue(0)));
+    }
     return highest;
 }
 

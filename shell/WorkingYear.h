@@ -16,8 +16,9 @@ namespace shell {
 
 class Session;
 
-// The highest document number of a year and type in the document headers
-// (doct00); 0 when there is none. Numbers compare as numbers ("10" after "9"),
+// The highest document number of a year in the document headers (doct00)
+// among every document type that numbers in the series (DOC00 CODNUM); 0
+// when there is none. Numbers compare as numbers ("10" after "9"),
 // and a suffix after the number ("12/A") is not part of it.
 qint64 MaxDocumentNumber(engine::Database &db, const QString &year, const QString &series);
 

@@ -29,11 +29,19 @@ DecimalKeyValidator::DecimalKeyValidator(QObject *parent, QLocale locale)
 
 QValidator::State DecimalKeyValidator::validate(QString &input, int &) const
 {
-    for (QChar &c : input)
-        if (c == QLatin1Char(',') || c == QLatin1Char('.'))
-            c = m_separator;
+    // The last comma or point typed is the decimal separator; any before it
+    // group thousands, so that "1.234,50", as amounts are shown, types back.
+    const QChar group = m_separator == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    bool last = true;
+    for (qsizetype i = input.size() - 1; i >= 0; --i) {
+        QChar &c = input[i];
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            c = last ? m_separator : group;
+            last = false;
+        }
+    }
     for (const QChar c : std::as_const(input))
-        if (!c.isDigit() && c != m_separator && c != QLatin1Char('-') && c != QLatin1Char('+'))
+        if (!c.isDigit() && c != m_separator && c != group && c != QLatin1Char('-') && c != QLatin1Char('+'))
             return Invalid;
     return Acceptable;
 }

@@ -159,4 +159,36 @@ TEST_F(HeaderFormTest, TheTotalsPageShowsMoneyWithTwoDecimalsAndThousands)
     EXPECT_EQ(total, QStringLiteral("1.234,50"));
 }
 
+TEST_F(HeaderFormTest, AMoneyFieldTakesBackWhatItShows)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("4"), QStringLiteral("C0001"));
+    const struct {
+        const char *typed;
+        const char *stored;
+        const char *shown;
+    } cases[] = {
+        {"1.234,50", "1234.5", "1.234,50"},         // as the field shows it
+        {"1234.50", "1234.5", "1.234,50"},          // a point as the decimal separator
+        {"1234,5", "1234.5", "1.234,50"},
+        {"1.234.567,89", "1234567.89", "1.234.567,89"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString shown;
+        drivers.push_back([&](QDialog &form) {
+            auto &f = static_cast<documents::TFTDoc &>(form);
+            QTabBar *tabs = f.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.PageControl1->indexOf(f.TabSheet1)).center());
+            QApplication::processEvents();
+            typeAndTab(form, f.Edit(QStringLiteral("SPESEBANCA")), QString::fromLatin1(c.typed));
+            shown = f.Edit(QStringLiteral("SPESEBANCA"))->text();
+            click(form, "Fine");
+        });
+        trigger("FileTestata");
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_EQ(stored("SPESEBANCA"), QString::fromLatin1(c.stored));
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    }
+}
+
 } // namespace

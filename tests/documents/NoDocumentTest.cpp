@@ -4,6 +4,8 @@
 
 #include "DocumentsFixture.h"
 
+#include "platform/IniFile.h"
+
 TEST_F(DocumentsFixture, TheFirstStartOffersTheChooserUnwarnedAndCommandsNeedingADocumentSaySo)
 {
     QStringList before;
@@ -25,5 +27,35 @@ TEST_F(DocumentsFixture, TheFirstStartOffersTheChooserUnwarnedAndCommandsNeeding
         answers.clear();
         trigger(name);
         EXPECT_EQ(warnings(), needed) << name;
+    }
+}
+
+TEST_F(DocumentsFixture, WithoutADocumentTheCaptionIsTheProgramsNameAlsoAtTheNextStart)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    ASSERT_EQ(session().NrInt(), -1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello"));
+
+    // Closed as it is, and closed after the open document was let go (leaving
+    // a data folder does that), which leaves no name at all.
+    for (const bool letGo : {false, true}) {
+        SCOPED_TRACE(letGo);
+        if (letGo)
+            session().SetNomeFile(QString());
+        ASSERT_TRUE(window->close());
+        commands = nullptr;
+        window.reset();
+        if (letGo)
+            EXPECT_EQ(platform::IniFile(ws + QStringLiteral("/Tarvello.ini"))
+                          .readString(QStringLiteral("Tarvello"), QStringLiteral("NomeFile"), QStringLiteral("?")),
+                      QString());
+        QStringList offered;
+        drivers.push_back([&](QDialog &d) {
+            offered << d.objectName();
+            d.reject();
+        });
+        start();
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello")) << offered.join('|').toStdString();
     }
 }

@@ -8,6 +8,7 @@
 #include "accounting/Causals.h"
 
 #include <QMap>
+#include <QSpinBox>
 
 namespace {
 
@@ -88,8 +89,9 @@ TEST_F(SampleNumberingTest, ANumberTypedThatAnotherTypeOfTheSeriesHoldsIsRefused
     clerk.typed = QStringLiteral("1");
     drivers.push_back(chooseType(QStringLiteral("FD")));
     trigger("FileNuovo");
+    // The warning names the type that holds the number.
     EXPECT_EQ(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning),
-              QStringList{QStringLiteral("Documento Fattura differita da DDT già inserito.")});
+              QStringList{QStringLiteral("Documento Fattura già inserito.")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")), invoices);
 
     // "2" is free.
@@ -97,6 +99,32 @@ TEST_F(SampleNumberingTest, ANumberTypedThatAnotherTypeOfTheSeriesHoldsIsRefused
     clerk.typed = QStringLiteral("2");
     EXPECT_EQ(newDocumentNumber(QStringLiteral("FD")), QStringLiteral("2"));
     EXPECT_TRUE(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty());
+}
+
+TEST_F(SampleNumberingTest, TheYearCommandKeepsTheSharedSeriesAboveEveryTypeInIt)
+{
+    ASSERT_EQ(newDocumentNumber(QStringLiteral("FA")), QStringLiteral("1"));
+    ASSERT_EQ(newDocumentNumber(QStringLiteral("FD")), QStringLiteral("2"));
+
+    // The same year confirmed in "Gestione anno contabile"; the stock
+    // recomputation that follows is declined.
+    drivers.push_back([](QDialog &d) {
+        auto *year = child<QSpinBox>(d, "EAnno");
+        ASSERT_NE(year, nullptr);
+        year->selectAll();
+        QTest::keyClicks(year, QStringLiteral("2024"));
+        click(d, "BitBtn1");
+    });
+    clerk.defaultYesNo = false;
+    trigger("ServiziGestioneAnnoContabile");
+    EXPECT_TRUE(drivers.empty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT NUM FROM Num00 WHERE CODNUM = '2024FA'")).toInt(), 2);
+
+    // The next invoice is offered 3, and takes it without a word.
+    clerk.clear();
+    EXPECT_EQ(newDocumentNumber(QStringLiteral("FA")), QStringLiteral("3"));
+    EXPECT_TRUE(clerk.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
+        << clerk.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/RowWriter.h"
 #include "platform/IniFile.h"
 #include "schema/Schema.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QAction>
 #include <QAbstractItemView>
@@ -249,6 +250,55 @@ TEST_F(ServiceCommandsTest, AEuroDateTypedIsTakenAndOneThatIsNoDateIsSaid)
     }
 }
 
+TEST_F(ServiceCommandsTest, AClearedEuroDateIsTakenAndShownEmptyNextTime)
+{
+    QString typed = QStringLiteral("01/01/2002"), shown;
+    startWith([&](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        shown = euro->DateEdit1->text().trimmed();
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->selectAll();
+        QTest::keyClick(euro->DateEdit1, Qt::Key_Delete);
+        QTest::keyClicks(euro->DateEdit1, typed);
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+        return euro->result();
+    });
+    run("ServiziImpostazioneEuro");
+    ASSERT_EQ(value(localIni(), "Tarvello", "DataEuro"), "01/01/2002");
+    typed.clear();
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, "01/01/2002");
+    EXPECT_EQ(window->session().DataEuro(), QString());
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join("|").toStdString();
+    // The dialog shows what is set: none.
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, QString());
+}
+
+// The same, with the dialog run by the program's own exec().
+TEST_F(MainWindowFixture, AClearedEuroDateIsTakenThroughTheRealDialog)
+{
+    writeFile(localIni(), "[Tarvello]\r\nDataEuro=01/01/2002\r\n");
+    start();
+    ASSERT_EQ(window->session().DataEuro(), "01/01/2002");
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        ASSERT_NE(euro, nullptr);
+        euro->DateEdit1->setFocus();
+        euro->DateEdit1->selectAll();
+        QTest::keyClick(euro->DateEdit1, Qt::Key_Delete);
+        QTest::mouseClick(euro->BitBtn1, Qt::LeftButton);
+    });
+    window->Action("ServiziImpostazioneEuro")->trigger();
+    EXPECT_EQ(modal.seen, QStringList{"FImpEuro"});
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(window->session().DataEuro(), QString());
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
+}
+
 TEST_F(ServiceCommandsTest, TheEuroCalendarOpensAtTodayAndADayPickedIsStored)
 {
     QDate opened;
@@ -302,6 +352,31 @@ TEST_F(ServiceCommandsTest, TheYearCommandMovesTheNumberingOfTheOpenDataFolder)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Num00 WHERE CODNUM LIKE '2031%'").toInt(), series);
     run("ServiziGestioneAnnoContabile");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM Num00 WHERE CODNUM LIKE '2031%'").toInt(), series);
+}
+
+// The year confirmed in the program's own dialog, run by exec(): a series
+// that several types share keeps the highest number any of them holds.
+TEST_F(MainWindowFixture, TheYearConfirmedInTheRealDialogKeepsASharedSeriesCounter)
+{
+    start();
+    engine::Database &db = window->database();
+    db.exec("DELETE FROM DOC00");
+    db.exec("DELETE FROM Num00");
+    db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CODNUM) VALUES ('FA', 'Fattura', '2024FA'), "
+            "('FD', 'Fattura differita', '2024FA')");
+    db.exec("INSERT INTO doct00 (ANNO, TIPODOC, NUMDOC) VALUES ('2024', 'FA', '1'), ('2024', 'FD', '2')");
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto *year = qobject_cast<shell::TFGestAnno *>(&dialog);
+        ASSERT_NE(year, nullptr);
+        year->EAnno->selectAll();
+        QTest::keyClicks(year->EAnno, "2024");
+        QTest::mouseClick(year->BitBtn1, Qt::LeftButton);
+    });
+    answers.defaultYesNo = false; // the stock recomputation is declined
+    window->Action("ServiziGestioneAnnoContabile")->trigger();
+    EXPECT_EQ(modal.seen.value(0), "FGestAnno");
+    EXPECT_EQ(db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '2024FA'").toInt(), 2);
 }
 
 // ---- Update reminder at start-up -------------------------------------------------------------

@@ -52,7 +52,7 @@ TEST_F(MainWindowFixture, FirstStartOnAFreshWorkstationShowsTheMainWindowOverAnE
     EXPECT_TRUE(engine::Database::hasDatabase(prg + "/Doc"));
     EXPECT_EQ(value(localIni(), "Tarvello", "DataNotifica"), "29032024"); // today + 14 days
 
-    EXPECT_EQ(w.windowTitle(), "Tarvello [SenzaNome]");
+    EXPECT_EQ(w.windowTitle(), "Tarvello"); // no document yet
     EXPECT_EQ(w.StatusPanelText(1), "Database : [Default]  Path : [" + prg + "/Doc]");
     EXPECT_EQ(w.session().DirPrgLoc(), ws);
     EXPECT_EQ(w.session().QuiraTmpDir(), ws + "/Tmp");

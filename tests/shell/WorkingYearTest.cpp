@@ -98,6 +98,20 @@ TEST_F(WorkingYearTest, TheNumberingMovesToTheNewYearWithEachSeriesLastNumber)
     EXPECT_EQ(tables(), "FA=2006FA DD=2006DD 2005FA:31 2006DD:2 2006FA:7");
 }
 
+TEST_F(WorkingYearTest, ASeriesSharedByTypesTakesTheHighestNumberOfAnyOfThem)
+{
+    type("FA", "2005FA");
+    type("FD", "2005FA"); // deferred invoices and credit notes number as invoices
+    type("NC", "2005FA");
+    type("BO", "2005BO");
+    document("2006", "FA", "1");
+    document("2006", "FD", "2");
+    document("2006", "BO", "9");
+    shell::ChangeWorkingYear(*db, "2006");
+    EXPECT_EQ(tables(), "FA=2006FA FD=2006FA NC=2006FA BO=2006BO 2006BO:9 2006FA:2");
+    EXPECT_EQ(shell::MaxDocumentNumber(*db, "2006", "FA"), 2);
+}
+
 TEST_F(WorkingYearTest, AShortCodeGetsABlankSeries)
 {
     type("BO", "2005");
