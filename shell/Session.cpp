@@ -469,7 +469,13 @@ void Session::WriteAtClose()
         ini.writeBool(kTarvello, QStringLiteral("Modificato"), false);
         ini.writeBool(kTarvello, QStringLiteral("Calcolato"), Calcolato());
         ini.writeInteger(kTarvello, QStringLiteral("Versione"), kSettingsVersion);
-        ini.writeString(kTarvello, QStringLiteral("DataEuro"), DataEuro());
+        // A euro date the user cleared stays cleared: meanwhile the session
+        // works by the usual start, which is not written back over it.
+        const bool euroCleared = ini.hasKey(kTarvello, QStringLiteral("DataEuro"))
+            && ini.readString(kTarvello, QStringLiteral("DataEuro"), QString()).trimmed().isEmpty()
+            && DataEuro() == QLatin1String("01/01/2001");
+        if (!euroCleared)
+            ini.writeString(kTarvello, QStringLiteral("DataEuro"), DataEuro());
         ini.writeBool(kTarvello, QStringLiteral("Attivo"), false);
     });
 }

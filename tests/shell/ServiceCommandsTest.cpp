@@ -272,7 +272,19 @@ TEST_F(ServiceCommandsTest, AClearedEuroDateIsTakenAndShownEmptyNextTime)
     EXPECT_EQ(window->session().DataEuro(), QString());
     EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join("|").toStdString();
-    // The dialog shows what is set: none.
+    // The dialog shows what is set: none, also after closing and starting again.
+    run("ServiziImpostazioneEuro");
+    EXPECT_EQ(shown, QString());
+    const auto look = [&](QDialog &dialog) {
+        auto *euro = qobject_cast<shell::TFImpEuro *>(&dialog);
+        euro->show();
+        shown = euro->DateEdit1->text().trimmed();
+        return int(QDialog::Rejected);
+    };
+    restart(look);
+    restart(look);
+    EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), QString());
+    shown = QStringLiteral("?");
     run("ServiziImpostazioneEuro");
     EXPECT_EQ(shown, QString());
 }
