@@ -292,6 +292,46 @@ TEST(TFDataBaseTest, TheRestoreOpensWhereBackupDatiWrites)
     EXPECT_TRUE(ws.calls.isEmpty());
 }
 
+// "Restore" stopped at the overwrite question, or with every file kept,
+// says so in the window; the folder stays as it was and work goes on with
+// the same document.
+TEST(TFDataBaseTest, ARestoreStoppedOrWithEveryFileKeptSaysSo)
+{
+    Workstation ws;
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    ws.exec("CREATE TABLE prova(testo TEXT)");
+    ws.exec("INSERT INTO prova VALUES ('prima')");
+    const QString bak = ws.dir.file("bak");
+    QDir().mkpath(bak);
+    form.DT1->chooser = [&](const TLDSDirTree &, QWidget *) { return bak; };
+    select(form, "Default");
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(bak + "/Backup.mmm"));
+    ws.exec("UPDATE prova SET testo = 'dopo'");
+
+    const struct {
+        std::deque<int> answers;
+        QString said;
+    } runs[] = {
+        {{archive::idCancel}, QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata.")},
+        {std::deque<int>(50, archive::idNo),
+         QStringLiteral("Nessun file ripristinato: la cartella dati %1 non è stata modificata.")
+             .arg(QDir::toNativeSeparators(ws.current))},
+    };
+    for (const auto &run : runs) {
+        ws.ui.clear();
+        ws.calls.clear();
+        ws.dialogs.overwriteAnswers = run.answers;
+        QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+        EXPECT_EQ(ws.ui.texts(), QStringList{run.said});
+        EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open"}));
+        EXPECT_EQ(marker(*ws.db), QStringLiteral("dopo"));
+        EXPECT_FALSE(backup.isVisible());
+    }
+}
+
 // The folder picker of "Restore", the program's own dialog, in a program
 // started under the C locale with the suite's translations: prints the title
 // of the picker's type column and the type shown for a folder.
