@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <chrono>
 #include <cmath>
@@ -169,11 +168,9 @@ void TArchiverRoot::assignTo(TArchiverRoot &other) const
 
 QString TArchiverRoot::sizeAndDate(double size, double date) const
 {
+    // The programs write dates as dd/mm/yyyy whatever the system's locale.
     const QDateTime t = FileSystem::fromDateTime(date);
-    const QLocale locale;
-    const QString when = t.isValid() ? locale.toString(t.date(), QLocale::ShortFormat) + u' ' +
-                                           t.time().toString(QStringLiteral("HH:mm:ss"))
-                                     : QString();
+    const QString when = t.isValid() ? t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString();
     return fmt(QStringLiteral("%.0n bytes  %s"), {size, when});
 }
 

@@ -117,6 +117,7 @@ int BackupRun::prepare()
 int BackupRun::execute()
 {
     m_errors = 0;
+    m_nothingRestored = false;
     int code = Failed;
     try {
         code = isRestore() ? runRestore() : runBackup();
@@ -124,7 +125,7 @@ int BackupRun::execute()
         // Stopped by the user: no box, but the status line says what is left.
         if (message) {
             if (isRestore())
-                message(QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata."));
+                message(DataFolderArchive::abortedMessage());
             else if (!Backup.removableDrive().isEmpty())
                 message(QStringLiteral("Backup interrotto: i dischi già scritti non contengono un backup "
                                        "utilizzabile."));
@@ -155,6 +156,8 @@ QString BackupRun::endMessage(int code) const
     }
     if (code == Done)
         return CompletedMessage(isRestore(), isRestore() ? m_dataFolder : archiveName());
+    if (m_nothingRestored)
+        return DataFolderArchive::nothingRestoredMessage(m_dataFolder);
     return QString();
 }
 
@@ -250,6 +253,8 @@ int BackupRun::runRestore()
         return Failed;
     }
     const auto result = DataFolderArchive::restoreDataFolder(Restore, name, m_dataFolder);
+    // Every file kept: the run replaced nothing, which is said at its end.
+    m_nothingRestored = result == DataFolderArchive::RestoreResult::NothingRestored;
     return result == DataFolderArchive::RestoreResult::Done ? Done : Failed;
 }
 

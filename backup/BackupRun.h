@@ -41,8 +41,9 @@ public:
     // error question): a run with any is incomplete (DoneWithSkips).
     int skippedFiles() const { return m_errors; }
     // What a run that ended with `code` says at its end: "Backup completato",
-    // "Ripristino incompleto: ..." with the files left out; empty for a run
-    // that did not complete.
+    // "Ripristino incompleto: ..." with the files left out, that no file was
+    // restored when the user kept them all; empty for a run that did not
+    // complete.
     QString endMessage(int code) const;
 
     bool isRestore() const { return m_mode == u"RESTORE"; }
@@ -90,6 +91,7 @@ private:
     QString m_archiveFile;
     QStringList m_masks;
     int m_errors = 0;
+    bool m_nothingRestored = false;
 };
 
 } // namespace backup

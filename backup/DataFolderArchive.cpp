@@ -182,6 +182,10 @@ DataFolderArchive::RestoreResult DataFolderArchive::restoreDataFolder(TCustomExt
     extractor.close();
     extractor.setStagingPath(oldStaging);
 
+    // Every file kept as it is: there is nothing to move into the folder.
+    if (!QDirIterator(staging, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories).hasNext())
+        return RestoreResult::NothingRestored;
+
     // Sole use of the folder while its files are replaced.
     const std::unique_ptr<engine::DataFolderUse> sole = engine::DataFolderUse::exclusive(folder);
     if (!sole) {
@@ -195,6 +199,17 @@ DataFolderArchive::RestoreResult DataFolderArchive::restoreDataFolder(TCustomExt
     if (!moveTree(staging, folder))
         throw EArchiver(QStringLiteral("Impossibile completare il ripristino nella cartella %1.").arg(folder));
     return RestoreResult::Done;
+}
+
+QString DataFolderArchive::abortedMessage()
+{
+    return QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata.");
+}
+
+QString DataFolderArchive::nothingRestoredMessage(const QString &dataFolder)
+{
+    return QStringLiteral("Nessun file ripristinato: la cartella dati %1 non è stata modificata.")
+        .arg(QDir::toNativeSeparators(dataFolder));
 }
 
 QString DataFolderArchive::unchangedMessage(const QString &dataFolder)

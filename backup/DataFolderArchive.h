@@ -25,7 +25,7 @@ public:
     static bool addDataFolder(archive::TCustomArchiver &archiver, const QString &dataFolder,
                               const QStringList &excludedStoredNames = {});
 
-    enum class RestoreResult { Done, InUse };
+    enum class RestoreResult { Done, InUse, NothingRestored };
     // Restores an archive into a data folder without touching the folder
     // until the whole archive has been read: the files are extracted into a
     // staging folder beside it (RestoreAction still asks about the folder's
@@ -33,7 +33,9 @@ public:
     // while the folder is held against programs that would open it. A failed
     // or stopped extraction leaves the folder as it was (the error passes
     // on); a folder in use is reported through the extractor's dialogs and
-    // left as it was (InUse). The data folder is created when missing.
+    // left as it was (InUse). When the user kept every file the archive
+    // holds (answered No to each overwrite question), nothing is moved
+    // (NothingRestored). The data folder is created when missing.
     static RestoreResult restoreDataFolder(archive::TCustomExtractor &extractor, const QString &archiveName,
                                            const QString &dataFolder);
 
@@ -42,6 +44,9 @@ public:
     // The line added to the message of a restore that failed before the
     // folder was touched.
     static QString unchangedMessage(const QString &dataFolder);
+    // What a restore that stopped, or that restored no file, says.
+    static QString abortedMessage();
+    static QString nothingRestoredMessage(const QString &dataFolder);
 
     // Moves every file and folder below `from` into the same place below
     // `to`, replacing files there; false at the first that cannot be moved.

@@ -106,6 +106,12 @@ void TfrmMain::Button1Click()
         lFile->setText(text);
         m_dialogs.messageDlg(text, archive::TMsgDlgType::mtInformation, archive::mbOK);
     }
+    if (code == BackupRun::Failed && !m_run.endMessage(code).isEmpty()) {
+        // Every file kept: the window says that nothing was restored.
+        const QString text = m_run.endMessage(code);
+        lFile->setText(text);
+        m_dialogs.messageDlg(text, archive::TMsgDlgType::mtInformation, archive::mbOK);
+    }
     if (code == BackupRun::Done || code == BackupRun::DoneWithSkips) {
         ProgressBar1->setValue(100);
         Button1->setEnabled(true);

@@ -12,6 +12,8 @@
 #include "engine/Table.h"
 #include "shell/TFListaTab.h"
 #include "shell/TFTarvello.h"
+#include "ui/DatasetGrid.h"
+#include "ui/DatasetModel.h"
 
 #include <QAction>
 #include <QTreeWidgetItem>
@@ -79,6 +81,10 @@ void CatalogCommands::showList(const ListSpec &spec, QDialog &card, shell::TFLis
     l->SelectMode = false;
     l->DetailForm = &card;
     l->Dati = m_host.dati;
+    for (const QString &field : spec.money)
+        l->DBGrid1->datasetModel()->setColumnLook(field, ui::DatasetModel::ColumnLook::Money);
+    for (const QString &field : spec.prices)
+        l->DBGrid1->datasetModel()->setColumnLook(field, ui::DatasetModel::ColumnLook::Price);
     if (m_host.runModal)
         l->RunModal = m_host.runModal;
     m_host.run(*l);
@@ -95,6 +101,7 @@ void CatalogCommands::TabellaMagazzinoExecute()
                   QStringLiteral("DESCRIZION"), QStringLiteral("Magazzino")};
     spec.keepOpen = m_host.dati->Listini->isActive();
     spec.askCode = false;
+    spec.prices = list({"PREZZO"});
     TFListaTab1 list(m_host);
     try {
         showList(spec, card, &list);
@@ -133,13 +140,15 @@ void CatalogCommands::TabellaFornitoriExecute()
 void CatalogCommands::TabellaPagamentiExecute()
 {
     TFScPag00 card(m_host);
-    showList({QStringLiteral("Codici pagamento"), m_host.dati->Pagamenti,
-              list({"CODICE", "DESCRIZION", "TIPO", "INIZIO", "PERIODO", "TIPOSCAD", "NRATE", "SCONTO", "SPESEINC",
-                    "CODIVA"}),
-              list({"Cod.", "Descrizione", "Tipo", "Inizio", "Periodo", "Tipo Scad.", "N. rate", "Sconto",
-                    "Spese incasso", "Cod.IVA"}),
-              QStringLiteral("CODICE"), QStringLiteral("CODICE"), QString(), QString(), QStringLiteral("Pagamenti")},
-             card);
+    ListSpec spec{QStringLiteral("Codici pagamento"), m_host.dati->Pagamenti,
+                  list({"CODICE", "DESCRIZION", "TIPO", "INIZIO", "PERIODO", "TIPOSCAD", "NRATE", "SCONTO",
+                        "SPESEINC", "CODIVA"}),
+                  list({"Cod.", "Descrizione", "Tipo", "Inizio", "Periodo", "Tipo Scad.", "N. rate", "Sconto",
+                        "Spese incasso", "Cod.IVA"}),
+                  QStringLiteral("CODICE"), QStringLiteral("CODICE"), QString(), QString(),
+                  QStringLiteral("Pagamenti")};
+    spec.money = list({"SPESEINC"});
+    showList(spec, card);
 }
 
 void CatalogCommands::TabellaPromozioniExecute()
@@ -153,6 +162,7 @@ void CatalogCommands::TabellaPromozioniExecute()
                   QStringLiteral("CODICE"), QString(), QString(), QString(), QStringLiteral("Promozioni")};
     spec.keepOpen = true;
     spec.askCode = false;
+    spec.prices = list({"PREZZOQTA"});
     showList(spec, card);
 }
 

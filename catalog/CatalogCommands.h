@@ -55,6 +55,9 @@ private:
         QString filter;
         bool keepOpen = false;
         bool askCode = true;
+        // Columns of amounts of money (two decimals, thousands separators)
+        // and of unit prices (two to four decimals, thousands separators).
+        QStringList money, prices;
     };
     void showList(const ListSpec &spec, QDialog &card, shell::TFListaTab *list = nullptr);
 

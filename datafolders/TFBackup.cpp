@@ -52,6 +52,7 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
     if (!backup && current && m_host.releaseDataFolder)
         m_host.releaseDataFolder();
     bool done = false;
+    QString ended; // what a run that did not complete says in the window
     try {
         if (backup) {
             Archiver1.setFileName(archiveFile);
@@ -70,10 +71,14 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
             Archiver1.close();
             done = true;
         } else {
-            done = backup::DataFolderArchive::restoreDataFolder(Archiver1, archiveFile, dataFolder) ==
-                   backup::DataFolderArchive::RestoreResult::Done;
+            const auto result = backup::DataFolderArchive::restoreDataFolder(Archiver1, archiveFile, dataFolder);
+            done = result == backup::DataFolderArchive::RestoreResult::Done;
+            if (result == backup::DataFolderArchive::RestoreResult::NothingRestored)
+                ended = backup::DataFolderArchive::nothingRestoredMessage(dataFolder);
         }
     } catch (const EAbort &) {
+        ended = backup ? QStringLiteral("Backup interrotto: il file di backup non è completo.")
+                       : backup::DataFolderArchive::abortedMessage();
     } catch (const Exception &e) {
         Archiver1.dialogs().messageDlg(e.message(), TMsgDlgType::mtError, mbOK);
     }
@@ -87,6 +92,10 @@ bool TFBackup::BackupOrRestore(const QString &dataFolder, const QString &archive
         endWork();
     if (done && m_host.ui)
         m_host.ui->showMessage(backup::CompletedMessage(!backup, backup ? archiveFile : dataFolder));
+    if (!ended.isEmpty() && m_host.ui) {
+        endWork();
+        m_host.ui->showMessage(ended);
+    }
     // The folder in use was replaced: the open document may be gone or be
     // another one now. It is closed, and work goes on with a document of the
     // restored folder, as after a change of data folder.

@@ -23,7 +23,8 @@ TFBackupDoc::TFBackupDoc(DataFolderHost &host, IArchiveDialogs *dialogs, QWidget
     : ArchiveProgressForm(QStringLiteral("Backup DOCUMENTI"), dialogs, parent), m_host(host)
 {
     setObjectName(QStringLiteral("FBackupDoc"));
-    Archiver1.setLanguage(TLanguage::lgAutomatic);
+    // The engine's texts are the Italian ones whatever the system's language.
+    Archiver1.setLanguage(TLanguage::lgItalian);
     Archiver1.onWriteUserData = [](TUserData &data) { data = userData(platform::clock().now()); };
     warn = [this](const QString &text) {
         if (m_host.ui)

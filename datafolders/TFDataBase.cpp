@@ -191,10 +191,10 @@ void TFDataBase::BitBtn3Click()
 
 void TFDataBase::BitBtn4Click()
 {
+    if (!hasSelection(QStringLiteral("Selezionare nell'elenco l'archivio da modificare.")))
+        return;
     QTreeWidgetItem *item = ListView1->currentItem();
     const DataFolderEntry e = selected();
-    if (!item || e.key.isEmpty())
-        return;
     TFConfig config(this);
     config.Description = e.description;
     config.Folder = e.dirDBase;
@@ -211,10 +211,10 @@ void TFDataBase::BitBtn4Click()
 
 void TFDataBase::BitBtn9Click()
 {
+    if (!hasSelection(QStringLiteral("Selezionare nell'elenco l'archivio da eliminare.")))
+        return;
     QTreeWidgetItem *item = ListView1->currentItem();
     const DataFolderEntry e = selected();
-    if (!item || e.key.isEmpty())
-        return;
     if (e.key == (m_host.currentDB ? m_host.currentDB() : QString()) || isCurrent(e.dirDBase)) {
         warn(QStringLiteral("Impossibile eliminare l'archivio in uso."));
         return;
@@ -249,13 +249,18 @@ QString TFDataBase::restoreStartFolder() const
     return m_host.dirPrgLoc ? m_host.dirPrgLoc() : QString();
 }
 
-bool TFDataBase::hasSelection(bool restore)
+bool TFDataBase::hasSelection(const QString &warning)
 {
     if (!selected().key.isEmpty())
         return true;
-    warn(restore ? QStringLiteral("Selezionare nell'elenco l'archivio da ripristinare.")
-                 : QStringLiteral("Selezionare nell'elenco l'archivio di cui fare il backup."));
+    warn(warning);
     return false;
+}
+
+bool TFDataBase::hasSelection(bool restore)
+{
+    return hasSelection(restore ? QStringLiteral("Selezionare nell'elenco l'archivio da ripristinare.")
+                                : QStringLiteral("Selezionare nell'elenco l'archivio di cui fare il backup."));
 }
 
 // The selected entry's folder backed up to, or restored from, Backup.mmm in
@@ -337,9 +342,9 @@ void TFDataBase::fillEmptyTables(const QString &target)
 
 void TFDataBase::BitBtn6Click()
 {
-    const DataFolderEntry e = selected();
-    if (e.key.isEmpty())
+    if (!hasSelection(QStringLiteral("Selezionare nell'elenco l'archivio in cui trasferire gli archivi vuoti.")))
         return;
+    const DataFolderEntry e = selected();
     if (e.dirDBase.isEmpty()) {
         warn(QStringLiteral("L'archivio selezionato non ha una cartella."));
         return;

@@ -86,6 +86,8 @@ private:
     void fillEmptyTables(const QString &target);
     void backupOrRestoreSelected(const QString &pickerTitle, const QString &operation);
     // True with an entry selected; otherwise says to pick one.
+    // Whether an entry is selected; when not, says the warning.
+    bool hasSelection(const QString &warning);
     bool hasSelection(bool restore);
     int m_lastExitCode = -1;
 

@@ -55,7 +55,8 @@ TFRestoreDoc::TFRestoreDoc(DataFolderHost &host, IArchiveDialogs *dialogs, QWidg
 
     Archiver1.setBlockSize(65536);
     Archiver1.setErrorAction(TErrorAction::eaAsk);
-    Archiver1.setLanguage(TLanguage::lgAutomatic);
+    // The engine's texts are the Italian ones whatever the system's language.
+    Archiver1.setLanguage(TLanguage::lgItalian);
     Archiver1.setOptions(TOptions{oStoreEmptyFolders, oCompress, oEraseNewDisk, oConfirmFileDeletion,
                                   oEnumerateAfterOpen, oRecurseFolders, oRestorePath, oSecureAccess,
                                   oMaintainFileDirectory});
@@ -106,8 +107,10 @@ bool TFRestoreDoc::restoreSelected()
     const QString dataFolder = m_host.dataFolder ? m_host.dataFolder() : QString();
     engine::Database *db = m_host.database ? m_host.database() : nullptr;
     const QString name = selectedFile();
-    if (name.isEmpty() || !db || !db->isOpen())
+    if (name.isEmpty())
         return false;
+    if (!db || !db->isOpen())
+        throw EArchiver(QStringLiteral("Nessun archivio aperto: impossibile ripristinare i documenti."));
     const QString archiveName = core::JoinPath(TFBackupDoc::folder(dataFolder), name);
     QTemporaryDir staging(FileSystem::tempFolder() + QStringLiteral("RestoreDoc-XXXXXX"));
     if (!staging.isValid())
@@ -146,14 +149,21 @@ bool TFRestoreDoc::restoreSelected()
 
 void TFRestoreDoc::BitBtn1Click()
 {
-    if (selectedFile().isEmpty())
+    if (!m_host.ui)
         return;
-    if (!m_host.ui || !m_host.ui->askYesNo(QStringLiteral("Vuoi veramente ripristinare il BACKUP selezionato?")))
+    if (selectedFile().isEmpty()) {
+        m_host.ui->showWarning(QStringLiteral("Selezionare nell'elenco il BACKUP da ripristinare."));
+        return;
+    }
+    if (!m_host.ui->askYesNo(QStringLiteral("Vuoi veramente ripristinare il BACKUP selezionato?")))
         return;
     bool restored = false;
     try {
         restored = restoreSelected();
     } catch (const EAbort &) {
+        // Stopped at an error question: the archive was being read into a
+        // folder of its own, so the documents are as they were.
+        m_host.ui->showMessage(QStringLiteral("Ripristino interrotto: i documenti non sono stati modificati."));
     } catch (const Exception &e) {
         m_host.ui->showWarning(e.message());
     } catch (const engine::EngineError &e) {
@@ -170,8 +180,12 @@ void TFRestoreDoc::BitBtn1Click()
 void TFRestoreDoc::BitBtn3Click()
 {
     const QString name = selectedFile();
-    if (name.isEmpty() || !m_host.ui)
+    if (!m_host.ui)
         return;
+    if (name.isEmpty()) {
+        m_host.ui->showWarning(QStringLiteral("Selezionare nell'elenco il BACKUP da cancellare."));
+        return;
+    }
     if (!m_host.ui->askYesNo(QStringLiteral("Vuoi veramente cancellare il BACKUP selezionato?")))
         return;
     const QString dataFolder = m_host.dataFolder ? m_host.dataFolder() : QString();

@@ -2,10 +2,39 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QTranslator>
 
 namespace platform {
+
+namespace {
+
+// Texts of Qt that its Italian catalogue lacks: the kinds of entry that the
+// file dialogs show in their "Tipo" column.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char *context, const char *sourceText, const char *, int) const override
+    {
+        static const QHash<QByteArray, QString> texts{
+            {"QAbstractFileIconProvider|Folder", QStringLiteral("Cartella")},
+            {"QAbstractFileIconProvider|File Folder", QStringLiteral("Cartella")},
+            {"QAbstractFileIconProvider|Drive", QStringLiteral("Unità")},
+            {"QAbstractFileIconProvider|Shortcut", QStringLiteral("Collegamento")},
+            {"QAbstractFileIconProvider|Alias", QStringLiteral("Collegamento")},
+            {"QAbstractFileIconProvider|Unknown", QStringLiteral("Sconosciuto")},
+        };
+        if (!context || !sourceText)
+            return {};
+        return texts.value(QByteArray(context) + '|' + sourceText);
+    }
+};
+
+} // namespace
 
 QStringList ItalianTranslationFolders()
 {
@@ -19,6 +48,7 @@ QStringList ItalianTranslationFolders()
 
 bool LoadItalianTranslations(QCoreApplication &app)
 {
+    QCoreApplication::installTranslator(new MissingQtTexts(&app));
     for (const QString &folder : ItalianTranslationFolders()) {
         auto *translator = new QTranslator(&app);
         if (translator->load(QStringLiteral("qtbase_it"), folder)) {

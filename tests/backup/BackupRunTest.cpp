@@ -7,7 +7,6 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -126,9 +125,10 @@ TEST(BackupRunTest, ASecondBackupAsksAndReplacesOnlyWhenComplete)
     dialogs.errorAnswers = {idCancel};
     EXPECT_EQ(runOnce(args, dialogs), BackupRun::Failed);
     EXPECT_EQ(dialogs.count(Kind::Error), 1);
-    // The question names the file and gives its size and date.
-    const QString day = QLocale().toString(QFileInfo(dir.file(QStringLiteral("dati/日本.DB"))).lastModified().date(),
-                                           QLocale::ShortFormat);
+    // The question names the file and gives its size and date (dd/mm/yyyy
+    // whatever the system's locale).
+    const QString day =
+        QFileInfo(dir.file(QStringLiteral("dati/日本.DB"))).lastModified().toString(QStringLiteral("dd/MM/yyyy "));
     QString question;
     for (const ScriptedArchiveDialogs::Asked &a : dialogs.asked)
         if (a.kind == Kind::Error)

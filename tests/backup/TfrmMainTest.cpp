@@ -282,3 +282,59 @@ TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
     EXPECT_TRUE(out.contains(incomplete)) << out.toStdString();
     EXPECT_FALSE(out.contains("Ripristino completato")) << out.toStdString();
 }
+
+// A restore in which the user keeps every file (No to each overwrite
+// question) says that nothing was restored, in the window and on the
+// terminal, and never that the restore is complete. The terminal's question
+// gives the files' dates as dd/mm/yyyy whatever the system's locale.
+TEST(TfrmMainTest, ARestoreWithEveryFileKeptSaysNothingWasRestored)
+{
+    testsupport::TempDir dir;
+    makeDataFolder(dir.file("dati"));
+    ScriptedArchiveDialogs dialogs;
+    {
+        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+        ASSERT_EQ(run.prepare(), -1);
+        ASSERT_EQ(run.execute(), BackupRun::Done);
+    }
+    writeFile(dir.file("dati/NOTE.TXT"), "cambiata");
+    const auto before = snapshot(dir.file("dati"));
+    const QString nothing =
+        QStringLiteral("Nessun file ripristinato: la cartella dati %1 non è stata modificata.").arg(dir.file("dati"));
+
+    // The window.
+    dialogs.asked.clear();
+    dialogs.overwriteAnswers = std::deque<int>(50, idNo);
+    {
+        TfrmMain form({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
+        ASSERT_EQ(form.FormShow(), -1);
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        EXPECT_GT(dialogs.count(Kind::Overwrite), 3);
+        EXPECT_EQ(dialogs.texts(Kind::Message), QStringList({nothing}));
+        EXPECT_EQ(form.lFile->text(), nothing);
+        EXPECT_EQ(form.exitCode(), BackupRun::Failed);
+    }
+    EXPECT_EQ(snapshot(dir.file("dati")), before);
+
+    // The terminal, under the C locale: "n" to every question.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(MARBENOBACKUP_PATH),
+            {"--terminale", "RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"});
+    p.write(QByteArray("n\n").repeated(50));
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), BackupRun::Failed);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(nothing)) << out.toStdString();
+    EXPECT_FALSE(out.contains("Ripristino completato")) << out.toStdString();
+    const QString questions = QString::fromUtf8(p.readAllStandardError());
+    const QString noteDate = QFileInfo(dir.file("dati/NOTE.TXT")).lastModified().toString("dd/MM/yyyy ");
+    EXPECT_TRUE(questions.contains(QStringLiteral("8 bytes  ") + noteDate)) << questions.toStdString();
+    EXPECT_EQ(snapshot(dir.file("dati")), before);
+}

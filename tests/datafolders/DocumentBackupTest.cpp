@@ -5,8 +5,12 @@
 #include "platform/Clock.h"
 #include "tests/datafolders/DataFoldersFixture.h"
 #include "tests/support/ArchiveEntries.h"
+#include "tests/support/ModalScripts.h"
+#include "ui/ArchiveDialogs.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <QTest>
 #include <QTreeWidget>
@@ -115,4 +119,91 @@ TEST(DocumentBackupTest, RestoreListsTheDaysAndBringsTheDocumentsBack)
     QTest::mouseClick(again.BitBtn3, Qt::LeftButton);
     EXPECT_EQ(again.ListView1->topLevelItemCount(), 1);
     EXPECT_FALSE(QFileInfo::exists(ws.current + "/BackupDoc/20240229.mmm"));
+}
+
+namespace {
+
+// A day's backup of one document whose stored bytes are then damaged, so
+// that reading it back raises the engine's error question.
+QString damagedDocumentBackup(Workstation &ws)
+{
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC) VALUES (1, '2024', 'FT')");
+    TFBackupDoc backup(ws.host, &ws.dialogs);
+    backup.BackupDocumentsToday(false);
+    const QString name = ws.current + "/BackupDoc/20240305.mmm";
+    QFile file(name);
+    EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i)
+        bytes[i] = char(~bytes[i]);
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC) VALUES (2, '2024', 'FT')");
+    return name;
+}
+
+} // namespace
+
+// "Restore documenti" stopped with No at the error question says so in the
+// window and leaves the documents as they were; with no backup chosen, OK
+// and "Cancella" say to pick one.
+TEST(DocumentBackupTest, ARestoreStoppedAtTheErrorQuestionSaysSo)
+{
+    Today today;
+    Workstation ws;
+    {
+        TFRestoreDoc none(ws.host, &ws.dialogs);
+        none.show();
+        ASSERT_EQ(none.ListView1->topLevelItemCount(), 0);
+        QTest::mouseClick(none.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(none.BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(ws.ui.texts(), QStringList({"Selezionare nell'elenco il BACKUP da ripristinare.",
+                                              "Selezionare nell'elenco il BACKUP da cancellare."}));
+    }
+    damagedDocumentBackup(ws);
+    TFRestoreDoc form(ws.host, &ws.dialogs);
+    form.show();
+    ASSERT_EQ(form.ListView1->topLevelItemCount(), 1);
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    ws.ui.clear();
+    ws.ui.yesNoAnswers = {true};
+    ws.dialogs.errorAnswers = {archive::idCancel}; // the question's "No"
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(ws.dialogs.count(archive::ScriptedArchiveDialogs::Kind::Error), 1);
+    EXPECT_EQ(ws.ui.texts().mid(1),
+              QStringList{"Ripristino interrotto: i documenti non sono stati modificati."});
+    EXPECT_EQ(documents(ws), 2);
+    EXPECT_TRUE(form.isVisible());
+}
+
+// The same with the program's own error dialog, answered "No" by a person.
+TEST(DocumentBackupTest, ARestoreStoppedAtTheRealErrorDialogSaysSo)
+{
+    Today today;
+    Workstation ws;
+    damagedDocumentBackup(ws);
+    ui::ArchiveDialogs dialogs;
+    TFRestoreDoc form(ws.host, &dialogs);
+    form.show();
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    ws.ui.yesNoAnswers = {true};
+    testsupport::ModalScripts modal;
+    QString info;
+    modal.scripts.push_back([&](QDialog &question) {
+        if (auto *l = question.findChild<QLabel *>(QStringLiteral("EntryInfo")))
+            info = l->text();
+        QTest::mouseClick(question.findChild<QPushButton *>(QStringLiteral("No")), Qt::LeftButton);
+    });
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(modal.seen, QStringList{"ErrorDialog"});
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{"Ripristino interrotto: i documenti non sono stati modificati."});
+    EXPECT_EQ(documents(ws), 2);
+    // The entry's date as dd/mm/yyyy.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("bytes  \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$"))
+                    .match(info)
+                    .hasMatch())
+        << info.toStdString();
 }

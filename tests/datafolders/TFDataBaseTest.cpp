@@ -7,9 +7,14 @@
 #include "datafolders/TFConfig.h"
 #include "datafolders/TLDSDirTree.h"
 #include "tests/datafolders/DataFoldersFixture.h"
+#include "platform/ItalianTranslations.h"
 #include "tests/support/CancelledFileDialog.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -197,8 +202,8 @@ TEST(TFDataBaseTest, BackupDataStartsMarbenoBackupWithTheMasks)
     EXPECT_EQ(form.RunAndWait(QStringLiteral("/bin/sh"), {"-c", "exit 3"}, ws.dir.path()), 3);
 }
 
-// With no entry selected, the backup and restore commands say to pick one.
-TEST(TFDataBaseTest, BackupAndRestoreWithNoEntrySelectedSayToPickOne)
+// With no entry selected, the commands on the selected entry say to pick one.
+TEST(TFDataBaseTest, CommandsWithNoEntrySelectedSayToPickOne)
 {
     Workstation ws;
     TFBackup backup(ws.host, &ws.dialogs);
@@ -221,6 +226,9 @@ TEST(TFDataBaseTest, BackupAndRestoreWithNoEntrySelectedSayToPickOne)
         {form.BitBtn5, "Selezionare nell'elenco l'archivio di cui fare il backup."},
         {form.BitBtn7, "Selezionare nell'elenco l'archivio da ripristinare."},
         {form.BitBtn8, "Selezionare nell'elenco l'archivio di cui fare il backup."},
+        {form.BitBtn4, "Selezionare nell'elenco l'archivio da modificare."},
+        {form.BitBtn9, "Selezionare nell'elenco l'archivio da eliminare."},
+        {form.BitBtn6, "Selezionare nell'elenco l'archivio in cui trasferire gli archivi vuoti."},
     };
     for (const auto &c : commands) {
         ws.ui.clear();
@@ -282,4 +290,91 @@ TEST(TFDataBaseTest, TheRestoreOpensWhereBackupDatiWrites)
     EXPECT_EQ(fileDialog.folder, desktop);
     EXPECT_TRUE(ws.ui.texts().isEmpty());
     EXPECT_TRUE(ws.calls.isEmpty());
+}
+
+// "Restore" stopped at the overwrite question, or with every file kept,
+// says so in the window; the folder stays as it was and work goes on with
+// the same document.
+TEST(TFDataBaseTest, ARestoreStoppedOrWithEveryFileKeptSaysSo)
+{
+    Workstation ws;
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    ws.exec("CREATE TABLE prova(testo TEXT)");
+    ws.exec("INSERT INTO prova VALUES ('prima')");
+    const QString bak = ws.dir.file("bak");
+    QDir().mkpath(bak);
+    form.DT1->chooser = [&](const TLDSDirTree &, QWidget *) { return bak; };
+    select(form, "Default");
+    QTest::mouseClick(form.BitBtn5, Qt::LeftButton);
+    ASSERT_TRUE(QFileInfo::exists(bak + "/Backup.mmm"));
+    ws.exec("UPDATE prova SET testo = 'dopo'");
+
+    const struct {
+        std::deque<int> answers;
+        QString said;
+    } runs[] = {
+        {{archive::idCancel}, QStringLiteral("Ripristino interrotto: la cartella dati non è stata modificata.")},
+        {std::deque<int>(50, archive::idNo),
+         QStringLiteral("Nessun file ripristinato: la cartella dati %1 non è stata modificata.")
+             .arg(QDir::toNativeSeparators(ws.current))},
+    };
+    for (const auto &run : runs) {
+        ws.ui.clear();
+        ws.calls.clear();
+        ws.dialogs.overwriteAnswers = run.answers;
+        QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+        EXPECT_EQ(ws.ui.texts(), QStringList{run.said});
+        EXPECT_EQ(ws.calls, QStringList({"close", "release", "reopen", "open"}));
+        EXPECT_EQ(marker(*ws.db), QStringLiteral("dopo"));
+        EXPECT_FALSE(backup.isVisible());
+    }
+}
+
+// The folder picker of "Restore", the program's own dialog, in a program
+// started under the C locale with the suite's translations: prints the title
+// of the picker's type column and the type shown for a folder.
+TARVELLO_CHILD(folderTypeTexts)
+{
+    Q_UNUSED(args)
+    platform::LoadItalianTranslations(*QCoreApplication::instance());
+    Workstation ws;
+    const HomeIn home(ws.dir.file("casa"));
+    const QString folder = ws.dir.file("casa/Desktop/Archivi");
+    QDir().mkpath(folder);
+    TFBackup backup(ws.host, &ws.dialogs);
+    TFDataBase form(ws.host, backup);
+    form.show();
+    if (QTreeWidgetItem *item = itemOf(form, QStringLiteral("Default")))
+        form.ListView1->setCurrentItem(item);
+    testsupport::ModalScripts modal;
+    QString texts;
+    modal.scripts.push_back([&](QDialog &picker) {
+        auto *model = picker.findChild<QFileSystemModel *>();
+        if (!model)
+            return;
+        const QModelIndex type = model->index(folder, 2);
+        // The model reads the folder's details in the background.
+        for (int i = 0; i < 1000 && model->data(type).toString().isEmpty(); ++i)
+            QTest::qWait(10);
+        texts = model->headerData(2, Qt::Horizontal).toString() + u'|' + model->data(type).toString();
+    });
+    QTest::mouseClick(form.BitBtn7, Qt::LeftButton);
+    std::fputs((texts + u'\n').toUtf8().constData(), stdout);
+    return 0;
+}
+
+TEST(TFDataBaseTest, TheFolderPickerSpeaksItalianWhateverTheSystemLocale)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    p.setProcessEnvironment(env);
+    p.start(testsupport::selfPath(), {QStringLiteral("--child"), QStringLiteral("folderTypeTexts")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(), QStringLiteral("Tipo|Cartella"));
 }
