@@ -135,14 +135,14 @@ void TDati::defineMemTables()
     QueryMag->addCalculatedField(QStringLiteral("PRZIVA"), FieldType::Float);
     QueryMag->addCalculatedField(QStringLiteral("PROMO"), FieldType::Boolean);
     QueryMag->addCalculatedField(QStringLiteral("PRZ"), FieldType::Float);
-    QueryMag->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("0.00"));
+    QueryMag->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("#,##0.00"));
     QueryMag->addCalculatedField(QStringLiteral("COSTO"), FieldType::Float);
     QueryLis = makeMemTable("QueryLis");
     for (const engine::FieldDef &f : m_db.table(QStringLiteral("Listino.dbf")).fields)
         QueryLis->addFieldDef(f.name, f.type, f.size, f.decimals);
     QueryLis->addCalculatedField(QStringLiteral("PROMO"), FieldType::Boolean);
     QueryLis->addCalculatedField(QStringLiteral("PRZ"), FieldType::Float);
-    QueryLis->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("0.00"));
+    QueryLis->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("#,##0.00"));
     QMovMag = makeMemTable("QMovMag");
     QImportazione = makeMemTable("QImportazione");
     QImportazione2 = makeMemTable("QImportazione2");
@@ -151,7 +151,7 @@ void TDati::defineMemTables()
 
     // Calculated fields of the article tables.
     Listini->addCalculatedField(QStringLiteral("PRZ"), FieldType::Float);
-    Listini->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("0.00"));
+    Listini->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("#,##0.00"));
     Listini->addCalculatedField(QStringLiteral("PROMO"), FieldType::Boolean);
     Connessioni->addCalculatedField(QStringLiteral("PROMO"), FieldType::Boolean);
     Connessioni->addCalculatedField(QStringLiteral("PRZ"), FieldType::Char, 20);
@@ -159,7 +159,7 @@ void TDati::defineMemTables()
     Connessioni->addCalculatedField(QStringLiteral("NPEZZI"), FieldType::Integer);
     Connessioni->addCalculatedField(QStringLiteral("RAEE"), FieldType::Char, 20);
     Magazzino->addCalculatedField(QStringLiteral("PRZ"), FieldType::Float);
-    Magazzino->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("0.00"));
+    Magazzino->addCalculatedField(QStringLiteral("PRZ1"), FieldType::Float).setDisplayFormat(QStringLiteral("#,##0.00"));
     Magazzino->addCalculatedField(QStringLiteral("PROMO"), FieldType::Boolean);
     Magazzino->addCalculatedField(QStringLiteral("PRZIVA"), FieldType::Float);
     Magazzino->addCalculatedField(QStringLiteral("COSTO"), FieldType::Float);

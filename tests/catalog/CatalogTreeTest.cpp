@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -169,7 +170,7 @@ TEST_F(CatalogTreeTest, ASearchResultShowsThePriceTheCardJustSaved)
     ASSERT_EQ(window->DBGrid3->dataSource()->dataset(), dati().QueryLis);
     ASSERT_EQ(current(dati().QueryLis, "CODICE"), "CAVO3G15");
     drivers.push_back([this](QDialog &card) {
-        type(card.findChild<QLineEdit *>(QStringLiteral("Edit_PR_LISTINO")), QStringLiteral("77,70"));
+        type(card.findChild<QLineEdit *>(QStringLiteral("Edit_PR_LISTINO")), QStringLiteral("1.277,70"));
         click(card, "BitBtn1");
         EXPECT_FALSE(card.isVisible());
     });
@@ -177,15 +178,20 @@ TEST_F(CatalogTreeTest, ASearchResultShowsThePriceTheCardJustSaved)
                            window->DBGrid3->visualRect(window->DBGrid3->model()->index(0, 1)).center());
     EXPECT_TRUE(drivers.empty());
     const double stored = scalar(QStringLiteral("SELECT PREZZO FROM Listino WHERE CODICE = 'CAVO3G15'")).toDouble();
-    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT PR_LISTINO FROM Listino WHERE CODICE = 'CAVO3G15'")).toDouble(), 77.7);
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT PR_LISTINO FROM Listino WHERE CODICE = 'CAVO3G15'")).toDouble(), 1277.7);
     // The grid's row is the stored article's, price included.
     EXPECT_EQ(window->DBGrid3->dataSource()->dataset(), dati().QueryLis);
-    EXPECT_DOUBLE_EQ(dati().QueryLis->fieldByName(QStringLiteral("PR_LISTINO")).asFloat(), 77.7);
+    EXPECT_DOUBLE_EQ(dati().QueryLis->fieldByName(QStringLiteral("PR_LISTINO")).asFloat(), 1277.7);
     EXPECT_DOUBLE_EQ(dati().QueryLis->fieldByName(QStringLiteral("PREZZO")).asFloat(), stored);
     const int priceColumn = window->DBGrid3->datasetModel()->columnOf(QStringLiteral("PRZ1"));
     ASSERT_GE(priceColumn, 0);
     EXPECT_DOUBLE_EQ(window->DBGrid3->model()->data(window->DBGrid3->model()->index(0, priceColumn), Qt::EditRole).toDouble(),
                      dati().Listini->fieldByName(QStringLiteral("PRZ1")).asFloat());
+    // The price reads as money: two decimals and the thousands.
+    const double price = dati().QueryLis->fieldByName(QStringLiteral("PRZ1")).asFloat();
+    ASSERT_GE(price, 1000.0);
+    EXPECT_EQ(window->DBGrid3->model()->data(window->DBGrid3->model()->index(0, priceColumn), Qt::DisplayRole).toString(),
+              QLocale(QLocale::Italian, QLocale::Italy).toString(price, 'f', 2));
 }
 
 TEST_F(CatalogTreeTest, AnAssociatedWarehouseArticleIsFoundFromTheSupplierCode)
