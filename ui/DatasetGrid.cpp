@@ -192,6 +192,16 @@ void DBGrid::setReadOnly(bool readOnly)
                                    | QAbstractItemView::AnyKeyPressed);
 }
 
+bool DBGrid::allowsNewRows() const
+{
+    return m_model->allowsNewRows();
+}
+
+void DBGrid::setAllowsNewRows(bool allows)
+{
+    m_model->setAllowsNewRows(allows);
+}
+
 void DBGrid::fitColumns()
 {
     const QFontMetrics fm = fontMetrics();
@@ -267,7 +277,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     engine::Dataset *ds = m_model->dataset();
     const bool active = ds && ds->isActive();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly();
+    const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly() && m_model->allowsNewRows();
     if (active && plain) {
         switch (event->key()) {
         case Qt::Key_Escape:
