@@ -259,6 +259,25 @@ void DBGrid::flushEditor()
     }
 }
 
+bool DBGrid::closeEditorWritingIt()
+{
+    // A key that the cell editor leaves to the grid (Insert, Down) acts on
+    // the record with what the cell holds; the editor closes, so that what
+    // is typed next opens one on the row the key leads to.
+    QLineEdit *editor = m_delegate->m_editor;
+    if (!editor)
+        return true;
+    m_delegate->m_failed = false;
+    commitData(editor);
+    if (m_delegate->m_failed) {
+        m_delegate->m_failed = false;
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    return true;
+}
+
 void DBGrid::toggleBoolean(const QModelIndex &index)
 {
     if (!m_model->isEditable(index) || (canEditCell && !canEditCell(index)))
@@ -289,7 +308,8 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
             break;
         case Qt::Key_Insert:
             if (canAdd) {
-                m_model->insertRowAtCurrent();
+                if (closeEditorWritingIt())
+                    m_model->insertRowAtCurrent();
                 event->accept();
                 return;
             }
@@ -297,7 +317,9 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Down: {
             const int row = currentIndex().row();
             if (canAdd && row >= 0 && row == m_model->rowCount() - 1) {
-                if (row == m_model->newRow()) {
+                if (!closeEditorWritingIt()) {
+                    // A refused text stays in its cell to be corrected.
+                } else if (row == m_model->newRow()) {
                     // On the new record: Down posts it when something was typed.
                     if (ds->isModified())
                         runUserAction(m_model->userInteraction(), [ds] { ds->post(); });

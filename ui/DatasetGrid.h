@@ -71,6 +71,7 @@ protected:
 private:
     friend class DBGridDelegate;
     void flushEditor();
+    bool closeEditorWritingIt();
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
 
