@@ -317,14 +317,12 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Down: {
             const int row = currentIndex().row();
             if (canAdd && row >= 0 && row == m_model->rowCount() - 1) {
-                if (!closeEditorWritingIt()) {
-                    // A refused text stays in its cell to be corrected.
-                } else if (row == m_model->newRow()) {
-                    // On the new record: Down posts it when something was typed.
-                    if (ds->isModified())
+                // A refused cell text stays in its cell to be corrected.
+                if (closeEditorWritingIt()) {
+                    if (row != m_model->newRow())
+                        m_model->appendRow();
+                    else if (ds->isModified()) // on the new record: posted when something was typed
                         runUserAction(m_model->userInteraction(), [ds] { ds->post(); });
-                } else {
-                    m_model->appendRow();
                 }
                 event->accept();
                 return;

@@ -23,8 +23,8 @@ class DBGridDelegate;
 // field when the editor closes; moving to another row posts the record (or
 // drops it when nothing changed); Escape cancels the record's edit; Insert
 // starts a new record at the current row and Down on the last row appends
-// one, unless the grid may not add rows. A click on a Boolean cell inverts it. Refusals are shown through the
-// user interaction; aborts show nothing.
+// one, unless the grid may not add rows. A click on a Boolean cell inverts
+// it. Refusals are shown through the user interaction; aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
