@@ -70,6 +70,9 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setUserInteraction(ui);
     Grid->setDataSource(dm.DSUnaReg);
+    // Lines are started by "Nuova riga" (numbered and balanced) and stored by
+    // "Salva": no key of the grid starts or posts one.
+    Grid->setAllowsNewRows(false);
     Grid->setColumns({"NRiga", "Data", "ContoSottoconto", "Descrizione", "LookConto", "DFatt", "NFatt", "NProt", "Valuta",
                       "Dare", "Avere"},
                      {"Riga", "Data", "Conto", "Descrizione", "Descrizione SOTTOCONTO", "Data Doc.", "N. Doc.", "N. Prot.",

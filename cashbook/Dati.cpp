@@ -2,6 +2,7 @@
 
 #include "core/Util.h"
 #include "engine/Database.h"
+#include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "engine/Table.h"
 
@@ -35,6 +36,7 @@ TDati::TDati(engine::Database &db, QObject *parent) : QObject(parent), m_db(db)
     TContab->afterEdit = [this](Dataset &ds) { TContabAfterEdit(ds); };
     TContab->beforePost = [this](Dataset &ds) { TContabBeforePost(ds); };
     Scadenze->onFilterRecord = [this](Dataset &ds) { return ScadenzeFilterRecord(ds); };
+    Scadenze->beforePost = [this](Dataset &ds) { ScadenzeBeforePost(ds); };
 
     DSContab = new engine::DataSource(TContab, this);
     DSScadenze = new engine::DataSource(Scadenze, this);
@@ -193,8 +195,32 @@ void TDati::TContabBeforePost(Dataset &ds)
         valuta.setValue(CurrencyFor(ds.fieldByName(QStringLiteral("DTEM")).asDate(), EuroDate));
 }
 
+namespace {
+
+bool isBlank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+void TDati::ScadenzeBeforePost(Dataset &ds)
+{
+    // An instalment belongs to its document's movement through these three
+    // fields; one without them would show under every movement typed by hand.
+    if (isBlank(ds.fieldByName(QStringLiteral("TIPODOC")).asString())
+        && isBlank(ds.fieldByName(QStringLiteral("ANNO")).asString())
+        && isBlank(ds.fieldByName(QStringLiteral("NMRO")).asString()))
+        throw engine::EngineError(QStringLiteral(
+            "La scadenza non appartiene a nessun documento importato (mancano tipo, anno e numero): "
+            "non viene registrata."));
+}
+
 bool TDati::ScadenzeFilterRecord(Dataset &ds)
 {
+    // A movement typed by hand has no document, so no instalments.
+    if (isBlank(ScadTipoDoc) && isBlank(ScadAnno) && isBlank(ScadNmro))
+        return false;
     // Stored text keeps its leading blanks and loses its trailing ones.
     auto same = [&ds](const char *field, const QString &value) {
         QString stored = ds.fieldByName(QLatin1String(field)).asString();

@@ -85,6 +85,8 @@ public:
     void TContabAfterEdit(engine::Dataset &ds);
     void TContabBeforePost(engine::Dataset &ds);
     bool ScadenzeFilterRecord(engine::Dataset &ds);
+    // Refuses an instalment with no document type, year or number at all.
+    void ScadenzeBeforePost(engine::Dataset &ds);
 
 private:
     engine::Table *makeTable(const QString &name, const QString &fileName, const QString &index,

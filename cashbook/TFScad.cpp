@@ -40,6 +40,8 @@ TFScad::TFScad(TDati &dati, platform::IUserInteraction *ui, QWidget *parent)
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setUserInteraction(ui);
     DBGrid1->setDataSource(dati.DSScadenze);
+    // The instalments come from the import only: the grid adds none, as its navigator offers no insert.
+    DBGrid1->setAllowsNewRows(false);
     DBGrid1->setColumns({QStringLiteral("RATA"), QStringLiteral("SCADENZA"), QStringLiteral("IMPORTO"),
                          QStringLiteral("VALUTA"), QStringLiteral("IMPPAG"), QStringLiteral("PAGATO")},
                         {QStringLiteral("Rata"), QStringLiteral("Scadenza"), QStringLiteral("Importo"),
@@ -47,7 +49,7 @@ TFScad::TFScad(TDati &dati, platform::IUserInteraction *ui, QWidget *parent)
     using Look = ui::DatasetModel::ColumnLook;
     DBGrid1->datasetModel()->setColumnLook(QStringLiteral("RATA"), Look::Right);
     DBGrid1->datasetModel()->setColumnLook(QStringLiteral("IMPORTO"), Look::Money);
-    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("IMPPAG"), Look::Money);
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("IMPPAG"), Look::MoneyOrZero);
 
     BitBtn1 = new QPushButton(QStringLiteral("OK"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));

@@ -194,6 +194,7 @@ void DBNavigator::setVisibleButtons(Buttons buttons)
     m_visible = buttons;
     for (const ButtonInfo &info : Infos)
         button(info.button)->setVisible(buttons.testFlag(info.button));
+    updateButtons();
 }
 
 Dataset *DBNavigator::dataset() const
@@ -216,7 +217,7 @@ void DBNavigator::updateButtons()
     button(Last)->setEnabled(down);
     button(Insert)->setEnabled(modifiable);
     button(Delete)->setEnabled(modifiable && (editing || ds->currentRecord() != nullptr));
-    button(Edit)->setEnabled(modifiable && !editing);
+    button(Edit)->setEnabled(modifiable && !editing && (ds->currentRecord() || m_visible.testFlag(Insert)));
     button(Post)->setEnabled(modifiable && editing);
     button(Cancel)->setEnabled(modifiable && editing);
     button(Refresh)->setEnabled(active);
@@ -234,7 +235,11 @@ void DBNavigator::clickButton(Button which)
         case Next: ds->next(); break;
         case Last: ds->last(); break;
         case Insert: ds->insert(); break;
-        case Edit: ds->edit(); break;
+        case Edit:
+            // On an empty list an edit starts a new record: not where insert is not offered.
+            if (ds->currentRecord() || ds->isEditing() || m_visible.testFlag(Insert))
+                ds->edit();
+            break;
         case Post: ds->post(); break;
         case Cancel: ds->cancel(); break;
         case Refresh: ds->refresh(); break;

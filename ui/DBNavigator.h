@@ -20,7 +20,9 @@ namespace ui {
 // prior, next, last, insert, delete, edit, post, cancel, refresh. Buttons are
 // enabled by the dataset's position and state; a refused action is shown
 // through the user interaction, an aborted one shows nothing. Deleting asks
-// for confirmation first when a user interaction is set.
+// for confirmation first when a user interaction is set. A navigator whose
+// insert button is hidden starts no new record, also not by an edit of an
+// empty list.
 class DBNavigator : public QWidget {
     Q_OBJECT
 public:

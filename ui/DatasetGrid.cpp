@@ -192,6 +192,16 @@ void DBGrid::setReadOnly(bool readOnly)
                                    | QAbstractItemView::AnyKeyPressed);
 }
 
+bool DBGrid::allowsNewRows() const
+{
+    return m_model->allowsNewRows();
+}
+
+void DBGrid::setAllowsNewRows(bool allows)
+{
+    m_model->setAllowsNewRows(allows);
+}
+
 void DBGrid::fitColumns()
 {
     const QFontMetrics fm = fontMetrics();
@@ -249,6 +259,25 @@ void DBGrid::flushEditor()
     }
 }
 
+bool DBGrid::closeEditorWritingIt()
+{
+    // A key that the cell editor leaves to the grid (Insert, Down) acts on
+    // the record with what the cell holds; the editor closes, so that what
+    // is typed next opens one on the row the key leads to.
+    QLineEdit *editor = m_delegate->m_editor;
+    if (!editor)
+        return true;
+    m_delegate->m_failed = false;
+    commitData(editor);
+    if (m_delegate->m_failed) {
+        m_delegate->m_failed = false;
+        return false;
+    }
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    setFocus();
+    return true;
+}
+
 void DBGrid::toggleBoolean(const QModelIndex &index)
 {
     if (!m_model->isEditable(index) || (canEditCell && !canEditCell(index)))
@@ -267,7 +296,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     engine::Dataset *ds = m_model->dataset();
     const bool active = ds && ds->isActive();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly();
+    const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly() && m_model->allowsNewRows();
     if (active && plain) {
         switch (event->key()) {
         case Qt::Key_Escape:
@@ -279,7 +308,8 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
             break;
         case Qt::Key_Insert:
             if (canAdd) {
-                m_model->insertRowAtCurrent();
+                if (closeEditorWritingIt())
+                    m_model->insertRowAtCurrent();
                 event->accept();
                 return;
             }
@@ -287,12 +317,12 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Down: {
             const int row = currentIndex().row();
             if (canAdd && row >= 0 && row == m_model->rowCount() - 1) {
-                if (row == m_model->newRow()) {
-                    // On the new record: Down posts it when something was typed.
-                    if (ds->isModified())
+                // A refused cell text stays in its cell to be corrected.
+                if (closeEditorWritingIt()) {
+                    if (row != m_model->newRow())
+                        m_model->appendRow();
+                    else if (ds->isModified()) // on the new record: posted when something was typed
                         runUserAction(m_model->userInteraction(), [ds] { ds->post(); });
-                } else {
-                    m_model->appendRow();
                 }
                 event->accept();
                 return;

@@ -23,8 +23,8 @@ class DBGridDelegate;
 // field when the editor closes; moving to another row posts the record (or
 // drops it when nothing changed); Escape cancels the record's edit; Insert
 // starts a new record at the current row and Down on the last row appends
-// one. A click on a Boolean cell inverts it. Refusals are shown through the
-// user interaction; aborts show nothing.
+// one, unless the grid may not add rows. A click on a Boolean cell inverts
+// it. Refusals are shown through the user interaction; aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -43,6 +43,11 @@ public:
     // A read-only grid changes nothing: no cell editing, no check boxes, no new records.
     bool isReadOnly() const;
     void setReadOnly(bool readOnly);
+    // A grid that may not add rows starts no new record by any key (Insert,
+    // Down on the last row, typing into an empty list); its rows come from
+    // elsewhere (an import, a button of the form). Editing stays as it is.
+    bool allowsNewRows() const;
+    void setAllowsNewRows(bool allows);
     // When set, a click on a Boolean cell posts the record at once.
     bool booleanClickPosts() const { return m_booleanClickPosts; }
     void setBooleanClickPosts(bool posts) { m_booleanClickPosts = posts; }
@@ -66,6 +71,7 @@ protected:
 private:
     friend class DBGridDelegate;
     void flushEditor();
+    bool closeEditorWritingIt();
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
 

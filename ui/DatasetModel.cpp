@@ -271,9 +271,9 @@ QVariant DatasetModel::cellData(int row, const Field &field, int role) const
         const auto look = m_looks.isEmpty() ? m_looks.constEnd() : m_looks.constFind(field.name().toUpper());
         if (look != m_looks.constEnd() && *look != ColumnLook::Right && engine::isNumericType(field.type())) {
             if (value.isNull() || !value.isValid())
-                return QString();
-            return *look == ColumnLook::Money ? platform::MoneyText(value.toDouble())
-                                              : platform::PriceText(value.toDouble());
+                return *look == ColumnLook::MoneyOrZero ? platform::MoneyText(0) : QString();
+            return *look == ColumnLook::Price ? platform::PriceText(value.toDouble())
+                                              : platform::MoneyText(value.toDouble());
         }
         return active ? field.displayText() : field.dataset().displayText(*record, field.index());
     }
@@ -414,6 +414,8 @@ bool DatasetModel::beginEditing(const QModelIndex &index)
         return false;
     if (index.row() != m_currentRow && !moveToRow(index.row()))
         return false;
+    if (!mayEditCurrent())
+        return false;
     return runUserAction(m_ui, [ds] { ds->edit(); }) && ds->isEditing();
 }
 
@@ -429,6 +431,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
     if (role != Qt::CheckStateRole && role != Qt::EditRole)
         return false;
     if (index.row() != m_currentRow && !moveToRow(index.row()))
+        return false;
+    if (!mayEditCurrent())
         return false;
     return runUserAction(m_ui, [&] {
         QVariant v = value;
@@ -448,10 +452,17 @@ void DatasetModel::revert()
         runUserAction(m_ui, [ds] { ds->cancel(); });
 }
 
+bool DatasetModel::mayEditCurrent() const
+{
+    // Without a current record an edit starts a new one.
+    const Dataset *ds = dataset();
+    return ds && (m_allowsNewRows || ds->isEditing() || ds->currentRecord());
+}
+
 bool DatasetModel::appendRow()
 {
     Dataset *ds = dataset();
-    if (!ds || !ds->isActive() || m_readOnly)
+    if (!ds || !ds->isActive() || m_readOnly || !m_allowsNewRows)
         return false;
     m_appendNext = true;
     const bool ok = runUserAction(m_ui, [ds] { ds->append(); });
@@ -462,7 +473,7 @@ bool DatasetModel::appendRow()
 bool DatasetModel::insertRowAtCurrent()
 {
     Dataset *ds = dataset();
-    if (!ds || !ds->isActive() || m_readOnly)
+    if (!ds || !ds->isActive() || m_readOnly || !m_allowsNewRows)
         return false;
     return runUserAction(m_ui, [ds] { ds->insert(); });
 }

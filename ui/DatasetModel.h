@@ -55,6 +55,11 @@ public:
     // A read-only model changes nothing (no editing, no check boxes).
     bool isReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // Whether new records may be started here (appended, inserted, or an edit
+    // of an empty list, which the dataset turns into an insert). A list whose
+    // rows come only from elsewhere says no.
+    bool allowsNewRows() const { return m_allowsNewRows; }
+    void setAllowsNewRows(bool allows) { m_allowsNewRows = allows; }
     // Fields shown but never changed here, whatever the dataset allows
     // (upper-case names compared).
     void setReadOnlyFields(const QStringList &fields);
@@ -62,8 +67,9 @@ public:
     // How a column's values read beyond their field's own format: an amount
     // of money (two decimals, thousands separators), a unit price (two to
     // four decimals), or only aligned right (numbers kept as text, such as
-    // an instalment's number). All three align right.
-    enum class ColumnLook { Money, Price, Right };
+    // an instalment's number), or an amount of money where nothing (NULL)
+    // reads 0,00. All of them align right.
+    enum class ColumnLook { Money, Price, Right, MoneyOrZero };
     void setColumnLook(const QString &field, ColumnLook look);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -115,6 +121,7 @@ Q_SIGNALS:
 
 private:
     void resetAll();
+    bool mayEditCurrent() const;
     void onStateChanged();
     void onRecordChanged(int field);
     void onCurrentChanged();
@@ -136,6 +143,7 @@ private:
     QStringList m_columnTitles;
     QList<int> m_columns; // field indexes
     bool m_readOnly = false;
+    bool m_allowsNewRows = true;
     QStringList m_readOnlyFields;
     QHash<QString, ColumnLook> m_looks; // by upper-case field name
 

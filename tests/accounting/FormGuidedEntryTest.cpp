@@ -358,3 +358,27 @@ TEST(FormGuidedEntry, TheTemplateFlagIsChosenFromPlusAndT)
     EXPECT_EQ(f.ws->db.scalar("SELECT Flag FROM Causale WHERE ID = 1").toString(), "T");
     EXPECT_TRUE(f.ws->warnings().isEmpty());
 }
+
+// The template lines' grid may add rows (its navigator offers insert): Down
+// on the last line starts one for the causal shown, Escape drops it.
+TEST(FormGuidedEntry, DownOnTheLastTemplateLineStartsANewOne)
+{
+    GuidedFixture f;
+    accounting::TFCausali c(f.window->dm(), &f.ws->ui);
+    c.show();
+    QApplication::setActiveWindow(&c);
+    c.Pages->setCurrentIndex(1);
+    ui::DBGrid *grid = c.DBGrid2;
+    EXPECT_FALSE(c.Navigator2->button(ui::DBNavigator::Insert)->isHidden());
+    ASSERT_EQ(grid->model()->rowCount(), 2);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, accounting::TFCausali::ColFlag));
+    QTest::keyClick(grid, Qt::Key_Down);
+    const engine::Dataset &lines = *grid->dataSource()->dataset();
+    EXPECT_EQ(lines.state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    EXPECT_EQ(lines.state(), engine::Dataset::State::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(f.ws->warnings().isEmpty());
+}

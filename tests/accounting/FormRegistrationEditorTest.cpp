@@ -136,6 +136,42 @@ TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
     EXPECT_FALSE(e.ENRegBol->isEnabled());
 }
 
+// Lines are added by "Nuova riga", which numbers them and balances them, and
+// stored by "Salva": the grid's keys neither start nor post a line.
+TEST(FormRegistrationEditor, LinesAreAddedByNuovaRigaNotByTheGridsKeys)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    f.type(ColConto, "50-1");
+    f.type(ColDare, "80");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    QTest::mouseClick(e.BA, Qt::LeftButton); // no second line after all
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Browse);
+    ASSERT_EQ(e.Grid->model()->rowCount(), 1);
+    EXPECT_TRUE(e.Navigator->button(ui::DBNavigator::Insert)->isHidden());
+    e.Grid->setFocus();
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Down}) {
+        QTest::keyClick(e.Grid, key);
+        EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse) << "after key " << key;
+        EXPECT_EQ(e.Grid->model()->rowCount(), 1) << "after key " << key;
+    }
+    QTest::mouseClick(e.BN, Qt::LeftButton);
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 2);
+    EXPECT_DOUBLE_EQ(f.lines().fieldByName("Avere").asFloat(), 80);
+    f.type(ColConto, "10-1-C1");
+    // Down on the new line leaves it to "Salva".
+    QTest::keyClick(e.Grid, Qt::Key_Down);
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    f.ws->ui.yesNoAnswers = {false};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1").toInt(), 2);
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
+        << f.ws->ui.texts().join(" | ").toStdString();
+}
+
 namespace {
 
 // A sales invoice of 100,00 + 22,00 stored on 15 March 2024, opened in the

@@ -1,6 +1,7 @@
 #include "cashbook/Dati.h"
 #include "tests/cashbook/CashFixture.h"
 
+#include "engine/EngineError.h"
 #include "engine/Table.h"
 
 #include <gtest/gtest.h>
@@ -90,6 +91,40 @@ TEST(CashDati, InstalmentFilterMatchesTheWholeDocumentKey)
     // A movement typed by hand shows no instalments.
     dati.openInstalments("", "", "");
     EXPECT_EQ(dati.Scadenze->recordCount(), 0);
+}
+
+// Rows without a document were stored by a grid that added rows under a
+// movement typed by hand: they show under no movement, and no new one is kept.
+TEST(CashDati, AnInstalmentWithoutItsDocumentIsNeitherShownNorStored)
+{
+    CashData d;
+    d.db.exec("INSERT INTO " + d.table("scadenze.DBF") + " (RATA, IMPORTO) VALUES (NULL, 70)");
+    d.db.exec("INSERT INTO " + d.table("scadenze.DBF")
+              + " (TIPODOC, ANNO, NMRO, RATA, IMPORTO) VALUES ('FA', '2024', '         5', ' 1', 100)");
+    TDati dati(d.db);
+    dati.openInstalments("", "", "");
+    EXPECT_EQ(dati.Scadenze->recordCount(), 0);
+
+    dati.Scadenze->append();
+    dati.Scadenze->fieldByName("IMPORTO").setValue(50.0);
+    try {
+        dati.Scadenze->post();
+        ADD_FAILURE() << "an instalment without its document was stored";
+    } catch (const engine::EngineError &e) {
+        EXPECT_TRUE(e.message().startsWith("La scadenza non appartiene a nessun documento importato"))
+            << e.message().toStdString();
+    }
+    dati.Scadenze->cancel();
+    dati.closeInstalments();
+    EXPECT_EQ(d.count("scadenze.DBF"), 2);
+
+    // The document's own instalments are still changed as before.
+    dati.openInstalments("FA", "2024", "5");
+    ASSERT_EQ(dati.Scadenze->recordCount(), 1);
+    dati.Scadenze->edit();
+    dati.Scadenze->fieldByName("IMPPAG").setValue(40.0);
+    dati.Scadenze->post();
+    EXPECT_EQ(d.count("scadenze.DBF", "IMPPAG = 40 AND RATA = ' 1'"), 1);
 }
 
 TEST(CashDati, VocabulariesGetNewTrimmedValuesOnce)

@@ -12,6 +12,7 @@
 #include "cashbook/TFScad.h"
 #include "cashbook/TFormTipi.h"
 #include "tests/cashbook/CashFixture.h"
+#include "tests/support/ModalScripts.h"
 
 #include "engine/Table.h"
 #include "platform/IniFile.h"
@@ -49,20 +50,23 @@ struct Window {
     std::vector<std::pair<QString, std::vector<StampeRow>>> reports;
     // Reports go to their real preview instead of the list above.
     bool previews = false;
+    // Dialogs run modally as the program runs them (tests script them with ModalScripts).
+    bool realModal = false;
     reports::ScriptedReportDialogs reportDialogs;
 
     void start()
     {
         w = std::make_unique<TFContab>(d.db, CassolvaFolders{prg.path(), "Cassolva", {}}, ui);
-        w->runModal = [this](QDialog &dialog) {
-            opened << dialog.objectName();
-            dialog.show();
-            dialog.activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
-            const int result = onModal ? onModal(dialog) : (dialog.reject(), int(QDialog::Rejected));
-            dialog.hide();
-            return result;
-        };
+        if (!realModal)
+            w->runModal = [this](QDialog &dialog) {
+                opened << dialog.objectName();
+                dialog.show();
+                dialog.activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+                const int result = onModal ? onModal(dialog) : (dialog.reject(), int(QDialog::Rejected));
+                dialog.hide();
+                return result;
+            };
         if (previews)
             w->setReportDialogs(&reportDialogs);
         else
@@ -99,6 +103,54 @@ void typeInto(QWidget *widget, const QString &text)
         QTest::keyClick(line, Qt::Key_Backspace);
     }
     QTest::keyClicks(widget, text);
+}
+
+// A movement imported from the invoice FA 5 of 2024, with its instalments:
+// number, amount and amount paid (none: nothing paid yet).
+void addImportedMovement(CashData &d, const std::vector<std::tuple<const char *, double, QVariant>> &instalments)
+{
+    d.db.exec("INSERT INTO " + d.table("MOVIMENT.DBF")
+              + " (DTEM, CIFR, SPEC, TIPODOC, ANNO, NMRO, RATA) VALUES ('2024-03-15', 1000, 'Fattura', 'FA', '2024', '         5', ' 0')");
+    for (const auto &[rata, importo, imppag] : instalments)
+        d.db.exec("INSERT INTO " + d.table("scadenze.DBF")
+                      + " (TIPODOC, ANNO, NMRO, RATA, IMPORTO, IMPPAG) VALUES ('FA', '2024', '         5', ?, ?, ?)",
+                  {rata, importo, imppag});
+}
+
+// The texts of a grid's column, top to bottom.
+QStringList columnTexts(const QAbstractItemModel &m, const QString &title)
+{
+    int column = -1;
+    for (int c = 0; c < m.columnCount(); ++c)
+        if (m.headerData(c, Qt::Horizontal).toString() == title)
+            column = c;
+    QStringList texts;
+    for (int row = 0; column >= 0 && row < m.rowCount(); ++row)
+        texts << m.index(row, column).data().toString().trimmed();
+    return texts;
+}
+
+// What a person does to add an instalment in the grid: Insert, and Down on
+// the last row (twice, as a second Down would post a new row); then the
+// navigator's edit, which on an empty list would start a new row.
+void tryToAddInstalments(TFScad &scad)
+{
+    ui::DBGrid *grid = scad.DBGrid1;
+    const int rows = grid->model()->rowCount();
+    grid->setFocus();
+    if (rows > 0)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(rows - 1, 1)).center());
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(grid, key);
+        EXPECT_EQ(grid->model()->rowCount(), rows) << "after key " << key;
+        EXPECT_EQ(grid->dataSource()->dataset()->state(), engine::Dataset::State::Browse) << "after key " << key;
+    }
+    if (rows == 0) {
+        EXPECT_FALSE(scad.DBNavigator1->button(ui::DBNavigator::Edit)->isEnabled());
+        scad.DBNavigator1->clickButton(ui::DBNavigator::Edit);
+        EXPECT_EQ(grid->dataSource()->dataset()->state(), engine::Dataset::State::Browse);
+    }
 }
 
 } // namespace
@@ -273,6 +325,80 @@ TEST(TFContab, InstalmentsFormMarksPaidInstalments)
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1"), 1);
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1 AND RATA = ' 1'"), 1);
     EXPECT_FALSE(t.w->Dati->Scadenze->isActive());
+}
+
+TEST(TFContab, TheInstalmentsGridAddsNoRowByAnyKey)
+{
+    struct Case {
+        const char *name;
+        bool imported;
+        int rows;
+    } const cases[] = {{"imported", true, 2}, {"typed by hand", false, 0}};
+    for (const Case &c : cases) {
+        Window t;
+        if (c.imported) {
+            addImportedMovement(t.d, {{" 1", 100, 100}, {" 2", 100, QVariant()}});
+        } else {
+            t.d.addMovement({2024, 5, 2}, 10, "Benzina");
+            // A row left without its document by an earlier version shows under no movement.
+            t.d.db.exec("INSERT INTO " + t.d.table("scadenze.DBF") + " (IMPORTO) VALUES (70)");
+        }
+        const int stored = t.d.count("scadenze.DBF");
+        t.start();
+        int shownRows = -1;
+        t.onModal = [&](QDialog &dialog) {
+            if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
+                detail->BitBtn3->click(); // "&Scadenze"
+                detail->BitBtn2->click();
+                return dialog.result();
+            }
+            auto &scad = static_cast<TFScad &>(dialog);
+            EXPECT_TRUE(scad.DBNavigator1->button(ui::DBNavigator::Insert)->isHidden());
+            shownRows = scad.DBGrid1->model()->rowCount();
+            tryToAddInstalments(scad);
+            scad.BitBtn1->click();
+            return dialog.result();
+        };
+        t.w->RxDBGrid1DblClick();
+        EXPECT_EQ(t.opened, QStringList({"FDettMov", "FScad"})) << c.name;
+        EXPECT_EQ(shownRows, c.rows) << c.name;
+        EXPECT_EQ(t.d.count("scadenze.DBF"), stored) << c.name;
+        EXPECT_EQ(t.d.count("scadenze.DBF", "TIPODOC IS NULL AND ANNO IS NULL AND NMRO IS NULL"), c.imported ? 0 : 1)
+            << c.name;
+        EXPECT_TRUE(t.ui.texts().isEmpty()) << c.name << ": " << t.ui.texts().join("|").toStdString();
+    }
+}
+
+// The same window as the program runs it, from the movement's detail.
+TEST(TFContab, InstalmentsRunModallyWithNothingPaidShownAsZeroAndTakeNoNewRow)
+{
+    Window t;
+    t.realModal = true;
+    addImportedMovement(t.d, {{" 1", 1234.5, QVariant()}, {" 2", 100, 100}});
+    t.start();
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto &detail = static_cast<TFDettMov &>(dialog);
+        detail.BitBtn3->click(); // "&Scadenze", worked by the next script
+        detail.BitBtn2->click();
+    });
+    QStringList amounts, paid;
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto &scad = static_cast<TFScad &>(dialog);
+        amounts = columnTexts(*scad.DBGrid1->model(), "Importo");
+        paid = columnTexts(*scad.DBGrid1->model(), QString::fromUtf8("Già pagato"));
+        tryToAddInstalments(scad);
+        scad.BitBtn1->click();
+    });
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FScad"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(amounts, QStringList({"1.234,50", "100,00"}));
+    EXPECT_EQ(paid, QStringList({"0,00", "100,00"}));
+    EXPECT_EQ(t.d.count("scadenze.DBF"), 2);
+    EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1"), 1);
+    EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1 AND RATA = ' 2'"), 1);
+    EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
 }
 
 TEST(TFContab, ChartsAndReportsFromTheMenus)

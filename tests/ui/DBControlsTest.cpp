@@ -338,3 +338,50 @@ TEST(DBControls, TheCardRendersWithGridAndControls)
     if (!path.isEmpty())
         shot.save(path);
 }
+
+// A list whose rows come from elsewhere: the navigator hides insert and the
+// grid may not add rows. No key, click or edit of an empty list starts a
+// record; the rows it has are still changed in place. Given back the right,
+// the grid adds rows again.
+TEST(DBControls, AGridAndNavigatorWithoutInsertStartNoRecord)
+{
+    CardForm f;
+    f.nav->setVisibleButtons(DBNavigator::AllButtons & ~DBNavigator::Buttons(DBNavigator::Insert));
+    f.grid->setAllowsNewRows(false);
+    auto &m = *f.grid->datasetModel();
+    f.grid->setFocus();
+    f.grid->setCurrentIndex(m.index(2, 1));
+    for (Qt::Key key : {Qt::Key_Insert, Qt::Key_Down}) {
+        pressKey(f.grid, key);
+        EXPECT_EQ(f.t.state(), State::Browse) << key;
+        EXPECT_EQ(m.rowCount(), 3) << key;
+    }
+    EXPECT_FALSE(m.appendRow());
+    EXPECT_FALSE(m.insertRowAtCurrent());
+    EXPECT_EQ(f.t.state(), State::Browse);
+    typeText(f.grid, "Gamma Spa");
+    pressKey(f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.d.stored("C3", "RAGSOC").toString(), "Gamma Spa");
+
+    // An empty list: the navigator's edit would start a new record.
+    f.d.db.exec("DELETE FROM clienti");
+    f.t.refresh();
+    ASSERT_EQ(m.rowCount(), 0);
+    EXPECT_FALSE(f.nav->button(DBNavigator::Edit)->isEnabled());
+    f.nav->clickButton(DBNavigator::Edit);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    pressKey(f.grid, Qt::Key_Insert);
+    EXPECT_EQ(f.t.state(), State::Browse);
+
+    // With insert offered again, both start a record as before.
+    f.nav->setVisibleButtons(DBNavigator::AllButtons);
+    EXPECT_TRUE(f.nav->button(DBNavigator::Edit)->isEnabled());
+    f.nav->clickButton(DBNavigator::Edit);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    f.nav->clickButton(DBNavigator::Cancel);
+    f.grid->setAllowsNewRows(true);
+    f.grid->setFocus();
+    pressKey(f.grid, Qt::Key_Insert);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+}

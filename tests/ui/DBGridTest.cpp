@@ -238,6 +238,37 @@ TEST(DBGrid, NewRecordsFromTheKeyboard)
     EXPECT_EQ(f.model().rowCount(), 4);
 }
 
+// Insert and Down pressed while a cell is still being typed in act on the
+// record with that text, and what is typed next goes into the new record:
+// three records typed one after the other are three records stored.
+TEST(DBGrid, InsertAndDownWithACellOpenKeepWhatWasTyped)
+{
+    GridForm f;
+    f.click(1, "CODICE");
+    for (const char *code : {"C7", "C8", "C9"}) {
+        pressKey(&f.grid, Qt::Key_Insert);
+        pressKey(&f.grid, Qt::Key_Home);
+        typeText(&f.grid, QString::fromLatin1(code));
+        pressKey(&f.grid, Qt::Key_Tab);
+        typeText(&f.grid, QStringLiteral("Cliente ") + QString::fromLatin1(code));
+    }
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    for (const char *code : {"C7", "C8", "C9"})
+        EXPECT_EQ(f.d.stored(QString::fromLatin1(code), "RAGSOC").toString(), QStringLiteral("Cliente ") + code);
+    EXPECT_EQ(f.model().rowCount(), 6);
+
+    // Down on a new last record whose only text is still in its cell posts it.
+    pressKey(&f.grid, Qt::Key_End, Qt::ControlModifier);
+    pressKey(&f.grid, Qt::Key_Down);
+    pressKey(&f.grid, Qt::Key_Home);
+    typeText(&f.grid, QStringLiteral("D1"));
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti WHERE CODICE = 'D1'").toInt(), 1);
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+}
+
 TEST(DBGrid, ClickingABooleanCellInvertsIt)
 {
     GridForm f;
