@@ -6,6 +6,8 @@
 #include "engine/Table.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <cmath>
 
@@ -39,6 +41,8 @@ double ParseAmount(const QString &text, bool *ok)
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
+    // Digits, a sign and the separators only: a letter typed is not taken.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9., ]*")), this));
     connect(this, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const double v = ParseAmount(text(), &ok);

@@ -292,7 +292,9 @@ TEST_F(RegisterRulesTest, AmountsShowTheirThousandsAndReadBackAsShown)
     driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInsePagRisc &>(d);
         EXPECT_EQ(f.EditIMPORTO->text(), "2.345,60");
-        typeInto(f.EditIMPORTO, "1.234,50");
+        // A letter typed by mistake is not taken.
+        typeInto(f.EditIMPORTO, "1.2x34,50");
+        EXPECT_EQ(f.EditIMPORTO->text(), "1,234,50");
         click(f.BRegistra);
     });
     click(w.BInserisci);
