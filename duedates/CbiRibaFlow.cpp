@@ -177,6 +177,11 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
         const QString who = r.dueDateKey.isEmpty() ? r.customerName : r.dueDateKey;
         if (!allDigits(TrimBlanks(r.debtorAbi)) || !allDigits(TrimBlanks(r.debtorCab)))
             return refuse(4, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza %1.").arg(who));
+        // Record 30 names the debtor: a bank rejects a receipt without one.
+        if (TrimBlanks(printable(r.customerName)).isEmpty())
+            return refuse(10, QStringLiteral("Manca il nome del cliente nella scadenza %1: indicare il cliente nella "
+                                             "scadenza e creare di nuovo il flusso.")
+                                  .arg(who));
         const QString amount = FormatCbiAmount(letter, r.amount);
         if (r.amount <= 0 || amount.toLongLong() <= 0)
             return refuse(9, QStringLiteral("L'importo della scadenza %1 deve essere maggiore di zero.").arg(who));
@@ -291,21 +296,16 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             result.message = e.message();
             return false;
         }
+        // The receipt asks the bank for the whole amount, and the books take
+        // the whole amount from the batch: a due date already paid in part
+        // (or in full) cannot go to the bank in this batch.
+        const QString paid = store.PaidInBatchRefusal(code);
+        if (!paid.isEmpty()) {
+            result.code = 8;
+            result.message = paid + QStringLiteral(" Escludere la scadenza dalla distinta e creare di nuovo il flusso.");
+            return false;
+        }
         for (const Row &d : dues) {
-            // The receipt asks the bank for the whole amount, and the books take
-            // the whole amount from the batch: a due date already paid in part
-            // (or in full) cannot go to the bank in this batch.
-            const QString key = cbiRowText(d, "CHIAVE");
-            const double paid = store.PaidAmount(key);
-            if (TDMTabelleScad::HasPaid(paid)) {
-                result.code = 8;
-                result.message = QStringLiteral("La scadenza %1 ha già pagamenti registrati per %2 (importo %3): la "
-                                                "ricevuta chiederebbe alla banca l'intero importo. Escludere la "
-                                                "scadenza dalla distinta e creare di nuovo il flusso.")
-                                     .arg(key, platform::MoneyText(paid),
-                                          platform::MoneyText(d.value(QStringLiteral("IMPORTO")).toDouble()));
-                return false;
-            }
             const Row customer = customers
                                      .first(QStringLiteral("CODICE = ?"),
                                             customers.keyParams(QStringLiteral("CODICE"), cbiRowText(d, "RIFSOGG")))

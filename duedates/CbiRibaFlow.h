@@ -60,8 +60,8 @@ struct CbiResult {
 // Error codes: 2 the batch cannot be read, 3 creditor data missing, 4 a
 // debtor's bank missing, 5 a text the file's character set cannot hold,
 // 6 the batch's due dates cannot be read, 7 the receipt numbers cannot be
-// counted, 8 a due date of the batch has payments recorded, 9 an amount not above zero, 101/200/102 a record not 120 bytes
-// long, -1 the file could not be written.
+// counted, 8 a due date of the batch has payments recorded, 9 an amount not above zero, 10 a debtor
+// without a name, 101/200/102 a record not 120 bytes long, -1 the file could not be written.
 class CbiRibaFlow {
 public:
     // Checks the data and builds the whole file (records of 120 bytes in

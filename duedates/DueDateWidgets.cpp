@@ -2,25 +2,63 @@
 
 #include "core/Dati.h"
 #include "core/Util.h"
+#include "duedates/TableRows.h"
 #include "engine/Table.h"
 
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+
+#include <cmath>
 
 namespace duedates {
+
+double ParseAmount(const QString &text, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty()) {
+        if (ok)
+            *ok = true;
+        return 0;
+    }
+    const qsizetype last = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
+    QString whole = last < 0 ? t : t.left(last);
+    const QString decimals = last < 0 ? QString() : t.mid(last + 1);
+    whole.remove(QLatin1Char('.'));
+    whole.remove(QLatin1Char(','));
+    bool good = false;
+    const double value = QLocale::c().toDouble(whole + QLatin1Char('.') + decimals + QLatin1Char('0'), &good);
+    if (!good || !std::isfinite(value) || decimals.contains(QLatin1Char('-')) || decimals.contains(QLatin1Char('+')))
+        return 0;
+    if (ok)
+        *ok = true;
+    return value;
+}
 
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
+    // Digits, a sign and the separators only: a letter typed is not taken.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9., ]*")), this));
+    connect(this, &QLineEdit::editingFinished, this, [this] {
+        bool ok = false;
+        const double v = ParseAmount(text(), &ok);
+        if (ok && !text().trimmed().isEmpty())
+            setValue(v);
+    });
 }
 
 double AmountEdit::value() const
 {
-    return core::ParseDecimal(text());
+    return ParseAmount(text());
 }
 
 void AmountEdit::setValue(double value)
 {
-    setText(core::italianLocale().toString(value, 'f', 2).remove(core::italianLocale().groupSeparator()));
+    setText(core::italianLocale().toString(value, 'f', 2));
 }
 
 void AmountEdit::keyPressEvent(QKeyEvent *event)
@@ -37,7 +75,8 @@ namespace {
 std::optional<QVariantList> runList(const PickerContext &context, engine::Table *table, const QString &caption,
                                     const QString &keyIndex, const QString &secondIndex, const QStringList &columns,
                                     const QStringList &titles, const QStringList &results, const QString &code,
-                                    const std::function<QDialog *(QWidget *)> &makeCard, QWidget *parent)
+                                    const std::function<QDialog *(QWidget *)> &makeCard, QWidget *parent,
+                                    int width = 0)
 {
     if (!table)
         return std::nullopt;
@@ -58,6 +97,8 @@ std::optional<QVariantList> runList(const PickerContext &context, engine::Table 
     // The card goes before the list it belongs to.
     std::unique_ptr<QDialog> card(makeCard ? makeCard(&list) : nullptr);
     list.DetailForm = card.get();
+    if (width > 0)
+        list.resize(width, list.height());
     const int result = context.runModal ? context.runModal(list) : list.exec();
     if (result != QDialog::Accepted || list.ResultValues.size() != results.size())
         return std::nullopt;
@@ -79,23 +120,50 @@ std::optional<QVariantList> PickBank(const PickerContext &context, const QString
                    code, context.bankCard, parent);
 }
 
-std::optional<QVariantList> PickCustomer(const PickerContext &context, const QString &code, QWidget *parent)
+static const QStringList &customerResultFields()
+{
+    static const QStringList fields = {
+        QStringLiteral("CODICE"), QStringLiteral("RAGIONE"), QStringLiteral("RAGIONE2"), QStringLiteral("INDIRIZZO"),
+        QStringLiteral("CAP"), QStringLiteral("CITTA"), QStringLiteral("PROVINCIA"), QStringLiteral("COD_PAG"),
+        QStringLiteral("CODBANCA"), QStringLiteral("BANCA"), QStringLiteral("AGENZIA"), QStringLiteral("ABI"),
+        QStringLiteral("CAB"), QStringLiteral("CC"), QStringLiteral("PIVA"), QStringLiteral("CF"),
+        QStringLiteral("CODAGE"), QStringLiteral("AGENTE"), QStringLiteral("PROVV"), QStringLiteral("LISTINO")};
+    return fields;
+}
+
+std::optional<QVariantList> PickCustomer(const PickerContext &context, const QString &code, QWidget *parent,
+                                         bool withType)
 {
     engine::Table *cli = context.dati ? context.dati->Cli00 : nullptr;
-    std::optional<QVariantList> r = runList(
-        context, cli, QStringLiteral("Lista clienti/fornitori"), QStringLiteral("CODICE"), QStringLiteral("RAGIONE"),
-        {QStringLiteral("CODICE"), QStringLiteral("RAGIONE")},
-        {QStringLiteral("Codice cliente"), QStringLiteral("Ragione sociale")},
-        {QStringLiteral("CODICE"), QStringLiteral("RAGIONE"), QStringLiteral("RAGIONE2"), QStringLiteral("INDIRIZZO"),
-         QStringLiteral("CAP"), QStringLiteral("CITTA"), QStringLiteral("PROVINCIA"), QStringLiteral("COD_PAG"),
-         QStringLiteral("CODBANCA"), QStringLiteral("BANCA"), QStringLiteral("AGENZIA"), QStringLiteral("ABI"),
-         QStringLiteral("CAB"), QStringLiteral("CC"), QStringLiteral("PIVA"), QStringLiteral("CF"),
-         QStringLiteral("CODAGE"), QStringLiteral("AGENTE"), QStringLiteral("PROVV"), QStringLiteral("LISTINO")},
-        code, context.customerCard, parent);
+    QStringList columns = {QStringLiteral("CODICE"), QStringLiteral("RAGIONE")};
+    QStringList titles = {QStringLiteral("Codice cliente"), QStringLiteral("Ragione sociale")};
+    if (withType) {
+        columns.prepend(QStringLiteral("TIPO"));
+        titles.prepend(QStringLiteral("Tipo"));
+    }
+    std::optional<QVariantList> r =
+        runList(context, cli, QStringLiteral("Lista clienti/fornitori"), QStringLiteral("CODICE"),
+                QStringLiteral("RAGIONE"), columns, titles, customerResultFields(), code, context.customerCard, parent,
+                withType ? 500 : 0);
     // The customers stay ordered by code for whoever reads them next.
     if (cli && cli->indexName() != QLatin1String("CODICE"))
         cli->setIndexName(QStringLiteral("CODICE"));
     return r;
+}
+
+std::optional<QVariantList> CustomerByCode(engine::Database &db, const QString &code)
+{
+    if (code.trimmed().isEmpty())
+        return std::nullopt;
+    TableRows cli(db, QStringLiteral("CLI00.DBF"));
+    const std::optional<Row> c =
+        cli.first(QStringLiteral("CODICE = ?"), cli.keyParams(QStringLiteral("CODICE"), code.trimmed()));
+    if (!c)
+        return std::nullopt;
+    QVariantList values;
+    for (const QString &f : customerResultFields())
+        values << c->value(f);
+    return values;
 }
 
 } // namespace duedates

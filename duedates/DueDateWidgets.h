@@ -12,14 +12,25 @@
 namespace core {
 class TDati;
 }
+namespace engine {
+class Database;
+}
 namespace platform {
 class IUserInteraction;
 }
 
 namespace duedates {
 
-// An amount field: a "," or "." typed becomes the decimal comma of the
-// Italian locale, so an amount reads the same however it is typed.
+// An amount as typed or shown: "1.234,50", "1234,5", "1,234,50" (a "." typed
+// becomes a comma). With more than one separator the last one marks the
+// decimals and the others group the thousands; a single one marks the
+// decimals. 0 and `ok` false when the text is no amount.
+double ParseAmount(const QString &text, bool *ok = nullptr);
+
+// An amount field: shown with two decimals and the thousands grouped
+// ("1.234,50"); a "," or "." typed becomes the decimal comma of the Italian
+// locale, so an amount reads the same however it is typed, and what it shows
+// reads back as the same amount. Leaving it shows a typed amount the same way.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -50,6 +61,11 @@ std::optional<QVariantList> PickBank(const PickerContext &context, const QString
 // record's CODICE, RAGIONE, RAGIONE2, INDIRIZZO, CAP, CITTA, PROVINCIA,
 // COD_PAG, CODBANCA, BANCA, AGENZIA, ABI, CAB, CC, PIVA, CF, CODAGE, AGENTE,
 // PROVV, LISTINO.
-std::optional<QVariantList> PickCustomer(const PickerContext &context, const QString &code, QWidget *parent);
+// With `withType` the list shows TIPO before the code (the register's filter).
+std::optional<QVariantList> PickCustomer(const PickerContext &context, const QString &code, QWidget *parent,
+                                         bool withType = false);
+// The customer or supplier of that code as the list hands it back (the same
+// fields in the same order); nothing when no card has the code.
+std::optional<QVariantList> CustomerByCode(engine::Database &db, const QString &code);
 
 } // namespace duedates

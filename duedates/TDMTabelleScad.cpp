@@ -4,6 +4,7 @@
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "platform/Clock.h"
+#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -533,17 +534,31 @@ bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, con
     return done;
 }
 
-int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, const QString &account)
+int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, const QString &account,
+                               IncludeAllSkipped *skipped)
 {
     int included = 0;
+    IncludeAllSkipped left;
     engine::Transaction tx(m_db);
     for (const QString &key : keys) {
         const std::optional<Row> due = DueDate(key);
-        if (!due || !IncludeRefusal(*due).isEmpty())
+        if (!due || fieldText(*due, "TIPOSCAD") != QLatin1String("A"))
             continue;
         const QString channel = fieldText(*due, "PAGCONRIBA");
         if (channel != RibaWaiting && channel != QLatin1String("S"))
             continue;
+        // A receipt waiting for a batch that may not join it is counted, so
+        // that the user hears of it.
+        if (!IncludeRefusal(*due).isEmpty()) {
+            if (!fieldText(*due, "CHIAVEACC").isEmpty())
+                ++left.merged;
+            else if (fieldText(*due, "STATOPAG") == QLatin1String("T")
+                     || compareAmounts(PaidAmount(key), number(*due, "IMPORTO")) >= 0)
+                ++left.paid;
+            else
+                ++left.partlyPaid;
+            continue;
+        }
         Row values;
         values.insert(QStringLiteral("PAGCONRIBA"), code);
         values.insert(QStringLiteral("CCINTERESS"), account);
@@ -551,7 +566,22 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
                                       m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
     }
     tx.commit();
+    if (skipped)
+        *skipped = left;
     return included;
+}
+
+QString TDMTabelleScad::PaidInBatchRefusal(const QString &code) const
+{
+    for (const Row &d : BatchDueDates(code)) {
+        const QString key = fieldText(d, "CHIAVE");
+        const double paid = PaidAmount(key);
+        if (HasPaid(paid))
+            return QStringLiteral("La scadenza %1 ha già pagamenti registrati per %2 (importo %3): la ricevuta "
+                                  "chiederebbe alla banca l'intero importo.")
+                .arg(key, platform::MoneyText(paid), platform::MoneyText(number(d, "IMPORTO")));
+    }
+    return {};
 }
 
 bool TDMTabelleScad::ExcludeFromBatch(const QString &key)

@@ -36,6 +36,14 @@ struct PaymentResult {
     std::optional<Row> withholdingDueDate;
 };
 
+// What "include all" left out of the batch although it waited for one.
+struct IncludeAllSkipped {
+    int partlyPaid = 0; // paid in part: the receipt would ask the whole amount
+    int paid = 0;       // already paid in full
+    int merged = 0;     // merged into another due date, collected through that one
+    int total() const { return partlyPaid + paid + merged; }
+};
+
 // The data of the batch print: one header and the rows, padded to whole
 // pages of nine.
 struct BatchPrint {
@@ -132,8 +140,14 @@ public:
     // Whether a due date may join a batch at all: active, not fully paid,
     // not merged into another. Empty when it may, else the reason.
     QString IncludeRefusal(const Row &dueDate) const;
-    // Includes those of the due dates that wait for a batch; the number included.
-    int IncludeAll(const QStringList &keys, const QString &code, const QString &account);
+    // Includes those of the active due dates that wait for a batch; the number
+    // included. Those that wait but may not join are counted in `skipped`.
+    int IncludeAll(const QStringList &keys, const QString &code, const QString &account,
+                   IncludeAllSkipped *skipped = nullptr);
+    // Why the batch cannot go to the bank as it stands: the first of its due
+    // dates that has payments recorded (the receipt would ask the whole
+    // amount). Empty when none has.
+    QString PaidInBatchRefusal(const QString &code) const;
     // A due date goes back to waiting for a batch, with no account.
     bool ExcludeFromBatch(const QString &key);
     // Every due date of the batch goes back to waiting; the number freed.

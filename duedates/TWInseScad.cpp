@@ -3,8 +3,10 @@
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
 #include "platform/Clock.h"
+#include "platform/UserInteraction.h"
 #include "ui/FormUtil.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDateEdit>
@@ -175,6 +177,15 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     connect(BBancaCli, &QPushButton::clicked, this, &TWInseScad::RxDBComboEdit2ButtonClick);
     connect(BBancaI, &QPushButton::clicked, this, &TWInseScad::RxDBComboEdit3ButtonClick);
     connect(RxDBComboEdit1, &QLineEdit::textChanged, this, [this] { showCustomer(); });
+    connect(RxDBComboEdit1, &QLineEdit::editingFinished, this, [this] {
+        // Not while another window takes over, nor on a click on the list's
+        // button or on the way out of the form: a part of a code is typed
+        // there to look for it.
+        QWidget *next = QApplication::focusWidget();
+        const bool clicked = QApplication::mouseButtons() != Qt::NoButton && (next == BCliente || next == BEsci);
+        if (isVisible() && isActiveWindow() && !clicked)
+            RxDBComboEdit1Exit();
+    });
     connect(RxDBComboEdit2, &QLineEdit::textChanged, this, [this] { showBanks(); });
     connect(RxDBComboEdit3, &QLineEdit::textChanged, this, [this] { showBanks(); });
 
@@ -240,6 +251,8 @@ void TWInseScad::setRow(const Row &row)
     EditDESC2->setText(row.value(QStringLiteral("DESC2")).toString());
     RxDBComboEdit1->setText(row.value(QStringLiteral("RIFSOGG")).toString());
     EditCLIENTE->setText(row.value(QStringLiteral("CLIENTE")).toString());
+    // A code without its name (older data) is looked up again when confirmed.
+    m_customerTaken = EditCLIENTE->text().trimmed().isEmpty() ? QString() : RxDBComboEdit1->text().trimmed();
     RxDBComboEdit2->setText(row.value(QStringLiteral("BANCACLI")).toString());
     RxDBComboEdit3->setText(row.value(QStringLiteral("CCINTERESS")).toString());
     const int type = LookTipoDoc->findData(row.value(QStringLiteral("TIPODOC")).toString());
@@ -275,14 +288,45 @@ void TWInseScad::showBanks()
     LabelBancaI->setText(describe(RxDBComboEdit3->text()));
 }
 
+void TWInseScad::takeCustomer(const QVariantList &customer)
+{
+    RxDBComboEdit1->setText(customer.value(0).toString());
+    EditCLIENTE->setText(customer.value(1).toString());
+    RxDBComboEdit2->setText(customer.value(8).toString());
+    m_customerTaken = RxDBComboEdit1->text().trimmed();
+}
+
 void TWInseScad::RxDBComboEdit1ButtonClick()
 {
-    if (const std::optional<QVariantList> r = PickCustomer(m_context, RxDBComboEdit1->text(), this)) {
-        RxDBComboEdit1->setText(r->value(0).toString());
-        EditCLIENTE->setText(r->value(1).toString());
-        RxDBComboEdit2->setText(r->value(8).toString());
-    }
+    if (const std::optional<QVariantList> r = PickCustomer(m_context, RxDBComboEdit1->text(), this))
+        takeCustomer(*r);
     RxDBComboEdit1->setFocus();
+}
+
+void TWInseScad::RxDBComboEdit1Exit()
+{
+    const QString code = RxDBComboEdit1->text().trimmed();
+    if (code == m_customerTaken)
+        return;
+    m_customerTaken = code;
+    if (code.isEmpty()) {
+        EditCLIENTE->clear();
+        return;
+    }
+    std::optional<QVariantList> customer;
+    try {
+        customer = CustomerByCode(m_store.database(), code);
+    } catch (const std::exception &) {
+    }
+    if (customer) {
+        takeCustomer(*customer);
+        return;
+    }
+    // Said once for this code; the code stays for the user to correct.
+    EditCLIENTE->clear();
+    const QString who = RGTipo->checkedId() == 0 ? QStringLiteral("Cliente") : QStringLiteral("Fornitore");
+    if (m_context.ui)
+        m_context.ui->showWarning(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));
 }
 
 void TWInseScad::RxDBComboEdit2ButtonClick()
@@ -301,6 +345,8 @@ void TWInseScad::RxDBComboEdit3ButtonClick()
 
 void TWInseScad::BRegistraClick()
 {
+    // A code typed and confirmed at once takes its customer too.
+    RxDBComboEdit1Exit();
     Values = m_base;
     Values.insert(QStringLiteral("DATA"), EditData->date());
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());

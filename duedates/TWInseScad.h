@@ -57,6 +57,9 @@ public:
 public Q_SLOTS:
     void FormShow();
     void RxDBComboEdit1ButtonClick();
+    // Leaving the customer code: a typed code fills the customer as the list
+    // does; an unknown one is said.
+    void RxDBComboEdit1Exit();
     void RxDBComboEdit2ButtonClick();
     void RxDBComboEdit3ButtonClick();
     void BRegistraClick();
@@ -67,11 +70,15 @@ protected:
 private:
     void setRow(const Row &row);
     void showCustomer();
+    // The customer chosen in the list or found by its typed code: code, name
+    // and bank (the values in the list's result order).
+    void takeCustomer(const QVariantList &customer);
     void showBanks();
 
     TDMTabelleScad &m_store;
     PickerContext m_context;
     Row m_base;
+    QString m_customerTaken; // the code whose customer the form holds (or was said unknown)
 };
 
 } // namespace duedates

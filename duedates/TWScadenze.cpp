@@ -863,7 +863,7 @@ void TWScadenze::BuildFilter()
         s.add(QStringLiteral(" and IMPORTO<=")).value(AEuro->value());
     }
     if (!CA->isChecked())
-        s.add(QStringLiteral(" and (CHIAVEACC is null)"));
+        s.add(QStringLiteral(" and (CHIAVEACC=\"\" or CHIAVEACC IS NULL)"));
     s.line(QStringLiteral("order by DATA, TIPODOC, CODDOC"));
     QScad->setSql(s);
 }
@@ -1148,15 +1148,8 @@ void TWScadenze::NewPayment()
 {
     if (!QPR->isActive() || !m_insePagRisc || CurrentKey().isEmpty())
         return;
-    // A due date in a batch is collected by the bank for its whole amount:
-    // a payment recorded here keeps the batch's file from being written.
     const Row due = CurrentDueDate();
-    if (m_store->IsInBatch(due)
-        && !ask(QStringLiteral("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
-                               "con un pagamento registrato il flusso della distinta non verrà creato finché la "
-                               "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
-                    .arg(due.value(QStringLiteral("CHIAVE")).toString(),
-                         due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed())))
+    if (!confirmPaymentInBatch(due))
         return;
     DisableEditing();
     m_insePagRisc->DueDateKey.clear();
@@ -1174,6 +1167,19 @@ void TWScadenze::NewPayment()
     }
     ReloadPayments();
     offerWithholding(paid);
+}
+
+bool TWScadenze::confirmPaymentInBatch(const Row &due)
+{
+    // A due date in a batch is collected by the bank for its whole amount:
+    // a payment recorded here keeps the batch's file from being written.
+    if (!m_store->IsInBatch(due))
+        return true;
+    return ask(QStringLiteral("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
+                              "con un pagamento registrato il flusso della distinta non verrà creato finché la "
+                              "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
+                   .arg(due.value(QStringLiteral("CHIAVE")).toString(),
+                        due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed()));
 }
 
 void TWScadenze::EditPayment()
@@ -1238,6 +1244,8 @@ void TWScadenze::Impostacomepagata1Click()
     const std::optional<Row> payment = m_store->RemainderPayment(key);
     if (!payment)
         return;
+    if (const std::optional<Row> due = m_store->DueDate(key); due && !confirmPaymentInBatch(*due))
+        return;
     PaymentResult paid;
     try {
         paid = m_store->InsertPayment(*payment);
@@ -1256,9 +1264,18 @@ void TWScadenze::Impostacomepagatatuttelescadenzefiltrate1Click()
         return;
     if (!ask(QStringLiteral("Confermi che tutte le scadenze filtrate sia considerate come pagate?")))
         return;
+    // Each due date in a batch is asked about as a single payment is; No
+    // leaves that one unpaid.
+    QStringList keys;
+    for (const QString &key : listedKeys()) {
+        const std::optional<Row> due = m_store->DueDate(key);
+        if (due && m_store->RemainderPayment(key) && !confirmPaymentInBatch(*due))
+            continue;
+        keys << key;
+    }
     QList<PaymentResult> results;
     try {
-        results = m_store->SetPaid(listedKeys());
+        results = m_store->SetPaid(keys);
     } catch (const EngineError &e) {
         warn(PostFailed + QLatin1Char('\n') + e.message());
         return;

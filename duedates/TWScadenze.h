@@ -229,7 +229,11 @@ private:
     void info(const QString &text);
     // "Includi nella distinta" with no batch chosen says how to make one.
     void tellToMakeABatchFirst();
+    // What "Includi tutte" says about the due dates it left out.
+    static QString skippedText(const IncludeAllSkipped &skipped, const QString &code);
     bool ask(const QString &text);
+    // Asked before any payment is recorded on a due date in a batch; true to go on.
+    bool confirmPaymentInBatch(const Row &due);
     bool editingBatchOrPayment() const;
     void locateKey(const QString &key);
     void offerWithholding(const PaymentResult &result);

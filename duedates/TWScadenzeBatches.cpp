@@ -99,7 +99,7 @@ void TWScadenze::CBContoCorrenteButtonClick()
 
 void TWScadenze::EDSOGGButtonClick()
 {
-    if (const std::optional<QVariantList> r = PickCustomer(pickers(), EDSOGG->text(), this))
+    if (const std::optional<QVariantList> r = PickCustomer(pickers(), EDSOGG->text(), this, true))
         EDSOGG->setText(r->value(0).toString());
 }
 
@@ -164,12 +164,38 @@ void TWScadenze::Includitutte1Click()
                             "pagamento con Ri.Ba.)?")))
         return;
     const QString key = CurrentKey();
+    IncludeAllSkipped skipped;
     try {
-        m_store->IncludeAll(listedKeys(), code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString());
+        m_store->IncludeAll(listedKeys(), code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString(),
+                            &skipped);
     } catch (const engine::EngineError &) {
     }
     RunFilter();
     locateKey(key);
+    if (skipped.total() > 0)
+        info(skippedText(skipped, code));
+}
+
+QString TWScadenze::skippedText(const IncludeAllSkipped &skipped, const QString &code)
+{
+    const auto count = [](int n, const char *one, const char *many) {
+        return n == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(n);
+    };
+    QStringList lines;
+    lines << count(skipped.total(), "Una scadenza in attesa di Ri.Ba. non è stata inclusa nella distinta «%2»:",
+                   "%1 scadenze in attesa di Ri.Ba. non sono state incluse nella distinta «%2»:")
+                 .replace(QStringLiteral("%2"), code);
+    if (skipped.partlyPaid > 0)
+        lines << count(skipped.partlyPaid, "- una già pagata in parte", "- %1 già pagate in parte")
+                     + QStringLiteral(" (la ricevuta chiederebbe alla banca l'intero importo);");
+    if (skipped.paid > 0)
+        lines << count(skipped.paid, "- una già pagata;", "- %1 già pagate;");
+    if (skipped.merged > 0)
+        lines << count(skipped.merged, "- una accorpata in un'altra scadenza, da includere al suo posto;",
+                       "- %1 accorpate in un'altra scadenza, da includere al loro posto;");
+    lines.last().chop(1);
+    lines.last() += QLatin1Char('.');
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TWScadenze::Escluditutte1Click()
@@ -210,6 +236,14 @@ void TWScadenze::ToolbarButton971Click()
     const QString code = CurrentBatchCode();
     if (code.isEmpty())
         return;
+    // The printout shows what the bank file asks of the bank: a batch that
+    // cannot go to the bank is not printed either.
+    const QString refusal = m_store->PaidInBatchRefusal(code);
+    if (!refusal.isEmpty()) {
+        warn(QStringLiteral("Distinta non stampata.\n") + refusal
+             + QStringLiteral(" Escludere la scadenza dalla distinta e stampare di nuovo la distinta."));
+        return;
+    }
     LastBatchPrint = m_store->FillRibaBatchPrint(code);
     if (m_services.printTemplates)
         m_services.printTemplates(*this, QStringLiteral("DISTINTARIBA"));

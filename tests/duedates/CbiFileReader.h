@@ -118,9 +118,11 @@ inline File readCbiFile(const QByteArray &bytes)
             continue;
         }
         Receipt &last = f.receipts.last();
-        if (slot == 2)
+        if (slot == 2) {
             last.debtorName = cbiColumns(r, 11, 40).trimmed();
-        else if (slot == 4) {
+            if (last.debtorName.isEmpty())
+                f.errors << QStringLiteral("ricevuta %1: record 30 senza il nome del debitore").arg(progressive);
+        } else if (slot == 4) {
             last.desc1 = cbiColumns(r, 11, 50).trimmed();
             last.desc2 = cbiColumns(r, 51, 90).trimmed();
         } else if (slot == 5)

@@ -128,7 +128,7 @@ TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
     // Changing it.
     driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInseScad &>(d);
-        EXPECT_EQ(f.EditIMPORTO->text(), "1234,50");
+        EXPECT_EQ(f.EditIMPORTO->text(), "1.234,50");
         typeInto(f.EditIMPORTO, "1000");
         click(f.BRegistra);
     });
@@ -154,7 +154,7 @@ TEST_F(RegisterTest, RegisterAPaymentAndItsWithholding)
     driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInsePagRisc &>(d);
         // The proposal: what is left, on the due date, as a payment.
-        EXPECT_EQ(f.EditIMPORTO->text(), "1000,00");
+        EXPECT_EQ(f.EditIMPORTO->text(), "1.000,00");
         EXPECT_EQ(f.EditData->date(), QDate(2004, 4, 30));
         EXPECT_TRUE(f.RGTipo->button(0)->isChecked());
         EXPECT_FALSE(f.RGTipo->button(1)->isEnabled());

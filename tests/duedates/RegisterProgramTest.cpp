@@ -1,0 +1,182 @@
+// The due-date register opened by the program's own command, its forms and
+// the file dialog run by the program itself (exec()) and worked as a person
+// would: a customer code typed into the entry form, the amounts the forms
+// show, and the CBI file of a batch written and read back.
+
+#include "CbiFileReader.h"
+#include "RegisterFixture.h"
+#include "tests/shell/MainWindowFixture.h"
+#include "tests/support/ModalScripts.h"
+
+#include "duedates/DueDateCommand.h"
+#include "duedates/TFDatiRiba.h"
+#include "duedates/TWInsePagRisc.h"
+#include "duedates/TWInseScad.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using duedates::TWScadenze;
+using regtest::click;
+using regtest::typeInto;
+
+namespace {
+
+class RegisterProgramTest : public MainWindowFixture {
+protected:
+    // The creditor typed into "Dati per flusso RIBA", then the file named in
+    // the save dialog; the texts said.
+    QStringList writeFile(TWScadenze &reg, const QString &path)
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([](QDialog &d) {
+            auto *f = qobject_cast<duedates::TFDatiRiba *>(&d);
+            ASSERT_TRUE(f) << d.objectName().toStdString();
+            typeInto(f->EditSIA, "A1B2C");
+            typeInto(f->EditRagSoc, "ELETTRICA ROSSI SRL");
+            typeInto(f->EditPartitaIVA, "01234567890");
+            click(f->BOK);
+        });
+        modal.scripts.push_back([path](QDialog &d) {
+            auto *name = qobject_cast<QFileDialog *>(&d) ? d.findChild<QLineEdit *>("fileNameEdit") : nullptr;
+            ASSERT_TRUE(name) << d.metaObject()->className();
+            name->setText(path);
+            auto *buttons = d.findChild<QDialogButtonBox *>("buttonBox");
+            ASSERT_TRUE(buttons);
+            click(buttons->button(QDialogButtonBox::Save));
+        });
+        answers.clear();
+        click(reg.ToolbarButton972);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_TRUE(modal.scripts.empty()) << modal.seen.join(", ").toStdString();
+        return answers.texts();
+    }
+};
+
+TEST_F(RegisterProgramTest, ATypedCustomerReachesTheBankFileAndAmountsShowTheirThousands)
+{
+    shell::TFTarvello &w = makeWindow();
+    duedates::InstallDueDateCommand(w);
+    start();
+    ASSERT_TRUE(w.StartupDone());
+    w.database().exec("INSERT INTO Banca (CODBANCA, DESCRIZION, ABI, CAB, CC) VALUES "
+                      "('B1', 'Banca Nostra', '03069', '09400', '000012345678'), "
+                      "('B2', 'Banca del Cliente', '05034', '11701', '99')");
+    w.database().exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, CODBANCA) VALUES ('C0001', 'C', 'BIANCHI MARIO', 'B2')");
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    TWScadenze *reg = duedates::DueDateRegister(w);
+    ASSERT_TRUE(reg);
+    answers.clear();
+
+    // A due date with its customer typed, not chosen from the list.
+    QString shownName;
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<duedates::TWInseScad &>(d);
+            f.EditData->setDate(QDate(2024, 4, 30));
+            regtest::tick(f.RGTipo->button(0));
+            typeInto(f.EditIMPORTO, "1.234,50");
+            typeInto(f.RxDBComboEdit1, "c0001");
+            QTest::keyClick(f.RxDBComboEdit1, Qt::Key_Tab);
+            QApplication::processEvents();
+            shownName = f.EditCLIENTE->text();
+            f.DBComboBox3->setCurrentText("RI. BA.");
+            click(f.BRegistra);
+        });
+        click(reg->BInserisci);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen, QStringList{"TWInseScad"});
+    }
+    EXPECT_EQ(shownName, "BIANCHI MARIO");
+    const QString key = reg->CurrentKey();
+    ASSERT_FALSE(key.isEmpty());
+    const duedates::Row stored = *reg->store().DueDate(key);
+    EXPECT_EQ(stored.value("CLIENTE").toString(), "BIANCHI MARIO");
+    EXPECT_EQ(stored.value("BANCACLI").toString(), "B2");
+    EXPECT_DOUBLE_EQ(stored.value("IMPORTO").toDouble(), 1234.5);
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(" | ").toStdString();
+
+    // The payment form proposes it as the entry form shows it.
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    QString proposed;
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<duedates::TWInsePagRisc &>(d);
+            proposed = f.EditIMPORTO->text();
+            click(f.BEsci);
+        });
+        click(reg->BInserisci);
+        EXPECT_EQ(modal.seen, QStringList{"TWInsePagRisc"});
+    }
+    EXPECT_EQ(proposed, "1.234,50");
+    EXPECT_TRUE(reg->store().Payments(key).isEmpty());
+
+    // In a batch with a due date left without its customer's name.
+    duedates::Row b;
+    b.insert("CCINTERESS", "B1");
+    const QString code = reg->store().InsertBatch(b);
+    duedates::Row nameless = stored;
+    for (const char *f : {"CHIAVE", "PROGR", "DATACREAZI", "CLIENTE"})
+        nameless.remove(f);
+    nameless.insert("IMPORTO", 100.0);
+    nameless.insert("PAGCONRIBA", code);
+    nameless.insert("CCINTERESS", "B1");
+    const QString blank = reg->store().InsertDueDate(nameless);
+    click(reg->SpeedButton1);
+    reg->PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    click(reg->BitBtn1);
+    ASSERT_TRUE(reg->QScad->locate("CHIAVE", {key}));
+    reg->Inseriscinelladistinta1->trigger();
+    ASSERT_EQ(reg->store().BatchDueDates(code).size(), 2);
+
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QString refusedPath = dir.file("rifiutato.txt");
+    EXPECT_EQ(writeFile(*reg, refusedPath),
+              QStringList{QString("Flusso non creato. Codice errore: 10\nManca il nome del cliente nella scadenza %1: "
+                                  "indicare il cliente nella scadenza e creare di nuovo il flusso.")
+                              .arg(blank)});
+    EXPECT_FALSE(QFile::exists(refusedPath));
+
+    // "Varia" and confirm: the due date takes its customer's name.
+    reg->PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->QScad->locate("CHIAVE", {blank}));
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([](QDialog &d) { click(static_cast<duedates::TWInseScad &>(d).BRegistra); });
+        click(reg->BVaria);
+        EXPECT_EQ(modal.seen, QStringList{"TWInseScad"});
+    }
+    EXPECT_EQ(reg->store().DueDate(blank)->value("CLIENTE").toString(), "BIANCHI MARIO");
+
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    const QString path = dir.file("flusso.txt");
+    EXPECT_EQ(writeFile(*reg, path), QStringList{"Flusso creato regolarmente."});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const cbireader::File read = cbireader::readCbiFile(file.readAll());
+    EXPECT_TRUE(read.errors.isEmpty()) << read.errors.join('\n').toStdString();
+    ASSERT_EQ(read.receipts.size(), 2);
+    for (const cbireader::Receipt &r : read.receipts)
+        EXPECT_EQ(r.debtorName, "BIANCHI MARIO");
+    EXPECT_EQ(read.trailerTotal, 123450 + 10000);
+}
+
+} // namespace
