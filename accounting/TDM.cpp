@@ -610,15 +610,15 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
         m_books.begin();
         m_books.exec(SqlStatement(QStringLiteral("UPDATE PDC SET TOTDARE=0, TOTAVERE=0, VALUTA=")).value(currency));
         const QList<Row> rows = m_books.select(st);
-        // Which sottoconti have partitari (their own lines reach no row).
-        QSet<QString> withPartitari;
-        for (const Row &r : m_books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO FROM PDC WHERE PARTITARIO IS NOT NULL"))))
-            withPartitari.insert(key(rowText(r, QStringLiteral("CONTO")), rowText(r, QStringLiteral("SOTTOCONTO")), {}));
         platform::ProgressScope p(*m_progress, QStringLiteral("Totalizzo i mastri"),
                                   QStringLiteral("Elaborazione ..."), int(rows.size()));
         QString previous;
         Sums current;
         QString c, s, pa;
+        // Every line reaches each level of its key once: its partitario, its
+        // sottoconto and its conto. A sottoconto that has partitari so holds
+        // its own lines as well as theirs, and the statements add up to the
+        // journal whatever partitari were made after a line was posted.
         auto postAccount = [&]() {
             if (previous.isNull())
                 return;
@@ -627,15 +627,13 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
                 t.dare += current.dare;
                 t.avere += current.avere;
             };
-            if (!pa.trimmed().isEmpty()) {
+            if (c.trimmed().isEmpty())
+                return;
+            if (!pa.trimmed().isEmpty())
                 addTo(key(c, s, pa));
+            if (!s.trimmed().isEmpty())
                 addTo(key(c, s, {}));
-                addTo(key(c, {}, {}));
-            }
-            if (!s.trimmed().isEmpty() && pa.trimmed().isEmpty() && !withPartitari.contains(key(c, s, {}))) {
-                addTo(key(c, s, {}));
-                addTo(key(c, {}, {}));
-            }
+            addTo(key(c, {}, {}));
         };
         int n = 0;
         for (const Row &r : rows) {

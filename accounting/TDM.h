@@ -113,7 +113,9 @@ public:
 
     // ---- totals and protocols ---------------------------------------------------------
     // TotDare, TotAvere and Valuta of every account from the registrations of
-    // the range; mode 1 leaves out the causals 95, 98 and 99.
+    // the range; mode 1 leaves out the causals 95, 98 and 99. Each line adds
+    // to every level of its key (partitario, sottoconto, conto) once, so a
+    // conto holds all the lines below it and its own.
     bool TotalizzaPDC(int mode, const QDate &from, const QDate &to);
     // Shows (true) and hides (false) the wait window around the remote calls.
     std::function<void(bool shown)> remoteWait;

@@ -262,6 +262,23 @@ TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
     EXPECT_EQ(snapshot(f.ws->db), closed);
 }
 
+TEST(YearEnd, LinesOnASottocontoWithPartitariAreClosedOnceWithTheRest)
+{
+    StatementsFixture f;
+    // Posted on the customers' sottoconto itself, beside its partitari.
+    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    YearEnd end(*f.ws->dm, f.conti, 2024);
+    ASSERT_EQ(end.Epilogue(), "");
+    ASSERT_EQ(end.Close(false), "");
+    EXPECT_TRUE(f.lines(2024, 99).contains("10-1 0 300 chiusura del conto")) << f.lines(2024, 99).toStdString();
+    // After the closing every account but the closing one is level.
+    ASSERT_TRUE(f.ws->dm->TotalizzaPDC(0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    engine::Statement st = f.ws->db.prepare("SELECT CSP, COALESCE(TotDare, 0), COALESCE(TotAvere, 0) FROM PDC "
+                                            "WHERE Conto <> '92'");
+    while (st.next())
+        EXPECT_NEAR(st.doubleValue(1), st.doubleValue(2), 0.001) << st.textValue(0).toStdString();
+}
+
 TEST(YearEnd, AFailureHalfWayLeavesBothYearsAsTheyWere)
 {
     StatementsFixture f;
