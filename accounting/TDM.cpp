@@ -383,6 +383,26 @@ void TDM::TTutteCausaliBeforeDelete(Dataset &d)
 void TDM::TUnaRegBeforePost(Dataset &d)
 {
     auto f = [&d](const char *name) -> engine::Field & { return d.fieldByName(QString::fromLatin1(name)); };
+    if (lineIncomplete) {
+        // The editor's line: a missing value abandons the post, whatever
+        // asked for it (Salva, moving to another line).
+        const std::pair<const char *, const char *> required[] = {
+            {"NReg", "E' necessario inserire il numero di registrazione!"},
+            {"Data", "E' necessario inserire la data di registrazione!"},
+            {"NRiga", "E' necessario inserire il numero di riga!"},
+            {"ContoSottoconto", "E' necessario inserire conto/sottoconto!"}};
+        for (const auto &[field, message] : required) {
+            const engine::Field &v = f(field);
+            const bool missing = v.type() == FieldType::Date ? v.isNull()
+                                 : v.type() == FieldType::Char ? v.asString().trimmed().isEmpty()
+                                                                : v.asInteger() == 0;
+            if (missing) {
+                warn(QString::fromUtf8(message));
+                lineIncomplete(QString::fromLatin1(field));
+                engine::Abort();
+            }
+        }
+    }
     // The account's parts from the chart.
     engine::Statement st = m_db.prepare(QStringLiteral("SELECT Conto, Sottoconto, Partitario FROM PDC WHERE CSP = ?1"));
     st.bind(1, f("ContoSottoconto").asString());
@@ -553,6 +573,30 @@ bool TDM::DeleteRegistration(int nReg, const QDate &data)
     }
     if (m_loaded && m_loaded->nReg == nReg && m_loaded->data == data)
         m_loaded.reset();
+    Q_EMIT registrationsChanged();
+    return true;
+}
+
+std::optional<RegistrationService::Stored> TDM::StoredState()
+{
+    try {
+        return m_service.stored(m_loaded);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return std::nullopt;
+    }
+}
+
+bool TDM::RestoreRegistration(const RegistrationService::Stored &before)
+{
+    try {
+        m_service.restore(before, m_loaded);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
+    m_loaded = before.key;
+    PendingVat.reset();
     Q_EMIT registrationsChanged();
     return true;
 }

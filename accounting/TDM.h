@@ -103,6 +103,17 @@ public:
     std::optional<RegistrationKey> LoadedRegistration() const { return m_loaded; }
     // Deletes a stored registration and its VAT rows.
     bool DeleteRegistration(int nReg, const QDate &data);
+    // The stored state of the registration in TUnaReg: that of the one
+    // loaded last, nothing for a new one.
+    std::optional<RegistrationService::Stored> StoredState();
+    // Puts that state back in one change, replacing what was saved since;
+    // false after the message when it failed (the books are as they were).
+    bool RestoreRegistration(const RegistrationService::Stored &before);
+    // While set (by the registration editor), a line posted into TUnaReg
+    // without its number, date, line number or account is refused: the
+    // message is shown, this is told the field ("NReg", "Data", "NRiga",
+    // "ContoSottoconto") and the post is abandoned.
+    std::function<void(const QString &field)> lineIncomplete;
     // TUnaReg's lines as rows.
     Registration CurrentRegistration();
     // Replaces TUnaReg's lines by rows (stored field names).
