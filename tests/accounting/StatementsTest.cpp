@@ -186,6 +186,29 @@ TEST(BalanceSheets, TheReclassifiedStatementsCompareWithTheYearBefore)
     EXPECT_EQ(f.ws->db.scalar("SELECT group_concat(Descr, '|') FROM Bilancio").toString(), before);
 }
 
+TEST(BalanceSheets, AReclassifiedPartitarioIsTakenOffItsSottocontosGroup)
+{
+    StatementsFixture f;
+    BalanceSheets sheets(*f.ws->dm, Period("2024", "01", "12"), QDate(2002, 1, 1));
+    auto total = [&f](const char *group) {
+        return f.ws->db.scalar("SELECT Totale FROM Gruppi WHERE CodiceInt = ?1", {QString(group)}).toDouble();
+    };
+    // A line on the customers' sottoconto itself counts with its partitari.
+    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    sheets.BuildBalanceTable("v");
+    const double customers = total("010101"), liquid = total("010102");
+    ASSERT_NE(customers, 0);
+    // Rossi's partitario gets a group of its own: its balance moves there,
+    // counted once.
+    f.ws->db.exec("UPDATE PDC SET GruppoD = '010102' WHERE CSP = '10-1-C1'");
+    ASSERT_TRUE(f.ws->dm->TotalizzaPDC(1, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    const double rossi = f.ws->db.scalar("SELECT TotDare - TotAvere FROM PDC WHERE CSP = '10-1-C1'").toDouble();
+    ASSERT_GT(rossi, 0);
+    sheets.BuildBalanceTable("v");
+    EXPECT_NEAR(total("010102"), liquid + rossi, 0.001);
+    EXPECT_NEAR(total("010101"), customers - rossi, 0.001);
+}
+
 TEST(BooksChecks, UnbalancedRegistrationsAndFractionsOfACent)
 {
     StatementsFixture f;
