@@ -496,6 +496,19 @@ bool TWSingolaReg::tryClose()
     }
     if (r.isEmpty())
         return true;
+    // A line without its account (one the window was given so) is shown,
+    // with the message and the focus on its account, before anything else.
+    const int account = r.fieldByName(QStringLiteral("ContoSottoconto")).index();
+    for (int i = 1; i <= r.recordCount(); ++i) {
+        const engine::Record *rec = r.recordAt(i);
+        if (!rec || !rec->values[size_t(account)].toString().trimmed().isEmpty())
+            continue;
+        r.setRecNo(i);
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("E' necessario inserire conto/sottoconto!"));
+        focusField(QStringLiteral("ContoSottoconto"));
+        return false;
+    }
     // An unbalanced registration is stored once the person confirms it;
     // otherwise the window stays, with what was typed, to be balanced.
     const Totals t = ComputeTotals();

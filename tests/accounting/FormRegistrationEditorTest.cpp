@@ -421,3 +421,31 @@ TEST(FormRegistrationEditor, EsciSenzaSalvarePutsBackAStoredRegistrationChangedA
     EXPECT_EQ(snapshot(f.ws->db), before) << "as stored when the window opened";
     EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
 }
+
+TEST(FormRegistrationEditor, ClosingWithALineWithoutAccountShowsThatLine)
+{
+    Fixture f;
+    f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, Valuta) VALUES "
+                  "(1, 1, 1, '2024-04-02', '50-1', 80, NULL, 'EUR'), (2, 1, 2, '2024-04-02', NULL, NULL, 50, 'EUR'),"
+                  "(3, 1, 3, '2024-04-02', '10-10', NULL, 30, 'EUR')");
+    ASSERT_TRUE(f.ws->dm->LoadRegistration(1, QDate(2024, 4, 2)));
+    TWSingolaReg e(*f.ws->dm, &f.ws->ui);
+    e.NReg = 1;
+    e.DataReg = QDate(2024, 4, 2);
+    e.AnnoReg = "2024";
+    e.show();
+    e.Grid->setCurrentIndex(e.Grid->model()->index(0, ColDare));
+    e.close();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(f.ws->warnings().value(0), "E' necessario inserire conto/sottoconto!");
+    EXPECT_EQ(e.Grid->currentIndex().row(), 1) << "the line without its account";
+    EXPECT_EQ(e.Grid->currentIndex().column(), ColConto);
+    // Given its account, the registration is stored at close.
+    QTest::mouseClick(e.BM, Qt::LeftButton);
+    QAbstractItemModel *m = e.Grid->model();
+    ASSERT_TRUE(m->setData(m->index(1, ColConto), "10-1-C1", Qt::EditRole));
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '10-1-C1' AND Avere = 50"), 1);
+}
