@@ -52,11 +52,25 @@ void BalanceSheets::fillColumns(QChar cepp, bool analitico)
             addSide(Right, row);
     };
     auto balanceOf = [](const Row &row) { return rowNumber(row, QStringLiteral("TOTDARE")) - rowNumber(row, QStringLiteral("TOTAVERE")); };
+    // An account's own lines: its totals less those of the accounts listed
+    // below it (a conto's own lines, or a sottoconto's besides its partitari).
+    auto ownPart = [](const Row &row, const QList<Row> &below) {
+        double d = rowNumber(row, QStringLiteral("TOTDARE")), a = rowNumber(row, QStringLiteral("TOTAVERE"));
+        for (const Row &b : below) {
+            d -= rowNumber(b, QStringLiteral("TOTDARE"));
+            a -= rowNumber(b, QStringLiteral("TOTAVERE"));
+        }
+        Row own = row;
+        own.insert(QStringLiteral("TOTDARE"), core::RoundTo(d, 2, core::RoundRule::HalfAway));
+        own.insert(QStringLiteral("TOTAVERE"), core::RoundTo(a, 2, core::RoundRule::HalfAway));
+        return own;
+    };
     for (const Row &conto : conti) {
         SqlStatement subs(QStringLiteral("SELECT * FROM PDC WHERE CONTO = "));
         subs.value(rowValue(conto, QStringLiteral("CONTO"))).add(QStringLiteral(" AND SOTTOCONTO IS NOT NULL AND PARTITARIO IS NULL"));
         subs.line(QStringLiteral("ORDER BY CSP"));
-        for (const Row &s : books.select(subs)) {
+        const QList<Row> sottoconti = books.select(subs);
+        for (const Row &s : sottoconti) {
             const QString eccedenza = rowText(s, QStringLiteral("ECCEDENZA")).trimmed().toUpper();
             const double balS = balanceOf(s);
             QList<Row> partitari;
@@ -68,13 +82,21 @@ void BalanceSheets::fillColumns(QChar cepp, bool analitico)
                 partitari = books.select(pt);
             }
             if (!partitari.isEmpty()) {
-                if (balS != 0)
+                if (balS != 0) {
+                    // The lines posted on the sottoconto itself, then its partitari.
+                    const Row own = ownPart(s, partitari);
+                    place(own, eccedenza, balanceOf(own));
                     for (const Row &p : partitari)
                         place(p, eccedenza, balanceOf(p));
+                }
             } else if (balS != 0) {
                 place(s, eccedenza, balS);
             }
         }
+        // Lines posted on the conto itself.
+        const Row own = ownPart(conto, sottoconti);
+        if (balanceOf(own) != 0)
+            place(own, rowText(conto, QStringLiteral("ECCEDENZA")).trimmed().toUpper(), balanceOf(own));
         progress.stepProgress();
     }
 }
@@ -222,11 +244,21 @@ void BalanceSheets::computeGroupTotals(QList<Group> &groups, int year, bool prev
         (previousYear ? g.total1 : g.total) = 0;
 
     // The accounts that point to a group, in three passes: partitari, sottoconti, conti.
-    SqlStatement st(QStringLiteral("SELECT * FROM PDC WHERE GRUPPOD IS NOT NULL OR GRUPPOA IS NOT NULL"));
-    const QList<Row> accounts = books.select(st);
+    // An account's totals hold those of the accounts below it; what these
+    // already brought to a group is taken off, so every line counts once.
+    const QList<Row> accounts = books.select(SqlStatement(QStringLiteral("SELECT * FROM PDC")));
     QHash<QString, qsizetype> index;
     for (qsizetype i = 0; i < groups.size(); ++i)
         index.insert(groups[i].code, i);
+    auto parentOf = [](const Row &a, int level) -> QString {
+        const QString c = rowText(a, QStringLiteral("CONTO")).trimmed(), s = rowText(a, QStringLiteral("SOTTOCONTO")).trimmed();
+        return level == 0 ? c + QLatin1Char('\x1f') + s : c;
+    };
+    auto keyOf = [](const Row &a, int level) -> QString {
+        const QString c = rowText(a, QStringLiteral("CONTO")).trimmed(), s = rowText(a, QStringLiteral("SOTTOCONTO")).trimmed();
+        return level == 1 ? c + QLatin1Char('\x1f') + s : c;
+    };
+    QHash<QString, qint64> countedBelow; // by sottoconto and by conto, in cents
     int row = 0;
     for (int pass = 0; pass < 3; ++pass) {
         QHash<QString, qint64> sums;
@@ -237,12 +269,17 @@ void BalanceSheets::computeGroupTotals(QList<Group> &groups, int year, bool prev
             if (level != pass)
                 continue;
             const QString v = rowText(a, QStringLiteral("VALUTA")).trimmed();
-            const double b = m_dm.ConvertAmount(v.isEmpty() ? m_currency : v, m_currency, 1, QStringLiteral("V"),
-                                                rowNumber(a, QStringLiteral("TOTDARE")) - rowNumber(a, QStringLiteral("TOTAVERE")));
+            const double whole = m_dm.ConvertAmount(v.isEmpty() ? m_currency : v, m_currency, 1, QStringLiteral("V"),
+                                                    rowNumber(a, QStringLiteral("TOTDARE")) - rowNumber(a, QStringLiteral("TOTAVERE")));
+            const qint64 below = level == 0 ? 0 : countedBelow.value(keyOf(a, level));
+            const qint64 b = core::ToUnits(whole, 2, core::RoundRule::HalfAway) - below;
             const QString target = (b >= 0 ? rowText(a, QStringLiteral("GRUPPOD")) : rowText(a, QStringLiteral("GRUPPOA"))).trimmed();
-            if (target.isEmpty() || !index.contains(target) || !groups[index.value(target)].conto)
+            const bool counts = !target.isEmpty() && index.contains(target) && groups[index.value(target)].conto;
+            if (level < 2)
+                countedBelow[parentOf(a, level)] += counts ? b + below : below;
+            if (!counts)
                 continue;
-            sums[target] += core::ToUnits(b, 2, core::RoundRule::HalfAway);
+            sums[target] += b;
         }
         for (auto it = sums.constBegin(); it != sums.constEnd(); ++it)
             (previousYear ? groups[index.value(it.key())].total1 : groups[index.value(it.key())].total) += core::FromUnits(*it, 2);

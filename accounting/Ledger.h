@@ -31,6 +31,11 @@ public:
     void PrintSottocontoLedger(TextReport &r, const QString &conto, const QString &sottoconto, const QString &descr,
                                const QDate &from, const QDate &to, double &totDare, double &totAvere,
                                bool withBalance);
+    // The same over the lines posted on the sottoconto itself only (one that
+    // has partitari, whose lines the partitari's cards do not show).
+    void PrintSottocontoOwnLedger(TextReport &r, const QString &conto, const QString &sottoconto, const QString &descr,
+                                  const QDate &from, const QDate &to, double &totDare, double &totAvere,
+                                  bool withBalance);
     // The partitari of a sottoconto whose totals of the period differ (a whole report).
     void PrintOpenItems(TextReport &r, const QString &conto, const QString &sottoconto);
     // The whole chart, one line per account (a whole report).

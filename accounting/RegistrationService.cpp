@@ -346,4 +346,60 @@ void RegistrationService::remove(const RegistrationKey &key)
     }
 }
 
+RegistrationService::Stored RegistrationService::stored(const std::optional<RegistrationKey> &key)
+{
+    Stored out;
+    out.key = key;
+    if (!key)
+        return out;
+    SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND DATA = ")).value(key->data);
+    st.line(QStringLiteral("ORDER BY NRIGA"));
+    out.lines = m_books.select(st);
+    SqlStatement v(QStringLiteral("SELECT * FROM FATT "));
+    v.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key->data));
+    out.vat = m_books.select(v);
+    return out;
+}
+
+void RegistrationService::restore(const Stored &before, const std::optional<RegistrationKey> &current)
+{
+    m_books.begin();
+    try {
+        for (const std::optional<RegistrationKey> &key : {current, before.key}) {
+            if (!key)
+                continue;
+            SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
+            del.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND DATA = ")).value(key->data);
+            m_books.exec(del);
+            SqlStatement v(QStringLiteral("DELETE FROM FATT "));
+            v.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key->data));
+            m_books.exec(v);
+        }
+        for (const Row &line : before.lines) {
+            SqlStatement ins(QStringLiteral("INSERT INTO REGISTRAZIONI "));
+            ins.line(QStringLiteral("(") + LineFields().join(QStringLiteral(", ")) + QStringLiteral(")"));
+            ins.line(QStringLiteral("VALUES ("));
+            for (qsizetype i = 0; i < LineFields().size(); ++i)
+                ins.add(i ? QStringLiteral(", ") : QString()).value(rowValue(line, LineFields()[i]));
+            ins.add(QStringLiteral(")"));
+            m_books.exec(ins);
+        }
+        for (const Row &row : before.vat) {
+            SqlStatement ins(QStringLiteral("INSERT INTO FATT "));
+            ins.line(QStringLiteral("(NREG, ANNOREG, CODIVA, VALUTA, IVA_PERC, IMPONIBILE, IVA, NONDED_PERC) "));
+            ins.line(QStringLiteral("VALUES (")).value(rowValue(row, QStringLiteral("NREG")));
+            ins.add(QStringLiteral(", ")).value(rowValue(row, QStringLiteral("ANNOREG")));
+            for (const QString &f : VatFields())
+                ins.add(QStringLiteral(", ")).value(rowValue(row, f));
+            ins.add(QStringLiteral(")"));
+            m_books.exec(ins);
+        }
+        m_books.commit();
+    } catch (...) {
+        m_books.rollback();
+        throw;
+    }
+}
+
 } // namespace accounting

@@ -69,6 +69,17 @@ public:
     // Deletes a stored registration and its VAT rows in one change.
     void remove(const RegistrationKey &key);
 
+    // A stored registration exactly as it is (row numbers included), or
+    // nothing stored under a key.
+    struct Stored {
+        std::optional<RegistrationKey> key;
+        QList<Row> lines, vat;
+    };
+    Stored stored(const std::optional<RegistrationKey> &key);
+    // Puts back a registration as `before` holds it, in one change: what is
+    // stored under `current` and under the key of `before` is replaced by it.
+    void restore(const Stored &before, const std::optional<RegistrationKey> &current);
+
     // The highest registration number of a year (0 when none).
     int lastRegistrationNumber(int year);
     // The highest protocol number of a year and VAT register (0 when none).

@@ -383,6 +383,26 @@ void TDM::TTutteCausaliBeforeDelete(Dataset &d)
 void TDM::TUnaRegBeforePost(Dataset &d)
 {
     auto f = [&d](const char *name) -> engine::Field & { return d.fieldByName(QString::fromLatin1(name)); };
+    if (lineIncomplete) {
+        // The editor's line: a missing value abandons the post, whatever
+        // asked for it (Salva, moving to another line).
+        const std::pair<const char *, const char *> required[] = {
+            {"NReg", "E' necessario inserire il numero di registrazione!"},
+            {"Data", "E' necessario inserire la data di registrazione!"},
+            {"NRiga", "E' necessario inserire il numero di riga!"},
+            {"ContoSottoconto", "E' necessario inserire conto/sottoconto!"}};
+        for (const auto &[field, message] : required) {
+            const engine::Field &v = f(field);
+            const bool missing = v.type() == FieldType::Date ? v.isNull()
+                                 : v.type() == FieldType::Char ? v.asString().trimmed().isEmpty()
+                                                                : v.asInteger() == 0;
+            if (missing) {
+                warn(QString::fromUtf8(message));
+                lineIncomplete(QString::fromLatin1(field));
+                engine::Abort();
+            }
+        }
+    }
     // The account's parts from the chart.
     engine::Statement st = m_db.prepare(QStringLiteral("SELECT Conto, Sottoconto, Partitario FROM PDC WHERE CSP = ?1"));
     st.bind(1, f("ContoSottoconto").asString());
@@ -557,6 +577,30 @@ bool TDM::DeleteRegistration(int nReg, const QDate &data)
     return true;
 }
 
+std::optional<RegistrationService::Stored> TDM::StoredState()
+{
+    try {
+        return m_service.stored(m_loaded);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return std::nullopt;
+    }
+}
+
+bool TDM::RestoreRegistration(const RegistrationService::Stored &before)
+{
+    try {
+        m_service.restore(before, m_loaded);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
+    m_loaded = before.key;
+    PendingVat.reset();
+    Q_EMIT registrationsChanged();
+    return true;
+}
+
 // ---- totals and protocols --------------------------------------------------------------
 
 TDM::RemoteWaitScope::RemoteWaitScope(TDM &dm) : m_dm(dm)
@@ -610,15 +654,15 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
         m_books.begin();
         m_books.exec(SqlStatement(QStringLiteral("UPDATE PDC SET TOTDARE=0, TOTAVERE=0, VALUTA=")).value(currency));
         const QList<Row> rows = m_books.select(st);
-        // Which sottoconti have partitari (their own lines reach no row).
-        QSet<QString> withPartitari;
-        for (const Row &r : m_books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO FROM PDC WHERE PARTITARIO IS NOT NULL"))))
-            withPartitari.insert(key(rowText(r, QStringLiteral("CONTO")), rowText(r, QStringLiteral("SOTTOCONTO")), {}));
         platform::ProgressScope p(*m_progress, QStringLiteral("Totalizzo i mastri"),
                                   QStringLiteral("Elaborazione ..."), int(rows.size()));
         QString previous;
         Sums current;
         QString c, s, pa;
+        // Every line reaches each level of its key once: its partitario, its
+        // sottoconto and its conto. A sottoconto that has partitari so holds
+        // its own lines as well as theirs, and the statements add up to the
+        // journal whatever partitari were made after a line was posted.
         auto postAccount = [&]() {
             if (previous.isNull())
                 return;
@@ -627,15 +671,13 @@ bool TDM::TotalizzaPDC(int mode, const QDate &from, const QDate &to)
                 t.dare += current.dare;
                 t.avere += current.avere;
             };
-            if (!pa.trimmed().isEmpty()) {
+            if (c.trimmed().isEmpty())
+                return;
+            if (!pa.trimmed().isEmpty())
                 addTo(key(c, s, pa));
+            if (!s.trimmed().isEmpty())
                 addTo(key(c, s, {}));
-                addTo(key(c, {}, {}));
-            }
-            if (!s.trimmed().isEmpty() && pa.trimmed().isEmpty() && !withPartitari.contains(key(c, s, {}))) {
-                addTo(key(c, s, {}));
-                addTo(key(c, {}, {}));
-            }
+            addTo(key(c, {}, {}));
         };
         int n = 0;
         for (const Row &r : rows) {

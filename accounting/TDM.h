@@ -103,6 +103,17 @@ public:
     std::optional<RegistrationKey> LoadedRegistration() const { return m_loaded; }
     // Deletes a stored registration and its VAT rows.
     bool DeleteRegistration(int nReg, const QDate &data);
+    // The stored state of the registration in TUnaReg: that of the one
+    // loaded last, nothing for a new one.
+    std::optional<RegistrationService::Stored> StoredState();
+    // Puts that state back in one change, replacing what was saved since;
+    // false after the message when it failed (the books are as they were).
+    bool RestoreRegistration(const RegistrationService::Stored &before);
+    // While set (by the registration editor), a line posted into TUnaReg
+    // without its number, date, line number or account is refused: the
+    // message is shown, this is told the field ("NReg", "Data", "NRiga",
+    // "ContoSottoconto") and the post is abandoned.
+    std::function<void(const QString &field)> lineIncomplete;
     // TUnaReg's lines as rows.
     Registration CurrentRegistration();
     // Replaces TUnaReg's lines by rows (stored field names).
@@ -113,7 +124,9 @@ public:
 
     // ---- totals and protocols ---------------------------------------------------------
     // TotDare, TotAvere and Valuta of every account from the registrations of
-    // the range; mode 1 leaves out the causals 95, 98 and 99.
+    // the range; mode 1 leaves out the causals 95, 98 and 99. Each line adds
+    // to every level of its key (partitario, sottoconto, conto) once, so a
+    // conto holds all the lines below it and its own.
     bool TotalizzaPDC(int mode, const QDate &from, const QDate &to);
     // Shows (true) and hides (false) the wait window around the remote calls.
     std::function<void(bool shown)> remoteWait;

@@ -117,7 +117,36 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
             return false;
         return m_dm.TUnaReg->isEditing() || lineChangeAllowed(true);
     };
+    // Tab out of the last column of a line being typed presses "Salva"
+    // instead of wrapping to another line.
+    Grid->tabPastLastColumn = [this]() {
+        if (!m_dm.TUnaReg->isEditing())
+            return false;
+        QMetaObject::invokeMethod(this, &TWSingolaReg::BSClick, Qt::QueuedConnection);
+        return true;
+    };
     DataSource1StateChange();
+}
+
+TWSingolaReg::~TWSingolaReg()
+{
+    m_dm.lineIncomplete = nullptr;
+}
+
+void TWSingolaReg::focusField(const QString &field)
+{
+    if (field == QLatin1String("NReg") && ENRegBol->isEnabled()) {
+        ENRegBol->setFocus();
+    } else if (field == QLatin1String("Data") && EData->isEnabled()) {
+        EData->setFocus();
+    } else {
+        const int column = field == QLatin1String("NRiga") ? 0 : 2;
+        ui::DatasetModel *model = Grid->datasetModel();
+        const int row = model->currentRow();
+        if (row >= 0)
+            Grid->setCurrentIndex(model->index(row, column));
+        Grid->setFocus();
+    }
 }
 
 bool TWSingolaReg::lineChangeAllowed(bool later)
@@ -179,6 +208,13 @@ void TWSingolaReg::DataSource1StateChange()
 
 bool TWSingolaReg::eventFilter(QObject *watched, QEvent *event)
 {
+    // The Delete key on a line does what "Cancella riga" does.
+    if (watched == Grid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete
+        && (static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        BCClick();
+        return true;
+    }
     // Escape on a line being added asks before the line is dropped.
     if (watched == Grid && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
@@ -230,6 +266,12 @@ void TWSingolaReg::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
+    m_before = m_dm.StoredState();
+    // From now on a line left without its account (or number, date, line
+    // number) is not posted: the person is sent back to the missing value.
+    m_dm.lineIncomplete = [this](const QString &field) {
+        QMetaObject::invokeMethod(this, [this, field]() { focusField(field); }, Qt::QueuedConnection);
+    };
     engine::MemTable &r = *m_dm.TUnaReg;
     // Amounts as the totals show them: thousands separators, and the
     // currency's decimals (two for the euro, none for the lira).
@@ -364,18 +406,20 @@ void TWSingolaReg::BSClick()
     if (!r.isEditing())
         return;
     const bool adding = r.state() == engine::Dataset::State::Insert;
-    auto refuse = [this](const char *text) {
+    auto refuse = [this](const char *text, const char *field = nullptr) {
         if (m_ui)
             m_ui->showWarning(QString::fromUtf8(text));
+        if (field)
+            focusField(QString::fromLatin1(field));
     };
     if (r.fieldByName(QStringLiteral("NReg")).asInteger() == 0)
-        return refuse("E' necessario inserire il numero di registrazione!");
+        return refuse("E' necessario inserire il numero di registrazione!", "NReg");
     if (r.fieldByName(QStringLiteral("Data")).isNull())
-        return refuse("E' necessario inserire la data di registrazione!");
+        return refuse("E' necessario inserire la data di registrazione!", "Data");
     if (r.fieldByName(QStringLiteral("NRiga")).asInteger() == 0)
-        return refuse("E' necessario inserire il numero di riga!");
+        return refuse("E' necessario inserire il numero di riga!", "NRiga");
     if (r.fieldByName(QStringLiteral("ContoSottoconto")).asString().trimmed().isEmpty())
-        return refuse("E' necessario inserire conto/sottoconto!");
+        return refuse("E' necessario inserire conto/sottoconto!", "ContoSottoconto");
     NReg = int(r.fieldByName(QStringLiteral("NReg")).asInteger());
     DataReg = r.fieldByName(QStringLiteral("Data")).asDate();
     try {
@@ -392,8 +436,9 @@ void TWSingolaReg::BSClick()
     // balancing line and is stored at the latest when the window closes.
     const Totals t = ComputeTotals();
     if (t.dare != 0
-        && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway))
-        m_dm.SaveRegistration(std::nullopt, true);
+        && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)
+        && m_dm.SaveRegistration(std::nullopt, true))
+        m_storedHere = true;
     if (adding && m_ui && m_ui->askYesNo(QStringLiteral("Vuoi inserire un'altra riga di partita doppia")))
         BNClick();
     else if (adding)
@@ -435,6 +480,9 @@ void TWSingolaReg::BEsciClick()
         return;
     if (m_dm.TUnaReg->isEditing())
         m_dm.TUnaReg->cancel();
+    // What "Salva" stored meanwhile goes: the books are as before the window.
+    if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before))
+        return;
     m_leaving = true;
     reject();
 }
@@ -451,6 +499,19 @@ bool TWSingolaReg::tryClose()
     }
     if (r.isEmpty())
         return true;
+    // A line without its account (one the window was given so) is shown,
+    // with the message and the focus on its account, before anything else.
+    const int account = r.fieldByName(QStringLiteral("ContoSottoconto")).index();
+    for (int i = 1; i <= r.recordCount(); ++i) {
+        const engine::Record *rec = r.recordAt(i);
+        if (!rec || !rec->values[size_t(account)].toString().trimmed().isEmpty())
+            continue;
+        r.setRecNo(i);
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("E' necessario inserire conto/sottoconto!"));
+        focusField(QStringLiteral("ContoSottoconto"));
+        return false;
+    }
     // An unbalanced registration is stored once the person confirms it;
     // otherwise the window stays, with what was typed, to be balanced.
     const Totals t = ComputeTotals();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "accounting/RegistrationService.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -33,6 +35,7 @@ class TWSingolaReg : public QDialog {
     Q_OBJECT
 public:
     TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *parent = nullptr);
+    ~TWSingolaReg() override;
 
     int NReg = 0;
     QDate DataReg;
@@ -71,7 +74,8 @@ public Q_SLOTS:
     void BSClick();
     void BAClick();
     void BContoClick();
-    // Leaves without storing: the stored registration stays as it was.
+    // Leaves without storing: the registration is put back as it was stored
+    // when the window opened (nothing, for a new one), also after "Salva".
     void BEsciClick();
     // Buttons and edits follow the state of the lines.
     void DataSource1StateChange();
@@ -91,12 +95,19 @@ private:
     bool lineChangeAllowed(bool later);
     void openVatDocument();
     void showTotals();
+    // Puts the focus on the control of a line's field ("NReg", "Data",
+    // "NRiga", "ContoSottoconto").
+    void focusField(const QString &field);
     TDM &m_dm;
     platform::IUserInteraction *m_ui;
     bool m_started = false;
     bool m_saved = false;
     bool m_leaving = false;
     bool m_vatPending = false;
+    // The registration as stored when the window opened, and whether the
+    // window has stored it since.
+    std::optional<RegistrationService::Stored> m_before;
+    bool m_storedHere = false;
 };
 
 } // namespace accounting

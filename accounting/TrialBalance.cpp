@@ -187,7 +187,10 @@ void TrialBalance::PrintAllLedgers(TextReport &r, bool movedOnly)
         double d = 0, a = 0;
         if (partitario.isEmpty()) {
             if (SottocontoHasPartitari(conto, sottoconto)) {
-                // Its partitari print their own cards.
+                // Its partitari print their own cards; lines posted on the
+                // sottoconto itself get a card of their own.
+                if (moved(conto + QLatin1Char('-') + sottoconto, false))
+                    ledger.PrintSottocontoOwnLedger(r, conto, sottoconto, descr, from, to, d, a, false);
                 progress.stepProgress();
                 continue;
             }

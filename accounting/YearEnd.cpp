@@ -16,8 +16,10 @@ using engine::SqlStatement;
 
 namespace {
 
-// The accounts of a kind ("E" or "P") with a sottoconto code, in key order;
-// a sottoconto with partitari is left out, its partitari being closed one by one.
+// The accounts of a kind ("E" or "P") to close, in key order: each
+// partitario, each sottoconto without partitari, and the lines posted on a
+// sottoconto that has partitari (or on a bare conto) as the totals that its
+// partitari (or sottoconti) do not hold, so that every line is closed once.
 struct Balance {
     QString csp;
     double dare = 0, avere = 0;
@@ -25,24 +27,43 @@ struct Balance {
 
 QList<Balance> accountsOf(Books &books, const QString &kind)
 {
+    const QList<Row> rows = books.select(SqlStatement(QStringLiteral("SELECT * FROM PDC ORDER BY CONTO, SOTTOCONTO, PARTITARIO")));
     QHash<QString, QString> ceppOfConto;
+    // The totals held by the accounts one level below a conto or a sottoconto.
+    QHash<QString, std::pair<double, double>> below;
     QSet<QString> withPartitari;
-    for (const Row &r : books.select(SqlStatement(QStringLiteral("SELECT CONTO, SOTTOCONTO, PARTITARIO, CEPP FROM PDC")))) {
-        const QString c = rowText(r, QStringLiteral("CONTO")).trimmed(), s = rowText(r, QStringLiteral("SOTTOCONTO")).trimmed();
-        if (s.isEmpty())
+    auto parts = [](const Row &r) {
+        return std::tuple{rowText(r, QStringLiteral("CONTO")).trimmed(), rowText(r, QStringLiteral("SOTTOCONTO")).trimmed(),
+                          rowText(r, QStringLiteral("PARTITARIO")).trimmed()};
+    };
+    for (const Row &r : rows) {
+        const auto [c, s, p] = parts(r);
+        if (s.isEmpty()) {
             ceppOfConto.insert(c, rowText(r, QStringLiteral("CEPP")).trimmed().toUpper());
-        else if (!rowText(r, QStringLiteral("PARTITARIO")).trimmed().isEmpty())
-            withPartitari.insert(c + QLatin1Char('\x1f') + s);
+            continue;
+        }
+        const QString parent = p.isEmpty() ? c : c + QLatin1Char('\x1f') + s;
+        auto &[d, a] = below[parent];
+        d += rowNumber(r, QStringLiteral("TOTDARE"));
+        a += rowNumber(r, QStringLiteral("TOTAVERE"));
+        if (!p.isEmpty())
+            withPartitari.insert(parent);
     }
     QList<Balance> out;
-    SqlStatement st(QStringLiteral("SELECT * FROM PDC WHERE SOTTOCONTO IS NOT NULL ORDER BY CONTO, SOTTOCONTO, PARTITARIO"));
-    for (const Row &r : books.select(st)) {
-        const QString c = rowText(r, QStringLiteral("CONTO")).trimmed(), s = rowText(r, QStringLiteral("SOTTOCONTO")).trimmed();
+    for (const Row &r : rows) {
+        const auto [c, s, p] = parts(r);
         if (ceppOfConto.value(c) != kind)
             continue;
-        if (rowText(r, QStringLiteral("PARTITARIO")).trimmed().isEmpty() && withPartitari.contains(c + QLatin1Char('\x1f') + s))
-            continue;
-        out.append({rowText(r, QStringLiteral("CSP")).trimmed(), rowNumber(r, QStringLiteral("TOTDARE")), rowNumber(r, QStringLiteral("TOTAVERE"))});
+        double d = rowNumber(r, QStringLiteral("TOTDARE")), a = rowNumber(r, QStringLiteral("TOTAVERE"));
+        const QString self = s.isEmpty() ? c : c + QLatin1Char('\x1f') + s;
+        if (p.isEmpty() && (s.isEmpty() || withPartitari.contains(self))) {
+            const auto [bd, ba] = below.value(self);
+            d = core::RoundTo(d - bd, 2, core::RoundRule::HalfAway);
+            a = core::RoundTo(a - ba, 2, core::RoundRule::HalfAway);
+            if (d == a)
+                continue;
+        }
+        out.append({rowText(r, QStringLiteral("CSP")).trimmed(), d, a});
     }
     return out;
 }

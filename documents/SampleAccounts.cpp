@@ -178,16 +178,17 @@ void fillChart(engine::Database &db)
                 "Valuta1", "Totale1"},
                groupRows);
 
-    // Two causal templates of the guided registration. Each line names one
-    // account, on its side: "+" the amount typed, "T" the total of the
-    // lines above it.
+    // Two causal templates of the guided registration, numbered where a new
+    // registration opens the guided entry (21 to 79: 20 and 80 open the plain
+    // editor). Each line names one account, on its side: "+" the amount
+    // typed, "T" the total of the lines above it.
     InsertSampleRows(db, QStringLiteral("TutteCausali.db"), {"Causale", "Descr"},
-               {{20, "VERSAMENTO CONTANTI IN BANCA"}, {21, "SPESE E COMMISSIONI BANCARIE"}});
+               {{21, "VERSAMENTO CONTANTI IN BANCA"}, {22, "SPESE E COMMISSIONI BANCARIE"}});
     InsertSampleRows(db, QStringLiteral("Causale.db"), {"ID", "Causale", "Dare", "Avere", "Flag"},
-               {{1, 20, "1300-0002", QVariant(), "+"},
-                {2, 20, QVariant(), "1300-0001", "T"},
-                {3, 21, "3100-0001", QVariant(), "+"},
-                {4, 21, QVariant(), "1300-0002", "T"}});
+               {{1, 21, "1300-0002", QVariant(), "+"},
+                {2, 21, QVariant(), "1300-0001", "T"},
+                {3, 22, "3100-0001", QVariant(), "+"},
+                {4, 22, QVariant(), "1300-0002", "T"}});
 
     // The banks' current accounts, and the accounts the document types'
     // lines are booked on: sales revenue, purchases.

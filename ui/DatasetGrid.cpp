@@ -291,6 +291,18 @@ void DBGrid::toggleBoolean(const QModelIndex &index)
     }
 }
 
+QModelIndex DBGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction == MoveNext && tabPastLastColumn && currentIndex().isValid()) {
+        int last = m_model->columnCount() - 1;
+        while (last > 0 && isColumnHidden(last))
+            --last;
+        if (currentIndex().column() == last && tabPastLastColumn())
+            return {};
+    }
+    return QTableView::moveCursor(cursorAction, modifiers);
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
     engine::Dataset *ds = m_model->dataset();

@@ -64,9 +64,13 @@ public:
     // Writes a typed text in place of the model (a cell whose value sets
     // other fields too); false when refused. None: the model writes it.
     std::function<bool(const QModelIndex &index, const QString &text)> writeCell;
+    // Asked when Tab (in a cell or its editor) would leave the last column
+    // of a row; true keeps the cursor where it is (the hook acts instead).
+    std::function<bool()> tabPastLastColumn;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     friend class DBGridDelegate;

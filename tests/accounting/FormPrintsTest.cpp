@@ -48,6 +48,7 @@ struct PrintsFixture : BooksYear {
         QDir().mkpath(program);
         platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
         prg.writeString("Conti", "Erario_IVA", "20-1");
+        prg.writeString("Conti", "Crediti_Clienti", "10-10");
         prg.writeString("Conti", "Protocollo_Automatico", "N");
         prg.save();
         accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
@@ -308,3 +309,70 @@ TEST(WindowPrints, TheStatementsChecksAndYearEndCommandsWork)
     EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last(),
               "Clienti inseriti : 0\rClienti aggiornati : 0\rFornitori inseriti : 0\rFornitori aggiornati : 0");
 }
+
+namespace {
+
+double italianNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale(QLocale::Italian).toDouble(text.trimmed(), &ok);
+    EXPECT_TRUE(ok) << text.toStdString();
+    return v;
+}
+
+} // namespace
+
+TEST(WindowPrints, AnInvoiceOnTheCustomersSottocontoStaysInTheStatementsOnceItHasPartitari)
+{
+    PrintsFixture f;
+    engine::Database &db = f.ws->db;
+    // Books whose every line is on an account of the chart.
+    db.exec("DELETE FROM Registrazioni WHERE Data = '2024-03-20'");
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto NOT IN (SELECT CSP FROM PDC)"), 0);
+    // Booked on the customers' sottoconto, as the import books a customer that has no partitario yet.
+    f.save(BooksYear::document(QDate(2024, 6, 3), 1, 10, "12", "10-10", "Neri Spa", "Fattura di vendita",
+                               {{"22", 22, 12345.67, 2716.05}}));
+    db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA, CONTO) VALUES ('N1', 'C', 'Neri Spa', '01234567890', NULL)");
+    f.action("Tarvello1", "CheckpartitariCF1")->trigger();
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM PDC WHERE CSP = '10-10-N1'"), 1);
+
+    const double journalDare = db.scalar("SELECT SUM(COALESCE(Dare, 0)) FROM Registrazioni").toDouble();
+    const double journalAvere = db.scalar("SELECT SUM(COALESCE(Avere, 0)) FROM Registrazioni").toDouble();
+    const double result = db.scalar("SELECT SUM(COALESCE(Avere, 0) - COALESCE(Dare, 0)) FROM Registrazioni "
+                                    "WHERE Conto IN ('40', '50')").toDouble();
+    ASSERT_GT(result, 12000);
+    const QRegularExpression saldo("SALDO ECONOMICO (POSITIVO|NEGATIVO) +EUR +([-0-9.,]+)");
+    auto resultOf = [&](const char *action) -> QString {
+        f.window->findChild<QAction *>(action)->trigger();
+        const auto m = saldo.match(f.text());
+        EXPECT_TRUE(m.hasMatch()) << action;
+        return m.captured(1) + " " + m.captured(2);
+    };
+    // The income statement, and both balance sheets, tell the same result.
+    const QString income = resultOf("CESintetico1");
+    EXPECT_EQ(income, "POSITIVO " + QLocale(QLocale::Italian).toString(result, 'f', 2));
+    EXPECT_EQ(resultOf("CPSintetico1"), income);
+    EXPECT_EQ(resultOf("CPAnalitico1"), income);
+    EXPECT_TRUE(f.text().contains("Crediti diversi")) << "the sottoconto's own lines are listed";
+    EXPECT_EQ(resultOf("CEAnalitico1"), income);
+
+    // The trial balance adds up to the journal.
+    f.action("Bilanciodiverifica1", "Sintetico1")->trigger();
+    const auto grand = QRegularExpression("-{131}\n +([-0-9.,]+) +([-0-9.,]+) +[-0-9.,]+ *\n-{131}").match(f.text());
+    ASSERT_TRUE(grand.hasMatch()) << f.text().toStdString();
+    EXPECT_NEAR(italianNumber(grand.captured(1)), journalDare, 0.001);
+    EXPECT_NEAR(italianNumber(grand.captured(2)), journalAvere, 0.001);
+
+    // So do the cards of every moved account, the sottoconto's own lines on a card of their own.
+    f.action("Stampe1", "Stampamastrimovimentati1")->trigger();
+    EXPECT_TRUE(f.text().contains(QRegularExpression("CONTO : 10   SOTTOCONTO : 10   PERIODO")));
+    double cardsDare = 0, cardsAvere = 0;
+    auto it = QRegularExpression("Totale (DARE|AVERE) in EUR \\| *([-0-9.,]+)").globalMatch(f.text());
+    while (it.hasNext()) {
+        const auto m = it.next();
+        (m.captured(1) == "DARE" ? cardsDare : cardsAvere) += italianNumber(m.captured(2));
+    }
+    EXPECT_NEAR(cardsDare, journalDare, 0.001);
+    EXPECT_NEAR(cardsAvere, journalAvere, 0.001);
+}
+

@@ -106,12 +106,13 @@ TEST(FormRegistrationEditor, SalvaStoresTheRegistrationOnceItsLinesBalance)
     QTest::mouseClick(e.BS, Qt::LeftButton);
     EXPECT_EQ(stored(), 2) << "balanced: saved by Salva";
     EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty());
-    // Leaving without a third line keeps what Salva stored.
+    // "Esci senza salvare" leaves the books as before the window: what Salva
+    // stored of this new registration goes.
     QTest::mouseClick(e.BA, Qt::LeftButton);
     f.ws->ui.yesNoAnswers = {true};
     QTest::mouseClick(e.BEsci, Qt::LeftButton);
     EXPECT_FALSE(e.isVisible());
-    EXPECT_EQ(stored(), 2);
+    EXPECT_EQ(stored(), 0);
 }
 
 TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
@@ -259,7 +260,12 @@ TEST(FormRegistrationEditor, ALineInTheVatRegisterCannotBeChangedInAnyWay)
              QTest::keyClick(f.focused(), Qt::Key_Return);
          },
          "bollato"},
-        {"Delete on the cell", 0, [](StoredInvoiceFixture &f) { QTest::keyClick(f.editor->Grid, Qt::Key_Delete); }, ""},
+        {"the Delete key, as Cancella riga", 0,
+         [](StoredInvoiceFixture &f) {
+             f.ws->ui.yesNoAnswers = {true};
+             QTest::keyClick(f.editor->Grid, Qt::Key_Delete);
+         },
+         "Non posso cancellare questa scrittura in quanto stampata sul bollato."},
         {"Modifica riga", 1, [](StoredInvoiceFixture &f) { QTest::mouseClick(f.editor->BM, Qt::LeftButton); }, "bollato"},
         {"Cancella riga", 0,
          [](StoredInvoiceFixture &f) {
@@ -354,4 +360,128 @@ TEST(FormRegistrationEditor, AnUnbalancedRegistrationIsSavedOnceThePersonConfirm
     ASSERT_EQ(stored(), 1);
     EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1").toDouble(), 1220.5);
     EXPECT_TRUE(f.ws->warnings().isEmpty());
+}
+
+TEST(FormRegistrationEditor, MovingOffANewLineWithoutAnAccountLeavesItUnpostedWithTheFocusOnTheAccount)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    f.type(ColConto, "50-1");
+    f.type(ColDare, "80");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    // The second line, Avere 80 and no account: a click on the first line.
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    e.Grid->setCurrentIndex(e.Grid->model()->index(1, ColAvere));
+    QTest::mouseClick(e.Grid->viewport(), Qt::LeftButton, {},
+                      e.Grid->visualRect(e.Grid->model()->index(0, ColDare)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(f.ws->warnings().value(0), "E' necessario inserire conto/sottoconto!");
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Insert) << "not posted";
+    EXPECT_EQ(e.Grid->currentIndex().row(), 1);
+    EXPECT_EQ(e.Grid->currentIndex().column(), ColConto);
+    // Given its account, the line is saved.
+    f.type(ColConto, "10-1-C1");
+    f.ws->ui.yesNoAnswers = {false};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto IS NOT NULL"), 2);
+}
+
+TEST(FormRegistrationEditor, TabOutOfTheAvereCellPressesSalva)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    QApplication::setActiveWindow(&e);
+    f.type(ColConto, "50-1");
+    f.type(ColDare, "80");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    f.type(ColConto, "10-1-C1");
+    // 75 typed in the second line's Avere cell, then Tab.
+    const QModelIndex avere = e.Grid->model()->index(1, ColAvere);
+    e.Grid->setFocus();
+    e.Grid->setCurrentIndex(avere);
+    e.Grid->edit(avere);
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && cell != e.Grid);
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, "75");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::keyClick(cell, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
+              "Vuoi inserire un'altra riga di partita doppia");
+    // The line was saved with its amount and a third one started, balancing.
+    EXPECT_EQ(e.Grid->model()->index(1, ColAvere).data().toString(), "75,00");
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 3);
+    EXPECT_DOUBLE_EQ(f.lines().fieldByName("Avere").asFloat(), 5);
+    EXPECT_EQ(e.Grid->model()->rowCount(), 3);
+    // Tab on a line without its account: Salva's check, nothing posted.
+    e.Grid->setFocus();
+    e.Grid->setCurrentIndex(e.Grid->model()->index(2, ColAvere));
+    QTest::keyClick(e.Grid, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(f.ws->warnings().value(0), "E' necessario inserire conto/sottoconto!");
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(e.Grid->currentIndex().row(), 2) << "not wrapped to the first line";
+}
+
+TEST(FormRegistrationEditor, EsciSenzaSalvarePutsBackAStoredRegistrationChangedAndSaved)
+{
+    Fixture f;
+    accounting::Registration reg;
+    reg.data = QDate(2024, 4, 2);
+    reg.lines << line(1, "50-1", 80, 0, "Acquisto") << line(2, "10-10", 0, 80, "Acquisto");
+    f.ws->dm->registrations().save(reg, std::nullopt);
+    const QString before = snapshot(f.ws->db);
+    ASSERT_TRUE(f.ws->dm->LoadRegistration(1, QDate(2024, 4, 2)));
+    TWSingolaReg e(*f.ws->dm, &f.ws->ui);
+    e.NReg = 1;
+    e.DataReg = QDate(2024, 4, 2);
+    e.AnnoReg = "2024";
+    e.show();
+    // Both amounts changed to 90 and saved: Salva stores the balanced registration.
+    for (int row : {0, 1}) {
+        e.Grid->setCurrentIndex(e.Grid->model()->index(row, ColDare));
+        QTest::mouseClick(e.BM, Qt::LeftButton);
+        QAbstractItemModel *m = e.Grid->model();
+        ASSERT_TRUE(m->setData(m->index(row, row == 0 ? ColDare : ColAvere), "90", Qt::EditRole));
+        QTest::mouseClick(e.BS, Qt::LeftButton);
+    }
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE Dare = 90 OR Avere = 90"), 2);
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BEsci, Qt::LeftButton);
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(snapshot(f.ws->db), before) << "as stored when the window opened";
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+}
+
+TEST(FormRegistrationEditor, ClosingWithALineWithoutAccountShowsThatLine)
+{
+    Fixture f;
+    f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, Valuta) VALUES "
+                  "(1, 1, 1, '2024-04-02', '50-1', 80, NULL, 'EUR'), (2, 1, 2, '2024-04-02', NULL, NULL, 50, 'EUR'),"
+                  "(3, 1, 3, '2024-04-02', '10-10', NULL, 30, 'EUR')");
+    ASSERT_TRUE(f.ws->dm->LoadRegistration(1, QDate(2024, 4, 2)));
+    TWSingolaReg e(*f.ws->dm, &f.ws->ui);
+    e.NReg = 1;
+    e.DataReg = QDate(2024, 4, 2);
+    e.AnnoReg = "2024";
+    e.show();
+    e.Grid->setCurrentIndex(e.Grid->model()->index(0, ColDare));
+    e.close();
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(f.ws->warnings().value(0), "E' necessario inserire conto/sottoconto!");
+    EXPECT_EQ(e.Grid->currentIndex().row(), 1) << "the line without its account";
+    EXPECT_EQ(e.Grid->currentIndex().column(), ColConto);
+    // Given its account, the registration is stored at close.
+    QTest::mouseClick(e.BM, Qt::LeftButton);
+    QAbstractItemModel *m = e.Grid->model();
+    ASSERT_TRUE(m->setData(m->index(1, ColConto), "10-1-C1", Qt::EditRole));
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '10-1-C1' AND Avere = 50"), 1);
 }

@@ -186,6 +186,29 @@ TEST(BalanceSheets, TheReclassifiedStatementsCompareWithTheYearBefore)
     EXPECT_EQ(f.ws->db.scalar("SELECT group_concat(Descr, '|') FROM Bilancio").toString(), before);
 }
 
+TEST(BalanceSheets, AReclassifiedPartitarioIsTakenOffItsSottocontosGroup)
+{
+    StatementsFixture f;
+    BalanceSheets sheets(*f.ws->dm, Period("2024", "01", "12"), QDate(2002, 1, 1));
+    auto total = [&f](const char *group) {
+        return f.ws->db.scalar("SELECT Totale FROM Gruppi WHERE CodiceInt = ?1", {QString(group)}).toDouble();
+    };
+    // A line on the customers' sottoconto itself counts with its partitari.
+    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    sheets.BuildBalanceTable("v");
+    const double customers = total("010101"), liquid = total("010102");
+    ASSERT_NE(customers, 0);
+    // Rossi's partitario gets a group of its own: its balance moves there,
+    // counted once.
+    f.ws->db.exec("UPDATE PDC SET GruppoD = '010102' WHERE CSP = '10-1-C1'");
+    ASSERT_TRUE(f.ws->dm->TotalizzaPDC(1, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    const double rossi = f.ws->db.scalar("SELECT TotDare - TotAvere FROM PDC WHERE CSP = '10-1-C1'").toDouble();
+    ASSERT_GT(rossi, 0);
+    sheets.BuildBalanceTable("v");
+    EXPECT_NEAR(total("010102"), liquid + rossi, 0.001);
+    EXPECT_NEAR(total("010101"), customers - rossi, 0.001);
+}
+
 TEST(BooksChecks, UnbalancedRegistrationsAndFractionsOfACent)
 {
     StatementsFixture f;
@@ -260,6 +283,23 @@ TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
     const QString closed = snapshot(f.ws->db);
     EXPECT_EQ(end.Close(true), "La chiusura dell'esercizio 2024 è già stata eseguita.");
     EXPECT_EQ(snapshot(f.ws->db), closed);
+}
+
+TEST(YearEnd, LinesOnASottocontoWithPartitariAreClosedOnceWithTheRest)
+{
+    StatementsFixture f;
+    // Posted on the customers' sottoconto itself, beside its partitari.
+    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    YearEnd end(*f.ws->dm, f.conti, 2024);
+    ASSERT_EQ(end.Epilogue(), "");
+    ASSERT_EQ(end.Close(false), "");
+    EXPECT_TRUE(f.lines(2024, 99).contains("10-1 0 300 chiusura del conto")) << f.lines(2024, 99).toStdString();
+    // After the closing every account but the closing one is level.
+    ASSERT_TRUE(f.ws->dm->TotalizzaPDC(0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    engine::Statement st = f.ws->db.prepare("SELECT CSP, COALESCE(TotDare, 0), COALESCE(TotAvere, 0) FROM PDC "
+                                            "WHERE Conto <> '92'");
+    while (st.next())
+        EXPECT_NEAR(st.doubleValue(1), st.doubleValue(2), 0.001) << st.textValue(0).toStdString();
 }
 
 TEST(YearEnd, AFailureHalfWayLeavesBothYearsAsTheyWere)

@@ -93,7 +93,8 @@ TEST(TDM, TotalsOfTheChartFollowTheAccountLevels)
     TDM &dm = *f.ws->dm;
     saveLines(dm, QDate(2024, 2, 1), {line(1, "10-1-C1", 100.004, 0), line(2, "40-1", 0, 100)});
     saveLines(dm, QDate(2024, 2, 2), {line(1, "10-1-C2", 50, 0), line(2, "40-1", 0, 50)});
-    saveLines(dm, QDate(2024, 2, 3), {line(1, "10-1", 7, 0), line(2, "10", 0, 7)}); // reach no row
+    // Lines on a sottoconto that has partitari, and on a bare conto, count there too.
+    saveLines(dm, QDate(2024, 2, 3), {line(1, "10-1", 7, 0), line(2, "10", 0, 7)});
     saveLines(dm, QDate(2024, 2, 4), {line(1, "10-10", 3, 0), line(2, "99-9", 0, 3)});
     saveLines(dm, QDate(2024, 12, 31), {line(1, "40-1", 150, 0), line(2, "10-10", 0, 150)}, 98);
     saveLines(dm, QDate(2024, 1, 1), {line(1, "10-10", 20, 0), line(2, "20-1", 0, 20)}, 96);
@@ -103,8 +104,8 @@ TEST(TDM, TotalsOfTheChartFollowTheAccountLevels)
     struct Case {
         const char *csp;
         double dare, avere;
-    } all[] = {{"10-1-C1", 100, 0}, {"10-1-C2", 50, 0}, {"10-1", 150, 0}, {"10-10", 23, 150},
-               {"10", 173, 150},    {"40-1", 150, 150}, {"40", 150, 150}, {"20-1", 0, 20}, {"20", 0, 20},
+    } all[] = {{"10-1-C1", 100, 0}, {"10-1-C2", 50, 0}, {"10-1", 157, 0}, {"10-10", 23, 150},
+               {"10", 180, 157},    {"40-1", 150, 150}, {"40", 150, 150}, {"20-1", 0, 20}, {"20", 0, 20},
                {"50-1", 0, 0}};
     for (const Case &c : all) {
         const Totals t = totals(f.ws->db, c.csp);

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "ui/DatasetGrid.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QAction>
 #include "accounting/TFAbout.h"
@@ -291,6 +292,77 @@ TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
     ASSERT_TRUE(regs.locate("NReg", {5}));
     QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
     EXPECT_EQ(f.ws->warnings().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
+}
+
+TEST(WindowMain, TheRealEditorRefusesALineWithoutAccountOnTabAndEsciPutsBackWhatSalvaStored)
+{
+    WindowFixture f;
+    enum { ColConto = 2, ColDescr = 3, ColDare = 9, ColAvere = 10 };
+    auto typeCell = [](accounting::TWSingolaReg &e, int column, const QVariant &value) {
+        QAbstractItemModel *m = e.Grid->model();
+        EXPECT_TRUE(m->setData(m->index(e.Grid->currentIndex().row(), column), value, Qt::EditRole));
+    };
+    auto tabFrom = [](accounting::TWSingolaReg &e, int row) {
+        e.Grid->setFocus();
+        e.Grid->setCurrentIndex(e.Grid->model()->index(row, ColAvere));
+        QTest::keyClick(e.Grid, Qt::Key_Tab);
+        QApplication::processEvents();
+    };
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([](QDialog &d) {
+            auto *choice = qobject_cast<accounting::TFTipoRegistro *>(&d);
+            ASSERT_TRUE(choice);
+            choice->ComboBox1->setCurrentIndex(choice->ComboBox1->findText("00) Nessuna"));
+            QTest::mouseClick(choice->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        });
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *e = qobject_cast<accounting::TWSingolaReg *>(&d);
+            ASSERT_TRUE(e);
+            e->Grid->setCurrentIndex(e->Grid->model()->index(0, ColConto));
+            typeCell(*e, ColConto, "50-1");
+            typeCell(*e, ColDare, "100");
+            f.ws->ui.yesNoAnswers = {true};
+            tabFrom(*e, 0);
+            // The second line, Avere 100 and no account yet: Tab is refused.
+            tabFrom(*e, 1);
+            EXPECT_EQ(f.ws->warnings().value(0), "E' necessario inserire conto/sottoconto!");
+            EXPECT_EQ(f.window->dm().TUnaReg->state(), engine::Dataset::State::Insert);
+            EXPECT_EQ(e->Grid->currentIndex().column(), ColConto);
+            typeCell(*e, ColConto, "10-1-C1");
+            f.ws->ui.yesNoAnswers = {false};
+            tabFrom(*e, 1);
+            EXPECT_FALSE(e->isVisible()) << "no other line: the window closed";
+        });
+        QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+        EXPECT_EQ(modal.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    ASSERT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 5 AND ContoSottoconto IS NOT NULL"), 2);
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).count("Vuoi inserire un'altra riga di partita doppia"), 2);
+
+    // Changed and saved with Salva, then left with "Esci senza salvare": back as it was.
+    const QString before = snapshot(f.ws->db);
+    engine::Table &regs = *f.window->dm().TRegistrazioni;
+    ASSERT_TRUE(regs.locate("NReg", {5}));
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *e = qobject_cast<accounting::TWSingolaReg *>(&d);
+            ASSERT_TRUE(e);
+            e->Grid->setCurrentIndex(e->Grid->model()->index(0, ColDescr));
+            QTest::mouseClick(e->BM, Qt::LeftButton);
+            typeCell(*e, ColDescr, "Spese cambiate");
+            QTest::mouseClick(e->BS, Qt::LeftButton);
+            EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE Descrizione = 'Spese cambiate'"), 1);
+            f.ws->ui.yesNoAnswers = {true};
+            QTest::mouseClick(e->BEsci, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
+        EXPECT_EQ(modal.seen, QStringList{"WSingolaReg"});
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(snapshot(f.ws->db), before);
 }
 
 TEST(WindowMain, TheProtocolsKeepTheGridsAmountFormat)
