@@ -212,6 +212,7 @@ void DBGrid::fitColumns()
     const bool sharing = m_sharing;
     m_sharing = true;
     m_textWidths.fill(0, m_model->columnCount());
+    m_textSizes.fill(0, m_model->columnCount());
     m_taken.clear();
     m_stretchNaturalColumn = -1;
     for (int c = 0; c < m_model->columnCount(); ++c) {
@@ -241,8 +242,10 @@ void DBGrid::fitColumns()
         }
         const int cell = fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
         setColumnWidth(c, std::min(std::max(cell, title), 400));
-        if (f->type() == FieldType::Char || f->type() == FieldType::Memo)
+        if (f->type() == FieldType::Char || f->type() == FieldType::Memo) {
             m_textWidths[c] = columnWidth(c);
+            m_textSizes[c] = f->type() == FieldType::Char ? f->size() : 0;
+        }
     }
     m_sharing = sharing;
     // Columns set before their list is open have no fields yet: they are
@@ -265,11 +268,16 @@ int DBGrid::stretchColumn() const
 {
     if (m_stretchColumn >= 0 && m_stretchColumn < m_model->columnCount())
         return m_stretchColumn;
-    // The widest text column of the last fit that shows; the first of equals.
+    // The widest text column of the last fit that shows; of equals, the
+    // longest text (a memo last), then the first.
     int best = -1;
-    for (int c = 0; c < m_textWidths.size() && c < m_model->columnCount(); ++c)
-        if (m_textWidths[c] > 0 && !isColumnHidden(c) && (best < 0 || m_textWidths[c] > m_textWidths[best]))
+    for (int c = 0; c < m_textWidths.size() && c < m_model->columnCount(); ++c) {
+        if (m_textWidths[c] <= 0 || isColumnHidden(c))
+            continue;
+        if (best < 0 || m_textWidths[c] > m_textWidths[best]
+            || (m_textWidths[c] == m_textWidths[best] && m_textSizes[c] > m_textSizes[best]))
             best = c;
+    }
     return best;
 }
 
@@ -352,26 +360,33 @@ void DBGrid::shareWidth()
         if (spare > 0)
             setColumnWidth(stretch, columnWidth(stretch) + spare);
     } else {
-        // Too narrow: the stretch column gives first, then the other text
-        // columns from the widest, each down to its floor.
-        QList<int> givers{stretch};
-        QList<int> others;
-        for (int c = 0; c < m_textWidths.size() && c < header->count(); ++c)
-            if (c != stretch && m_textWidths[c] > 0 && !isColumnHidden(c))
-                others << c;
-        std::stable_sort(others.begin(), others.end(),
-                         [this](int a, int b) { return columnWidth(a) > columnWidth(b); });
-        givers << others;
-        for (int c : givers) {
-            if (spare >= 0)
-                break;
-            const int give = std::min(-spare, std::max(0, columnWidth(c) - textColumnFloor(c)));
-            if (give > 0) {
-                setColumnWidth(c, columnWidth(c) - give);
-                spare += give;
-                if (c != stretch)
-                    m_taken[c] += give;
+        // Too narrow: the widest text columns give, a pixel at a time, so
+        // that they end up alike; none goes below its floor.
+        QList<int> widths(header->count(), 0), floors(header->count(), 0);
+        for (int c = 0; c < header->count(); ++c) {
+            if (c < m_textWidths.size() && m_textWidths[c] > 0 && !isColumnHidden(c)) {
+                widths[c] = columnWidth(c);
+                floors[c] = std::min(widths[c], textColumnFloor(c));
             }
+        }
+        while (spare < 0) {
+            int widest = -1;
+            for (int c = 0; c < widths.size(); ++c)
+                if (widths[c] > floors[c]
+                    && (widest < 0 || widths[c] > widths[widest] || (widths[c] == widths[widest] && c == stretch)))
+                    widest = c;
+            if (widest < 0)
+                break;
+            --widths[widest];
+            ++spare;
+        }
+        for (int c = 0; c < widths.size(); ++c) {
+            const int give = widths[c] > 0 ? columnWidth(c) - widths[c] : 0;
+            if (give <= 0)
+                continue;
+            setColumnWidth(c, widths[c]);
+            if (c != stretch)
+                m_taken[c] += give;
         }
     }
     m_sharing = false;

@@ -95,6 +95,7 @@ private:
     bool m_booleanClickPosts = false;
     // Widths of the text columns at the last fit (0 for other columns).
     QList<int> m_textWidths;
+    QList<int> m_textSizes; // their fields' sizes (0 for memos)
     // Width the other text columns gave up to a narrow viewport, by column.
     QHash<int, int> m_taken;
     int m_stretchColumn = -1;

@@ -1,6 +1,6 @@
 // The grid's columns share its width: the widest text column takes what the
-// others leave, and on a narrow grid the text columns give up width so that
-// the figures stay in sight; a wider grid gives it back.
+// others leave, and on a narrow grid the widest text columns give up width
+// alike so that the figures stay in sight; a wider grid gives it back.
 
 #include "DataFormFixture.h"
 
@@ -11,6 +11,8 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
+
+#include <cstdlib>
 
 using namespace uitest;
 
@@ -63,7 +65,7 @@ TEST(GridWidth, TheWidestTextColumnTakesOrGivesTheSpareWidth)
     };
     const QList<int> wide = widths();
 
-    // Narrow: the name first, then the other text columns, give up width; the figures stay whole.
+    // Narrow: the name and the notes give up width; the figures stay whole.
     f.grid.resize(620, 200);
     QApplication::processEvents();
     EXPECT_EQ(f.grid.horizontalHeader()->length(), f.viewport());
@@ -71,11 +73,15 @@ TEST(GridWidth, TheWidestTextColumnTakesOrGivesTheSpareWidth)
     EXPECT_TRUE(f.inSight("FIDO"));
     EXPECT_TRUE(f.inSight("DATAINS"));
     EXPECT_EQ(f.width("FIDO"), wide[3]);
-    const int title = f.grid.horizontalHeader()->fontMetrics().horizontalAdvance("Ragione sociale");
-    EXPECT_GE(f.width("RAGSOC"), title);
-    EXPECT_LT(f.width("RAGSOC"), title + 20) << "the name gives all it can first";
-    EXPECT_LT(f.width("NOTE"), wide[5]) << "then the notes";
+    EXPECT_LT(f.width("NOTE"), wide[5]) << "the notes give as well";
+    EXPECT_LE(std::abs(f.width("RAGSOC") - f.width("NOTE")), 1) << "the wide text columns end up alike";
     EXPECT_EQ(f.width("CODICE"), fittedCode) << "a code never narrower than it fits";
+
+    // Narrower still: no text column goes below its title.
+    f.grid.resize(480, 200);
+    QApplication::processEvents();
+    EXPECT_GE(f.width("RAGSOC"), f.grid.horizontalHeader()->fontMetrics().horizontalAdvance("Ragione sociale"));
+    EXPECT_EQ(f.width("FIDO"), wide[3]);
 
     // Wide again: every column as it was.
     f.grid.resize(1100, 200);
