@@ -678,7 +678,8 @@ QWidget *TWNewCantieri::buildReportPage()
     // name has room without widening the window.
     auto *site = new QHBoxLayout;
     site->addWidget(EdNumCantiere_VER);
-    site->addWidget(EdRagSoc_VER, 1);
+    site->addWidget(EdRagSoc_VER);
+    site->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria), 2, 0);
     grid->addLayout(site, 2, 1, 1, 4);
     grid->addWidget(AggiornaVerbali, 0, 5, 3, 1);
@@ -758,7 +759,8 @@ QWidget *TWNewCantieri::buildDocumentPage()
     // The site's boxes under the dates, where a long name has room.
     auto *site = new QHBoxLayout;
     site->addWidget(EdNumCantiere_DOC);
-    site->addWidget(EdRagSoc_DOC, 1);
+    site->addWidget(EdRagSoc_DOC);
+    site->addStretch();
     grid->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria), 1, 0);
     grid->addLayout(site, 1, 1);
     grid->addWidget(order, 0, 2, 2, 1);

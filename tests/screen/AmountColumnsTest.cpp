@@ -75,6 +75,18 @@ protected:
         }
     }
 
+    // A picture of the window for a person to look at, when
+    // TARVELLO_SCREENSHOT_DIR names a folder (run under Xvfb).
+    static void picture(QWidget &w, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        w.repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"), "PNG"));
+    }
+
     testsupport::ModalScripts modal;
 };
 
@@ -96,6 +108,7 @@ TEST_F(AmountColumnsTest, TheCustomerAndAgentReportsShowTheirAmountsWithoutScrol
             ASSERT_NE(form, nullptr) << d.objectName().toStdString();
             seen = true;
             expectColumnsInSight(form->Grid, c.amounts);
+            picture(d, QString::fromLatin1(c.action));
             click(d, "Esci");
         });
         trigger(c.action);
@@ -126,6 +139,7 @@ TEST_F(AmountColumnsTest, TheBlockPreviewShowsItsAmountsWithoutScrollingSideways
         expectColumnsInSight(child<ui::DBGrid>(d, "DBGrid1"),
                              {QStringLiteral("Q.tà"), QStringLiteral("Prz. unitario"),
                               QStringLiteral("Totale riga"), QStringLiteral("% Iva")});
+        picture(d, QStringLiteral("AnteprimaBlocco"));
         click(d, "BitBtn2");
     });
     trigger("InserisciBlocco");
@@ -147,6 +161,7 @@ TEST_F(AmountColumnsTest, TheWorkSiteWindowKeepsItsWidthOnEveryTabAndItsListsSho
             ASSERT_EQ(w.PageControl1->currentIndex(), i);
             widths << w.width();
             EXPECT_LE(w.frameGeometry().width(), 1280) << "tab " << i;
+            picture(w, QStringLiteral("Cantieri%1").arg(i));
             if (i == 1)
                 expectColumnsInSight(w.DBGridVerbali, {QStringLiteral("Val."), QStringLiteral("Totale")});
             if (i == 2)
