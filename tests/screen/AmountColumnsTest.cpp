@@ -41,7 +41,7 @@ protected:
 
     // Every column inside the viewport with nothing to scroll sideways; the
     // columns fill it (the description takes the spare width); each named
-    // amount column is wide enough for what it shows.
+    // named column is wide enough for what it shows.
     static void expectColumnsInSight(ui::DBGrid *grid, const QStringList &titles)
     {
         ASSERT_NE(grid, nullptr);
@@ -96,8 +96,13 @@ TEST_F(AmountColumnsTest, TheCustomerAndAgentReportsShowTheirAmountsWithoutScrol
         const char *action;
         QStringList amounts;
     } cases[] = {
-        {"ReportTotaliCliente", {QStringLiteral("Imponibile"), QStringLiteral("Iva"), QStringLiteral("Totale")}},
-        {"ReportProvvigioni", {QStringLiteral("Merce"), QStringLiteral("%Provv"), QStringLiteral("Provv.")}},
+        // The screen has room for the customer's name too: the window widens to show it whole.
+        {"ReportTotaliCliente",
+         {QStringLiteral("Ragione sociale"), QStringLiteral("Imponibile"), QStringLiteral("Iva"),
+          QStringLiteral("Totale")}},
+        {"ReportProvvigioni",
+         {QStringLiteral("Ragione sociale"), QStringLiteral("Merce"), QStringLiteral("%Provv"),
+          QStringLiteral("Provv.")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.action);
