@@ -5,6 +5,7 @@
 #include "engine/Field.h"
 #include "engine/MemTable.h"
 #include "ui/DatasetGrid.h"
+#include "ui/FormUtil.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -66,6 +67,15 @@ TFPreviewBlocco::TFPreviewBlocco(engine::MemTable &block, const QString &fileNam
     layout->addWidget(Label1);
     layout->addWidget(DBGrid1, 1);
     layout->addLayout(buttons);
+}
+
+void TFPreviewBlocco::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_fitted) {
+        m_fitted = true;
+        ui::FitFormWidthToGrid(this, DBGrid1);
+    }
 }
 
 TFPreviewBlocco::~TFPreviewBlocco()

@@ -32,8 +32,13 @@ public:
     QPushButton *BitBtn1 = nullptr; // &Importa
     QPushButton *BitBtn2 = nullptr; // &Esci
 
+protected:
+    // Widens the window, within its screen, to the width its columns ask for.
+    void showEvent(QShowEvent *event) override;
+
 private:
     std::unique_ptr<engine::DataSource> m_source;
+    bool m_fitted = false;
 };
 
 } // namespace documents

@@ -166,6 +166,8 @@ void DocumentReportForm::showEvent(QShowEvent *event)
         m_loading = true;
         FormShow();
         m_loading = false;
+        // As wide as the columns ask, within the screen.
+        ui::FitFormWidthToGrid(this, Grid);
     }
 }
 

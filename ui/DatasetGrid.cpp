@@ -138,6 +138,18 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
         if (m_model->columnFields() != m_fittedFields || m_fittedFields.isEmpty())
             fitColumns();
     });
+    // A width the window sets (or the user drags) is shared out again once it settles.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical, int, int) {
+        if (m_sharing)
+            return;
+        if (logical == stretchColumn()) {
+            m_stretchNatural = columnWidth(logical);
+            m_stretchNaturalColumn = logical;
+        } else {
+            scheduleShareWidth();
+        }
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, &DBGrid::scheduleShareWidth);
 }
 
 DBGrid::~DBGrid() = default;
@@ -207,6 +219,12 @@ void DBGrid::fitColumns()
     const QFontMetrics fm = fontMetrics();
     const QFontMetrics headerFm = horizontalHeader()->fontMetrics();
     QStringList fitted;
+    const bool sharing = m_sharing;
+    m_sharing = true;
+    m_textWidths.fill(0, m_model->columnCount());
+    m_textSizes.fill(0, m_model->columnCount());
+    m_taken.clear();
+    m_stretchNaturalColumn = -1;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Field *f = m_model->fieldAt(c);
         const int title = headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 16;
@@ -234,7 +252,12 @@ void DBGrid::fitColumns()
         }
         const int cell = fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
         setColumnWidth(c, std::min(std::max(cell, title), 400));
+        if (f->type() == FieldType::Char || f->type() == FieldType::Memo) {
+            m_textWidths[c] = columnWidth(c);
+            m_textSizes[c] = f->type() == FieldType::Char ? f->size() : 0;
+        }
     }
+    m_sharing = sharing;
     // Columns set before their list is open have no fields yet: they are
     // fitted again when it opens.
     const engine::DataSource *source = m_model->dataSource();
@@ -242,6 +265,149 @@ void DBGrid::fitColumns()
         m_fittedFields.clear();
     else
         m_fittedFields = m_model->columnFields().isEmpty() ? fitted : m_model->columnFields();
+    shareWidth();
+}
+
+void DBGrid::setFillsWidth(bool on)
+{
+    m_fillsWidth = on;
+    shareWidth();
+}
+
+int DBGrid::stretchColumn() const
+{
+    if (m_stretchColumn >= 0 && m_stretchColumn < m_model->columnCount())
+        return m_stretchColumn;
+    // The widest text column of the last fit that shows; of equals, the
+    // longest text (a memo last), then the first.
+    int best = -1;
+    for (int c = 0; c < m_textWidths.size() && c < m_model->columnCount(); ++c) {
+        if (m_textWidths[c] <= 0 || isColumnHidden(c))
+            continue;
+        if (best < 0 || m_textWidths[c] > m_textWidths[best]
+            || (m_textWidths[c] == m_textWidths[best] && m_textSizes[c] > m_textSizes[best]))
+            best = c;
+    }
+    return best;
+}
+
+int DBGrid::naturalWidth() const
+{
+    const QHeaderView *header = horizontalHeader();
+    const int stretch = stretchColumn();
+    int width = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        if (c == stretch)
+            width += m_stretchNaturalColumn == c                                 ? m_stretchNatural
+                     : c < m_textWidths.size() && m_textWidths[c] > 0 ? m_textWidths[c]
+                                                                      : columnWidth(c);
+        else
+            width += columnWidth(c) + m_taken.value(c);
+    }
+    return width;
+}
+
+void DBGrid::setStretchColumn(int column)
+{
+    m_stretchColumn = column;
+    shareWidth();
+}
+
+int DBGrid::textColumnFloor(int column) const
+{
+    // A text column keeps its title whole and at least ten characters, or
+    // its own fitted width when that is less.
+    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+    const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16;
+    const int tenChars = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 12;
+    const int fitted = column < m_textWidths.size() && m_textWidths[column] > 0 ? m_textWidths[column] : tenChars;
+    return std::max(titleWidth, std::min(tenChars, fitted));
+}
+
+void DBGrid::scheduleShareWidth()
+{
+    if (m_sharePending || !m_fillsWidth)
+        return;
+    m_sharePending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_sharePending = false;
+        shareWidth();
+    }, Qt::QueuedConnection);
+}
+
+void DBGrid::shareWidth()
+{
+    QHeaderView *header = horizontalHeader();
+    // A grid not yet shown has no viewport width to share.
+    if (!m_fillsWidth || m_sharing || !isVisible() || header->stretchLastSection() || header->count() == 0)
+        return;
+    for (int c = 0; c < header->count(); ++c)
+        if (header->sectionResizeMode(c) != QHeaderView::Interactive)
+            return;
+    const int stretch = stretchColumn();
+    if (stretch < 0 || isColumnHidden(stretch))
+        return;
+    int spare = viewport()->width() - header->length();
+    if (spare == 0)
+        return;
+    m_sharing = true;
+    if (m_stretchNaturalColumn != stretch) {
+        m_stretchNatural = columnWidth(stretch);
+        m_stretchNaturalColumn = stretch;
+    }
+    if (spare > 0) {
+        // Room again: what the other columns gave goes back to them first.
+        for (auto it = m_taken.begin(); it != m_taken.end() && spare > 0;) {
+            const int back = std::min(spare, it.value());
+            if (it.key() < header->count())
+                setColumnWidth(it.key(), columnWidth(it.key()) + back);
+            spare -= back;
+            it.value() -= back;
+            it = it.value() > 0 ? std::next(it) : m_taken.erase(it);
+        }
+        if (spare > 0)
+            setColumnWidth(stretch, columnWidth(stretch) + spare);
+    } else {
+        // Too narrow: the widest text columns give, a pixel at a time, so
+        // that they end up alike; none goes below its floor.
+        QList<int> widths(header->count(), 0), floors(header->count(), 0);
+        for (int c = 0; c < header->count(); ++c) {
+            if (c < m_textWidths.size() && m_textWidths[c] > 0 && !isColumnHidden(c)) {
+                widths[c] = columnWidth(c);
+                floors[c] = std::min(widths[c], textColumnFloor(c));
+            }
+        }
+        while (spare < 0) {
+            int widest = -1;
+            for (int c = 0; c < widths.size(); ++c)
+                if (widths[c] > floors[c]
+                    && (widest < 0 || widths[c] > widths[widest] || (widths[c] == widths[widest] && c == stretch)))
+                    widest = c;
+            if (widest < 0)
+                break;
+            --widths[widest];
+            ++spare;
+        }
+        for (int c = 0; c < widths.size(); ++c) {
+            const int give = widths[c] > 0 ? columnWidth(c) - widths[c] : 0;
+            if (give <= 0)
+                continue;
+            setColumnWidth(c, widths[c]);
+            if (c != stretch)
+                m_taken[c] += give;
+        }
+    }
+    m_sharing = false;
+}
+
+bool DBGrid::viewportEvent(QEvent *event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+        shareWidth();
+    return handled;
 }
 
 void DBGrid::flushEditor()

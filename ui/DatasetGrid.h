@@ -2,6 +2,7 @@
 
 #include "ui/DatasetModel.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QTableView>
 
@@ -55,6 +56,20 @@ public:
     // Sets the column widths from the fields' sizes and display widths.
     void fitColumns();
 
+    // The columns share the viewport's width: the stretch column takes the
+    // width the others leave, and when the viewport is narrow the text
+    // columns give up width (the stretch column first) down to their titles,
+    // so that figures stay in sight. On unless turned off, and never on a
+    // header that stretches its sections itself.
+    bool fillsWidth() const { return m_fillsWidth; }
+    void setFillsWidth(bool on);
+    // The column that takes the spare width: by default the widest text
+    // column of the last fit; -1 gives it back to that choice.
+    int stretchColumn() const;
+    void setStretchColumn(int column);
+    // The width the shown columns ask for: as fitted or set, before sharing.
+    int naturalWidth() const;
+
     // Asked before a cell editor opens or a Boolean cell turns over; false
     // leaves the cell as it is (the hook says why, if it wants).
     std::function<bool(const QModelIndex &index)> canEditCell;
@@ -71,6 +86,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class DBGridDelegate;
@@ -78,12 +94,27 @@ private:
     bool closeEditorWritingIt();
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
+    void shareWidth();
+    void scheduleShareWidth();
+    int textColumnFloor(int column) const;
 
     DatasetModel *m_model = nullptr;
     DBGridDelegate *m_delegate = nullptr;
     QPointer<engine::DataSource> m_flushSource;
     QStringList m_fittedFields;
     bool m_booleanClickPosts = false;
+    // Widths of the text columns at the last fit (0 for other columns).
+    QList<int> m_textWidths;
+    QList<int> m_textSizes; // their fields' sizes (0 for memos)
+    // Width the other text columns gave up to a narrow viewport, by column.
+    QHash<int, int> m_taken;
+    int m_stretchColumn = -1;
+    // The stretch column's width as fitted or set, before it was shared.
+    int m_stretchNatural = -1;
+    int m_stretchNaturalColumn = -1;
+    bool m_fillsWidth = true;
+    bool m_sharing = false;
+    bool m_sharePending = false;
 };
 
 } // namespace ui

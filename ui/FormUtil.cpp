@@ -1,5 +1,7 @@
 #include "ui/FormUtil.h"
 
+#include "ui/DatasetGrid.h"
+
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -52,7 +54,9 @@ void FitFormWidthToGrid(QWidget *form, QTableView *grid)
     if (!form || !grid)
         return;
     // What the columns need beyond what the grid's viewport has now.
-    const int columns = grid->horizontalHeader()->length();
+    // A data grid's columns share its width: what they ask for counts.
+    const auto *data = qobject_cast<const DBGrid *>(grid);
+    const int columns = data ? data->naturalWidth() : grid->horizontalHeader()->length();
     const int missing = columns - grid->viewport()->width() + grid->verticalScrollBar()->sizeHint().width();
     if (missing <= 0)
         return;

@@ -674,12 +674,16 @@ QWidget *TWNewCantieri::buildReportPage()
     QWidget *chain[] = {DataAl_VER, Numero_VER, CBFatturati, CBDaFatturare, CBEmessi, CBDaEmettere, OrdData_VER};
     for (size_t i = 1; i < std::size(chain); ++i)
         setTabOrder(chain[i - 1], chain[i]);
-    auto *site = new QVBoxLayout;
-    site->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria));
+    // The site's boxes on a row of their own under the dates, where a long
+    // name has room without widening the window.
+    auto *site = new QHBoxLayout;
     site->addWidget(EdNumCantiere_VER);
     site->addWidget(EdRagSoc_VER);
-    grid->addLayout(site, 0, 5, 2, 1);
-    grid->addWidget(AggiornaVerbali, 0, 6, 2, 1);
+    site->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria), 2, 0);
+    grid->addLayout(site, 2, 1, 1, 4);
+    grid->addWidget(AggiornaVerbali, 0, 5, 3, 1);
+    grid->setColumnStretch(6, 1);
     layout->addWidget(criteria);
     layout->addWidget(DBGridVerbali, 1);
     PopupVerbali = named(new QMenu(DBGridVerbali), "PopupVerbali");
@@ -704,7 +708,8 @@ QWidget *TWNewCantieri::buildReportPage()
     bottom->addWidget(BEsportaFattura);
     bottom->addStretch();
     auto *prints = named(new QGroupBox(QStringLiteral("Stampa verbali"), page), "GBStampaVerbali");
-    auto *pl = new QHBoxLayout(prints);
+    // Two rows, so that the page is no wider than the window's other pages.
+    auto *pl = new QGridLayout(prints);
     RBPrezzi = named(new QRadioButton(QStringLiteral("Prezzi"), prints), "RBPrezzi");
     RBCosti = named(new QRadioButton(QStringLiteral("Costi"), prints), "RBCosti");
     RBPrezzi->setChecked(true);
@@ -714,9 +719,12 @@ QWidget *TWNewCantieri::buildReportPage()
     CBMostraCodici->setChecked(true);
     BDettagliata = named(new QPushButton(QStringLiteral("Dettagliata"), prints), "BDettagliata");
     BAccorpa = named(new QPushButton(QStringLiteral("Accorpa"), prints), "BAccorpa");
-    for (QWidget *w : std::initializer_list<QWidget *>{RBPrezzi, RBCosti, CBIncludiRif, CBMostraCodici, BDettagliata,
-                                                        BAccorpa})
-        pl->addWidget(w);
+    pl->addWidget(RBPrezzi, 0, 0);
+    pl->addWidget(RBCosti, 1, 0);
+    pl->addWidget(CBIncludiRif, 0, 1);
+    pl->addWidget(CBMostraCodici, 1, 1);
+    pl->addWidget(BDettagliata, 0, 2);
+    pl->addWidget(BAccorpa, 1, 2);
     connect(BDettagliata, &QPushButton::clicked, this, [this] {
         if (printDetailed)
             printDetailed(*this);
@@ -735,22 +743,29 @@ QWidget *TWNewCantieri::buildDocumentPage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     auto *criteria = new QGroupBox(QStringLiteral("CRITERI PER LA RICERCA/VISUALIZZAZIONE:"), page);
-    auto *row = new QHBoxLayout(criteria);
+    auto *grid = new QGridLayout(criteria);
     QGroupBox *order = buildListControls(
         this, page, criteria, m_commands.host().ui(),
         {"_DOC", "AggiornaDocumenti", "DBGridDocumenti", &TWNewCantieri::AggiornaDocumentiClick,
          &TWNewCantieri::OrdinamentoDocumentiClick, DataDal_DOC, DataAl_DOC, OrdData_DOC, OrdNumero_DOC,
          EdNumCantiere_DOC, EdRagSoc_DOC, AggiornaDocumenti, DBGridDocumenti});
-    row->addWidget(new QLabel(QStringLiteral("Data intervento dal"), criteria));
-    row->addWidget(DataDal_DOC);
-    row->addWidget(new QLabel(QStringLiteral("al"), criteria));
-    row->addWidget(DataAl_DOC);
-    row->addWidget(order);
-    row->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria));
-    row->addWidget(EdNumCantiere_DOC);
-    row->addWidget(EdRagSoc_DOC);
-    row->addWidget(AggiornaDocumenti);
-    row->addStretch();
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(DataDal_DOC);
+    dates->addWidget(new QLabel(QStringLiteral("al"), criteria));
+    dates->addWidget(DataAl_DOC);
+    dates->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Data intervento dal"), criteria), 0, 0);
+    grid->addLayout(dates, 0, 1);
+    // The site's boxes under the dates, where a long name has room.
+    auto *site = new QHBoxLayout;
+    site->addWidget(EdNumCantiere_DOC);
+    site->addWidget(EdRagSoc_DOC);
+    site->addStretch();
+    grid->addWidget(new QLabel(QStringLiteral("Cantiere"), criteria), 1, 0);
+    grid->addLayout(site, 1, 1);
+    grid->addWidget(order, 0, 2, 2, 1);
+    grid->addWidget(AggiornaDocumenti, 0, 3, 2, 1);
+    grid->setColumnStretch(4, 1);
     layout->addWidget(criteria);
     layout->addWidget(DBGridDocumenti, 1);
     return page;
