@@ -29,6 +29,14 @@ BackupRun::AliasResolver noAliases()
     return [](const QString &) { return QString(); };
 }
 
+// Backs the folder "dati" up into "bak/Backup.mmm", as the BACKUP command does.
+void backUp(const testsupport::TempDir &dir, ScriptedArchiveDialogs &dialogs)
+{
+    BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
+    ASSERT_EQ(run.prepare(), -1);
+    ASSERT_EQ(run.execute(), BackupRun::Done) << dialogs.texts(Kind::Message).join(" | ").toStdString();
+}
+
 } // namespace
 
 TEST(TfrmMainTest, TheWindowShowsTheCommandLineAndBacksUpOnItsButton)
@@ -83,11 +91,7 @@ TEST(TfrmMainTest, RestoreModeAsksPerFileUnlessYesToAll)
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
     ScriptedArchiveDialogs dialogs;
-    {
-        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
-        ASSERT_EQ(run.prepare(), -1);
-        ASSERT_EQ(run.execute(), BackupRun::Done);
-    }
+    ASSERT_NO_FATAL_FAILURE(backUp(dir, dialogs));
     writeFile(dir.file("dati/NOTE.TXT"), "cambiata");
     dialogs.overwriteAnswers = {idYes, idYes, idYesToAll};
     TfrmMain form({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
@@ -149,11 +153,7 @@ TEST(TfrmMainTest, ABackupTakenWhileDocumentsAreSavedRestoresWholeDocuments)
     ASSERT_TRUE(writer.waitForReadyRead(20000));
     QThread::msleep(150);
     ScriptedArchiveDialogs dialogs;
-    {
-        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
-        ASSERT_EQ(run.prepare(), -1);
-        ASSERT_EQ(run.execute(), BackupRun::Done) << dialogs.texts(Kind::Message).join(" | ").toStdString();
-    }
+    ASSERT_NO_FATAL_FAILURE(backUp(dir, dialogs));
     writer.kill();
     writer.waitForFinished();
 
@@ -240,11 +240,7 @@ TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
     }
     writeFile(dir.file("dati/RUMORE.DAT"), noise);
     ScriptedArchiveDialogs dialogs;
-    {
-        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
-        ASSERT_EQ(run.prepare(), -1);
-        ASSERT_EQ(run.execute(), BackupRun::Done);
-    }
+    ASSERT_NO_FATAL_FAILURE(backUp(dir, dialogs));
     QByteArray archiveBytes = readFile(dir.file("bak/Backup.mmm"));
     const qsizetype at = archiveBytes.indexOf(noise.mid(50000, 64));
     ASSERT_GE(at, 0);
@@ -292,11 +288,7 @@ TEST(TfrmMainTest, ARestoreWithEveryFileKeptSaysNothingWasRestored)
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
     ScriptedArchiveDialogs dialogs;
-    {
-        BackupRun run({"BACKUP", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, {});
-        ASSERT_EQ(run.prepare(), -1);
-        ASSERT_EQ(run.execute(), BackupRun::Done);
-    }
+    ASSERT_NO_FATAL_FAILURE(backUp(dir, dialogs));
     writeFile(dir.file("dati/NOTE.TXT"), "cambiata");
     const auto before = snapshot(dir.file("dati"));
     const QString nothing =

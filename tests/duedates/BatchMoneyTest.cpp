@@ -76,17 +76,7 @@ protected:
     // the file written, read back.
     cbireader::File writeFile(const QString &name)
     {
-        saveAs = dir.file(name);
-        driver.scripts.push_back([](QDialog &d) {
-            auto &f = static_cast<TFDatiRiba &>(d);
-            typeInto(f.EditSIA, "A1B2C");
-            typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
-            typeInto(f.EditPartitaIVA, "01234567890");
-            click(f.BOK);
-        });
-        ui.clear();
-        click(reg->ToolbarButton972);
-        EXPECT_EQ(ui.texts(), QStringList{"Flusso creato regolarmente."});
+        EXPECT_EQ(writeCbiFile(dir.file(name)), QStringList{"Flusso creato regolarmente."});
         QFile f(saveAs + ".txt");
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
         const cbireader::File read = cbireader::readCbiFile(f.readAll());

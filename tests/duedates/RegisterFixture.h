@@ -6,12 +6,14 @@
 #include "DueDateFixture.h"
 
 #include "core/Dati.h"
+#include "duedates/TFDatiRiba.h"
 #include "duedates/TWScadenze.h"
 #include "engine/Query.h"
 #include "platform/Progress.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 #include <QDialog>
 #include <QTest>
@@ -156,6 +158,23 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
         QApplication::processEvents();
         ASSERT_EQ(reg->CurrentKey(), key);
+    }
+
+    // "Flusso CBI" of the current batch into that file, with the creditor
+    // typed into its form; the texts said.
+    QStringList writeCbiFile(const QString &path)
+    {
+        saveAs = path;
+        driver.scripts.push_back([](QDialog &d) {
+            auto &f = static_cast<duedates::TFDatiRiba &>(d);
+            regtest::typeInto(f.EditSIA, "A1B2C");
+            regtest::typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+            regtest::typeInto(f.EditPartitaIVA, "01234567890");
+            regtest::click(f.BOK);
+        });
+        ui.clear();
+        regtest::click(reg->ToolbarButton972);
+        return ui.texts();
     }
 
     platform::ScriptedUserInteraction ui;

@@ -55,20 +55,7 @@ protected:
     }
 
     // "Flusso CBI" with the creditor typed into its form; the texts said.
-    QStringList writeFile(const QString &name)
-    {
-        saveAs = dir.file(name);
-        driver.scripts.push_back([](QDialog &d) {
-            auto &f = static_cast<TFDatiRiba &>(d);
-            typeInto(f.EditSIA, "A1B2C");
-            typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
-            typeInto(f.EditPartitaIVA, "01234567890");
-            click(f.BOK);
-        });
-        ui.clear();
-        click(reg->ToolbarButton972);
-        return ui.texts();
-    }
+    QStringList writeFile(const QString &name) { return writeCbiFile(dir.file(name)); }
 
     cbireader::File readFile(const QString &name)
     {
