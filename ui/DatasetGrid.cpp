@@ -379,6 +379,21 @@ void DBGrid::shareWidth()
                 floors[c] = std::min(widths[c], textColumnFloor(c));
             }
         }
+        int canGive = 0;
+        for (int c = 0; c < widths.size(); ++c)
+            canGive += widths[c] - floors[c];
+        if (canGive < -spare) {
+            // The columns cannot fit even at their floors: the grid scrolls
+            // sideways anyway, so every column keeps the width it asks for.
+            for (auto it = m_taken.cbegin(); it != m_taken.cend(); ++it)
+                if (it.key() < header->count())
+                    setColumnWidth(it.key(), columnWidth(it.key()) + it.value());
+            m_taken.clear();
+            if (m_stretchNatural > columnWidth(stretch))
+                setColumnWidth(stretch, m_stretchNatural);
+            m_sharing = false;
+            return;
+        }
         while (spare < 0) {
             int widest = -1;
             for (int c = 0; c < widths.size(); ++c)

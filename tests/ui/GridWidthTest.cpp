@@ -83,6 +83,17 @@ TEST(GridWidth, TheWidestTextColumnTakesOrGivesTheSpareWidth)
     EXPECT_GE(f.width("RAGSOC"), f.grid.horizontalHeader()->fontMetrics().horizontalAdvance("Ragione sociale"));
     EXPECT_EQ(f.width("FIDO"), wide[3]);
 
+    // Too narrow for the columns even at their floors: the grid scrolls
+    // sideways anyway, so no text column is cut down for nothing.
+    WidthForm plain;
+    plain.grid.setFillsWidth(false);
+    plain.show(300);
+    f.grid.resize(300, 200);
+    QApplication::processEvents();
+    EXPECT_GT(f.grid.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(f.width("RAGSOC"), plain.width("RAGSOC"));
+    EXPECT_EQ(f.width("NOTE"), plain.width("NOTE"));
+
     // Wide again: every column as it was.
     f.grid.resize(1100, 200);
     QApplication::processEvents();
