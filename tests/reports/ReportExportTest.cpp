@@ -429,7 +429,8 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     for (const char *text : {"IMPIANTI LARIO SRL", "Rossi Impianti S.r.l.", "123", "15/12/2026", "31/01/2027"})
         EXPECT_GE(findCell(grid, QString::fromUtf8(text)).first, 1) << text;
     // The line amounts under "Importo" are numbers adding up to the goods.
-    const auto [headingRow, amounts] = findCell(grid, QStringLiteral("Importo"));
+    const auto heading = findCell(grid, QStringLiteral("Importo"));
+    const int headingRow = heading.first, amounts = heading.second;
     ASSERT_GE(headingRow, 1);
     double sum = 0;
     int lines = 0;
@@ -443,8 +444,7 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     // The totals box: goods and VAT are numbers that make the total, in the
     // same column, the total once.
     const auto number = [&](const QString &label) {
-        const auto [row, column] = findCell(grid, label, headingRow + 1);
-        const QMap<int, Cell> cells = grid.value(row);
+        const QMap<int, Cell> cells = grid.value(findCell(grid, label, headingRow + 1).first);
         const auto amount = cells.find(amounts);
         return amount != cells.end() && amount->number ? amount->value.toDouble() : -1.0;
     };
