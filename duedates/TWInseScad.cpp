@@ -363,6 +363,8 @@ void TWInseScad::BRegistraClick()
     Values.insert(QStringLiteral("CCINTERESS"), RxDBComboEdit3->text());
     Values.insert(QStringLiteral("TIPODOC"), LookTipoDoc->currentData().toString());
     Values.insert(QStringLiteral("CODDOC"), EditCODDOC->text());
+    if (EditKey.isEmpty() && confirmNew && !confirmNew(Values))
+        return;
     accept();
 }
 

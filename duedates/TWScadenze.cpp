@@ -655,8 +655,15 @@ void TWScadenze::hideEvent(QHideEvent *event)
 void TWScadenze::FormShow()
 {
     const PickerContext context = pickers();
-    if (!m_inseScad)
+    if (!m_inseScad) {
         m_inseScad = new TWInseScad(*m_store, context, this);
+        // A new due date entered as totally paid gets its payment at once:
+        // in a batch, the same question as any other payment.
+        m_inseScad->confirmNew = [this](const Row &values) {
+            return values.value(QStringLiteral("STATOPAG")).toString() != QLatin1String("T")
+                   || confirmPaymentInBatch(values);
+        };
+    }
     if (!m_insePagRisc)
         m_insePagRisc = new TWInsePagRisc(*m_store, context, this);
     if (!m_totali)
@@ -1175,10 +1182,11 @@ bool TWScadenze::confirmPaymentInBatch(const Row &due)
     // a payment recorded here keeps the batch's file from being written.
     if (!m_store->IsInBatch(due))
         return true;
-    return ask(QStringLiteral("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
+    const QString key = due.value(QStringLiteral("CHIAVE")).toString().trimmed();
+    return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
                               "con un pagamento registrato il flusso della distinta non verrà creato finché la "
                               "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
-                   .arg(due.value(QStringLiteral("CHIAVE")).toString(),
+                   .arg(key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key,
                         due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed()));
 }
 

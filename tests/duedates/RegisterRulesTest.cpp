@@ -191,6 +191,43 @@ TEST_F(RegisterRulesTest, EveryWayOfPayingADueDateInABatchAsksFirst)
     w.Impostacomepagata1->trigger();
     EXPECT_EQ(ui.texts(), QStringList{question});
     EXPECT_DOUBLE_EQ(store->PaidAmount(inBatch), 1000);
+
+    // A new due date entered into the batch as totally paid gets its payment
+    // at once: No keeps the form open with what was typed and stores
+    // nothing; Yes stores it paid.
+    const QString newQuestion = QString(PaymentQuestion).replace("La scadenza %1", "La nuova scadenza").arg(code);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        ui.clear();
+        ui.yesNoAnswers = {yes};
+        bool keptOpen = false;
+        QString keptAmount;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            regtest::tick(f.RGTipo->button(0));
+            regtest::tick(f.RGStato->button(2));
+            typeInto(f.EditIMPORTO, "250");
+            typeInto(f.RxDBComboEdit1, "C0001");
+            typeInto(f.DBComboBox3->lineEdit(), code);
+            click(f.BRegistra);
+            keptOpen = f.isVisible();
+            keptAmount = f.EditIMPORTO->text();
+            if (keptOpen)
+                click(f.BEsci);
+        });
+        const QStringList before = listed();
+        click(w.BInserisci);
+        EXPECT_EQ(ui.texts(), QStringList{newQuestion});
+        EXPECT_EQ(keptOpen, !yes);
+        if (!yes) {
+            EXPECT_EQ(keptAmount, "250,00");
+            EXPECT_EQ(listed(), before);
+            continue;
+        }
+        const QString key = w.CurrentKey();
+        ASSERT_FALSE(before.contains(key));
+        EXPECT_DOUBLE_EQ(store->PaidAmount(key), 250);
+    }
 }
 
 TEST_F(RegisterRulesTest, IncludeAllSaysWhatItLeftOutAndThePrintAsksWhatTheFileAsks)
