@@ -61,20 +61,11 @@ void Ledger::PrintPartitarioLedger(TextReport &r, const QString &conto, const QS
 
 void Ledger::PrintSottocontoLedger(TextReport &r, const QString &conto, const QString &sottoconto,
                                    const QString &descr, const QDate &from, const QDate &to, double &totDare,
-                                   double &totAvere, bool withBalance)
+                                   double &totAvere, bool withBalance, bool withPartitari)
 {
     const QString key = conto + QLatin1Char('-') + sottoconto;
     const QString first = QStringLiteral("CONTO : ") + conto + QStringLiteral("   SOTTOCONTO : ") + sottoconto;
-    printCard(r, key, true, first, descr, from, to, totDare, totAvere, withBalance);
-}
-
-void Ledger::PrintSottocontoOwnLedger(TextReport &r, const QString &conto, const QString &sottoconto,
-                                      const QString &descr, const QDate &from, const QDate &to, double &totDare,
-                                      double &totAvere, bool withBalance)
-{
-    const QString key = conto + QLatin1Char('-') + sottoconto;
-    const QString first = QStringLiteral("CONTO : ") + conto + QStringLiteral("   SOTTOCONTO : ") + sottoconto;
-    printCard(r, key, false, first, descr, from, to, totDare, totAvere, withBalance);
+    printCard(r, key, withPartitari, first, descr, from, to, totDare, totAvere, withBalance);
 }
 
 void Ledger::printCard(TextReport &r, const QString &key, bool subtree, const QString &headingFirst,

@@ -27,15 +27,12 @@ public:
     void PrintPartitarioLedger(TextReport &r, const QString &conto, const QString &sottoconto,
                                const QString &partitario, const QString &descr, const QDate &from, const QDate &to,
                                double &totDare, double &totAvere, bool withBalance);
-    // The same over the sottoconto and all its partitari.
+    // The same over the sottoconto and all its partitari; without them, over
+    // the lines posted on the sottoconto itself only (one that has partitari,
+    // whose lines the partitari's cards do not show).
     void PrintSottocontoLedger(TextReport &r, const QString &conto, const QString &sottoconto, const QString &descr,
                                const QDate &from, const QDate &to, double &totDare, double &totAvere,
-                               bool withBalance);
-    // The same over the lines posted on the sottoconto itself only (one that
-    // has partitari, whose lines the partitari's cards do not show).
-    void PrintSottocontoOwnLedger(TextReport &r, const QString &conto, const QString &sottoconto, const QString &descr,
-                                  const QDate &from, const QDate &to, double &totDare, double &totAvere,
-                                  bool withBalance);
+                               bool withBalance, bool withPartitari = true);
     // The partitari of a sottoconto whose totals of the period differ (a whole report).
     void PrintOpenItems(TextReport &r, const QString &conto, const QString &sottoconto);
     // The whole chart, one line per account (a whole report).

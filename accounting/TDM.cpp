@@ -380,27 +380,34 @@ void TDM::TTutteCausaliBeforeDelete(Dataset &d)
     }
 }
 
+std::optional<std::pair<QString, QString>> TDM::MissingLineValue(Dataset &line)
+{
+    static const std::pair<const char *, const char *> required[] = {
+        {"NReg", "E' necessario inserire il numero di registrazione!"},
+        {"Data", "E' necessario inserire la data di registrazione!"},
+        {"NRiga", "E' necessario inserire il numero di riga!"},
+        {"ContoSottoconto", "E' necessario inserire conto/sottoconto!"}};
+    for (const auto &[field, message] : required) {
+        const engine::Field &v = line.fieldByName(QString::fromLatin1(field));
+        const bool missing = v.type() == FieldType::Date   ? v.isNull()
+                             : v.type() == FieldType::Char ? v.asString().trimmed().isEmpty()
+                                                           : v.asInteger() == 0;
+        if (missing)
+            return std::pair{QString::fromLatin1(field), QString::fromUtf8(message)};
+    }
+    return std::nullopt;
+}
+
 void TDM::TUnaRegBeforePost(Dataset &d)
 {
     auto f = [&d](const char *name) -> engine::Field & { return d.fieldByName(QString::fromLatin1(name)); };
+    // The editor's line: a missing value abandons the post, whatever asked
+    // for it (Salva, moving to another line).
     if (lineIncomplete) {
-        // The editor's line: a missing value abandons the post, whatever
-        // asked for it (Salva, moving to another line).
-        const std::pair<const char *, const char *> required[] = {
-            {"NReg", "E' necessario inserire il numero di registrazione!"},
-            {"Data", "E' necessario inserire la data di registrazione!"},
-            {"NRiga", "E' necessario inserire il numero di riga!"},
-            {"ContoSottoconto", "E' necessario inserire conto/sottoconto!"}};
-        for (const auto &[field, message] : required) {
-            const engine::Field &v = f(field);
-            const bool missing = v.type() == FieldType::Date ? v.isNull()
-                                 : v.type() == FieldType::Char ? v.asString().trimmed().isEmpty()
-                                                                : v.asInteger() == 0;
-            if (missing) {
-                warn(QString::fromUtf8(message));
-                lineIncomplete(QString::fromLatin1(field));
-                engine::Abort();
-            }
+        if (const std::optional<std::pair<QString, QString>> missing = MissingLineValue(d)) {
+            warn(missing->second);
+            lineIncomplete(missing->first);
+            engine::Abort();
         }
     }
     // The account's parts from the chart.

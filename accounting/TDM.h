@@ -114,6 +114,9 @@ public:
     // message is shown, this is told the field ("NReg", "Data", "NRiga",
     // "ContoSottoconto") and the post is abandoned.
     std::function<void(const QString &field)> lineIncomplete;
+    // The first value a registration line lacks, of its number, date, line
+    // number and account: the field's name and the message that says so.
+    static std::optional<std::pair<QString, QString>> MissingLineValue(engine::Dataset &line);
     // TUnaReg's lines as rows.
     Registration CurrentRegistration();
     // Replaces TUnaReg's lines by rows (stored field names).

@@ -406,26 +406,19 @@ void TWSingolaReg::BSClick()
     if (!r.isEditing())
         return;
     const bool adding = r.state() == engine::Dataset::State::Insert;
-    auto refuse = [this](const char *text, const char *field = nullptr) {
+    if (const std::optional<std::pair<QString, QString>> missing = TDM::MissingLineValue(r)) {
         if (m_ui)
-            m_ui->showWarning(QString::fromUtf8(text));
-        if (field)
-            focusField(QString::fromLatin1(field));
-    };
-    if (r.fieldByName(QStringLiteral("NReg")).asInteger() == 0)
-        return refuse("E' necessario inserire il numero di registrazione!", "NReg");
-    if (r.fieldByName(QStringLiteral("Data")).isNull())
-        return refuse("E' necessario inserire la data di registrazione!", "Data");
-    if (r.fieldByName(QStringLiteral("NRiga")).asInteger() == 0)
-        return refuse("E' necessario inserire il numero di riga!", "NRiga");
-    if (r.fieldByName(QStringLiteral("ContoSottoconto")).asString().trimmed().isEmpty())
-        return refuse("E' necessario inserire conto/sottoconto!", "ContoSottoconto");
+            m_ui->showWarning(missing->second);
+        focusField(missing->first);
+        return;
+    }
     NReg = int(r.fieldByName(QStringLiteral("NReg")).asInteger());
     DataReg = r.fieldByName(QStringLiteral("Data")).asDate();
     try {
         r.post();
     } catch (const engine::EngineError &) {
-        refuse("La registrazione non è stata memorizzata correttamente.");
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("La registrazione non è stata memorizzata correttamente."));
         return;
     } catch (const engine::AbortException &) {
         return;

@@ -190,7 +190,7 @@ void TrialBalance::PrintAllLedgers(TextReport &r, bool movedOnly)
                 // Its partitari print their own cards; lines posted on the
                 // sottoconto itself get a card of their own.
                 if (moved(conto + QLatin1Char('-') + sottoconto, false))
-                    ledger.PrintSottocontoOwnLedger(r, conto, sottoconto, descr, from, to, d, a, false);
+                    ledger.PrintSottocontoLedger(r, conto, sottoconto, descr, from, to, d, a, false, false);
                 progress.stepProgress();
                 continue;
             }
