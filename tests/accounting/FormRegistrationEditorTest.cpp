@@ -48,6 +48,15 @@ struct EditorFixture : Fixture {
         QAbstractItemModel *m = editor->Grid->model();
         ASSERT_TRUE(m->setData(m->index(editor->Grid->currentIndex().row(), column), value, Qt::EditRole));
     }
+    // A first line, 50-1 Dare 80, stored by "Salva" (Yes to its question),
+    // which starts the second line.
+    void saveFirstLine()
+    {
+        type(ColConto, "50-1");
+        type(ColDare, "80");
+        ws->ui.yesNoAnswers = {true};
+        QTest::mouseClick(editor->BS, Qt::LeftButton);
+    }
 };
 
 } // namespace
@@ -95,10 +104,7 @@ TEST(FormRegistrationEditor, SalvaStoresTheRegistrationOnceItsLinesBalance)
     auto stored = [&f] {
         return f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1").toInt();
     };
-    f.type(ColConto, "50-1");
-    f.type(ColDare, "80");
-    f.ws->ui.yesNoAnswers = {true};
-    QTest::mouseClick(e.BS, Qt::LeftButton);
+    f.saveFirstLine();
     EXPECT_EQ(stored(), 0) << "not balanced yet";
     f.type(ColAvere, "80");
     f.type(ColConto, "10-1-C1");
@@ -143,10 +149,7 @@ TEST(FormRegistrationEditor, LinesAreAddedByNuovaRigaNotByTheGridsKeys)
 {
     EditorFixture f(0);
     TWSingolaReg &e = *f.editor;
-    f.type(ColConto, "50-1");
-    f.type(ColDare, "80");
-    f.ws->ui.yesNoAnswers = {true};
-    QTest::mouseClick(e.BS, Qt::LeftButton);
+    f.saveFirstLine();
     QTest::mouseClick(e.BA, Qt::LeftButton); // no second line after all
     ASSERT_EQ(f.lines().state(), engine::Dataset::State::Browse);
     ASSERT_EQ(e.Grid->model()->rowCount(), 1);
@@ -366,10 +369,7 @@ TEST(FormRegistrationEditor, MovingOffANewLineWithoutAnAccountLeavesItUnpostedWi
 {
     EditorFixture f(0);
     TWSingolaReg &e = *f.editor;
-    f.type(ColConto, "50-1");
-    f.type(ColDare, "80");
-    f.ws->ui.yesNoAnswers = {true};
-    QTest::mouseClick(e.BS, Qt::LeftButton);
+    f.saveFirstLine();
     // The second line, Avere 80 and no account: a click on the first line.
     ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
     e.Grid->setCurrentIndex(e.Grid->model()->index(1, ColAvere));
@@ -393,10 +393,7 @@ TEST(FormRegistrationEditor, TabOutOfTheAvereCellPressesSalva)
     EditorFixture f(0);
     TWSingolaReg &e = *f.editor;
     QApplication::setActiveWindow(&e);
-    f.type(ColConto, "50-1");
-    f.type(ColDare, "80");
-    f.ws->ui.yesNoAnswers = {true};
-    QTest::mouseClick(e.BS, Qt::LeftButton);
+    f.saveFirstLine();
     f.type(ColConto, "10-1-C1");
     // 75 typed in the second line's Avere cell, then Tab.
     const QModelIndex avere = e.Grid->model()->index(1, ColAvere);
