@@ -132,6 +132,14 @@ struct GuidedFixture : Fixture {
     }
 };
 
+// The causals window shown, active, on its page of template lines.
+void showTemplateLines(accounting::TFCausali &c)
+{
+    c.show();
+    QApplication::setActiveWindow(&c);
+    c.Pages->setCurrentIndex(1);
+}
+
 } // namespace
 
 TEST(FormGuidedEntry, APaymentFromATemplateIsEnteredAndStored)
@@ -330,9 +338,7 @@ TEST(FormGuidedEntry, TheTemplateFlagIsChosenFromPlusAndT)
 {
     GuidedFixture f;
     accounting::TFCausali c(f.window->dm(), &f.ws->ui);
-    c.show();
-    QApplication::setActiveWindow(&c);
-    c.Pages->setCurrentIndex(1);
+    showTemplateLines(c);
     ui::DBGrid *grid = c.DBGrid2;
     auto flag = [&](int row) { return grid->model()->index(row, accounting::TFCausali::ColFlag).data().toString(); };
     ASSERT_EQ(grid->model()->rowCount(), 2);
@@ -365,9 +371,7 @@ TEST(FormGuidedEntry, DownOnTheLastTemplateLineStartsANewOne)
 {
     GuidedFixture f;
     accounting::TFCausali c(f.window->dm(), &f.ws->ui);
-    c.show();
-    QApplication::setActiveWindow(&c);
-    c.Pages->setCurrentIndex(1);
+    showTemplateLines(c);
     ui::DBGrid *grid = c.DBGrid2;
     EXPECT_FALSE(c.Navigator2->button(ui::DBNavigator::Insert)->isHidden());
     ASSERT_EQ(grid->model()->rowCount(), 2);
