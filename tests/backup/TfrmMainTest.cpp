@@ -311,11 +311,7 @@ TEST(TfrmMainTest, ARestoreWithEveryFileKeptSaysNothingWasRestored)
 
     // The terminal, under the C locale: "n" to every question.
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(testsupport::cLocaleEnvironment());
     p.start(QStringLiteral(MARBENOBACKUP_PATH),
             {"--terminale", "RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"});
     p.write(QByteArray("n\n").repeated(50));

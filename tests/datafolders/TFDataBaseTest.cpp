@@ -368,11 +368,7 @@ TARVELLO_CHILD(folderTypeTexts)
 TEST(TFDataBaseTest, TheFolderPickerSpeaksItalianWhateverTheSystemLocale)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
-    env.remove(QStringLiteral("LANGUAGE"));
-    p.setProcessEnvironment(env);
+    p.setProcessEnvironment(testsupport::cLocaleEnvironment());
     p.start(testsupport::selfPath(), {QStringLiteral("--child"), QStringLiteral("folderTypeTexts")});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +21,17 @@ int runChildIfAsked(int argc, char **argv, bool *wasChild);
 
 // The path of the running test executable, to start as a child.
 QString selfPath();
+
+// This process's environment under the C locale, for a child that must not
+// take its language from the system.
+inline QProcessEnvironment cLocaleEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    return env;
+}
 
 } // namespace testsupport
 
