@@ -17,8 +17,9 @@ public:
     static QString upper(const QString &text);
 };
 
-// A number field typed the Italian way: a typed comma or point becomes the
-// locale's decimal separator; only digits, signs and separators are taken.
+// A number field typed the Italian way: the last comma or point typed becomes
+// the locale's decimal separator and any before it the thousands separator,
+// so a shown "1.234,50" types back; only digits, signs and separators are taken.
 class DecimalKeyValidator : public QValidator {
     Q_OBJECT
 public:
