@@ -37,6 +37,14 @@ void backUp(const testsupport::TempDir &dir, ScriptedArchiveDialogs &dialogs)
     ASSERT_EQ(run.execute(), BackupRun::Done) << dialogs.texts(Kind::Message).join(" | ").toStdString();
 }
 
+// Shows the window of a command line it accepts and presses its button.
+void runOnTheButton(TfrmMain &form)
+{
+    ASSERT_EQ(form.FormShow(), -1);
+    form.show();
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+}
+
 } // namespace
 
 TEST(TfrmMainTest, TheWindowShowsTheCommandLineAndBacksUpOnItsButton)
@@ -254,9 +262,7 @@ TEST(TfrmMainTest, ARestoreThatSkippedADamagedFileSaysItIsIncomplete)
     dialogs.errorAnswers = {idYes};
     {
         TfrmMain form({"RESTORE", dir.file("finestra"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
-        ASSERT_EQ(form.FormShow(), -1);
-        form.show();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(runOnTheButton(form));
         EXPECT_EQ(dialogs.count(Kind::Error), 1);
         EXPECT_EQ(dialogs.texts(Kind::Message), QStringList({incomplete}));
         EXPECT_EQ(form.lFile->text(), incomplete);
@@ -299,9 +305,7 @@ TEST(TfrmMainTest, ARestoreWithEveryFileKeptSaysNothingWasRestored)
     dialogs.overwriteAnswers = std::deque<int>(50, idNo);
     {
         TfrmMain form({"RESTORE", dir.file("dati"), dir.file("bak"), "Backup.mmm"}, dialogs, noAliases());
-        ASSERT_EQ(form.FormShow(), -1);
-        form.show();
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        ASSERT_NO_FATAL_FAILURE(runOnTheButton(form));
         EXPECT_GT(dialogs.count(Kind::Overwrite), 3);
         EXPECT_EQ(dialogs.texts(Kind::Message), QStringList({nothing}));
         EXPECT_EQ(form.lFile->text(), nothing);
