@@ -153,6 +153,21 @@ void tryToAddInstalments(TFScad &scad)
     }
 }
 
+// A modal script for a movement's detail: it opens the instalments
+// ("&Scadenze"), which `onInstalments` works, and then closes the detail.
+std::function<int(QDialog &)> instalmentsFromTheDetail(std::function<void(TFScad &)> onInstalments)
+{
+    return [onInstalments](QDialog &dialog) {
+        if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
+            detail->BitBtn3->click(); // "&Scadenze"
+            detail->BitBtn2->click();
+            return dialog.result();
+        }
+        onInstalments(static_cast<TFScad &>(dialog));
+        return dialog.result();
+    };
+}
+
 } // namespace
 
 TEST(TFContab, StartsOnAllMovementsAtTheLatestAndRegistersItself)
@@ -297,13 +312,7 @@ TEST(TFContab, InstalmentsFormMarksPaidInstalments)
     t.start();
     int shownRows = -1;
     QStringList shown;
-    t.onModal = [&](QDialog &dialog) {
-        if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
-            detail->BitBtn3->click(); // "&Scadenze"
-            detail->BitBtn2->click();
-            return dialog.result();
-        }
-        auto &scad = static_cast<TFScad &>(dialog);
+    t.onModal = instalmentsFromTheDetail([&](TFScad &scad) {
         shownRows = scad.DBGrid1->model()->rowCount();
         // Amounts with two decimals; numbers, the instalment's too, on the right.
         const QAbstractItemModel &m = *scad.DBGrid1->model();
@@ -316,8 +325,7 @@ TEST(TFContab, InstalmentsFormMarksPaidInstalments)
             shown << cells.join(QLatin1Char('|'));
         }
         scad.BitBtn1->click();
-        return dialog.result();
-    };
+    });
     t.w->RxDBGrid1DblClick();
     EXPECT_EQ(t.opened, QStringList({"FDettMov", "FScad"}));
     EXPECT_EQ(shownRows, 2);
@@ -346,19 +354,12 @@ TEST(TFContab, TheInstalmentsGridAddsNoRowByAnyKey)
         const int stored = t.d.count("scadenze.DBF");
         t.start();
         int shownRows = -1;
-        t.onModal = [&](QDialog &dialog) {
-            if (auto *detail = qobject_cast<TFDettMov *>(&dialog)) {
-                detail->BitBtn3->click(); // "&Scadenze"
-                detail->BitBtn2->click();
-                return dialog.result();
-            }
-            auto &scad = static_cast<TFScad &>(dialog);
+        t.onModal = instalmentsFromTheDetail([&](TFScad &scad) {
             EXPECT_TRUE(scad.DBNavigator1->button(ui::DBNavigator::Insert)->isHidden());
             shownRows = scad.DBGrid1->model()->rowCount();
             tryToAddInstalments(scad);
             scad.BitBtn1->click();
-            return dialog.result();
-        };
+        });
         t.w->RxDBGrid1DblClick();
         EXPECT_EQ(t.opened, QStringList({"FDettMov", "FScad"})) << c.name;
         EXPECT_EQ(shownRows, c.rows) << c.name;
