@@ -298,8 +298,15 @@ TEST(YearEnd, LinesOnASottocontoWithPartitariAreClosedOnceWithTheRest)
     ASSERT_TRUE(f.ws->dm->TotalizzaPDC(0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
     engine::Statement st = f.ws->db.prepare("SELECT CSP, COALESCE(TotDare, 0), COALESCE(TotAvere, 0) FROM PDC "
                                             "WHERE Conto <> '92'");
-    while (st.next())
+    int accounts = 0, moved = 0;
+    while (st.next()) {
         EXPECT_NEAR(st.doubleValue(1), st.doubleValue(2), 0.001) << st.textValue(0).toStdString();
+        ++accounts;
+        if (st.doubleValue(1) != 0)
+            ++moved;
+    }
+    EXPECT_GT(accounts, 0);
+    EXPECT_GT(moved, 0) << "the totals were computed";
 }
 
 TEST(YearEnd, AFailureHalfWayLeavesBothYearsAsTheyWere)
