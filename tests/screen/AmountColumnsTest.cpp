@@ -41,7 +41,7 @@ protected:
 
     // Every column inside the viewport with nothing to scroll sideways; the
     // columns fill it (the description takes the spare width); each named
-    // named column is wide enough for what it shows.
+    // column is wide enough for what it shows.
     static void expectColumnsInSight(ui::DBGrid *grid, const QStringList &titles)
     {
         ASSERT_NE(grid, nullptr);
