@@ -307,6 +307,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
                        fields({"Listino", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}), h.ui, true);
     for (int c = 4; c < 7; ++c)
         DBGrid1->setColumnWidth(c, c == 6 ? 80 : 60);
+    DBGrid1->datasetModel()->setColumnLook(QStringLiteral("PRZ"), ui::DatasetModel::ColumnLook::Price);
     DBGrid1->installEventFilter(this);
     // The supplier articles are dragged from here onto the article or its connections.
     DBGrid1->viewport()->installEventFilter(this);

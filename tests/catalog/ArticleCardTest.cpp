@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -220,15 +221,21 @@ TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
 {
     startCatalog();
     db().exec(QStringLiteral("UPDATE Listino SET PR_LISTINO = 4.9, RAEE = 0, COSTO = 2.1234 WHERE CODICE = 'PRESA16'"));
-    QStringList shown;
-    drivers.push_back([this, &shown](QDialog &list) {
+    QStringList shown, supplierPrices;
+    drivers.push_back([this, &shown, &supplierPrices](QDialog &list) {
         ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
                              QStringLiteral("PRESA16")));
-        drivers.push_back([this, &shown](QDialog &card) {
+        drivers.push_back([this, &shown, &supplierPrices](QDialog &card) {
             child<QLineEdit>(card, "Edit_DESCRIZION")->setFocus();
             QApplication::processEvents();
             for (const char *field : {"Edit_PR_LISTINO", "Edit_RAEE", "Edit_COSTO"})
                 shown << child<QLineEdit>(card, field)->text();
+            // The supplier articles beside the card show their prices as money too.
+            auto *suppliers = card.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+            const int price = suppliers->datasetModel()->columnOf(QStringLiteral("PRZ"));
+            ASSERT_GT(suppliers->model()->rowCount(), 0);
+            for (int r = 0; r < suppliers->model()->rowCount(); ++r)
+                supplierPrices << suppliers->model()->index(r, price).data().toString();
             click(card, "BitBtn2");
         });
         click(list, "BitBtn4");
@@ -237,6 +244,10 @@ TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
     trigger("TabellaMagazzino");
     // Not "4,9" and "0,0000"; a fourth decimal the price has stays.
     EXPECT_EQ(shown, (QStringList{"4,90", "0,00", "2,1234"}));
+    ASSERT_FALSE(supplierPrices.isEmpty());
+    for (const QString &price : std::as_const(supplierPrices))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{1,3}(\\.\\d{3})*,\\d{2,4}$")).match(price).hasMatch())
+            << price.toStdString();
 }
 
 TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
