@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace reports;
 using namespace reportfixtures;
 using namespace exportreaders;
@@ -186,16 +188,21 @@ struct ShippedBatch {
     PageModel model() { return ReportEngine::build(layout, data); }
 };
 
-// The text of a PDF as poppler's pdftotext reads it; empty without it.
-QString pdfText(const QString &path)
+// The text of a PDF as poppler's pdftotext reads it; none without the tool.
+// A PDF the tool cannot read, or reads as no text at all, fails the test.
+std::optional<QString> pdfText(const QString &path)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
-        return {};
+        return std::nullopt;
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!p.waitForFinished(20000) || p.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
+    if (!p.waitForFinished(20000) || p.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext could not read " << path.toStdString();
+        return QString();
+    }
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_FALSE(text.trimmed().isEmpty()) << path.toStdString() << " has no text";
+    return text;
 }
 
 // The first cell showing `text` from row `from` on: its row and column, or {0, -1}.
@@ -409,9 +416,8 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     ASSERT_EQ(total, QStringLiteral("354.278,85"));
     // The PDF prints the total once, on the last page.
     ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.pdf")), ExportFormat::Pdf));
-    const QString pdf = pdfText(dir.file(QStringLiteral("fattura.pdf")));
-    if (!pdf.isEmpty())
-        EXPECT_EQ(pdf.count(total), 1);
+    if (const auto pdf = pdfText(dir.file(QStringLiteral("fattura.pdf"))))
+        EXPECT_EQ(pdf->count(total), 1);
 
     ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.html")), ExportFormat::Html));
     const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("fattura.html"))));
@@ -469,9 +475,8 @@ TEST(ReportExportTest, ABatchsNumberBankAndTotalReachTheWebPageAndTheWorkbookWit
     ASSERT_EQ(batch.totalText, QStringLiteral("E 96.294,00"));
     // The PDF prints the total at the foot of every page.
     ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.pdf")), ExportFormat::Pdf));
-    const QString pdf = pdfText(dir.file(QStringLiteral("distinta.pdf")));
-    if (!pdf.isEmpty())
-        EXPECT_EQ(pdf.count(batch.totalText), 2);
+    if (const auto pdf = pdfText(dir.file(QStringLiteral("distinta.pdf"))))
+        EXPECT_EQ(pdf->count(batch.totalText), 2);
 
     ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.html")), ExportFormat::Html));
     const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("distinta.html"))));
