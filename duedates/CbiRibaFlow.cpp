@@ -175,16 +175,14 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
         if (progress)
             progress->stepProgress();
         const QString who = r.dueDateKey.isEmpty() ? r.customerName : r.dueDateKey;
-        if (!allDigits(TrimBlanks(r.debtorAbi)) || !allDigits(TrimBlanks(r.debtorCab)))
-            return refuse(4, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza %1.").arg(who));
-        // Record 30 names the debtor: a bank rejects a receipt without one.
-        if (TrimBlanks(printable(r.customerName)).isEmpty())
-            return refuse(10, QStringLiteral("Manca il nome del cliente nella scadenza %1: indicare il cliente nella "
-                                             "scadenza e creare di nuovo il flusso.")
-                                  .arg(who));
+        // The debtor part of the rule on what may be asked of the bank; the
+        // amount also as the file writes it (whole lire).
         const QString amount = FormatCbiAmount(letter, r.amount);
-        if (r.amount <= 0 || amount.toLongLong() <= 0)
-            return refuse(9, QStringLiteral("L'importo della scadenza %1 deve essere maggiore di zero.").arg(who));
+        BankRefusal debtor = DebtorRefusal(r.customerName, r.debtorAbi, r.debtorCab, r.amount);
+        if (!debtor.refused() && amount.toLongLong() <= 0)
+            debtor = DebtorRefusal(r.customerName, r.debtorAbi, r.debtorCab, 0);
+        if (debtor.refused())
+            return refuse(debtor.fileCode(), BatchRefusalText(batch.code, who, debtor.reason));
         ++n;
         total += amount.toLongLong();
 
@@ -296,13 +294,12 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             result.message = e.message();
             return false;
         }
-        // The receipt asks the bank for the whole amount, and the books take
-        // the whole amount from the batch: a due date already paid in part
-        // (or in full) cannot go to the bank in this batch.
-        const QString paid = store.PaidInBatchRefusal(code);
-        if (!paid.isEmpty()) {
-            result.code = 8;
-            result.message = paid + QStringLiteral(" Escludere la scadenza dalla distinta e creare di nuovo il flusso.");
+        // Only a batch whose every receipt may be asked of the bank is
+        // written: the rule that the printout and the mail also ask.
+        const BankRefusal refused = store.BatchRefusal(code);
+        if (refused.refused()) {
+            result.code = refused.fileCode();
+            result.message = refused.message;
             return false;
         }
         for (const Row &d : dues) {

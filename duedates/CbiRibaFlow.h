@@ -60,8 +60,11 @@ struct CbiResult {
 // Error codes: 2 the batch cannot be read, 3 creditor data missing, 4 a
 // debtor's bank missing, 5 a text the file's character set cannot hold,
 // 6 the batch's due dates cannot be read, 7 the receipt numbers cannot be
-// counted, 8 a due date of the batch has payments recorded, 9 an amount not above zero, 10 a debtor
-// without a name, 101/200/102 a record not 120 bytes long, -1 the file could not be written.
+// counted, 8 a due date of the batch already paid (by its state or its
+// payments), 9 an amount not above zero, 10 a debtor without a name, 11 a
+// passive due date, 12 a merged due date (the rule on what may go to the
+// bank, TDMTabelleScad::RibaFaults), 101/200/102 a record not 120 bytes
+// long, -1 the file could not be written.
 class CbiRibaFlow {
 public:
     // Checks the data and builds the whole file (records of 120 bytes in
@@ -77,7 +80,7 @@ public:
     // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's
     // currency. Due dates merged into another one are not receipts of their
     // own: only the due date they were merged into is collected. A due date
-    // with payments recorded refuses the batch, naming the due date.
+    // that may not be asked of the bank refuses the batch, naming it.
     static bool LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result);
 
     // Builds the batch's file and writes it under a temporary name, renamed

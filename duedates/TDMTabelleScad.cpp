@@ -53,6 +53,92 @@ QString FormatAmount(double amount, int decimals)
     return core::italianLocale().toString(amount, 'f', decimals);
 }
 
+// --- What may go to the bank ----------------------------------------------------------
+
+int BankRefusal::fileCode() const
+{
+    switch (fault) {
+    case BankFault::None: return 0;
+    case BankFault::NoBank: return 4;
+    case BankFault::Paid:
+    case BankFault::PaidInPart: return 8;
+    case BankFault::NotPositive: return 9;
+    case BankFault::NoName: return 10;
+    case BankFault::Passive: return 11;
+    case BankFault::Merged: return 12;
+    }
+    return 0;
+}
+
+namespace {
+
+bool bankDigitsOnly(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (const QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+BankRefusal makeBankRefusal(BankFault fault, const QString &reason)
+{
+    BankRefusal r;
+    r.fault = fault;
+    r.reason = reason;
+    return r;
+}
+
+// The debtor's faults, in the order they are told.
+QList<BankRefusal> debtorFaults(const QString &name, const QString &abi, const QString &cab, double amount)
+{
+    QList<BankRefusal> faults;
+    // Record 30 names the debtor: a bank rejects a receipt without one.
+    QString shown = name;
+    for (QChar &c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    if (shown.trimmed().isEmpty())
+        faults << makeBankRefusal(BankFault::NoName,
+                          QStringLiteral("Manca il nome del cliente nella scadenza: indicare il cliente nella scadenza."));
+    if (!bankDigitsOnly(abi.trimmed()) || !bankDigitsOnly(cab.trimmed()))
+        faults << makeBankRefusal(BankFault::NoBank, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza: "
+                                                            "indicare la banca del cliente nella scadenza."));
+    if (std::llround(amount * 100.0) <= 0)
+        faults << makeBankRefusal(BankFault::NotPositive, QStringLiteral("L'importo della scadenza deve essere maggiore di zero."));
+    return faults;
+}
+
+} // namespace
+
+BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount)
+{
+    const QList<BankRefusal> faults = debtorFaults(name, abi, cab, amount);
+    return faults.isEmpty() ? BankRefusal() : faults.first();
+}
+
+QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason)
+{
+    return QStringLiteral("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\n%3\n"
+                          "Escluderla dalla distinta, o correggerla, e riprovare.")
+        .arg(dueDate.trimmed(), code.trimmed(), reason);
+}
+
+void IncludeAllSkipped::count(BankFault fault)
+{
+    switch (fault) {
+    case BankFault::Paid: ++paid; break;
+    case BankFault::PaidInPart: ++partlyPaid; break;
+    case BankFault::Merged: ++merged; break;
+    case BankFault::NoName: ++unnamed; break;
+    case BankFault::NoBank: ++noBank; break;
+    case BankFault::NotPositive: ++notPositive; break;
+    case BankFault::None:
+    case BankFault::Passive: break;
+    }
+}
+
 TDMTabelleScad::TDMTabelleScad(engine::Database &db, std::function<QString()> workingYear)
     : m_db(db), m_workingYear(std::move(workingYear)), m_scadenze(db, QStringLiteral("SCADENZE.DB")),
       m_pagrisc(db, QStringLiteral("PAGRISC.DB")), m_ribat(db, QStringLiteral("RIBAT.DB")),
@@ -123,7 +209,7 @@ QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
         return {};
     return m_scadenze.select(QStringLiteral("PAGCONRIBA = ? AND (CHIAVEACC IS NULL OR TRIM(CHIAVEACC) = '')"),
                              m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code),
-                             QStringLiteral("DATA, rowid"));
+                             QStringLiteral("DATA, RIFSOGG, rowid"));
 }
 
 bool TDMTabelleScad::IsInBatch(const Row &dueDate) const
@@ -227,14 +313,20 @@ QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
     return key;
 }
 
-void TDMTabelleScad::UpdateDueDate(const QString &key, Row row)
+void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *paid)
 {
     row.remove(QStringLiteral("CHIAVE"));
     row.remove(QStringLiteral("PROGR"));
     row.remove(QStringLiteral("DATACREAZI"));
     engine::Transaction tx(m_db);
+    const std::optional<Row> before = DueDate(key);
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
+    // Set as totally paid: the payment of what is left, as "Imposta come pagata" records it.
+    if (paid && before && fieldText(row, "STATOPAG") == QLatin1String("T")
+        && fieldText(*before, "STATOPAG") != QLatin1String("T"))
+        if (std::optional<PaymentResult> result = payRemainder(key))
+            *paid = *result;
     tx.commit();
 }
 
@@ -431,20 +523,25 @@ std::optional<Row> TDMTabelleScad::RemainderPayment(const QString &dueDateKey) c
     return payment;
 }
 
+std::optional<PaymentResult> TDMTabelleScad::payRemainder(const QString &dueDateKey)
+{
+    std::optional<Row> payment = RemainderPayment(dueDateKey);
+    if (!payment)
+        return std::nullopt;
+    const int row = LastPaymentRow(dueDateKey) + 1;
+    payment->insert(QStringLiteral("NRIGA"), row);
+    payment->insert(QStringLiteral("CHIAVE"), QString(dueDateKey + QLatin1Char('/') + QString::number(row)));
+    m_pagrisc.insert(*payment);
+    return followUp(*payment);
+}
+
 QList<PaymentResult> TDMTabelleScad::SetPaid(const QStringList &dueDateKeys)
 {
     QList<PaymentResult> results;
     engine::Transaction tx(m_db);
-    for (const QString &key : dueDateKeys) {
-        std::optional<Row> payment = RemainderPayment(key);
-        if (!payment)
-            continue;
-        const int row = LastPaymentRow(key) + 1;
-        payment->insert(QStringLiteral("NRIGA"), row);
-        payment->insert(QStringLiteral("CHIAVE"), QString(key + QLatin1Char('/') + QString::number(row)));
-        m_pagrisc.insert(*payment);
-        results << followUp(*payment);
-    }
+    for (const QString &key : dueDateKeys)
+        if (std::optional<PaymentResult> result = payRemainder(key))
+            results << *result;
     tx.commit();
     return results;
 }
@@ -507,19 +604,51 @@ int TDMTabelleScad::DeleteBatch(const QString &code)
     return freed;
 }
 
-QString TDMTabelleScad::IncludeRefusal(const Row &dueDate) const
+QList<BankRefusal> TDMTabelleScad::RibaFaults(const Row &dueDate) const
 {
+    QList<BankRefusal> faults;
     if (fieldText(dueDate, "TIPOSCAD") != QLatin1String("A"))
-        return QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!");
-    if (!fieldText(dueDate, "CHIAVEACC").isEmpty())
-        return QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(fieldText(dueDate, "CHIAVEACC"));
-    if (fieldText(dueDate, "STATOPAG") == QLatin1String("T"))
-        return QStringLiteral("La scadenza risulta già pagata: non viene inclusa nella distinta.");
-    // The receipt would ask the bank for the whole amount.
-    if (HasPaid(PaidAmount(fieldText(dueDate, "CHIAVE"))))
-        return QStringLiteral("La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca l'intero "
-                              "importo, quindi non viene inclusa nella distinta.");
-    return {};
+        faults << makeBankRefusal(BankFault::Passive, QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!"));
+    const QString mergedInto = fieldText(dueDate, "CHIAVEACC").trimmed();
+    if (!mergedInto.isEmpty())
+        faults << makeBankRefusal(BankFault::Merged,
+                          QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(mergedInto));
+    // Paid by its state or by its payments: the receipt would ask the bank
+    // for money already collected.
+    const QString key = fieldText(dueDate, "CHIAVE").trimmed();
+    const double amount = number(dueDate, "IMPORTO");
+    const double paid = key.isEmpty() ? 0 : PaidAmount(key);
+    const QString state = fieldText(dueDate, "STATOPAG").trimmed();
+    const QString howMuch = HasPaid(paid) ? QStringLiteral(" (%1 su %2)").arg(platform::MoneyText(paid),
+                                                                             platform::MoneyText(amount))
+                                          : QString();
+    if (state == QLatin1String("T") || (HasPaid(paid) && compareAmounts(paid, amount) >= 0))
+        faults << makeBankRefusal(BankFault::Paid,
+                          QStringLiteral("La scadenza risulta già pagata%1: la banca non deve riscuoterla.").arg(howMuch));
+    else if (state == QLatin1String("P") || HasPaid(paid))
+        faults << makeBankRefusal(BankFault::PaidInPart, QStringLiteral("La scadenza risulta già pagata in parte%1: la ricevuta "
+                                                                "chiederebbe alla banca l'intero importo.")
+                                                     .arg(howMuch));
+    TableRows banks(m_db, QStringLiteral("Banca.DBF"));
+    const Row bank = banks.first(QStringLiteral("CODBANCA = ?"),
+                                 banks.keyParams(QStringLiteral("CODBANCA"), fieldText(dueDate, "BANCACLI")))
+                         .value_or(Row());
+    faults << debtorFaults(fieldText(dueDate, "CLIENTE"), fieldText(bank, "ABI"), fieldText(bank, "CAB"), amount);
+    for (BankRefusal &f : faults)
+        f.dueDateKey = key;
+    return faults;
+}
+
+BankRefusal TDMTabelleScad::RibaRefusal(const Row &dueDate) const
+{
+    const QList<BankRefusal> faults = RibaFaults(dueDate);
+    return faults.isEmpty() ? BankRefusal() : faults.first();
+}
+
+QString TDMTabelleScad::BatchAccount(const QString &code) const
+{
+    const std::optional<Row> batch = Batch(code);
+    return batch ? fieldText(*batch, "CCINTERESS") : QString();
 }
 
 bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, const QString &account)
@@ -528,6 +657,12 @@ bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, con
     values.insert(QStringLiteral("PAGCONRIBA"), code);
     values.insert(QStringLiteral("CCINTERESS"), account);
     engine::Transaction tx(m_db);
+    const std::optional<Row> due = DueDate(key);
+    if (!due)
+        return false;
+    const BankRefusal refused = RibaRefusal(*due);
+    if (refused.refused())
+        throw EngineError(refused.reason, EngineError::Kind::Constraint);
     const bool done = m_scadenze.update(values, QStringLiteral("CHIAVE = ?"),
                                         m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
     tx.commit();
@@ -549,14 +684,9 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
             continue;
         // A receipt waiting for a batch that may not join it is counted, so
         // that the user hears of it.
-        if (!IncludeRefusal(*due).isEmpty()) {
-            if (!fieldText(*due, "CHIAVEACC").isEmpty())
-                ++left.merged;
-            else if (fieldText(*due, "STATOPAG") == QLatin1String("T")
-                     || compareAmounts(PaidAmount(key), number(*due, "IMPORTO")) >= 0)
-                ++left.paid;
-            else
-                ++left.partlyPaid;
+        const BankRefusal refused = RibaRefusal(*due);
+        if (refused.refused()) {
+            left.count(refused.fault);
             continue;
         }
         Row values;
@@ -571,15 +701,14 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
     return included;
 }
 
-QString TDMTabelleScad::PaidInBatchRefusal(const QString &code) const
+BankRefusal TDMTabelleScad::BatchRefusal(const QString &code) const
 {
     for (const Row &d : BatchDueDates(code)) {
-        const QString key = fieldText(d, "CHIAVE");
-        const double paid = PaidAmount(key);
-        if (HasPaid(paid))
-            return QStringLiteral("La scadenza %1 ha già pagamenti registrati per %2 (importo %3): la ricevuta "
-                                  "chiederebbe alla banca l'intero importo.")
-                .arg(key, platform::MoneyText(paid), platform::MoneyText(number(d, "IMPORTO")));
+        BankRefusal refused = RibaRefusal(d);
+        if (refused.refused()) {
+            refused.message = BatchRefusalText(code, refused.dueDateKey, refused.reason);
+            return refused;
+        }
     }
     return {};
 }
@@ -658,9 +787,8 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
     print.header[7] = code;
     print.header[6] = batch ? dateText(batch->value(QStringLiteral("DATAPRES"))) : QString();
 
-    const QList<Row> dues = m_scadenze.select(
-        QStringLiteral("PAGCONRIBA = ? AND (CHIAVEACC IS NULL OR TRIM(CHIAVEACC) = '')"),
-        m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code), QStringLiteral("DATA, RIFSOGG, rowid"));
+    // The receipts in the bank file's order.
+    const QList<Row> dues = BatchDueDates(code);
     double total = 0;
     QString lastCurrency;
     for (const Row &d : dues) {

@@ -36,12 +36,47 @@ struct PaymentResult {
     std::optional<Row> withholdingDueDate;
 };
 
+// Why a due date may not be asked of the bank by a receipt.
+enum class BankFault {
+    None,
+    Passive,     // money to pay, not to collect
+    Merged,      // collected through the due date it was merged into
+    Paid,        // paid in full, by its state or by its payments
+    PaidInPart,  // paid in part: the receipt would ask the whole amount
+    NoName,      // no debtor name
+    NoBank,      // no ABI and CAB of the debtor's bank
+    NotPositive, // an amount not above zero
+};
+
+// The answer of the one rule on what may go to the bank: for a due date the
+// reason (said wherever the due date meets a batch), for a batch also the
+// due date named and what to do.
+struct BankRefusal {
+    BankFault fault = BankFault::None;
+    QString reason;
+    QString dueDateKey;
+    QString message;
+    bool refused() const { return fault != BankFault::None; }
+    // The error code of a bank file refused for this reason.
+    int fileCode() const;
+};
+
+// The debtor part of the rule: a name, the ABI and CAB of the debtor's bank
+// (digits) and an amount above zero.
+BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount);
+// What a batch refused because of one of its due dates says.
+QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason);
+
 // What "include all" left out of the batch although it waited for one.
 struct IncludeAllSkipped {
-    int partlyPaid = 0; // paid in part: the receipt would ask the whole amount
-    int paid = 0;       // already paid in full
-    int merged = 0;     // merged into another due date, collected through that one
-    int total() const { return partlyPaid + paid + merged; }
+    int partlyPaid = 0;  // paid in part: the receipt would ask the whole amount
+    int paid = 0;        // already paid in full
+    int merged = 0;      // merged into another due date, collected through that one
+    int unnamed = 0;     // without the debtor's name
+    int noBank = 0;      // without the ABI and CAB of the debtor's bank
+    int notPositive = 0; // with an amount not above zero
+    int total() const { return partlyPaid + paid + merged + unnamed + noBank + notPositive; }
+    void count(BankFault fault);
 };
 
 // The data of the batch print: one header and the rows, padded to whole
@@ -81,7 +116,8 @@ public:
     std::optional<Row> Payment(const QString &key) const;
     std::optional<Row> Batch(const QString &code) const;
     QList<Row> Payments(const QString &dueDateKey) const;
-    // The receipts of a batch in DATA order: its due dates except those
+    // The receipts of a batch in the order the printout and the bank file
+    // both list them (DATA, then customer): its due dates except those
     // merged into another one (the merged due date is collected instead).
     QList<Row> BatchDueDates(const QString &code) const;
     // Whether a due date's channel is the code of a batch.
@@ -99,8 +135,10 @@ public:
     // payment of its whole amount in the same transaction; its follow-up is
     // in `paid`.
     QString InsertDueDate(Row row, PaymentResult *paid = nullptr);
-    // Writes the row's fields over the due date.
-    void UpdateDueDate(const QString &key, Row row);
+    // Writes the row's fields over the due date. With `paid`, a row that
+    // sets the due date as totally paid ("T") also gets the payment of what
+    // is left to pay, in the same transaction; its follow-up is in `paid`.
+    void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr);
     // Deletes a due date without payments and brings back the due dates
     // merged into it. False (nothing changed) when it has payments.
     bool DeleteDueDate(const QString &key);
@@ -135,19 +173,27 @@ public:
     // Deletes a batch and turns its due dates back into receipts waiting for
     // a batch; the number of due dates freed.
     int DeleteBatch(const QString &code);
-    // Puts a due date into a batch (its account becomes the batch's).
+    // Puts a due date into a batch (its account becomes the batch's). A due
+    // date that the bank may not be asked for is refused: throws with the
+    // rule's reason and changes nothing.
     bool IncludeInBatch(const QString &key, const QString &code, const QString &account);
-    // Whether a due date may join a batch at all: active, not fully paid,
-    // not merged into another. Empty when it may, else the reason.
-    QString IncludeRefusal(const Row &dueDate) const;
+    // The one rule on what may be asked of the bank: every reason why this
+    // due date may not, in order (passive, merged, paid by its state or its
+    // payments, no debtor name, no coordinates of the debtor's bank, no
+    // amount). Empty when it may.
+    QList<BankRefusal> RibaFaults(const Row &dueDate) const;
+    // The first of them (none refused when it may).
+    BankRefusal RibaRefusal(const Row &dueDate) const;
+    // The account of a batch (empty when the batch does not exist).
+    QString BatchAccount(const QString &code) const;
     // Includes those of the active due dates that wait for a batch; the number
     // included. Those that wait but may not join are counted in `skipped`.
     int IncludeAll(const QStringList &keys, const QString &code, const QString &account,
                    IncludeAllSkipped *skipped = nullptr);
-    // Why the batch cannot go to the bank as it stands: the first of its due
-    // dates that has payments recorded (the receipt would ask the whole
-    // amount). Empty when none has.
-    QString PaidInBatchRefusal(const QString &code) const;
+    // Whether a batch may go to the bank (printed, mailed, written as the
+    // bank file): every receipt passes the rule. Refused names the first
+    // receipt, in the batch's order, that does not.
+    BankRefusal BatchRefusal(const QString &code) const;
     // A due date goes back to waiting for a batch, with no account.
     bool ExcludeFromBatch(const QString &key);
     // Every due date of the batch goes back to waiting; the number freed.
@@ -174,6 +220,8 @@ private:
     QString insertDueDateRow(Row &row);
     PaymentResult followUp(const Row &payment);
     void writeState(const QString &dueDateKey);
+    // Records the payment of what is left of a due date; nothing when nothing is left.
+    std::optional<PaymentResult> payRemainder(const QString &dueDateKey);
     QString takeBatchCode() const;
 
     engine::Database &m_db;

@@ -363,7 +363,7 @@ void TWInseScad::BRegistraClick()
     Values.insert(QStringLiteral("CCINTERESS"), RxDBComboEdit3->text());
     Values.insert(QStringLiteral("TIPODOC"), LookTipoDoc->currentData().toString());
     Values.insert(QStringLiteral("CODDOC"), EditCODDOC->text());
-    if (EditKey.isEmpty() && confirmNew && !confirmNew(Values))
+    if (confirm && !confirm(Values))
         return;
     accept();
 }

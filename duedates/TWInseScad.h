@@ -31,9 +31,9 @@ public:
     QVariantList PresetValues;  // their values, index by index
     // Out: the due date as entered (the changed one's other fields included).
     Row Values;
-    // Asked with the values of a new due date before the form accepts them;
-    // false keeps the form open with everything typed.
-    std::function<bool(const Row &values)> confirmNew;
+    // Asked with the values entered before the form accepts them (it may
+    // complete them); false keeps the form open with everything typed.
+    std::function<bool(Row &values)> confirm;
 
     QDateEdit *EditData = nullptr;
     AmountEdit *EditIMPORTO = nullptr;

@@ -173,8 +173,26 @@ void TWPreStampeSca::BModificaClick()
         FE->setText(saved);
 }
 
+bool TWPreStampeSca::batchMayGoOut()
+{
+    if (PrintKind == QLatin1String("SCADENZE"))
+        return true;
+    const QString code = m_reg.LastBatchPrint.header.value(7);
+    const BankRefusal refused = m_reg.store().BatchRefusal(code);
+    if (refused.refused()) {
+        if (m_ui)
+            m_ui->showWarning(refused.message);
+        return false;
+    }
+    m_reg.LastBatchPrint = m_reg.store().FillRibaBatchPrint(code);
+    buildData();
+    return true;
+}
+
 void TWPreStampeSca::BStampaClick()
 {
+    if (!batchMayGoOut())
+        return;
     reports::ReportLayout layout;
     if (!loadLayout(layout)) {
         if (m_ui)
@@ -195,6 +213,8 @@ void TWPreStampeSca::BStampaClick()
 
 void TWPreStampeSca::BEmailClick()
 {
+    if (!batchMayGoOut())
+        return;
     reports::ReportLayout layout;
     if (!loadLayout(layout)) {
         if (m_ui)

@@ -63,6 +63,9 @@ protected:
 private:
     bool loadLayout(reports::ReportLayout &layout);
     void buildData();
+    // A batch goes out (printed or mailed) only when the bank may be asked
+    // for it, with its data as they are now; otherwise the refusal is said.
+    bool batchMayGoOut();
 
     TWScadenze &m_reg;
     reports::IReportDialogs &m_dialogs;

@@ -657,12 +657,9 @@ void TWScadenze::FormShow()
     const PickerContext context = pickers();
     if (!m_inseScad) {
         m_inseScad = new TWInseScad(*m_store, context, this);
-        // A new due date entered as totally paid gets its payment at once:
-        // in a batch, the same question as any other payment.
-        m_inseScad->confirmNew = [this](const Row &values) {
-            return values.value(QStringLiteral("STATOPAG")).toString() != QLatin1String("T")
-                   || confirmPaymentInBatch(values);
-        };
+        // A due date entered or changed into a batch meets the batch's rule;
+        // set as totally paid there, the same question as any other payment.
+        m_inseScad->confirm = [this](Row &values) { return confirmEntry(values, m_inseScad->EditKey); };
     }
     if (!m_insePagRisc)
         m_insePagRisc = new TWInsePagRisc(*m_store, context, this);
@@ -1096,14 +1093,18 @@ void TWScadenze::EditDueDate()
     EnableEditing();
     if (result != QDialog::Accepted)
         return;
+    // In a batch, set as totally paid (and asked about): the payment of what
+    // is left is recorded with the change.
+    PaymentResult paid;
     try {
-        m_store->UpdateDueDate(key, m_inseScad->Values);
+        m_store->UpdateDueDate(key, m_inseScad->Values, m_store->IsInBatch(m_inseScad->Values) ? &paid : nullptr);
     } catch (const EngineError &e) {
         warn(EditFailed + QLatin1Char('\n') + e.message());
         return;
     }
     RunFilter();
     locateKey(key);
+    offerWithholding(paid);
 }
 
 void TWScadenze::DeleteDueDate()

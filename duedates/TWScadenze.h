@@ -234,6 +234,11 @@ private:
     bool ask(const QString &text);
     // Asked before any payment is recorded on a due date in a batch; true to go on.
     bool confirmPaymentInBatch(const Row &due);
+    // The entry form's values of a due date in a batch (a batch code typed in
+    // "Pag. con Ri.Ba.", or a change of one already there): the batch's
+    // account, the batch's rule, and the payment question when set as
+    // totally paid. False keeps the form open.
+    bool confirmEntry(Row &values, const QString &editKey);
     bool editingBatchOrPayment() const;
     void locateKey(const QString &key);
     void offerWithholding(const PaymentResult &result);

@@ -122,9 +122,9 @@ void TWScadenze::Inseriscinelladistinta1Click()
         return;
     }
     const Row due = CurrentDueDate();
-    const QString refusal = m_store->IncludeRefusal(due);
-    if (!refusal.isEmpty()) {
-        info(refusal);
+    const BankRefusal refused = m_store->RibaRefusal(due);
+    if (refused.refused()) {
+        info(refused.reason);
         return;
     }
     if (due.value(QStringLiteral("PAGCONRIBA")).toString() != RibaWaiting
@@ -132,10 +132,40 @@ void TWScadenze::Inseriscinelladistinta1Click()
         return;
     try {
         m_store->IncludeInBatch(key, code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString());
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // Changed meanwhile (paid on another workstation): the rule's reason.
+        if (e.kind() == engine::EngineError::Kind::Constraint)
+            info(e.message());
         return;
     }
     RunFilter();
+}
+
+bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
+{
+    if (!m_store->IsInBatch(values))
+        return true;
+    const QString code = values.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
+    const std::optional<Row> stored = editKey.isEmpty() ? std::nullopt : m_store->DueDate(editKey);
+    const auto state = [](const Row &r) { return r.value(QStringLiteral("STATOPAG")).toString().trimmed(); };
+    const bool setPaid = state(values) == QLatin1String("T") && (!stored || state(*stored) != QLatin1String("T"));
+    // In the batch its account is the batch's, as "Includi" gives it.
+    values.insert(QStringLiteral("CCINTERESS"), m_store->BatchAccount(code));
+    // A due date already in this batch keeps what it had there (a payment
+    // asked about); a change brings nothing new that the bank may not be asked.
+    QList<BankFault> had;
+    if (stored && stored->value(QStringLiteral("PAGCONRIBA")).toString().trimmed() == code)
+        for (const BankRefusal &f : m_store->RibaFaults(*stored))
+            had << f.fault;
+    for (const BankRefusal &f : m_store->RibaFaults(values)) {
+        if (had.contains(f.fault) || (setPaid && f.fault == BankFault::Paid))
+            continue;
+        info(f.reason);
+        return false;
+    }
+    if (setPaid && (!stored || m_store->RemainderPayment(editKey)))
+        return confirmPaymentInBatch(values);
+    return true;
 }
 
 void TWScadenze::Estraidalladistinta1Click()
@@ -193,6 +223,14 @@ QString TWScadenze::skippedText(const IncludeAllSkipped &skipped, const QString 
     if (skipped.merged > 0)
         lines << count(skipped.merged, "- una accorpata in un'altra scadenza, da includere al suo posto;",
                        "- %1 accorpate in un'altra scadenza, da includere al loro posto;");
+    if (skipped.unnamed > 0)
+        lines << count(skipped.unnamed, "- una senza il nome del cliente;", "- %1 senza il nome del cliente;");
+    if (skipped.noBank > 0)
+        lines << count(skipped.noBank, "- una senza ABI e CAB della banca del cliente;",
+                       "- %1 senza ABI e CAB della banca del cliente;");
+    if (skipped.notPositive > 0)
+        lines << count(skipped.notPositive, "- una con importo non maggiore di zero;",
+                       "- %1 con importo non maggiore di zero;");
     lines.last().chop(1);
     lines.last() += QLatin1Char('.');
     return lines.join(QLatin1Char('\n'));
@@ -238,10 +276,9 @@ void TWScadenze::ToolbarButton971Click()
         return;
     // The printout shows what the bank file asks of the bank: a batch that
     // cannot go to the bank is not printed either.
-    const QString refusal = m_store->PaidInBatchRefusal(code);
-    if (!refusal.isEmpty()) {
-        warn(QStringLiteral("Distinta non stampata.\n") + refusal
-             + QStringLiteral(" Escludere la scadenza dalla distinta e stampare di nuovo la distinta."));
+    const BankRefusal refused = m_store->BatchRefusal(code);
+    if (refused.refused()) {
+        warn(refused.message);
         return;
     }
     LastBatchPrint = m_store->FillRibaBatchPrint(code);

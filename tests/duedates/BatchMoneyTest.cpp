@@ -286,11 +286,11 @@ TEST_F(BatchMoneyTest, ADueDatePaidInPartIsNotAskedOfTheBankUntilItLeavesTheBatc
     });
     ui.clear();
     click(w.ToolbarButton972);
-    EXPECT_EQ(ui.texts(), QStringList{QString("Flusso non creato. Codice errore: 8\nLa scadenza %1 ha già pagamenti "
-                                              "registrati per 400,00 (importo 1.000,00): la ricevuta chiederebbe alla "
-                                              "banca l'intero importo. Escludere la scadenza dalla distinta e creare "
-                                              "di nuovo il flusso.")
-                                          .arg(a)});
+    EXPECT_EQ(ui.texts(), QStringList{QString("Flusso non creato. Codice errore: 8\nLa scadenza %1 non può essere "
+                                              "chiesta alla banca con la distinta %2.\nLa scadenza risulta già pagata "
+                                              "in parte (400,00 su 1.000,00): la ricevuta chiederebbe alla banca "
+                                              "l'intero importo.\nEscluderla dalla distinta, o correggerla, e riprovare.")
+                                          .arg(a, code)});
     EXPECT_FALSE(QFile::exists(saveAs + ".txt"));
 
     // Out of the batch, the file asks the bank for the other due date only,
@@ -303,8 +303,8 @@ TEST_F(BatchMoneyTest, ADueDatePaidInPartIsNotAskedOfTheBankUntilItLeavesTheBatc
     // Nor can it be put back in.
     ui.clear();
     w.Inseriscinelladistinta1->trigger();
-    EXPECT_EQ(ui.texts(), QStringList{"La scadenza risulta già pagata in parte: la ricevuta chiederebbe alla banca "
-                                      "l'intero importo, quindi non viene inclusa nella distinta."});
+    EXPECT_EQ(ui.texts(), QStringList{"La scadenza risulta già pagata in parte (400,00 su 1.000,00): la ricevuta "
+                                      "chiederebbe alla banca l'intero importo."});
     EXPECT_EQ(store->DueDate(a)->value("PAGCONRIBA").toString(), "RI. BA.");
     const cbireader::File file = writeFile("flusso");
     ASSERT_EQ(file.receipts.size(), 1);

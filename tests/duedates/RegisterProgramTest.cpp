@@ -148,9 +148,10 @@ TEST_F(RegisterProgramTest, ATypedCustomerReachesTheBankFileAndAmountsShowTheirT
     QApplication::processEvents();
     const QString refusedPath = dir.file("rifiutato.txt");
     EXPECT_EQ(writeFile(*reg, refusedPath),
-              QStringList{QString("Flusso non creato. Codice errore: 10\nManca il nome del cliente nella scadenza %1: "
-                                  "indicare il cliente nella scadenza e creare di nuovo il flusso.")
-                              .arg(blank)});
+              QStringList{QString("Flusso non creato. Codice errore: 10\nLa scadenza %1 non può essere chiesta alla "
+                                  "banca con la distinta %2.\nManca il nome del cliente nella scadenza: indicare il "
+                                  "cliente nella scadenza.\nEscluderla dalla distinta, o correggerla, e riprovare.")
+                              .arg(blank, code)});
     EXPECT_FALSE(QFile::exists(refusedPath));
 
     // "Varia" and confirm: the due date takes its customer's name.

@@ -130,15 +130,17 @@ TEST_F(RegisterRulesTest, ADueDateWithoutItsCustomersNameKeepsTheBankFileUnwritt
     nameless.insert("BANCACLI", "B1");
     const QString blank = store->InsertDueDate(nameless);
     store->IncludeInBatch(named, code, "B1");
-    store->IncludeInBatch(blank, code, "B1");
+    // Put into the batch before the batch asked for a name.
+    db.exec("UPDATE SCADENZE SET PAGCONRIBA = ?, CCINTERESS = 'B1' WHERE CHIAVE = ?", {code, blank});
     TWScadenze &w = open();
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
 
     EXPECT_EQ(writeFile("flusso"),
-              QStringList{QString("Flusso non creato. Codice errore: 10\nManca il nome del cliente nella scadenza %1: "
-                                  "indicare il cliente nella scadenza e creare di nuovo il flusso.")
-                              .arg(blank)});
+              QStringList{QString("Flusso non creato. Codice errore: 10\nLa scadenza %1 non può essere chiesta alla "
+                                  "banca con la distinta %2.\nManca il nome del cliente nella scadenza: indicare il "
+                                  "cliente nella scadenza.\nEscluderla dalla distinta, o correggerla, e riprovare.")
+                              .arg(blank, code)});
     EXPECT_FALSE(QFile::exists(saveAs + ".txt"));
 
     // Confirmed again in the entry form, the due date takes its customer's name.
@@ -268,14 +270,12 @@ TEST_F(RegisterRulesTest, IncludeAllSaysWhatItLeftOutAndThePrintAsksWhatTheFileA
     ui.clear();
     click(w.ToolbarButton971);
     EXPECT_TRUE(printed.isEmpty());
-    EXPECT_EQ(ui.texts(), QStringList{QString("Distinta non stampata.\nLa scadenza %1 ha già pagamenti registrati per "
-                                              "100,00 (importo 100,00): la ricevuta chiederebbe alla banca l'intero "
-                                              "importo. Escludere la scadenza dalla distinta e stampare di nuovo la "
-                                              "distinta.")
-                                          .arg(open1)});
-    const QStringList refused = writeFile("flusso");
-    ASSERT_EQ(refused.size(), 1);
-    EXPECT_TRUE(refused[0].startsWith("Flusso non creato. Codice errore: 8\n")) << refused[0].toStdString();
+    const QString refusal = QString("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\nLa scadenza "
+                                    "risulta già pagata (100,00 su 100,00): la banca non deve riscuoterla.\nEscluderla "
+                                    "dalla distinta, o correggerla, e riprovare.")
+                                .arg(open1, code);
+    EXPECT_EQ(ui.texts(), QStringList{refusal});
+    EXPECT_EQ(writeFile("flusso"), QStringList{"Flusso non creato. Codice errore: 8\n" + refusal});
 
     // Out of the batch, the print's total is the file's.
     w.PageControl1->setCurrentIndex(0);

@@ -197,9 +197,9 @@ TEST_F(StoreTest, BatchMembership)
     EXPECT_EQ(field("SCADENZE", waiting, "CCINTERESS").toString(), "B1");
     EXPECT_EQ(field("SCADENZE", yes, "PAGCONRIBA").toString(), code);
     EXPECT_EQ(field("SCADENZE", other, "PAGCONRIBA").toString(), "BONIFICO");
-    EXPECT_EQ(store->IncludeRefusal(*store->DueDate(passive)),
+    EXPECT_EQ(store->RibaRefusal(*store->DueDate(passive)).reason,
               "Impossibile eseguire questa operazione su una scadenza passiva!");
-    EXPECT_FALSE(store->IncludeRefusal(*store->DueDate(paid)).isEmpty());
+    EXPECT_EQ(store->RibaRefusal(*store->DueDate(paid)).fault, duedates::BankFault::Paid);
 
     EXPECT_TRUE(store->ExcludeFromBatch(yes));
     EXPECT_EQ(field("SCADENZE", yes, "PAGCONRIBA").toString(), "RI. BA.");
