@@ -291,6 +291,233 @@ TEST_F(RegisterRulesTest, IncludeAllSaysWhatItLeftOutAndThePrintAsksWhatTheFileA
     EXPECT_EQ(readFile("flusso2").trailerTotal, 20000);
 }
 
+TEST_F(RegisterRulesTest, EveryWayIntoABatchAsksTheOneRule)
+{
+    const QString code = batch();
+    const QString sound = add("A", 100);
+    const QString passive = add("P", 200);
+    const QString paidByState = add("A", 300);
+    db.exec("UPDATE SCADENZE SET STATOPAG = 'T' WHERE CHIAVE = ?", {paidByState});
+    const QString partly = add("A", 400);
+    pay(partly, 50);
+    const QString merged = add("A", 500);
+    db.exec("UPDATE SCADENZE SET CHIAVEACC = ? WHERE CHIAVE = ?", {sound, merged});
+    const QString nameless = add("A", 600);
+    db.exec("UPDATE SCADENZE SET CLIENTE = NULL, RIFSOGG = NULL WHERE CHIAVE = ?", {nameless});
+    const QString bankless = add("A", 700);
+    db.exec("UPDATE SCADENZE SET BANCACLI = NULL WHERE CHIAVE = ?", {bankless});
+    const QString zero = add("A", 0);
+    struct Case {
+        QString key;
+        QString reason;
+    };
+    const Case cases[] = {
+        {passive, "Impossibile eseguire questa operazione su una scadenza passiva!"},
+        {paidByState, "La scadenza risulta già pagata: la banca non deve riscuoterla."},
+        {partly, "La scadenza risulta già pagata in parte (50,00 su 400,00): la ricevuta chiederebbe alla banca "
+                 "l'intero importo."},
+        {merged, QString("La scadenza è accorpata nella scadenza %1: includere quella.").arg(sound)},
+        {nameless, "Manca il nome del cliente nella scadenza: indicare il cliente nella scadenza."},
+        {bankless, "Mancano ABI e CAB della banca del cliente nella scadenza: indicare la banca del cliente nella "
+                   "scadenza."},
+        {zero, "L'importo della scadenza deve essere maggiore di zero."},
+    };
+    TWScadenze &w = open();
+    regtest::tick(w.CA);
+    click(w.BitBtn1);
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        // "Includi nella distinta".
+        clickRow(c.key);
+        ui.clear();
+        w.Inseriscinelladistinta1->trigger();
+        EXPECT_EQ(ui.texts(), QStringList{c.reason});
+        EXPECT_EQ(store->DueDate(c.key)->value("PAGCONRIBA").toString(), "RI. BA.");
+
+        // "Varia" with the batch code typed in "Pag. con Ri.Ba.": the form stays open.
+        ui.clear();
+        bool keptOpen = false;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            typeInto(f.DBComboBox3->lineEdit(), code);
+            click(f.BRegistra);
+            keptOpen = f.isVisible();
+            if (keptOpen)
+                click(f.BEsci);
+        });
+        click(w.BVaria);
+        EXPECT_EQ(ui.texts(), QStringList{c.reason});
+        EXPECT_TRUE(keptOpen);
+        EXPECT_EQ(store->DueDate(c.key)->value("PAGCONRIBA").toString(), "RI. BA.");
+    }
+
+    // A new due date typed into the batch: passive as the form proposes it,
+    // refused and kept as typed; made active, it joins with the batch's account.
+    ui.clear();
+    QStringList saidOnFirstTry;
+    QString keptAmount;
+    driver.scripts.push_back([&](QDialog &d) {
+        auto &f = static_cast<TWInseScad &>(d);
+        typeInto(f.EditIMPORTO, "250");
+        typeInto(f.RxDBComboEdit1, "C0002");
+        typeInto(f.DBComboBox3->lineEdit(), code);
+        click(f.BRegistra);
+        saidOnFirstTry = ui.texts();
+        keptAmount = f.EditIMPORTO->text();
+        regtest::tick(f.RGTipo->button(0));
+        click(f.BRegistra);
+    });
+    click(w.BInserisci);
+    EXPECT_EQ(saidOnFirstTry, QStringList{"Impossibile eseguire questa operazione su una scadenza passiva!"});
+    EXPECT_EQ(keptAmount, "250,00");
+    const QString typedIn = w.CurrentKey();
+    ASSERT_FALSE(typedIn.isEmpty());
+    EXPECT_EQ(store->DueDate(typedIn)->value("PAGCONRIBA").toString(), code);
+    EXPECT_EQ(store->DueDate(typedIn)->value("CCINTERESS").toString(), "B1");
+
+    // "Varia" of a sound due date with the code typed: in, with the account.
+    const QString changed = add("A", 150, "RI. BA.", "C0002");
+    click(w.BitBtn1);
+    clickRow(changed);
+    driver.scripts.push_back([&](QDialog &d) {
+        auto &f = static_cast<TWInseScad &>(d);
+        typeInto(f.DBComboBox3->lineEdit(), code);
+        click(f.BRegistra);
+    });
+    click(w.BVaria);
+    EXPECT_EQ(store->DueDate(changed)->value("PAGCONRIBA").toString(), code);
+    EXPECT_EQ(store->DueDate(changed)->value("CCINTERESS").toString(), "B1");
+
+    // "Includi tutte": the sound one joins, every other waiting one is told.
+    clickRow(sound);
+    ui.clear();
+    ui.yesNoAnswers = {true};
+    w.Includitutte1->trigger();
+    ASSERT_EQ(ui.texts().size(), 2);
+    EXPECT_EQ(ui.texts()[1], QString("6 scadenze in attesa di Ri.Ba. non sono state incluse nella distinta «%1»:\n"
+                                     "- una già pagata in parte (la ricevuta chiederebbe alla banca l'intero importo);\n"
+                                     "- una già pagata;\n"
+                                     "- una accorpata in un'altra scadenza, da includere al suo posto;\n"
+                                     "- una senza il nome del cliente;\n"
+                                     "- una senza ABI e CAB della banca del cliente;\n"
+                                     "- una con importo non maggiore di zero.")
+                                 .arg(code));
+    QStringList inBatch;
+    for (const Row &r : store->BatchDueDates(code))
+        inBatch << r.value("CHIAVE").toString();
+    EXPECT_EQ(inBatch, (QStringList{typedIn, sound, changed}));
+    EXPECT_FALSE(store->BatchRefusal(code).refused());
+
+    // What came in by every way goes out: the printout's total is the file's.
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    click(w.ToolbarButton971);
+    EXPECT_EQ(printed, QStringList{"DISTINTARIBA"});
+    EXPECT_EQ(w.LastBatchPrint.header.value(5), "E 500,00");
+    EXPECT_EQ(writeFile("flusso"), QStringList{"Flusso creato regolarmente."});
+    const cbireader::File file = readFile("flusso");
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join('\n').toStdString();
+    EXPECT_EQ(file.trailerTotal, 50000);
+}
+
+TEST_F(RegisterRulesTest, ABatchDueDateSetAsPaidInTheEntryFormIsAskedAboutAndLeavesTheBanksShare)
+{
+    const QString code = batch();
+    // Inserted out of the customers' order, all due on one day.
+    const QStringList keys = {add("A", 1234.5, "RI. BA.", "C0002"), add("A", 1234.5), add("A", 1234.5)};
+    for (const QString &k : keys)
+        store->IncludeInBatch(k, code, "B1");
+    TWScadenze &w = open();
+    const QString question = PaymentQuestion.arg(keys[1], code);
+
+    // "Varia", "TOTALM.": No keeps the form open with what was typed and
+    // stores nothing; Yes stores the state and the payment of the rest.
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        clickRow(keys[1]);
+        ui.clear();
+        ui.yesNoAnswers = {yes};
+        bool keptOpen = false;
+        QString keptDesc;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            regtest::tick(f.RGStato->button(2));
+            typeInto(f.EditDESC2, "SALDATA IN CONTANTI");
+            click(f.BRegistra);
+            keptOpen = f.isVisible();
+            keptDesc = f.EditDESC2->text();
+            if (keptOpen)
+                click(f.BEsci);
+        });
+        click(w.BVaria);
+        EXPECT_EQ(ui.texts(), QStringList{question});
+        EXPECT_EQ(keptOpen, !yes);
+        if (!yes) {
+            EXPECT_EQ(keptDesc, "SALDATA IN CONTANTI");
+            EXPECT_EQ(store->DueDate(keys[1])->value("STATOPAG").toString(), "N");
+            EXPECT_TRUE(store->Payments(keys[1]).isEmpty());
+        }
+    }
+    const Row paid = *store->DueDate(keys[1]);
+    EXPECT_EQ(paid.value("STATOPAG").toString(), "T");
+    EXPECT_EQ(paid.value("DESC2").toString(), "SALDATA IN CONTANTI");
+    const QList<Row> payments = store->Payments(keys[1]);
+    ASSERT_EQ(payments.size(), 1);
+    EXPECT_DOUBLE_EQ(payments[0].value("IMPORTO").toDouble(), 1234.5);
+    EXPECT_EQ(payments[0].value("PRP").toString(), "R");
+
+    // A later change that leaves it as it was asks nothing.
+    ui.clear();
+    driver.scripts.push_back([](QDialog &d) {
+        auto &f = static_cast<TWInseScad &>(d);
+        typeInto(f.EditDESC1, "FATTURA 15");
+        click(f.BRegistra);
+    });
+    click(w.BVaria);
+    EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(" | ").toStdString();
+    EXPECT_EQ(store->DueDate(keys[1])->value("DESC1").toString(), "FATTURA 15");
+    EXPECT_EQ(store->Payments(keys[1]).size(), 1);
+
+    // The printout and the file refuse the batch with one message.
+    const QString refusal = QString("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\nLa scadenza "
+                                    "risulta già pagata (1.234,50 su 1.234,50): la banca non deve riscuoterla.\n"
+                                    "Escluderla dalla distinta, o correggerla, e riprovare.")
+                                .arg(keys[1], code);
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    ui.clear();
+    click(w.ToolbarButton971);
+    EXPECT_EQ(ui.texts(), QStringList{refusal});
+    EXPECT_TRUE(printed.isEmpty());
+    EXPECT_EQ(writeFile("flusso"), QStringList{"Flusso non creato. Codice errore: 8\n" + refusal});
+    EXPECT_FALSE(QFile::exists(saveAs + ".txt"));
+
+    // Out of the batch, the printout asks the bank for what is left, as the
+    // file does, and both list the receipts in one order.
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    clickRow(keys[1]);
+    w.Estraidalladistinta1->trigger();
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    click(w.ToolbarButton971);
+    EXPECT_EQ(printed, QStringList{"DISTINTARIBA"});
+    EXPECT_EQ(w.LastBatchPrint.header.value(5), "E 2.469,00");
+    EXPECT_EQ(writeFile("flusso2"), QStringList{"Flusso creato regolarmente."});
+    const cbireader::File file = readFile("flusso2");
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join('\n').toStdString();
+    EXPECT_EQ(file.trailerTotal, 246900);
+    QStringList printedNames, fileNames;
+    for (const QStringList &row : w.LastBatchPrint.rows)
+        if (!row.value(3).isEmpty())
+            printedNames << row.value(3);
+    for (const cbireader::Receipt &r : file.receipts)
+        fileNames << r.debtorName;
+    EXPECT_EQ(printedNames, (QStringList{"BIANCHI MARIO", "VERDI ANNA"}));
+    EXPECT_EQ(fileNames, printedNames);
+}
+
 TEST_F(RegisterRulesTest, AmountsShowTheirThousandsAndReadBackAsShown)
 {
     const QString key = add("A", 1234.5, "N");
