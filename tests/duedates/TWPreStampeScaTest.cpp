@@ -1,3 +1,4 @@
+#include "CbiFileReader.h"
 #include "RegisterFixture.h"
 
 #include "duedates/TWPreStampeSca.h"
@@ -108,6 +109,90 @@ TEST_F(PrintTest, BatchPrintedToPdf)
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
+}
+
+TEST_F(PrintTest, ABatchIsPrintedAndMailedOnlyAsTheBankFileAsksItAndTotalsAsTheFile)
+{
+    Row b;
+    b.insert("CCINTERESS", "B1");
+    const QString code = store->InsertBatch(b);
+    // Due on one day, entered out of the customers' order.
+    const QString verdi = store->InsertDueDate(due("A", 1234.5, QDate(2004, 4, 30), "C0002"));
+    const QString bianchi = store->InsertDueDate(due("A", 2469, QDate(2004, 4, 30)));
+    for (const QString &k : {verdi, bianchi})
+        store->IncludeInBatch(k, code, "B1");
+    TWScadenze &w = openWithPrints();
+    w.PageControl1->setCurrentIndex(1);
+    w.SpeedButton1Click();
+    const auto readFile = [this](const QString &name) {
+        QFile f(dir.file(name) + ".txt");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return cbireader::readCbiFile(f.readAll());
+    };
+
+    // Printed through the preview: "Totale distinta" is the file's total,
+    // the receipts in the file's order.
+    QStringList texts;
+    scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
+    scripts.push_back([&](QDialog &d) {
+        for (const reports::Page &page : static_cast<reports::TFPreview &>(d).model().pages)
+            texts << page.texts();
+    });
+    regtest::click(w.ToolbarButton971);
+    ASSERT_EQ(seen, (QStringList{"TWPreStampeSca", "TFPreview"}));
+    const qsizetype total = texts.indexOf("Totale distinta");
+    ASSERT_GE(total, 0);
+    ASSERT_LT(total + 1, texts.size());
+    EXPECT_EQ(texts[total + 1], "E 3.703,50");
+    ASSERT_GE(texts.indexOf("BIANCHI MARIO"), 0);
+    EXPECT_LT(texts.indexOf("BIANCHI MARIO"), texts.indexOf("VERDI ANNA"));
+    EXPECT_EQ(writeCbiFile(dir.file("flusso")), QStringList{"Flusso creato regolarmente."});
+    const cbireader::File file = readFile("flusso");
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join('\n').toStdString();
+    EXPECT_EQ(file.trailerTotal, 370350);
+    ASSERT_EQ(file.receipts.size(), 2);
+    EXPECT_EQ(file.receipts[0].debtorName, "BIANCHI MARIO");
+    EXPECT_EQ(file.receipts[1].debtorName, "VERDI ANNA");
+
+    // A name cleared on another workstation while the print is open:
+    // "Email" and "Stampa" refuse the batch with its message, nothing is
+    // built nor attached.
+    const QString refusal = QString("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\nManca il "
+                                    "nome del cliente nella scadenza: indicare il cliente nella scadenza.\nEscluderla "
+                                    "dalla distinta, o correggerla, e riprovare.")
+                                .arg(verdi, code);
+    QStringList said;
+    bool stillOpen = false;
+    scripts.push_back([&](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        db.exec("UPDATE SCADENZE SET CLIENTE = '' WHERE CHIAVE = ?", {verdi});
+        ui.clear();
+        regtest::click(t.BEmail);
+        regtest::click(t.BStampa);
+        said = ui.texts();
+        stillOpen = t.isVisible();
+    });
+    seen.clear();
+    regtest::click(w.ToolbarButton971);
+    EXPECT_EQ(seen, QStringList{"TWPreStampeSca"});
+    EXPECT_EQ(said, (QStringList{refusal, refusal}));
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(mailed.isEmpty());
+    EXPECT_FALSE(QFile::exists(dir.path() + "/Documento.pdf"));
+    // "Stampa distinta" and the bank file say the same.
+    ui.clear();
+    seen.clear();
+    regtest::click(w.ToolbarButton971);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(ui.texts(), QStringList{refusal});
+    EXPECT_EQ(writeCbiFile(dir.file("flusso2")), QStringList{"Flusso non creato. Codice errore: 10\n" + refusal});
+    EXPECT_FALSE(QFile::exists(dir.file("flusso2.txt")));
+
+    // Named again, it is mailed.
+    db.exec("UPDATE SCADENZE SET CLIENTE = 'VERDI ANNA' WHERE CHIAVE = ?", {verdi});
+    scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BEmail); });
+    regtest::click(w.ToolbarButton971);
+    EXPECT_EQ(mailed, QStringList{dir.path() + "/Documento.pdf"});
 }
 
 TEST_F(PrintTest, ListMailedAsPdfAndBadTemplatesRefused)
