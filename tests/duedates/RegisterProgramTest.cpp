@@ -1,7 +1,8 @@
 // The due-date register opened by the program's own command, its forms and
 // the file dialog run by the program itself (exec()) and worked as a person
 // would: a customer code typed into the entry form, the amounts the forms
-// show, and the CBI file of a batch written and read back.
+// show, the CBI file of a batch written and read back, and a batch due date
+// set as paid answered in the program's own question box.
 
 #include "CbiFileReader.h"
 #include "RegisterFixture.h"
@@ -12,6 +13,7 @@
 #include "duedates/TFDatiRiba.h"
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
+#include "duedates/TWPreStampeSca.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -178,6 +181,149 @@ TEST_F(RegisterProgramTest, ATypedCustomerReachesTheBankFileAndAmountsShowTheirT
     for (const cbireader::Receipt &r : read.receipts)
         EXPECT_EQ(r.debtorName, "BIANCHI MARIO");
     EXPECT_EQ(read.trailerTotal, 123450 + 10000);
+}
+
+// The program's own message boxes, not scripted answers.
+TEST_F(RegisterProgramTest, ABatchDueDateSetAsPaidThroughVariaAsksInTheProgramsQuestionBoxAndTheBatchStaysIn)
+{
+    shell::TFTarvelloOptions options;
+    options.workstationFolder = ws;
+    options.programFolder = prg;
+    options.executableFolder = prg;
+    options.registryFile = registryFile();
+    window = std::make_unique<shell::TFTarvello>(options);
+    shell::TFTarvello &w = *window;
+    duedates::InstallDueDateCommand(w);
+    {
+        testsupport::ModalScripts modal;
+        start();
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    }
+    ASSERT_TRUE(w.StartupDone());
+    w.database().exec("INSERT INTO Banca (CODBANCA, DESCRIZION, ABI, CAB, CC) VALUES "
+                      "('B1', 'Banca Nostra', '03069', '09400', '000012345678'), "
+                      "('B2', 'Banca del Cliente', '05034', '11701', '99')");
+    w.database().exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, CODBANCA) VALUES ('C0001', 'C', 'BIANCHI MARIO', 'B2')");
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    TWScadenze *reg = duedates::DueDateRegister(w);
+    ASSERT_TRUE(reg);
+    duedates::TDMTabelleScad &store = reg->store();
+    duedates::Row b;
+    b.insert("CCINTERESS", "B1");
+    const QString code = store.InsertBatch(b);
+    duedates::Row d;
+    d.insert("TIPOSCAD", "A");
+    d.insert("DATA", QDate::currentDate());
+    d.insert("IMPORTO", 1234.5);
+    d.insert("RIFSOGG", "C0001");
+    d.insert("CLIENTE", "BIANCHI MARIO");
+    d.insert("BANCACLI", "B2");
+    d.insert("VALUTA", "E");
+    d.insert("STATOPAG", "N");
+    d.insert("PAGCONRIBA", "RI. BA.");
+    const QString key = store.InsertDueDate(d);
+    store.IncludeInBatch(key, code, "B1");
+    d.insert("IMPORTO", 500.0);
+    const QString other = store.InsertDueDate(d);
+    store.IncludeInBatch(other, code, "B1");
+    click(reg->BitBtn1);
+    ASSERT_TRUE(reg->QScad->locate("CHIAVE", {key}));
+
+    // "TOTALM." and "Registra e esci": the question box; No keeps the form
+    // open with what was typed, Yes stores the due date paid.
+    QStringList questions;
+    bool keptOpen = false;
+    QString keptState;
+    const auto answer = [&](const char *button) {
+        return [&questions, button](QDialog &box) {
+            auto *message = qobject_cast<QMessageBox *>(&box);
+            ASSERT_TRUE(message) << box.metaObject()->className();
+            questions << message->text();
+            for (QAbstractButton *b : message->buttons())
+                if (b->text() == QString::fromUtf8(button))
+                    return click(b);
+            ADD_FAILURE() << "no button " << button;
+        };
+    };
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &dialog) {
+            auto &f = static_cast<duedates::TWInseScad &>(dialog);
+            regtest::tick(f.RGStato->button(2));
+            click(f.BRegistra);
+            keptOpen = f.isVisible();
+            keptState = f.RGStato->checkedButton() ? f.RGStato->checkedButton()->text() : QString();
+            click(f.BRegistra);
+        });
+        modal.scripts.push_back(answer("&No"));
+        modal.scripts.push_back(answer("&Sì"));
+        click(reg->BVaria);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen.value(0), "TWInseScad");
+        EXPECT_EQ(modal.seen.size(), 3);
+    }
+    const QString question = QString("La scadenza %1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
+                                     "con un pagamento registrato il flusso della distinta non verrà creato finché la "
+                                     "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
+                                 .arg(key, code);
+    EXPECT_EQ(questions, (QStringList{question, question}));
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(keptState, "&TOTALM.");
+    EXPECT_EQ(store.DueDate(key)->value("STATOPAG").toString(), "T");
+    ASSERT_EQ(store.Payments(key).size(), 1);
+    EXPECT_DOUBLE_EQ(store.PaidAmount(key), 1234.5);
+
+    // "Stampa distinta" refuses the batch in the program's warning box.
+    const auto refusal = [&code](const QString &dueDate, const QString &reason) {
+        return QString("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\n%3\nEscluderla dalla "
+                       "distinta, o correggerla, e riprovare.")
+            .arg(dueDate, code, reason);
+    };
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    click(reg->SpeedButton1);
+    questions.clear();
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(answer("OK"));
+        click(reg->ToolbarButton971);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen.size(), 1);
+    }
+    EXPECT_EQ(questions, QStringList{refusal(key, "La scadenza risulta già pagata (1.234,50 su 1.234,50): la banca non "
+                                                 "deve riscuoterla.")});
+
+    // Out of the batch, the print opens; a name cleared meanwhile on another
+    // workstation: "Email" refuses in the warning box and no mail form opens.
+    reg->PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    ASSERT_TRUE(reg->QScad->locate("CHIAVE", {key}));
+    reg->Estraidalladistinta1->trigger();
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    questions.clear();
+    const QString pdf = w.session().DirPrgLoc() + "/Documento.pdf";
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &dialog) {
+            auto *print = qobject_cast<duedates::TWPreStampeSca *>(&dialog);
+            ASSERT_TRUE(print) << dialog.metaObject()->className();
+            w.database().exec("UPDATE SCADENZE SET CLIENTE = NULL WHERE CHIAVE = ?", {other});
+            click(print->BEmail);
+            keptOpen = print->isVisible();
+            click(print->BEsci);
+        });
+        modal.scripts.push_back(answer("OK"));
+        click(reg->ToolbarButton971);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen.value(0), "TWPreStampeSca");
+        EXPECT_EQ(modal.seen.size(), 2);
+    }
+    EXPECT_EQ(questions, QStringList{refusal(other, "Manca il nome del cliente nella scadenza: indicare il cliente "
+                                                    "nella scadenza.")});
+    EXPECT_TRUE(keptOpen);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 } // namespace
