@@ -100,13 +100,15 @@ QList<BankRefusal> debtorFaults(const QString &name, const QString &abi, const Q
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char(' ');
     if (shown.trimmed().isEmpty())
-        faults << makeBankRefusal(BankFault::NoName,
-                          QStringLiteral("Manca il nome del cliente nella scadenza: indicare il cliente nella scadenza."));
+        faults << makeBankRefusal(BankFault::NoName, QStringLiteral("Manca il nome del cliente nella scadenza: "
+                                                                    "indicare il cliente nella scadenza."));
     if (!bankDigitsOnly(abi.trimmed()) || !bankDigitsOnly(cab.trimmed()))
-        faults << makeBankRefusal(BankFault::NoBank, QStringLiteral("Mancano ABI e CAB della banca del cliente nella scadenza: "
-                                                            "indicare la banca del cliente nella scadenza."));
+        faults << makeBankRefusal(BankFault::NoBank, QStringLiteral("Mancano ABI e CAB della banca del cliente nella "
+                                                                    "scadenza: indicare la banca del cliente nella "
+                                                                    "scadenza."));
     if (std::llround(amount * 100.0) <= 0)
-        faults << makeBankRefusal(BankFault::NotPositive, QStringLiteral("L'importo della scadenza deve essere maggiore di zero."));
+        faults << makeBankRefusal(BankFault::NotPositive,
+                                  QStringLiteral("L'importo della scadenza deve essere maggiore di zero."));
     return faults;
 }
 
@@ -608,11 +610,13 @@ QList<BankRefusal> TDMTabelleScad::RibaFaults(const Row &dueDate) const
 {
     QList<BankRefusal> faults;
     if (fieldText(dueDate, "TIPOSCAD") != QLatin1String("A"))
-        faults << makeBankRefusal(BankFault::Passive, QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!"));
+        faults << makeBankRefusal(BankFault::Passive,
+                                  QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!"));
     const QString mergedInto = fieldText(dueDate, "CHIAVEACC").trimmed();
     if (!mergedInto.isEmpty())
-        faults << makeBankRefusal(BankFault::Merged,
-                          QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(mergedInto));
+        faults << makeBankRefusal(
+            BankFault::Merged,
+            QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(mergedInto));
     // Paid by its state or by its payments: the receipt would ask the bank
     // for money already collected.
     const QString key = fieldText(dueDate, "CHIAVE").trimmed();
@@ -623,12 +627,12 @@ QList<BankRefusal> TDMTabelleScad::RibaFaults(const Row &dueDate) const
                                                                              platform::MoneyText(amount))
                                           : QString();
     if (state == QLatin1String("T") || (HasPaid(paid) && compareAmounts(paid, amount) >= 0))
-        faults << makeBankRefusal(BankFault::Paid,
-                          QStringLiteral("La scadenza risulta già pagata%1: la banca non deve riscuoterla.").arg(howMuch));
+        faults << makeBankRefusal(
+            BankFault::Paid, QStringLiteral("La scadenza risulta già pagata%1: la banca non deve riscuoterla.").arg(howMuch));
     else if (state == QLatin1String("P") || HasPaid(paid))
-        faults << makeBankRefusal(BankFault::PaidInPart, QStringLiteral("La scadenza risulta già pagata in parte%1: la ricevuta "
-                                                                "chiederebbe alla banca l'intero importo.")
-                                                     .arg(howMuch));
+        faults << makeBankRefusal(BankFault::PaidInPart, QStringLiteral("La scadenza risulta già pagata in parte%1: la "
+                                                                        "ricevuta chiederebbe alla banca l'intero importo.")
+                                                             .arg(howMuch));
     TableRows banks(m_db, QStringLiteral("Banca.DBF"));
     const Row bank = banks.first(QStringLiteral("CODBANCA = ?"),
                                  banks.keyParams(QStringLiteral("CODBANCA"), fieldText(dueDate, "BANCACLI")))

@@ -163,7 +163,10 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
         info(f.reason);
         return false;
     }
-    if (setPaid && (!stored || m_store->RemainderPayment(editKey)))
+    // Asked when there is something left to record as paid.
+    const double left = values.value(QStringLiteral("IMPORTO")).toDouble()
+                        - (stored ? m_store->PaidAmount(editKey) : 0.0);
+    if (setPaid && TDMTabelleScad::HasPaid(left))
         return confirmPaymentInBatch(values);
     return true;
 }
