@@ -245,6 +245,9 @@ TEST_F(InvoicePrintTest, TheDeferredInvoiceShowsTheDeliveryNotesWholeReferenceIn
         if (i.band == reports::BandType::Detail && i.printing > line->printing)
             EXPECT_GE(i.rect.top() + 1e-6, line->rect.bottom()) << i.name.toStdString() << " " << i.text.toStdString();
 
+    // The PDF for a person to look at, when asked (tests/documents/screenshot.sh).
+    if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/fattura-differita.pdf"));
     // The PDF: the whole reference, its date included, and every word of it
     // inside the description's column (a text cut at the column's edge still
     // carries its letters beyond it, unseen).
