@@ -1,5 +1,7 @@
 #include "accounting/TFReportDialogs.h"
 
+#include "reports/SaveFolder.h"
+
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -32,9 +34,11 @@ std::optional<QString> TFReportDialogs::askSaveFile(const QString &title, const 
     // "testo|txt" names the files shown.
     const QStringList parts = filter.split(QLatin1Char('|'));
     const QString qtFilter = parts.size() == 2 ? parts[0] + QStringLiteral(" (*.") + parts[1] + QLatin1Char(')') : QString();
-    const QString path = QFileDialog::getSaveFileName(m_parent, title, defaultName, qtFilter);
+    // Opens where the person last saved a print (else in the documents folder).
+    const QString path = QFileDialog::getSaveFileName(m_parent, title, reports::ProposedSavePath(defaultName), qtFilter);
     if (path.isEmpty())
         return std::nullopt;
+    reports::RememberReportSaveFolder(path);
     return path;
 }
 

@@ -19,7 +19,7 @@
 //                            in front (the modal one, else the main window),
 //                            saved there under the name the file holds.
 
-#include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "accounting/TWPrincipale.h"
 #include "core/AliasList.h"
@@ -50,7 +50,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("Semprulo"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));

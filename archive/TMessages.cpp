@@ -62,7 +62,8 @@ void TMessages::setLanguage(TLanguage language)
 
 TLanguage TMessages::systemLanguage()
 {
-    switch (QLocale().language()) {
+    // The system's language, not the programs' default locale (which is Italian).
+    switch (QLocale::system().language()) {
     case QLocale::Chinese: return TLanguage::lgChinese;
     case QLocale::Czech: return TLanguage::lgCzech;
     case QLocale::Danish: return TLanguage::lgDanish;

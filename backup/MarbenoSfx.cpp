@@ -4,6 +4,7 @@
 // It shows a window; with --terminale, or where there is no display, it
 // works on the terminal, for scripts.
 #include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "archive/ConsoleArchiveDialogs.h"
 #include "backup/SfxExtraction.h"
 #include "backup/TfrmSfx.h"
@@ -54,7 +55,7 @@ int main(int argc, char **argv)
         return extraction.run(target);
     }
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoSfx"));
     const QString target = rest.isEmpty() ? QDir::currentPath() : rest.front();

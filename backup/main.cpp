@@ -1,4 +1,5 @@
 #include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "archive/ConsoleArchiveDialogs.h"
 #include "backup/BackupRun.h"
 #include "backup/TfrmMain.h"
@@ -69,7 +70,7 @@ int main(int argc, char **argv)
     if (argc > 1 && QByteArray(argv[1]) == "--terminale")
         return runInTerminal(argc, argv);
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("MarbenoBackup"));
     ui::ArchiveDialogs dialogs;

@@ -8,7 +8,7 @@
 //                                  drawn and saved as a picture too;
 // CASSOLVA_REPORT_SCREENSHOT=<png> and the preview of the report by area.
 
-#include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
@@ -47,7 +47,7 @@ QString findDataFolder(const QStringList &arguments)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("Cassolva"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));

@@ -84,7 +84,7 @@ QStringList CommaTextItems(const QString &line)
 std::optional<double> NumberOf(const QString &text)
 {
     // The workstation's notation first, then the Italian decimal comma, then a point.
-    for (const QLocale &locale : {QLocale(), QLocale(QLocale::Italian, QLocale::Italy), QLocale::c()}) {
+    for (const QLocale &locale : {QLocale::system(), QLocale(QLocale::Italian, QLocale::Italy), QLocale::c()}) {
         bool ok = false;
         const double v = locale.toDouble(text.trimmed(), &ok);
         if (ok)

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QHash>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace platform {
@@ -48,6 +49,9 @@ QStringList ItalianTranslationFolders()
 
 bool LoadItalianTranslations(QCoreApplication &app)
 {
+    // Dates, numbers, sizes and the type names of the file dialogs in Italian,
+    // whatever the system's locale (QLocale::system() still tells that one).
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
     QCoreApplication::installTranslator(new MissingQtTexts(&app));
     for (const QString &folder : ItalianTranslationFolders()) {
         auto *translator = new QTranslator(&app);

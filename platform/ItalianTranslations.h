@@ -7,6 +7,7 @@ class QCoreApplication;
 
 namespace platform {
 
+// Italian (Italy) as the default locale, whatever the system's is, and
 // Qt's own texts (file dialogs, input boxes, the menus of text fields, the
 // buttons of message boxes) in Italian: a translator on "qtbase_it" from
 // Qt's translations folder (Debian's qt6-translations-l10n), else from a

@@ -5,7 +5,7 @@
 //
 // Test and documentation hook: TARVELLO_SCREENSHOT=<png> saves the import
 // form, with its details shown, as a picture once it is on screen, and ends.
-#include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "core/AliasList.h"
 #include "core/ProgramFolders.h"
@@ -27,7 +27,7 @@ using namespace pricelistimport;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationDisplayName(QStringLiteral("Orvetta"));
     shell::PlainDialogs ui;

@@ -80,7 +80,10 @@ ReportLayout DefaultDocumentLayout()
     b.band(BandType::Detail, 5.5)
         .font(8.5)
         .field(QStringLiteral("Dettaglio.CODFORN"), {1, 0, 27, 5.5})
-        .field(QStringLiteral("Dettaglio.DESCRIZION"), {29, 0, 72, 5.5})
+        // The description takes as many lines as its text needs (a delivery
+        // note's reference with its date): the row grows, its rule follows.
+        .field(QStringLiteral("Dettaglio.DESCRIZION"), {29, 1, 72, 4.5}, {}, Qt::AlignLeft | Qt::AlignTop)
+        .wrap()
         .field(QStringLiteral("Dettaglio.UM"), {102, 0, 9, 5.5})
         .field(QStringLiteral("Dettaglio.QTA"), {111, 0, 15, 5.5}, money, right)
         .field(QStringLiteral("Dettaglio.PREZZO1"), {127, 0, 19, 5.5}, money, right)

@@ -312,8 +312,15 @@ ReportHooks TFStampaDoc::Hooks() const
     ReportHooks h;
     const bool fourDecimals = CheckBox3->isChecked();
     h.beforeDetail = [fourDecimals](BandInstance &b) {
-        // Padding rows (no AUTOINC) print blank.
-        b.setDataBoundVisible(!b.value(QStringLiteral("AUTOINC")).isNull());
+        // Padding rows (no AUTOINC) print blank, and only where the page has
+        // room for them: when wrapped descriptions made rows taller, the
+        // last page is filled, not followed by a page of blank rows.
+        const bool padding = b.value(QStringLiteral("AUTOINC")).isNull();
+        b.setDataBoundVisible(!padding);
+        if (padding && b.roomLeft() < b.designHeight() - 1e-6) {
+            b.visible = false;
+            return;
+        }
         const double price = b.value(QStringLiteral("PREZZO1")).toDouble();
         // Four decimals where the price has them: 1,20 stays 1,20, 1,2345 shows all four.
         if (price != 0 && fourDecimals)

@@ -1,5 +1,7 @@
 #include "reports/ReportDialogs.h"
 
+#include "reports/SaveFolder.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -38,16 +40,15 @@ bool QtReportDialogs::choosePrinter(QPrinter &printer, QWidget *parent)
     printer.setDocName(QFileInfo(fileName).completeBaseName());
     QPrintDialog dialog(&printer, parent);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    // Printed to a file, it goes where the person last saved (else in the
+    // documents folder), not into the program's working folder.
     if (printer.outputFileName().isEmpty())
-        if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"))) {
-            const QFileInfo proposed(file->text());
-            const QString folder = file->text().isEmpty() ? QDir::homePath()
-                                   : proposed.isDir()      ? proposed.absoluteFilePath()
-                                                           : proposed.absolutePath();
-            file->setText(QDir(folder).filePath(fileName));
-        }
+        if (auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            file->setText(ProposedSavePath(fileName));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     printer.setDocName(jobName);
+    if (accepted && !printer.outputFileName().isEmpty())
+        RememberReportSaveFolder(printer.outputFileName());
     return accepted;
 }
 

@@ -332,6 +332,7 @@ void ReportRun::printBand(const Band &band, bool fromSnapshot)
 {
     BandInstance b;
     fillInstance(b, band, fromSnapshot);
+    b.m_roomLeft = m_bodyBottom - m_y;
     if (band.type == BandType::Detail && H.beforeDetail)
         H.beforeDetail(b);
     if (H.beforeBand)
@@ -448,6 +449,9 @@ void ReportRun::placeItems(BandInstance &b, double top)
     const double left = L.page.left;
     const Band &band = *b.m_band;
     const double height = bandHeight(b, m_fromSnapshot);
+    // What lies on the band's bottom edge (the rule under a row) goes down
+    // with it when a wrapped text makes the band taller.
+    const double grown = height - band.height;
     for (int i = 0; i < b.m_items.size(); ++i) {
         const ReportItem &item = b.m_items[i];
         if (!item.visible)
@@ -458,7 +462,8 @@ void ReportRun::placeItems(BandInstance &b, double top)
         p.printing = m_printing;
         p.index = i;
         p.row = band.type == BandType::Detail ? m_row : -1;
-        p.rect = item.rect.translated(left, top);
+        const bool onBottomEdge = grown > 1e-6 && item.rect.top() >= band.height - 1e-6;
+        p.rect = item.rect.translated(left, top + (onBottomEdge ? grown : 0));
         p.color = item.color;
         p.background = item.background;
         p.lineWidth = item.lineWidth;

@@ -33,6 +33,10 @@ public:
     int absolutePage() const { return m_absolute; }
     int absolutePageCount() const { return m_absoluteCount; }
     bool isLastPage() const { return m_absoluteCount > 0 && m_absolute == m_absoluteCount; }
+    // The band's height in the layout (wrapped texts may make it taller), and
+    // the room (mm) left on the page where it would print, above the footer.
+    double designHeight() const { return m_band->height; }
+    double roomLeft() const { return m_roomLeft; }
     // The value of a field at the row this band prints.
     QVariant value(const QString &field) const;
     const ReportData &data() const { return *m_data; }
@@ -42,6 +46,7 @@ private:
     const Band *m_band = nullptr;
     QList<ReportItem> m_items;
     int m_page = 0, m_pageCount = 0, m_absolute = 0, m_absoluteCount = 0;
+    double m_roomLeft = 0;
     const ReportData *m_data = nullptr;
     std::function<QVariant(const QString &)> m_value;
 };

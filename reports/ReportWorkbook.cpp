@@ -1,10 +1,12 @@
 #include "reports/ReportWorkbook.h"
 
 #include "reports/ReportTable.h"
+#include "reports/ZipRewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -87,7 +89,11 @@ std::optional<ShownNumber> shownNumber(const PageItem &item)
         const int decimals = point < 0 ? 0 : int(shown->format.size() - point - 1);
         if (std::abs(shown->value - value) > 0.5 * std::pow(10.0, -decimals) + 1e-9)
             return std::nullopt;
-        shown->value = value;
+        // The cell holds the number as the page shows it: 86,40 is stored as
+        // 86.4, not as the 86.40000000000001 that a sum may have left ("-0,00"
+        // as 0).
+        if (shown->value == 0)
+            shown->value = 0;
         return shown;
     }
     // A currency of one to three capitals (a dot after it) or the euro sign,
@@ -151,6 +157,43 @@ private:
     QHash<QByteArray, lxw_format *> m_numbers;
     lxw_format *m_bold = nullptr;
 };
+
+// The library writes a number cell's value with 16 significant digits, so
+// that 86.4 reads "86.40000000000001" in the file: each number of a sheet is
+// written back in the fewest digits that give the same value ("86.4").
+bool shortestNumbers(const QString &name, QByteArray &xml)
+{
+    if (!name.startsWith(QLatin1String("xl/worksheets/")) || !name.endsWith(QLatin1String(".xml")))
+        return false;
+    static const QRegularExpression cell(QStringLiteral("(<c [^>]*>)<v>([-+0-9.Ee]+)</v>"));
+    const QString text = QString::fromUtf8(xml);
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    bool changed = false;
+    for (auto it = cell.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        // Only number cells: shared strings, Booleans and the like keep their value.
+        if (m.captured(1).contains(QLatin1String(" t=\"")) && !m.captured(1).contains(QLatin1String(" t=\"n\"")))
+            continue;
+        bool ok = false;
+        const double value = m.captured(2).toDouble(&ok);
+        if (!ok)
+            continue;
+        const QString shortest = QString::number(value, 'g', QLocale::FloatingPointShortest);
+        if (shortest == m.captured(2))
+            continue;
+        out += QStringView(text).mid(from, m.capturedStart(2) - from);
+        out += shortest;
+        from = m.capturedEnd(2);
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    out += QStringView(text).mid(from);
+    xml = out.toUtf8();
+    return true;
+}
 
 bool blank(const PageItem *item)
 {
@@ -260,10 +303,13 @@ bool exportWorkbook(const PageModel &model, const QString &path)
     QFile written(temporary.fileName());
     if (!written.open(QIODevice::ReadOnly))
         return false;
+    QByteArray bytes = written.readAll();
+    if (!RewriteZipEntries(bytes, shortestNumbers))
+        return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(written.readAll());
+    file.write(bytes);
     return file.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
+#include "reports/SaveFolder.h"
 
 #include <algorithm>
 
@@ -284,9 +285,10 @@ void TFPreview::SavePdfClick()
 {
     const QString proposedType = exportFormatInfo(ExportFormat::Pdf).filter;
     QString type = proposedType;
-    const auto name = m_dialogs.saveFileNameOfType(this, QStringLiteral("Salva con nome"), exportFilters(),
-                                                   m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName,
-                                                   &type);
+    // The dialog opens where the person last saved (else in the documents folder).
+    const auto name = m_dialogs.saveFileNameOfType(
+        this, QStringLiteral("Salva con nome"), exportFilters(),
+        ProposedSavePath(m_pdfName.isEmpty() ? PdfNameForTitle(m_model.title) : m_pdfName), &type);
     if (!name)
         return;
     // A type the user chose gives the format, and its suffix to the name; with
@@ -319,6 +321,7 @@ void TFPreview::SavePdfClick()
             m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
         return;
     }
+    RememberReportSaveFolder(path);
     if (files.size() > 1 && m_ui)
         m_ui->showMessage(QStringLiteral("Salvate %1 pagine, una per file: da %2 a %3.")
                               .arg(files.size())

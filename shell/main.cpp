@@ -1,4 +1,4 @@
-#include "platform/ItalianTranslations.h"
+#include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "core/EngineRoutines.h"
 #include "catalog/CatalogCommands.h"
@@ -74,7 +74,7 @@ public:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    platform::LoadItalianTranslations(app);
+    ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     QApplication::setApplicationName(QStringLiteral("Tarvello"));

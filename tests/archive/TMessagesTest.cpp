@@ -5,9 +5,11 @@
 #include "archive/TArchMessages.h"
 #include "archive/ScriptedArchiveDialogs.h"
 #include "archive/TArchiver.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TempDir.h"
 
 #include <QLocale>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -30,28 +32,16 @@ TEST(TMessagesTest, LanguagesAndDialogTexts)
     EXPECT_EQ(m.format(m.InsertDisk, {2, QStringLiteral("A:")}),
               QStringLiteral("Inserire il disco per il segmento #2 nell'unità A:"));
 
-    // Automatic follows the user's language; unknown languages read English.
-    const QLocale saved;
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    // Assigning copies the texts. (Automatic follows the system's language:
+    // below, in processes of their own.)
     {
         TArchiver a;
-        EXPECT_EQ(a.language(), TLanguage::lgAutomatic);
-        EXPECT_EQ(a.messages().ArchiveIsReadOnly, QStringLiteral("Archivio in sola lettura"));
-        EXPECT_EQ(DialogTexts::current().no, QStringLiteral("&No"));
-        EXPECT_EQ(DialogTexts::current().cancel, QStringLiteral("Annulla"));
-    }
-    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
-    {
-        TArchiver a;
-        EXPECT_EQ(a.messages().ArchiveIsReadOnly, QStringLiteral("Archive is ReadOnly"));
-        // Assigning copies the texts.
         TArchMessages italian;
         italian.setLanguage(TLanguage::lgItalian);
         a.setMessages(italian);
         EXPECT_EQ(a.messages().NeedExtractPath,
                   QStringLiteral("Serve un indirizzo per l'estrazione (proprietà ExtractPath)"));
     }
-    QLocale::setDefault(saved);
 }
 
 // The placeholders of a text, in their order.
@@ -117,33 +107,69 @@ TEST(TMessagesTest, EveryLanguageHasEveryKeyInItsOwnWords)
               QStringLiteral("Füge A.DB hinzu (1.234.567)"));
 }
 
-TEST(TMessagesTest, AnAutomaticComponentSpeaksTheUsersLanguage)
+// An archive component left to choose its language (lgAutomatic), in a
+// process whose default locale is Italian, as in the programs: its language,
+// its read-only message, its dialogs' Yes, No and Cancel and its refusal of a
+// key the cipher would ignore, "|" between them.
+TARVELLO_CHILD(automaticArchiveTexts)
 {
-    // A key the cipher would ignore, refused in the words of the user's language.
+    Q_UNUSED(args)
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    testsupport::TempDir dir;
+    ScriptedArchiveDialogs dialogs;
+    dialogs.passwordAnswers = {QString(66, u'y')};
+    TArchiver a(&dialogs);
+    const DialogTexts &texts = DialogTexts::current();
+    QStringList out{QString::number(int(a.language())), a.messages().ArchiveIsReadOnly, texts.yes, texts.no,
+                    texts.cancel};
+    a.setOptions(TOptions(kDefaultOptions) + oCrypt);
+    a.setFileName(dir.file(QStringLiteral("k.mmm")));
+    try {
+        a.open();
+        out << QStringLiteral("(aperto)");
+    } catch (const EAbort &) {
+        out << dialogs.texts(ScriptedArchiveDialogs::Kind::Message).value(0);
+    }
+    std::fputs((out.join(u'|') + u'\n').toUtf8().constData(), stdout);
+    return 0;
+}
+
+TEST(TMessagesTest, AnAutomaticComponentSpeaksTheSystemsLanguageWhateverTheProgramsDefault)
+{
+    // The system's language comes from the environment; the programs' default
+    // locale (Italian) does not choose it. Unknown languages read English.
     struct Case {
-        QLocale::Language locale;
-        const char *refusal, *yes;
+        const char *system;
+        const char *readOnly, *yes, *no, *cancel, *refusal;
     };
     const Case cases[] = {
-        {QLocale::Italian, "La chiave deve contenere da 10 a 65 caratteri, senza simboli speciali.", "&Si"},
-        {QLocale::German, "Der Schlüssel muss 10 bis 65 Zeichen ohne Sonderzeichen enthalten.", "&Ja"},
-        {QLocale::Japanese, "The key must contain from 10 to 65 chars, without special symbols.", "&Yes"},
+        {"it_IT.UTF-8", "Archivio in sola lettura", "&Si", "&No", "Annulla",
+         "La chiave deve contenere da 10 a 65 caratteri, senza simboli speciali."},
+        {"de_DE.UTF-8", nullptr, "&Ja", nullptr, nullptr,
+         "Der Schlüssel muss 10 bis 65 Zeichen ohne Sonderzeichen enthalten."},
+        {"ja_JP.UTF-8", "Archive is ReadOnly", "&Yes", nullptr, nullptr,
+         "The key must contain from 10 to 65 chars, without special symbols."},
+        {"C", "Archive is ReadOnly", "&Yes", nullptr, nullptr,
+         "The key must contain from 10 to 65 chars, without special symbols."},
     };
-    testsupport::TempDir dir;
-    const QLocale saved;
     for (const Case &c : cases) {
-        QLocale::setDefault(QLocale(c.locale));
-        ScriptedArchiveDialogs dialogs;
-        dialogs.passwordAnswers = {QString(66, u'y')};
-        TArchiver a(&dialogs);
-        EXPECT_EQ(a.language(), TLanguage::lgAutomatic);
-        a.setOptions(TOptions(kDefaultOptions) + oCrypt);
-        a.setFileName(dir.file(QStringLiteral("k.mmm")));
-        EXPECT_THROW(a.open(), EAbort);
-        EXPECT_EQ(dialogs.texts(ScriptedArchiveDialogs::Kind::Message).value(0), QString::fromUtf8(c.refusal));
-        EXPECT_EQ(DialogTexts::current().yes, QString::fromUtf8(c.yes));
+        QProcessEnvironment env = testsupport::cLocaleEnvironment();
+        for (const char *name : {"LC_ALL", "LANG", "LC_MESSAGES", "LC_NUMERIC", "LC_TIME"})
+            env.insert(QLatin1String(name), QLatin1String(c.system));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(testsupport::selfPath(), {QStringLiteral("--child"), QStringLiteral("automaticArchiveTexts")});
+        ASSERT_TRUE(p.waitForFinished(60000)) << c.system;
+        ASSERT_EQ(p.exitCode(), 0) << c.system << p.readAllStandardError().toStdString();
+        const QStringList said = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(u'|');
+        ASSERT_EQ(said.size(), 6) << c.system << said.join(u'|').toStdString();
+        EXPECT_EQ(said[0], QString::number(int(TLanguage::lgAutomatic))) << c.system;
+        const std::pair<int, const char *> expected[] = {
+            {1, c.readOnly}, {2, c.yes}, {3, c.no}, {4, c.cancel}, {5, c.refusal}};
+        for (const auto &[at, text] : expected)
+            if (text)
+                EXPECT_EQ(said[at], QString::fromUtf8(text)) << c.system;
     }
-    QLocale::setDefault(saved);
 }
 
 TEST(TMessagesTest, ShortenPathKeepsDriveFirstAndLastFolder)

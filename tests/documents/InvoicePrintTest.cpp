@@ -7,8 +7,11 @@
 #include "DocumentsFixture.h"
 
 #include "core/CompanyData.h"
+#include "documents/TFImpSel.h"
+#include "documents/TFLTDoc.h"
 #include "printing/TFStampaDoc.h"
 #include "reports/ReportDialogs.h"
+#include "reports/ReportPainter.h"
 #include "reports/TFPreview.h"
 #include "shell/PrintCommands.h"
 
@@ -38,6 +41,29 @@ protected:
         if (!p.waitForFinished(20000) || p.exitCode() != 0)
             return {};
         return QString::fromUtf8(p.readAllStandardOutput()).split(u'\f', Qt::SkipEmptyParts);
+    }
+    // The words of a PDF's first page with their boxes, in points from the
+    // page's top left corner.
+    static QList<std::pair<QString, QRectF>> pdfWords(const QString &path)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), path,
+                                              QStringLiteral("-")});
+        if (!p.waitForFinished(20000) || p.exitCode() != 0)
+            return {};
+        static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+        QList<std::pair<QString, QRectF>> out;
+        const QString html = QString::fromUtf8(p.readAllStandardOutput());
+        for (auto it = word.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QPointF from(m.captured(1).toDouble(), m.captured(2).toDouble());
+            const QPointF to(m.captured(3).toDouble(), m.captured(4).toDouble());
+            QString text = m.captured(5);
+            text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+            out.append({text, QRectF(from, to)});
+        }
+        return out;
     }
     static double amount(const QString &text)
     {
@@ -143,6 +169,105 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
     EXPECT_EQ(rates, (QStringList{QStringLiteral("22%"), QStringLiteral("Es.art.15")})) << text.toStdString();
     EXPECT_NEAR(summary, total, 0.005) << text.toStdString();
     EXPECT_TRUE(text.contains(QLocale(QLocale::Italian).toString(total, 'f', 2)));
+}
+
+// A deferred invoice made as a person makes it: a delivery note, then an
+// invoice that takes its lines ("Inserisci documento"), printed through the
+// shipped template and saved as PDF from the preview. The reference line
+// names the delivery note's number and date, and the customer reads it whole.
+TEST_F(InvoicePrintTest, TheDeferredInvoiceShowsTheDeliveryNotesWholeReferenceInThePreviewAndThePdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    clock.set(QDate(2024, 12, 15).startOfDay());
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    // The delivery notes of this test only: the sample's are taken away.
+    db().exec(QStringLiteral("DELETE FROM docd00 WHERE NUMERO IN (SELECT NUMERO FROM doct00 WHERE TIPODOC = 'BO')"));
+    db().exec(QStringLiteral("DELETE FROM doct00 WHERE TIPODOC = 'BO'"));
+    newDocument(QStringLiteral("BO"), QStringLiteral("2"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 4));
+    ASSERT_TRUE(commands->SaveDocument());
+
+    newDocument(QStringLiteral("FA"), QStringLiteral("7"), QStringLiteral("C0002"));
+    drivers.push_back(chooseType(QStringLiteral("BO")));
+    drivers.push_back([](QDialog &d) {
+        auto &list = static_cast<documents::TFLTDoc &>(d);
+        list.CheckSelettiva->setChecked(true);
+        EXPECT_TRUE(clickRow(list.DBGrid1, QStringLiteral("NUMDOC"), QStringLiteral("2")));
+        click(d, "BtnImporta");
+    });
+    drivers.push_back([](QDialog &d) {
+        static_cast<documents::TFImpSel &>(d).SelezionaTutto->trigger();
+        click(d, "BtnImporta");
+    });
+    trigger("InserisciDocumento");
+    const QString reference = QStringLiteral("RIF. DOCUMENTO DI TRASPORTO N° 2 DEL 15/12/2024");
+    ASSERT_TRUE(lines().join(u'|').contains(reference)) << lines().join(u'|').toStdString();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    const QString pdf = dir.file(QStringLiteral("fattura-differita.pdf"));
+    reports::PageModel shown;
+    dialogs.onModal = [&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+            click(*form, "Button2");
+        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+            shown = preview->model();
+            dialogs.fileNames.push_back(pdf);
+            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+        }
+        d.hide();
+        return 0;
+    };
+    answers.clear();
+    trigger("FileStampaDocumento");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+
+    // The preview: the reference whole, on lines that hold it, above the next row.
+    ASSERT_EQ(shown.pageCount(), 1);
+    const reports::PageItem *line = nullptr;
+    for (const reports::PageItem *d : shown.pages[0].itemsNamed(QStringLiteral("DESCRIZION")))
+        if (d->text == reference)
+            line = d;
+    ASSERT_NE(line, nullptr);
+    EXPECT_GE(line->rect.height() + 1e-6, reports::wrappedTextHeight(line->text, line->font, line->rect.width()));
+    EXPECT_TRUE(line->wrap);
+    for (const reports::PageItem &i : shown.pages[0].items)
+        if (i.band == reports::BandType::Detail && i.printing > line->printing)
+            EXPECT_GE(i.rect.top() + 1e-6, line->rect.bottom()) << i.name.toStdString() << " " << i.text.toStdString();
+
+    // The PDF for a person to look at, when asked (tests/documents/screenshot.sh).
+    if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty())
+        QFile::copy(pdf, shots + QStringLiteral("/fattura-differita.pdf"));
+    // The PDF: the whole reference, its date included, and every word of it
+    // inside the description's column (a text cut at the column's edge still
+    // carries its letters beyond it, unseen).
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].simplified().contains(reference)) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains(QLatin1String("PRESA BIPASSO"))) << pages[0].toStdString();
+    const double left = (line->rect.left() - 0.5) * 72 / 25.4, right = (line->rect.right() + 0.5) * 72 / 25.4;
+    const QList<std::pair<QString, QRectF>> words = pdfWords(pdf);
+    int found = 0;
+    for (const QString &word : reference.split(u' '))
+        for (const auto &[text, box] : words)
+            if (text == word && box.top() > line->rect.top() * 72 / 25.4 - 2 &&
+                box.bottom() < line->rect.bottom() * 72 / 25.4 + 2) {
+                ++found;
+                EXPECT_GE(box.left(), left) << word.toStdString();
+                EXPECT_LE(box.right(), right) << word.toStdString();
+                break;
+            }
+    EXPECT_EQ(found, reference.split(u' ').size());
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "PluginsFixture.h"
 
 #include "duedates/DueDateCommand.h"
-#include "platform/ItalianTranslations.h"
 #include "tests/support/ChildProcess.h"
+#include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "warehouse/WarehouseCommands.h"
 #include "worksites/WorkSiteCommand.h"
@@ -158,7 +158,7 @@ protected:
     // screen, every command of the main menus wired.
     void startAsTheProgram()
     {
-        platform::LoadItalianTranslations(*QCoreApplication::instance());
+        ui::StartInItalian(*qApp);
         ui::ScreenFit::install(*qApp);
         // Before the look round the fixture's drivers answer (the first
         // document is made with them); then every window runs as in the

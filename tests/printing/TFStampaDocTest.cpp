@@ -5,6 +5,7 @@
 #include "printing/PrintDispatch.h"
 #include "printing/TFStampaDoc.h"
 #include "reports/ReportBuilder.h"
+#include "reports/ReportPainter.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -398,19 +400,20 @@ TEST_F(TFStampaDocTest, TheShippedLayoutPrintsTheSellerTheChargesOutsideVatAndCo
         EXPECT_EQ(item->text, QLatin1String(text)) << name;
     }
     // The comment line shows its text and no VAT code; the article line shows its own.
-    double commentTop = -1, articleTop = -1;
+    int commentRow = -1, articleRow = -1;
     for (const PageItem *i : page.itemsNamed(QStringLiteral("DESCRIZION"))) {
         if (i->text == QLatin1String("Consegna al piano"))
-            commentTop = i->rect.top();
+            commentRow = i->printing;
         if (i->text == QLatin1String("Articolo"))
-            articleTop = i->rect.top();
+            articleRow = i->printing;
     }
-    ASSERT_GE(commentTop, 0);
-    QList<double> vatTops;
+    ASSERT_GE(commentRow, 0);
+    ASSERT_GE(articleRow, 0);
+    QList<int> vatRows;
     for (const PageItem *i : page.itemsNamed(QStringLiteral("IVA")))
         if (i->text == QLatin1String("22"))
-            vatTops << i->rect.top();
-    EXPECT_EQ(vatTops, QList<double>{articleTop});
+            vatRows << i->printing;
+    EXPECT_EQ(vatRows, QList<int>{articleRow});
 }
 
 TEST_F(TFStampaDocTest, PagesBeforeTheLastCarryOnlyTheirPageNumberInTheFooter)
@@ -430,4 +433,68 @@ TEST_F(TFStampaDocTest, PagesBeforeTheLastCarryOnlyTheirPageNumberInTheFooter)
     EXPECT_EQ(footerTexts(model.pages[0]), QStringList{QStringLiteral("Pagina 1 di 2")});
     EXPECT_TRUE(footerTexts(model.pages[1]).contains(QStringLiteral("Totale")));
     EXPECT_TRUE(footerTexts(model.pages[1]).contains(QStringLiteral("Pagina 2 di 2")));
+}
+
+// A delivery note's reference and a longer description take the lines they
+// need: each row holds its whole text, the rule under it follows, no row
+// runs into the next nor into the footer, and the padding that fills the
+// last page stops where the page ends (no page of blank rows after it).
+TEST_F(TFStampaDocTest, LongDescriptionsPrintWholeOnRowsThatNeitherOverlapNorReachTheFooter)
+{
+    ReportTemplate::save(DefaultDocumentLayout(), templatePath);
+    const QString reference = QStringLiteral("RIF. DOCUMENTO DI TRASPORTO N° 2 DEL 15/12/2026");
+    // Near the 80 characters a line's description holds: three printed lines.
+    const QString longest =
+        QStringLiteral("QUADRO ELETTRICO DI DISTRIBUZIONE ISOLANTE 72 MODULI IP65 CON PORTA E SERRATURA");
+    // A first page of plain rows; on the second, rows that grow among plain ones.
+    for (int i = 1; i <= 40; ++i)
+        ws->addLine(QStringLiteral("Magazzino"), QStringLiteral("A1"), 2, 10.0 * i,
+                    i > 23 && i % 3 == 0   ? reference
+                    : i > 23 && i % 7 == 0 ? longest
+                                           : QStringLiteral("Articolo %1").arg(i));
+    auto form = openForm(0);
+    ASSERT_EQ(form->RxSpinEdit1->value(), 23); // the computed lines per page: padding on
+    form->ApplyPrintOptions();
+    const PageModel model = form->BuildModel();
+    ASSERT_GE(model.pageCount(), 2);
+    int references = 0, longs = 0;
+    for (const Page &page : model.pages) {
+        double footerTop = 297;
+        QMap<int, std::pair<double, double>> rows; // printing -> top, bottom
+        QMap<int, double> rules;                   // printing -> the rule under the row
+        for (const PageItem &i : page.items) {
+            if (i.band == BandType::PageFooter)
+                footerTop = std::min(footerTop, i.rect.top());
+            if (i.band != BandType::Detail)
+                continue;
+            if (i.kind == PageItem::Line)
+                rules.insert(i.printing, i.rect.top());
+            auto it = rows.find(i.printing);
+            if (it == rows.end())
+                it = rows.insert(i.printing, {i.rect.top(), i.rect.bottom()});
+            it->first = std::min(it->first, i.rect.top());
+            it->second = std::max(it->second, i.rect.bottom());
+        }
+        ASSERT_FALSE(rows.isEmpty()) << "page " << page.absolute;
+        double above = 0;
+        for (const auto &[top, bottom] : rows) {
+            EXPECT_GE(top + 1e-6, above) << "page " << page.absolute;
+            above = bottom;
+        }
+        EXPECT_LE(above, footerTop + 1e-6) << "page " << page.absolute;
+        for (const PageItem *d : page.itemsNamed(QStringLiteral("DESCRIZION"))) {
+            EXPECT_GE(d->rect.height() + 1e-6, wrappedTextHeight(d->text, d->font, d->rect.width())) << d->text.toStdString();
+            references += d->text == reference;
+            longs += d->text == longest;
+            // The rule under the row lies below its text.
+            ASSERT_TRUE(rules.contains(d->printing));
+            EXPECT_GE(rules.value(d->printing) + 1e-6, d->rect.bottom()) << d->text.toStdString();
+        }
+        // Every page carries lines of the document, not padding alone.
+        EXPECT_FALSE(page.itemsNamed(QStringLiteral("DESCRIZION")).isEmpty()) << "page " << page.absolute;
+    }
+    EXPECT_EQ(references, 6);
+    EXPECT_EQ(longs, 2);
+    EXPECT_EQ(model.pageCount(), 2);
+    EXPECT_NE(model.pages.last().item(QStringLiteral("TOTALE")), nullptr);
 }

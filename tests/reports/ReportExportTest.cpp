@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <optional>
 
 using namespace reports;
@@ -564,6 +566,48 @@ TEST(ReportExportTest, AmountsInTextsAreNumbersThatShowAsPrintedTheirCurrencyInc
             EXPECT_EQ(cell.value, QString::fromUtf8(c.text).trimmed());
         }
     }
+}
+
+// A sum leaves 86.40000000000001 where the page shows 86,40: the cell holds
+// the number the page shows, as the file stores it.
+TEST(ReportExportTest, NumbersAreStoredWithTheDecimalsThePageShows)
+{
+    const struct {
+        double value;
+        const char *format;
+        const char *stored;
+    } cases[] = {
+        {std::nextafter(86.4, 87.0), "#,0.00;-#,0.00", "86.4"}, // 86.40000000000001
+        {72 * 1.2, "#,0.00;-#,0.00", "86.4"},                   // 86.39999999999999
+        {0.1 + 0.2, "#,0.00;-#,0.00", "0.3"},
+        {1234.5, "#,0.00;-#,0.00", "1234.5"},
+        {-1.005 * 1000, "#,0.00;-#,0.00", "-1005"},
+        {2.675 + 1e-13, "#,0.0000;-#,0.0000", "2.675"},
+        {-0.001, "#,0.00;-#,0.00", "0"},
+        {7, "#,0", "7"},
+    };
+    ASSERT_NE(72 * 1.2, 86.4); // what a product leaves
+    testsupport::TempDir dir;
+    const QString path = dir.file(QStringLiteral("importi.xlsx"));
+    for (const auto &c : cases) {
+        ReportBuilder b(QStringLiteral("Importi"));
+        b.band(BandType::Detail, 6).field(QStringLiteral("IMPORTO"), {0, 0, 60, 6}, QString::fromUtf8(c.format));
+        ReportData data;
+        auto rows = std::make_unique<RowsSource>(QStringLiteral("Righe"), QStringList{"IMPORTO"});
+        rows->addRow({c.value});
+        data.add(std::move(rows), true);
+        ASSERT_TRUE(exportReport(ReportEngine::build(b.layout(), data), path, ExportFormat::Xlsx));
+        const Cell cell = sheetCells(path).value(QStringLiteral("A1"));
+        EXPECT_TRUE(cell.number) << c.stored;
+        EXPECT_EQ(cell.value, QLatin1String(c.stored));
+    }
+    // The file written back is a sound zip: its headers and checksums agree.
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        return;
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-tq"), path});
+    ASSERT_TRUE(unzip.waitForFinished(20000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
 }
 
 TEST(ReportExportTest, ThePreviewsSaveCommandWritesTheBatchWithItsTotalThroughQtsSaveDialog)

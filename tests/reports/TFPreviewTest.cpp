@@ -7,6 +7,7 @@
 #include "reports/ReportExport.h"
 #include "reports/TFPreview.h"
 
+#include "tests/support/ModalScripts.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QFileInfo>
 #include <QScreen>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSettings>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QTest>
@@ -126,7 +129,10 @@ TEST(TFPreviewTest, FitsTheScreenAndProposesAPdfNameAFileCanHave)
     EXPECT_LE(preview.frameGeometry().width(), room.width());
 
     QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
-    EXPECT_EQ(dialogs.starts, QStringList{"Stampa Fattura.pdf"});
+    // Proposed in a folder, never in the program's working folder.
+    ASSERT_EQ(dialogs.starts.size(), 1);
+    EXPECT_EQ(QFileInfo(dialogs.starts[0]).fileName(), QStringLiteral("Stampa Fattura.pdf"));
+    EXPECT_TRUE(QFileInfo(dialogs.starts[0]).isAbsolute()) << dialogs.starts[0].toStdString();
     const struct {
         const char *title, *name;
     } cases[] = {{"Stampa : Fattura", "Stampa Fattura.pdf"},
@@ -239,5 +245,77 @@ TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
     ASSERT_EQ(rows.size(), 25);
     EXPECT_EQ(rows[0], (QStringList{"Articolo 1", "2,00", "10,00"}));
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("fattura.pdf"))));
+    EXPECT_TRUE(ui.shown.isEmpty());
+}
+
+// The save dialog of the preview opens where the person last saved, else in
+// the documents folder, never in the program's working folder; the folder is
+// kept in the suite's settings, and printing to a file proposes it too.
+TEST(TFPreviewTest, SaveAndPrintToFileOpenWhereThePersonLastSavedElseInTheDocumentsFolder)
+{
+    testsupport::TempDir dir;
+    const QString home = dir.file(QStringLiteral("casa"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString chosen = dir.file(QStringLiteral("lavori/fatture"));
+    const QString working = dir.file(QStringLiteral("programmi"));
+    for (const QString &folder : {documents, chosen, working})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray savedHome = qgetenv("HOME");
+    const QString savedWorking = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home));
+    QDir::setCurrent(working);
+
+    QtReportDialogs dialogs;
+    platform::ScriptedUserInteraction ui;
+    QStringList opened;
+    QString printFile;
+    testsupport::ModalScripts modals;
+    // The first save opens in the documents folder; the person saves elsewhere.
+    modals.scripts.push_back([&](QDialog &d) {
+        auto *save = qobject_cast<QFileDialog *>(&d);
+        ASSERT_NE(save, nullptr);
+        opened << save->directory().absolutePath();
+        save->selectFile(chosen + QStringLiteral("/fattura.pdf"));
+        save->selectNameFilter(QStringLiteral("Documento PDF (*.pdf)"));
+        QTest::keyClick(save, Qt::Key_Return);
+    });
+    // The next one, in a new preview, opens there (cancelled); so does the
+    // file the print dialog proposes.
+    modals.scripts.push_back([&](QDialog &d) {
+        auto *save = qobject_cast<QFileDialog *>(&d);
+        ASSERT_NE(save, nullptr);
+        opened << save->directory().absolutePath();
+        save->reject();
+    });
+    modals.scripts.push_back([&](QDialog &d) {
+        auto *file = d.findChild<QLineEdit *>(QStringLiteral("filename"));
+        ASSERT_NE(file, nullptr);
+        printFile = file->text();
+        d.reject();
+    });
+    {
+        TFPreview preview(threePages(), dialogs, &ui);
+        preview.show();
+        QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+    }
+    EXPECT_TRUE(QFileInfo::exists(chosen + QStringLiteral("/fattura.pdf")));
+    {
+        TFPreview preview(threePages(), dialogs, &ui);
+        preview.show();
+        QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
+        QTest::mouseClick(preview.Print, Qt::LeftButton);
+    }
+    const QString remembered = QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vardo"),
+                                         QStringLiteral("Tarvello"))
+                                   .value(QStringLiteral("Anteprima/CartellaSalvataggio"))
+                                   .toString();
+    QDir::setCurrent(savedWorking);
+    qputenv("HOME", savedHome);
+    EXPECT_TRUE(modals.scripts.empty());
+    EXPECT_EQ(modals.unexpected, QStringList());
+    EXPECT_EQ(opened, (QStringList{documents, chosen}));
+    EXPECT_EQ(QFileInfo(printFile).absolutePath(), chosen);
+    EXPECT_TRUE(printFile.endsWith(QStringLiteral(".pdf"))) << printFile.toStdString();
+    EXPECT_EQ(remembered, chosen);
     EXPECT_TRUE(ui.shown.isEmpty());
 }

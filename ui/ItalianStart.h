@@ -1,0 +1,17 @@
+#pragma once
+
+class QApplication;
+
+namespace ui {
+
+// What every program of the suite does first, right after making its
+// application object: it works in Italian whatever the system says. Italian
+// (Italy) becomes the default locale, Qt's own texts are Italian
+// (platform::LoadItalianTranslations), and the file dialogs show their sizes
+// and dates the Italian way too (Qt formats those two columns with the
+// system's locale, not the default one). The system's locale itself stays
+// as it is: what follows the system (the archive engine's language) still
+// reads it through QLocale::system().
+void StartInItalian(QApplication &app);
+
+} // namespace ui
