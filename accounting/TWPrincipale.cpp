@@ -31,6 +31,8 @@
 #include "ui/DatasetGrid.h"
 #include "ui/DBNavigator.h"
 
+#include <algorithm>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
@@ -300,6 +302,10 @@ void TWPrincipale::buildBody()
                          "NProt", "Valuta", "Dare", "Avere"},
                         {"N° Reg (B)", "N° Reg.", "Data", "Cod. conto", "Conto", "Descrizione", "N° Fatt.",
                          "Data Fatt.", "N° Prot.", "Valuta", "Dare", "Avere"});
+    // An account's key reads whole: at most conto, sottoconto and
+    // partitario (4, 4 and 10 characters) with their two dashes; each period
+    // fits it to the longest key of the chart.
+    DBGrid1->setCodeColumn(QStringLiteral("ContoSottoconto"), 20);
     layout->addWidget(DBGrid1, 1);
     setCentralWidget(central);
     statusBar();
@@ -442,14 +448,24 @@ void TWPrincipale::ApplyPeriod()
     }
     m_dm->period = p;
     regs.setFiltered(true);
+    try {
+        const int longest = m_db.scalar(QStringLiteral("SELECT MAX(LENGTH(RTRIM(CSP))) FROM PDC")).toInt();
+        DBGrid1->setCodeColumn(QStringLiteral("ContoSottoconto"), std::clamp(longest, 9, 20));
+    } catch (const std::exception &) {
+        // The chart unreadable: the longest key there can be stays.
+    }
     regs.open();
     const QString format = p.Year() < 2002 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.00");
     regs.fieldByName(QStringLiteral("Dare")).setDisplayFormat(format);
     regs.fieldByName(QStringLiteral("Avere")).setDisplayFormat(format);
     DBGrid1->datasetModel()->reload();
+    // The designed widths, each at least its title's; the account's key
+    // keeps the width it was fitted to, so that it reads whole.
     const int widths[] = {55, 53, 70, 60, 160, 160, 50, 75, 60, 50, 90, 90};
+    const int key = DBGrid1->datasetModel()->columnOf(QStringLiteral("ContoSottoconto"));
     for (int i = 0; i < 12; ++i)
-        DBGrid1->setColumnWidth(i, widths[i] * 12 / 10);
+        if (i != key)
+            DBGrid1->setColumnWidth(i, std::max(widths[i] * 12 / 10, DBGrid1->titleWidth(i)));
 }
 
 void TWPrincipale::DeleteRegistrationClick()

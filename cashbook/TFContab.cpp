@@ -24,43 +24,17 @@
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
+#include <QBrush>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace cashbook {
 
-namespace {
-
-// Rows of suspended movements on a lime-green background.
-class SuspendedRowDelegate : public QStyledItemDelegate {
-public:
-    SuspendedRowDelegate(ui::DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-protected:
-    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
-    {
-        QStyledItemDelegate::initStyleOption(option, index);
-        engine::Dataset *ds = m_grid->datasetModel()->dataset();
-        engine::Field *flag = ds ? ds->findField(QStringLiteral("SOSPESO")) : nullptr;
-        if (!flag)
-            return;
-        const engine::Record *r = ds->recordAt(index.row() + 1);
-        const bool suspended = r && size_t(flag->index()) < r->values.size()
-                               && r->values[size_t(flag->index())].toBool();
-        option->backgroundBrush = suspended ? QBrush(QColor(0, 255, 0)) : QBrush(Qt::white);
-    }
-
-private:
-    ui::DBGrid *m_grid;
-};
-
-} // namespace
 
 template <typename F>
 bool TFContab::runStep(F &&step)
@@ -116,7 +90,15 @@ TFContab::TFContab(engine::Database &db, CassolvaFolders folders, platform::IUse
                           {QStringLiteral("Giorno"), QStringLiteral("Descrizione"), QStringLiteral("Valuta"),
                            QStringLiteral("Importo"), QStringLiteral("Mezzo"), QStringLiteral("Scadenza")});
     RxDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    RxDBGrid1->setItemDelegate(new SuspendedRowDelegate(RxDBGrid1));
+    // Suspended movements on a lime-green background, each row by its own
+    // record (the one being entered by the values typed so far).
+    RxDBGrid1->datasetModel()->setCellStyle(
+        [](const engine::Field &, const std::function<QVariant(const QString &)> &valueOf, int role, bool) {
+            if (role != Qt::BackgroundRole)
+                return QVariant();
+            return QVariant(valueOf(QStringLiteral("SOSPESO")).toBool() ? QBrush(QColor(0, 255, 0))
+                                                                       : QBrush(Qt::white));
+        });
     RxDBGrid1->installEventFilter(this);
     RxDBGrid1->viewport()->installEventFilter(this);
     setCentralWidget(RxDBGrid1);

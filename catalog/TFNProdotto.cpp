@@ -272,6 +272,9 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     layout->addLayout(right, 2);
     DBGrid2 = makeGrid(page, "DBGrid2", m_linksSource.get(), fields({"LISTINO", "SIGF", "CODF", "DESCRIZION"}),
                        fields({"Connessioni", "SIGF", "CODF", "DESCRIZION"}), h.ui, true);
+    // The codes read whole; the description takes the width they leave.
+    for (const char *code : {"LISTINO", "CODF"})
+        DBGrid2->setCodeColumn(QString::fromLatin1(code), 0);
     DBGrid2->installEventFilter(this);
     // A supplier article dropped on the connections becomes a connection.
     DBGrid2->setAcceptDrops(true);
@@ -305,8 +308,8 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     DBGrid1 = makeGrid(page, "DBGrid1", m_supplierSource.get(),
                        fields({"LISTINO", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}),
                        fields({"Listino", "SIGF", "CODF", "DESCRIZION", "NPEZZI", "VALUTA", "PRZ"}), h.ui, true);
-    for (int c = 4; c < 7; ++c)
-        DBGrid1->setColumnWidth(c, c == 6 ? 80 : 60);
+    for (const char *code : {"LISTINO", "CODF"})
+        DBGrid1->setCodeColumn(QString::fromLatin1(code), 0);
     DBGrid1->datasetModel()->setColumnLook(QStringLiteral("PRZ"), ui::DatasetModel::ColumnLook::Price);
     DBGrid1->installEventFilter(this);
     // The supplier articles are dragged from here onto the article or its connections.
@@ -463,7 +466,10 @@ void TFNProdotto::FormShow()
     PageControl1->setCurrentIndex(0);
     refreshPending();
     setNavigatorTarget(dataSource());
-    fitColumns();
+    // Fitted from the rows now open; the grids share their width out as
+    // the layout gives it to them.
+    for (ui::DBGrid *grid : {DBGrid1, DBGrid2})
+        grid->fitColumns();
 }
 
 void TFNProdotto::FormHide()
@@ -813,31 +819,6 @@ bool TFNProdotto::eventFilter(QObject *watched, QEvent *event)
         setNavigatorTarget(dataSource());
     }
     return MasterCard::eventFilter(watched, event);
-}
-
-void TFNProdotto::resizeEvent(QResizeEvent *event)
-{
-    MasterCard::resizeEvent(event);
-    fitColumns();
-}
-
-void TFNProdotto::fitColumns()
-{
-    // The descriptions take the width the other columns leave.
-    for (ui::DBGrid *grid : {DBGrid1, DBGrid2}) {
-        if (!grid || !grid->datasetModel())
-            continue;
-        const QStringList cols = grid->datasetModel()->columnFields();
-        int others = 0, description = -1;
-        for (int c = 0; c < cols.size(); ++c) {
-            if (cols.at(c) == QLatin1String("DESCRIZION"))
-                description = c;
-            else
-                others += grid->columnWidth(c);
-        }
-        if (description >= 0)
-            grid->setColumnWidth(description, qMax(120, grid->viewport()->width() - others - 4));
-    }
 }
 
 } // namespace catalog

@@ -96,7 +96,6 @@ public Q_SLOTS:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -106,7 +105,6 @@ private:
     void FormHide();
     bool inserting() const;
     void refreshPending();
-    void fitColumns();
     void setNavigatorTarget(engine::DataSource *source);
 
     std::unique_ptr<engine::DataSource> m_categoriesSource, m_linksSource, m_supplierSource, m_vatSource;

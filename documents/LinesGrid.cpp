@@ -234,9 +234,12 @@ void LinesGrid::applyWidths()
         const LineColumn &c = m_columns[i];
         if (IsPictureField(c.field))
             m_grid.setItemDelegateForColumn(i, m_pictures);
-        // A column of the default width is at least as wide as its title.
-        const int width = c.width < 0 ? std::max(int(DefaultWidth), m_grid.horizontalHeader()->sectionSizeHint(i))
-                                      : c.width;
+        // A titled column is at least as wide as the grid needs to show its
+        // title whole, whatever width it was given.
+        const int floor = c.title.trimmed().isEmpty() ? 0 : m_grid.titleWidth(i);
+        const int width = c.width < 0
+            ? std::max({int(DefaultWidth), floor, m_grid.horizontalHeader()->sectionSizeHint(i)})
+            : c.width == 0 ? 0 : std::max(c.width, floor);
         m_grid.setColumnHidden(i, width == 0);
         if (width > 0)
             m_grid.setColumnWidth(i, width);

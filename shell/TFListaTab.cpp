@@ -434,10 +434,10 @@ void TFListaTab::DBGrid1KeyPress(QChar key)
         const QString text = box.text();
         if (!text.startsWith(QLatin1Char('?'))) {
             Table->setIndexName(KeyIndexName);
-            Table->findNearest({text});
+            TFSearch::FindNearestText(*Table, KeyFieldName, {}, text);
         } else if (!SecondIndexName.trimmed().isEmpty()) {
             Table->setIndexName(SecondIndexName);
-            Table->findNearest({text.mid(1)});
+            TFSearch::FindNearestText(*Table, SecondFieldName, {}, text.mid(1));
         }
     });
     DBGrid1->setFocus();

@@ -128,11 +128,40 @@ void TFSearch::EditSearchChange(const QString &typedText)
                                       ? QString()
                                       : nearest(m_secondIndexName, m_secondFieldName, SecondFixedKeyValues, needle))
                                : nearest(m_keyIndexName, m_keyFieldName, FixedKeyValues, needle);
-    if (key.size() <= needle.size() || !key.startsWith(needle))
+    if (key.size() <= needle.size() || !key.startsWith(needle, Qt::CaseInsensitive))
         return;
+    // The value found is shown as it is stored; the part not typed is selected.
     const int typedLength = int(text.size());
-    EditSearch->setText(text + key.mid(needle.size()));
+    EditSearch->setText(text.left(text.size() - needle.size()) + key);
     EditSearch->setSelection(typedLength, int(key.size() - needle.size()));
+}
+
+bool TFSearch::FindNearestText(engine::Table &table, const QString &fieldName, const QVariantList &fixed,
+                               const QString &text)
+{
+    const engine::Field *field = table.findField(fieldName);
+    const auto landsOn = [&](const QString &sought) {
+        QVariantList key = fixed;
+        key << sought;
+        table.findNearest(key);
+        return field && field->asString().startsWith(text, Qt::CaseInsensitive);
+    };
+    if (!field) {
+        landsOn(text); // no field to compare with: the text as typed
+        return false;
+    }
+    // Names and codes are stored in capitals: those of the text are sought
+    // first, then the text as typed (a value stored as it was typed).
+    const QString capitals = text.toUpper();
+    if (landsOn(capitals))
+        return true;
+    if (capitals == text)
+        return false;
+    if (landsOn(text))
+        return true;
+    // Neither begins with the text: the nearest in capitals.
+    landsOn(capitals);
+    return false;
 }
 
 QString TFSearch::nearest(const QString &indexName, const QString &fieldName, const QVariantList &fixed,
@@ -143,9 +172,7 @@ QString TFSearch::nearest(const QString &indexName, const QString &fieldName, co
             m_table->setIndexName(indexName);
         if (m_table->isEmpty())
             return {};
-        QVariantList key = fixed;
-        key << text;
-        m_table->findNearest(key);
+        FindNearestText(*m_table, fieldName, fixed, text);
         // A row past the fixed values is not a match.
         const QStringList &fixedFields = &fixed == &FixedKeyValues ? FixedKeyFields : SecondFixedKeyFields;
         for (int i = 0; i < fixed.size() && i < fixedFields.size(); ++i)

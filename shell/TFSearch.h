@@ -35,6 +35,13 @@ public:
     // Whether a search box exists anywhere in the program.
     static bool IsOpen() { return s_instances > 0; }
 
+    // Positions the table, on its current index, on the nearest row whose
+    // field is at or after the text, without regard to case; `fixed` are the
+    // leading key values put before it. True when that row's field begins
+    // with the text. The box and the list window both seek through this.
+    static bool FindNearestText(engine::Table &table, const QString &fieldName, const QVariantList &fixed,
+                                const QString &text);
+
     // Puts the key that opened the box into it; the caret goes after it.
     void setStartText(const QString &text);
     QString text() const;

@@ -5,6 +5,8 @@
 #include "ui/DBSupport.h"
 #include "ui/DatasetModel.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -135,7 +137,8 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_model->columnFields() != m_fittedFields || m_fittedFields.isEmpty())
+        const bool byContent = std::any_of(m_codeColumns.cbegin(), m_codeColumns.cend(), [](int c) { return c == 0; });
+        if (m_model->columnFields() != m_fittedFields || m_fittedFields.isEmpty() || byContent)
             fitColumns();
     });
     // A width the window sets (or the user drags) is shared out again once it settles.
@@ -217,7 +220,6 @@ void DBGrid::setAllowsNewRows(bool allows)
 void DBGrid::fitColumns()
 {
     const QFontMetrics fm = fontMetrics();
-    const QFontMetrics headerFm = horizontalHeader()->fontMetrics();
     QStringList fitted;
     const bool sharing = m_sharing;
     m_sharing = true;
@@ -227,7 +229,7 @@ void DBGrid::fitColumns()
     m_stretchNaturalColumn = -1;
     for (int c = 0; c < m_model->columnCount(); ++c) {
         const Field *f = m_model->fieldAt(c);
-        const int title = headerFm.horizontalAdvance(m_model->headerData(c, Qt::Horizontal).toString()) + 16;
+        const int title = titleWidth(c);
         if (!f) {
             // No list open yet: its title shows whole meanwhile.
             if (columnWidth(c) < title)
@@ -235,7 +237,9 @@ void DBGrid::fitColumns()
             continue;
         }
         fitted << f->name();
-        int chars = f->displayWidth();
+        const auto code = m_codeColumns.constFind(f->name().toUpper());
+        const bool byContent = code != m_codeColumns.cend() && *code == 0;
+        int chars = code != m_codeColumns.cend() ? *code : f->displayWidth();
         if (chars <= 0) {
             switch (f->type()) {
             case FieldType::Char: chars = std::clamp(f->size(), 4, 30); break;
@@ -250,7 +254,7 @@ void DBGrid::fitColumns()
             default: chars = 12; break;
             }
         }
-        const int cell = fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
+        const int cell = byContent ? contentWidth(c) : fm.horizontalAdvance(QLatin1Char('0')) * chars + 12;
         setColumnWidth(c, std::min(std::max(cell, title), 400));
         if (f->type() == FieldType::Char || f->type() == FieldType::Memo) {
             m_textWidths[c] = columnWidth(c);
@@ -268,6 +272,36 @@ void DBGrid::fitColumns()
     shareWidth();
 }
 
+int DBGrid::titleWidth(int column) const
+{
+    return horizontalHeader()->fontMetrics().horizontalAdvance(m_model->headerData(column, Qt::Horizontal).toString())
+           + 16;
+}
+
+void DBGrid::setCodeColumn(const QString &field, int chars)
+{
+    m_codeColumns.insert(field.trimmed().toUpper(), chars);
+    m_fittedFields.clear();
+    if (m_model->columnCount() > 0)
+        fitColumns();
+}
+
+int DBGrid::contentWidth(int column) const
+{
+    // The rows of a screenful or two: a list of a million rows costs no more.
+    const QFontMetrics fm = fontMetrics();
+    int widest = fm.horizontalAdvance(QLatin1Char('0')) * 3;
+    for (int row = 0, rows = std::min(m_model->rowCount(), 200); row < rows; ++row)
+        widest = std::max(widest, fm.horizontalAdvance(m_model->index(row, column).data().toString()));
+    return widest + 12;
+}
+
+bool DBGrid::isCodeColumn(int column) const
+{
+    const Field *f = m_codeColumns.isEmpty() ? nullptr : m_model->fieldAt(column);
+    return f && m_codeColumns.contains(f->name().toUpper());
+}
+
 void DBGrid::setFillsWidth(bool on)
 {
     m_fillsWidth = on;
@@ -282,7 +316,7 @@ int DBGrid::stretchColumn() const
     // longest text (a memo last), then the first.
     int best = -1;
     for (int c = 0; c < m_textWidths.size() && c < m_model->columnCount(); ++c) {
-        if (m_textWidths[c] <= 0 || isColumnHidden(c))
+        if (m_textWidths[c] <= 0 || isColumnHidden(c) || isCodeColumn(c))
             continue;
         if (best < 0 || m_textWidths[c] > m_textWidths[best]
             || (m_textWidths[c] == m_textWidths[best] && m_textSizes[c] > m_textSizes[best]))
@@ -318,12 +352,10 @@ void DBGrid::setStretchColumn(int column)
 int DBGrid::textColumnFloor(int column) const
 {
     // A text column keeps its title whole and at least ten characters, or
-    // its own fitted width when that is less.
-    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-    const int titleWidth = horizontalHeader()->fontMetrics().horizontalAdvance(title) + 16;
+    // its own fitted width when that is less; a code column all of it.
     const int tenChars = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 12;
     const int fitted = column < m_textWidths.size() && m_textWidths[column] > 0 ? m_textWidths[column] : tenChars;
-    return std::max(titleWidth, std::min(tenChars, fitted));
+    return std::max(titleWidth(column), isCodeColumn(column) ? fitted : std::min(tenChars, fitted));
 }
 
 void DBGrid::scheduleShareWidth()

@@ -55,6 +55,14 @@ public:
 
     // Sets the column widths from the fields' sizes and display widths.
     void fitColumns();
+    // The narrowest a column may be with its title whole (the floor of every fit).
+    int titleWidth(int column) const;
+    // A column of codes that must read whole (an account's key, a supplier's
+    // code): fitted to codes of `chars` characters, or with 0 to the longest
+    // code of its first rows (fitted again whenever the rows are read anew),
+    // and to its title; it never gives up width to a narrow viewport nor
+    // takes the spare width.
+    void setCodeColumn(const QString &field, int chars);
 
     // The columns share the viewport's width: the stretch column takes the
     // width the others leave, and when the viewport is narrow the text
@@ -97,6 +105,8 @@ private:
     void shareWidth();
     void scheduleShareWidth();
     int textColumnFloor(int column) const;
+    bool isCodeColumn(int column) const;
+    int contentWidth(int column) const;
 
     DatasetModel *m_model = nullptr;
     DBGridDelegate *m_delegate = nullptr;
@@ -106,6 +116,7 @@ private:
     // Widths of the text columns at the last fit (0 for other columns).
     QList<int> m_textWidths;
     QList<int> m_textSizes; // their fields' sizes (0 for memos)
+    QHash<QString, int> m_codeColumns; // characters of the code columns, by upper-case field name
     // Width the other text columns gave up to a narrow viewport, by column.
     QHash<int, int> m_taken;
     int m_stretchColumn = -1;

@@ -19,6 +19,7 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "reports/ReportDialogs.h"
 #include "reports/TFPreview.h"
+#include "ui/DBCheckBox.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
@@ -561,6 +562,73 @@ TEST(TFContab, SuspendedMovementsAreLimeGreen)
     const QColor first = colourOfRow(0);
     EXPECT_TRUE(first == QColor(0, 255, 0) || first == t.w->RxDBGrid1->palette().color(QPalette::Highlight))
         << first.name().toStdString();
+}
+
+TEST(TFContab, WhileANewMovementIsEnteredEachRowKeepsTheColourOfItsOwnRecord)
+{
+    Window t;
+    t.realModal = true; // the detail runs with exec(), as in the program
+    t.d.addMovement({2024, 1, 1}, 10, "pagato 1");
+    t.d.addMovement({2024, 1, 2}, 10, "sospeso 2", {}, {}, true);
+    t.d.addMovement({2024, 1, 3}, 10, "pagato 3");
+    t.d.addMovement({2024, 1, 4}, 10, "sospeso 4", {}, {}, true);
+    t.d.addMovement({2024, 1, 5}, 10, "sospeso 5", {}, {}, true);
+    t.start();
+    t.w->resize(900, 500);
+    ui::DBGrid *grid = t.w->RxDBGrid1;
+    t.movements().first();
+    QApplication::processEvents();
+
+    // Each row as shown: the description, the colour the model gives and
+    // the colour painted at the row's right end.
+    struct Row {
+        QString text;
+        QColor given, painted;
+    };
+    const auto rows = [grid] {
+        const QImage image = grid->viewport()->grab().toImage();
+        std::vector<Row> out;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex spec = grid->model()->index(row, 1);
+            const QRect r = grid->visualRect(grid->model()->index(row, 5));
+            out.push_back({spec.data().toString().trimmed(), spec.data(Qt::BackgroundRole).value<QBrush>().color(),
+                           image.pixelColor(r.right() - 3, r.center().y())});
+        }
+        return out;
+    };
+    const QColor lime(0, 255, 0), white(Qt::white);
+    const auto expectOwnColours = [&](const std::vector<Row> &shown, int newRow, const QColor &newColour) {
+        ASSERT_EQ(shown.size(), 6u);
+        for (int row = 0; row < 6; ++row) {
+            SCOPED_TRACE(row);
+            const QColor own = row == newRow ? newColour : shown[row].text.startsWith("sospeso") ? lime : white;
+            EXPECT_EQ(shown[row].given.name(), own.name()) << shown[row].text.toStdString();
+            if (row != newRow) // the new row is the current one, drawn selected
+                EXPECT_EQ(shown[row].painted.name(), own.name()) << shown[row].text.toStdString();
+        }
+    };
+
+    // A new movement before the first row: the rows below keep their colours.
+    testsupport::ModalScripts modal;
+    std::vector<Row> entering, ticked;
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        QApplication::processEvents();
+        entering = rows();
+        QTest::mouseClick(f.DBCheckBox1, Qt::LeftButton, {}, QPoint(6, f.DBCheckBox1->height() / 2));
+        QApplication::processEvents();
+        ticked = rows();
+        f.BitBtn2->click();
+    });
+    t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    EXPECT_EQ(modal.seen, QStringList{"FDettMov"});
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    ASSERT_FALSE(entering.empty());
+    EXPECT_TRUE(entering[0].text.isEmpty()) << "the new row is the first";
+    expectOwnColours(entering, 0, white);
+    // Ticked as suspended while entered: the new row turns lime, the others stay.
+    expectOwnColours(ticked, 0, lime);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 5); // cancelled
 }
 
 TEST(TFContab, AmountCalculatorWritesItsResult)

@@ -85,4 +85,44 @@ TEST_F(ListCode, TheTypingSearchFindsACodeWhateverTheCaseTyped)
     }
 }
 
+// "?" and a name in any case, typed in the customer list of the menu, with
+// the list and the search box run by the program's own exec().
+TEST_F(ListCode, TheSecondFieldSearchFindsANameWhateverTheCaseTyped)
+{
+    startCatalog();
+    catalogue->host().runModal = nullptr;
+    const struct {
+        const char *typed;
+        const char *found;
+    } cases[] = {{"ross", "C0001"},  {"ROSS", "C0001"},    {"RoSsI i", "C0001"}, {"verdi", "C0003"},
+                 {"bianchi", "C0002"}, {"r", "C0001"}, {"v", "C0003"}}; // one letter: not completed by the box
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        testsupport::ModalScripts modal;
+        QString found, name;
+        modal.scripts.push_back([&](QDialog &list) {
+            auto *grid = child<ui::DBGrid>(list, "DBGrid1");
+            grid->setCurrentIndex(grid->model()->index(grid->model()->rowCount() - 1, 0));
+            modal.scripts.push_back([&](QDialog &box) {
+                auto *edit = static_cast<shell::TFSearch &>(box).EditSearch;
+                QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+                QTest::keyClick(edit, Qt::Key_Return);
+            });
+            grid->setFocus();
+            QTest::keyClicks(grid, QStringLiteral("?"));
+            QApplication::processEvents();
+            found = dati().Cli00->fieldByName(QStringLiteral("CODICE")).asString().trimmed();
+            const QModelIndex current = grid->currentIndex();
+            name = grid->model()->index(current.row(), 1).data().toString().trimmed();
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaClienti");
+        EXPECT_EQ(modal.seen, (QStringList{"FListaTab", "FSearch"}));
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(found, QString::fromLatin1(c.found));
+        EXPECT_EQ(name, scalar(QStringLiteral("SELECT RAGIONE FROM CLI00 WHERE CODICE = ?1"), {found}).toString())
+            << "the grid shows the customer found";
+    }
+}
+
 } // namespace

@@ -6,6 +6,9 @@
 #include "tests/support/ModalScripts.h"
 #include "tests/worksites/WorkSitesFixture.h"
 
+#include "accounting/ReportOutput.h"
+#include "accounting/TWPrincipale.h"
+#include "catalog/CatalogCommands.h"
 #include "documents/DocumentFiles.h"
 #include "printing/DocumentReportForm.h"
 #include "worksites/TWNewCantieri.h"
@@ -14,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -70,6 +75,49 @@ protected:
             for (int row = 0; row < grid->model()->rowCount(); ++row) {
                 const QString text = grid->model()->index(row, column).data().toString();
                 EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 6, width)
+                    << title.toStdString() << ": \"" << text.toStdString() << "\" cut short";
+            }
+        }
+    }
+
+    // Every titled column shows its title whole (the width the header's
+    // style leaves for the text holds it); in each named column every row's
+    // value reads whole too.
+    static void expectNothingCut(ui::DBGrid *grid, const QStringList &valueTitles)
+    {
+        ASSERT_NE(grid, nullptr);
+        QApplication::processEvents();
+        QHeaderView *header = grid->horizontalHeader();
+        const QFontMetrics titleFm = header->fontMetrics();
+        QStringList seen;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString title = grid->model()->headerData(c, Qt::Horizontal).toString().trimmed();
+            if (header->isSectionHidden(c) || title.isEmpty())
+                continue;
+            seen << title;
+            QStyleOptionHeader option;
+            option.initFrom(header);
+            option.rect = QRect(0, 0, header->sectionSize(c), header->height());
+            option.section = c;
+            option.text = title;
+            const int room = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width();
+            EXPECT_GE(room, titleFm.horizontalAdvance(title))
+                << grid->objectName().toStdString() << ": title \"" << title.toStdString() << "\" cut in "
+                << header->sectionSize(c) << " pixels";
+        }
+        for (const QString &title : valueTitles) {
+            EXPECT_TRUE(seen.contains(title)) << title.toStdString();
+            const int column = int(seen.indexOf(title)) < 0 ? -1 : [&] {
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->headerData(c, Qt::Horizontal).toString().trimmed() == title)
+                        return c;
+                return -1;
+            }();
+            if (column < 0)
+                continue;
+            for (int row = 0; row < grid->model()->rowCount(); ++row) {
+                const QString text = grid->model()->index(row, column).data().toString();
+                EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 6, grid->columnWidth(column))
                     << title.toStdString() << ": \"" << text.toStdString() << "\" cut short";
             }
         }
@@ -178,6 +226,109 @@ TEST_F(AmountColumnsTest, TheWorkSiteWindowKeepsItsWidthOnEveryTabAndItsListsSho
     ASSERT_EQ(widths.size(), 4);
     for (int i = 1; i < widths.size(); ++i)
         EXPECT_EQ(widths[i], widths[0]) << "tab " << i;
+}
+
+TEST_F(AmountColumnsTest, TheLinesGridShowsEveryTitleWholeOnTheMaximisedWindow)
+{
+    window->showMaximized();
+    QApplication::processEvents();
+    commands->host().runModal = [this](QDialog &d) { return runDialog(d); };
+    newDocument(QStringLiteral("FA"), QStringLiteral("7"));
+    for (const char *code : {"MAGN16", "DIFF25", "LED18"}) {
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(QString::fromLatin1(code), riga, 1234.5));
+    }
+    commands->host().runModal = [](QDialog &d) { return d.exec(); };
+    QApplication::processEvents();
+    ASSERT_GE(window->width(), 1200);
+    expectNothingCut(window->DBGrid1,
+                     {QStringLiteral("Costo unitario"), QStringLiteral("Utile / perdita"),
+                      QStringLiteral("% Utile / perdita"), QStringLiteral("Commessa"), QStringLiteral("Contropartita"),
+                      QStringLiteral("Totale riga"), QStringLiteral("Prz. unitario")});
+    picture(*window, QStringLiteral("RigheDocumento"));
+
+    // "Ripristina griglia" puts back a set of its own: its titles read whole too.
+    trigger("Ripristinagriglia1");
+    expectNothingCut(window->DBGrid1, {QStringLiteral("Costo unitario"), QStringLiteral("% Utile / perdita")});
+}
+
+TEST_F(AmountColumnsTest, TheArticleCardsSupplierCodesHoldNoSpareWidthAndItsDescriptionsReadWhole)
+{
+    auto *catalogue = new catalog::CatalogCommands(*window);
+    catalogue->host().runModal = [](QDialog &d) { return d.exec(); };
+    // The widest of a column's title and values, as the grid paints them.
+    const auto needed = [](ui::DBGrid *grid, int column) {
+        int widest = grid->titleWidth(column);
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            widest = std::max(widest, grid->fontMetrics().horizontalAdvance(
+                                          grid->model()->index(row, column).data().toString()) + 12);
+        return widest;
+    };
+    bool seen = false;
+    modal.scripts.push_back([&](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("MAGN16")));
+        modal.scripts.push_back([&](QDialog &card) {
+            seen = true;
+            QApplication::processEvents();
+            auto *suppliers = card.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+            ASSERT_NE(suppliers, nullptr);
+            ASSERT_GT(suppliers->model()->rowCount(), 0);
+            // As it opens: the codes are as wide as they need, the description takes the rest.
+            const int description = suppliers->datasetModel()->columnOf(QStringLiteral("DESCRIZION"));
+            for (const char *code : {"LISTINO", "CODF"}) {
+                const int c = suppliers->datasetModel()->columnOf(QString::fromLatin1(code));
+                EXPECT_EQ(suppliers->columnWidth(c), needed(suppliers, c)) << code;
+                EXPECT_LT(suppliers->columnWidth(c), suppliers->columnWidth(description)) << code;
+            }
+            EXPECT_EQ(suppliers->horizontalHeader()->length(), suppliers->viewport()->width());
+            EXPECT_EQ(suppliers->horizontalScrollBar()->maximum(), 0);
+            picture(card, QStringLiteral("SchedaArticolo"));
+            // Maximised: every description reads whole, and the codes still do.
+            card.showMaximized();
+            QApplication::processEvents();
+            expectNothingCut(suppliers, {QStringLiteral("Listino"), QStringLiteral("CODF"), QStringLiteral("DESCRIZION")});
+            picture(card, QStringLiteral("SchedaArticoloIntera"));
+            click(card, "BitBtn2");
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(AmountColumnsTest, SemprulosRegistrationsShowTheWholeAccountKey)
+{
+    // An invoice's lines on the customer's partitario and on the sales account.
+    db().exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES "
+                             "('1200', '0001', 'C0002', '1200-0001-C0002', 'BIANCHI COSTRUZIONI SPA')"));
+    db().exec(QStringLiteral(
+        "INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, SottoConto, Partitario, "
+        "Descrizione, Causale, NFatt, DFatt, Valuta, Dare, Avere) VALUES "
+        "(1, 1, 1, '2024-03-15', '1200-0001-C0002', '1200', '0001', 'C0002', 'Fattura di vendita n. 1', 1, '1', "
+        "'2024-03-15', 'EUR', 66.07, NULL), "
+        "(2, 1, 2, '2024-03-15', '4000-0001', '4000', '0001', NULL, 'Fattura di vendita n. 1', 1, '1', '2024-03-15', "
+        "'EUR', NULL, 66.07)"));
+    platform::ScriptedUserInteraction books;
+    accounting::ScriptedReportDialogs reportDialogs;
+    accounting::TWPrincipale semprulo(db(), {ws, prg, QStringLiteral("/opt/suite/Semprulo")}, &books, &reportDialogs);
+    semprulo.showMaximized();
+    QApplication::processEvents();
+    ui::DBGrid *grid = semprulo.DBGrid1;
+    ASSERT_EQ(grid->model()->rowCount(), 2) << books.texts().join(u'|').toStdString();
+    expectNothingCut(grid, {QStringLiteral("Cod. conto"), QStringLiteral("Data"), QStringLiteral("Dare"),
+                            QStringLiteral("Avere")});
+    picture(semprulo, QStringLiteral("Semprulo"));
+
+    // Narrower: the names give up width, the key does not.
+    const int key = grid->datasetModel()->columnOf(QStringLiteral("ContoSottoconto"));
+    const int keyWidth = grid->columnWidth(key);
+    semprulo.showNormal();
+    semprulo.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->columnWidth(key), keyWidth);
+    expectNothingCut(grid, {QStringLiteral("Cod. conto")});
 }
 
 } // namespace

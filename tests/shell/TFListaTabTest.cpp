@@ -253,6 +253,60 @@ TEST(TFListaTab, SearchBoxCompletesAndCancelLeavesTheListWhereItWas)
     EXPECT_EQ(f.current(), "BIA01");
 }
 
+TEST(TFListaTab, TheSecondFieldSearchFindsNamesWhateverTheCaseTyped)
+{
+    ListFixture f;
+    f.db.exec(QStringLiteral("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE) VALUES ('ROS01', 'C', 'ROSSI MARIO'), "
+                             "('VER02', 'C', 'VERDI MARIA'), ('F0001', 'F', 'Ferri e Figli')"));
+    showActive(*f.list);
+    const struct {
+        const char *typed;     // after the "?" that opens the box
+        const char *completed; // the box's text before Enter ("" when not completed)
+        const char *found;
+    } cases[] = {
+        {"ross", "?ROSSI MARIO", "ROS01"},
+        {"ROSS", "?ROSSI MARIO", "ROS01"},
+        {"RoSs", "?ROSSI MARIO", "ROS01"},
+        {"verdi m", "?VERDI MARIA", "VER02"}, // past VERDI ANNA
+        {"c", "", "C0001"},                   // one letter: no completion, the nearest name
+        {"ferri", "?Ferri e Figli", "F0001"}, // a name stored as it was typed
+        {"zz", "", "VER02"},                  // after every name: the last
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.customers().first();
+        QString shown;
+        f.dialogs.scripts.push_back(search(QString::fromLatin1(c.typed), &shown));
+        f.typeOnGrid(QStringLiteral("?"));
+        if (*c.completed)
+            EXPECT_EQ(shown, QString::fromLatin1(c.completed));
+        EXPECT_EQ(f.current(), QString::fromLatin1(c.found));
+        EXPECT_EQ(f.customers().indexName(), "RAGIONE");
+        EXPECT_EQ(f.list->DBGrid1->model()->index(f.gridRow(), 0).data().toString(), QString::fromLatin1(c.found))
+            << "the grid shows the record found";
+    }
+}
+
+TEST(TFListaTab, ALowerCaseSecondFieldSearchInTheRealSearchBoxFindsTheName)
+{
+    ListFixture f;
+    f.db.exec(QStringLiteral("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE) VALUES ('ROS01', 'C', 'ROSSI MARIO'), "
+                             "('VER02', 'C', 'VERDI MARIA')"));
+    f.list->RunModal = nullptr; // the box runs with exec(), as in the program
+    showActive(*f.list);
+    testsupport::ModalScripts modal;
+    for (const char *typed : {"ross", "ROSS", "rOSs"}) {
+        SCOPED_TRACE(typed);
+        f.customers().first();
+        modal.scripts.push_back(search(QString::fromLatin1(typed)));
+        f.typeOnGrid(QStringLiteral("?"));
+        EXPECT_EQ(f.current(), "ROS01");
+        EXPECT_EQ(f.current("RAGIONE"), "ROSSI MARIO");
+    }
+    EXPECT_EQ(modal.seen, QStringList({"FSearch", "FSearch", "FSearch"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+}
+
 TEST(TFListaTab, WithoutKeyFieldNoHintNoSearchAndNewRecordsWithoutCode)
 {
     ListFixture f;

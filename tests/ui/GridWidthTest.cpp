@@ -120,3 +120,55 @@ TEST(GridWidth, AHeaderThatStretchesItselfOrAGridThatDoesNotShareIsLeftAsSet)
         EXPECT_EQ(f.width("RAGSOC"), name) << stretchLast;
     }
 }
+
+TEST(GridWidth, ACodeColumnFitsItsCodesAndNeverGivesWidth)
+{
+    FormData d;
+    d.db.exec("INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION, PREZZO) VALUES "
+              "('ELN', 'N4301', 'MAGNETOTERMICO 1P+N C10 4,5KA', 24.6), "
+              "('ELN', '20201', 'INTERRUTTORE 1P 16AX PLANA BIANCO', 6.3)");
+    Table t{d.db};
+    t.setTableName("mag00.dbf");
+    t.setIndexName("CODICE");
+    DataSource src{&t};
+    ui::DBGrid grid;
+    grid.setDataSource(&src);
+    grid.setColumns({"LISTINO", "CODICE", "DESCRIZION", "PREZZO"}, {"Listino", "Codice", "Descrizione", "Prezzo"});
+    grid.setCodeColumn("CODICE", 0);
+    t.open();
+    grid.resize(700, 200);
+    showActive(grid);
+    QApplication::processEvents();
+    const int code = grid.datasetModel()->columnOf("CODICE");
+    const int description = grid.datasetModel()->columnOf("DESCRIZION");
+    const auto needed = [&grid, code] {
+        int widest = grid.titleWidth(code);
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            widest = std::max(widest,
+                              grid.fontMetrics().horizontalAdvance(grid.model()->index(row, code).data().toString()) + 12);
+        return widest;
+    };
+    // Its codes and title, not the 23 characters of its field; the description takes the rest.
+    EXPECT_EQ(grid.columnWidth(code), needed());
+    EXPECT_EQ(grid.stretchColumn(), description);
+    EXPECT_EQ(grid.horizontalHeader()->length(), grid.viewport()->width());
+
+    // Narrow: the description gives, the code does not.
+    grid.resize(440, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.columnWidth(code), needed());
+    EXPECT_LT(grid.columnWidth(description), 200);
+    EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0);
+
+    // Rows read anew with a longer code: the column fits it.
+    d.db.exec("INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION) VALUES ('ELN', 'FG16OR16-3G1,5-MMQ', 'CAVO')");
+    t.refresh();
+    QApplication::processEvents();
+    EXPECT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.columnWidth(code), needed());
+    EXPECT_GE(grid.columnWidth(code), grid.fontMetrics().horizontalAdvance("FG16OR16-3G1,5-MMQ") + 6);
+
+    // Given a length instead: codes of that many characters fit, whatever the rows.
+    grid.setCodeColumn("CODICE", 20);
+    EXPECT_EQ(grid.columnWidth(code), grid.fontMetrics().horizontalAdvance(QLatin1Char('0')) * 20 + 12);
+}
