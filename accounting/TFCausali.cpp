@@ -205,7 +205,9 @@ void TFCausali::postPending()
         if (!t->isEditing())
             continue;
         try {
-            t->post();
+            // A row with nothing typed in it (the empty one Down leaves
+            // last) is dropped, not stored.
+            t->checkBrowseMode();
         } catch (const engine::EngineError &e) {
             if (m_ui)
                 m_ui->showWarning(e.message());

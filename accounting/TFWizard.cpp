@@ -5,9 +5,11 @@
 #include "accounting/VatDocument.h"
 #include "core/Util.h"
 #include "platform/UserInteraction.h"
+#include "ui/DatasetGrid.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,7 +83,22 @@ TFWizard::TFWizard(TDM &dm, platform::IUserInteraction *ui, QWidget *parent) : Q
     connect(BFine, &QPushButton::clicked, this, &TFWizard::Button4Click);
     connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(Grid, &QTableWidget::cellChanged, this, &TFWizard::cellEdited);
+    Grid->installEventFilter(this);
     goToPage(0);
+}
+
+bool TFWizard::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key that leaves an open amount cell writes it first, also where it
+    // leads nowhere (Down on the last line), so that the totals follow.
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+            && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_Insert
+                || key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp))
+            ui::writeOpenCell(*Grid);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFWizard::goToPage(int page)

@@ -61,6 +61,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::optional<std::pair<QString, QString>> pick(TFSelConto &picker);

@@ -70,8 +70,8 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->setUserInteraction(ui);
     Grid->setDataSource(dm.DSUnaReg);
-    // Lines are started by "Nuova riga" (numbered and balanced) and stored by
-    // "Salva": no key of the grid starts or posts one.
+    // Lines are started as "Nuova riga" starts them (numbered and balanced)
+    // and stored as "Salva" stores them: the grid starts none of its own.
     Grid->setAllowsNewRows(false);
     Grid->setColumns({"NRiga", "Data", "ContoSottoconto", "Descrizione", "LookConto", "DFatt", "NFatt", "NProt", "Valuta",
                       "Dare", "Avere"},
@@ -123,6 +123,16 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
         if (!m_dm.TUnaReg->isEditing())
             return false;
         QMetaObject::invokeMethod(this, &TWSingolaReg::BSClick, Qt::QueuedConnection);
+        return true;
+    };
+    // Down on the last line being typed saves it, as "Salva" does, and
+    // starts the next one, as "Nuova riga" does: lines are typed one after
+    // the other. On a line only shown it starts nothing.
+    Grid->downPastLastRow = [this]() {
+        if (!m_dm.TUnaReg->isEditing())
+            return false;
+        if (saveLine())
+            BNClick();
         return true;
     };
     DataSource1StateChange();
@@ -394,7 +404,12 @@ void TWSingolaReg::BCClick()
     r.remove();
     showTotals();
     if (r.isEmpty()) {
-        // Nothing left: nothing is stored and the stored registration stays.
+        // Nothing left: the window closes and the books stay as they were
+        // when it opened, as after "Esci senza salvare"; what "Salva" stored
+        // meanwhile goes.
+        if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before))
+            return;
+        m_storedHere = false;
         m_leaving = true;
         reject();
     }
@@ -406,11 +421,22 @@ void TWSingolaReg::BSClick()
     if (!r.isEditing())
         return;
     const bool adding = r.state() == engine::Dataset::State::Insert;
+    if (!saveLine())
+        return;
+    if (adding && m_ui && m_ui->askYesNo(QStringLiteral("Vuoi inserire un'altra riga di partita doppia")))
+        BNClick();
+    else if (adding)
+        close();
+}
+
+bool TWSingolaReg::saveLine()
+{
+    engine::MemTable &r = *m_dm.TUnaReg;
     if (const std::optional<std::pair<QString, QString>> missing = TDM::MissingLineValue(r)) {
         if (m_ui)
             m_ui->showWarning(missing->second);
         focusField(missing->first);
-        return;
+        return false;
     }
     NReg = int(r.fieldByName(QStringLiteral("NReg")).asInteger());
     DataReg = r.fieldByName(QStringLiteral("Data")).asDate();
@@ -419,9 +445,9 @@ void TWSingolaReg::BSClick()
     } catch (const engine::EngineError &) {
         if (m_ui)
             m_ui->showWarning(QStringLiteral("La registrazione non è stata memorizzata correttamente."));
-        return;
+        return false;
     } catch (const engine::AbortException &) {
-        return;
+        return false;
     }
     showTotals();
     // "Salva" stores the registration as soon as its lines balance, so that
@@ -432,10 +458,7 @@ void TWSingolaReg::BSClick()
         && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)
         && m_dm.SaveRegistration(std::nullopt, true))
         m_storedHere = true;
-    if (adding && m_ui && m_ui->askYesNo(QStringLiteral("Vuoi inserire un'altra riga di partita doppia")))
-        BNClick();
-    else if (adding)
-        close();
+    return true;
 }
 
 void TWSingolaReg::BAClick()
@@ -476,6 +499,7 @@ void TWSingolaReg::BEsciClick()
     // What "Salva" stored meanwhile goes: the books are as before the window.
     if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before))
         return;
+    m_storedHere = false;
     m_leaving = true;
     reject();
 }

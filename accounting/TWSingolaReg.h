@@ -76,6 +76,7 @@ public Q_SLOTS:
     void BContoClick();
     // Leaves without storing: the registration is put back as it was stored
     // when the window opened (nothing, for a new one), also after "Salva".
+    // Deleting the last line leaves the same way.
     void BEsciClick();
     // Buttons and edits follow the state of the lines.
     void DataSource1StateChange();
@@ -88,6 +89,10 @@ protected:
 
 private:
     bool tryClose();
+    // "Salva" without its question: checks the line being typed, posts it
+    // and stores a balanced registration. False when refused (the message
+    // shown, the focus on the missing value).
+    bool saveLine();
     // Whether the current line may be changed in place. A line printed on a
     // VAT register may not (the message says so); a document's VAT line is
     // changed in the VAT document window, opened now or, with `later`, once

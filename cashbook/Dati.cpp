@@ -181,8 +181,29 @@ void TDati::TContabAfterEdit(Dataset &)
         showDetailForm(true);
 }
 
+void TDati::PostTypedMovement()
+{
+    if (!TContab->isEditing())
+        return;
+    m_postingTyped = true;
+    try {
+        TContab->post();
+    } catch (...) {
+        m_postingTyped = false;
+        throw;
+    }
+    m_postingTyped = false;
+}
+
 void TDati::TContabBeforePost(Dataset &ds)
 {
+    if (m_postingTyped) {
+        const engine::Field &cifr = ds.fieldByName(QStringLiteral("CIFR"));
+        if ((cifr.isNull() || cifr.asFloat() == 0) && ds.fieldByName(QStringLiteral("SPEC")).asString().trimmed().isEmpty())
+            throw engine::EngineError(QStringLiteral("Il movimento non ha né importo né descrizione e non viene "
+                                                     "registrato.\nScrivere l'importo o la descrizione, oppure "
+                                                     "scegliere Annulla."));
+    }
     // Area, object and means are kept as their vocabularies keep them,
     // without surrounding blanks, so that " CASA" and "CASA" are one area.
     for (const char *name : {"AREA", "OGGE", "MEZZ"}) {

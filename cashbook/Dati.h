@@ -79,6 +79,11 @@ public:
     void openInstalments(const QString &tipoDoc, const QString &anno, const QString &nmro);
     void closeInstalments();
 
+    // Posts the movement a person typed (the detail form's OK): one with
+    // neither amount nor description is refused, with a message that says
+    // so, and nothing is stored.
+    void PostTypedMovement();
+
     // Event handlers.
     void TContabCalcFields(engine::Dataset &ds);
     void TContabAfterInsert(engine::Dataset &ds);
@@ -93,6 +98,7 @@ private:
                              bool readOnly = false);
 
     engine::Database &m_db;
+    bool m_postingTyped = false;
 };
 
 } // namespace cashbook

@@ -178,15 +178,11 @@ void TFDettMov::DBComboBox1Exit()
 
 void TFDettMov::BitBtn1Click()
 {
-    engine::Dataset &ds = *m_dati.TContab;
     // The texts as typed, before the post shows the stored values again.
     const QString area = DBComboBox1->text();
     const QString object = DBComboBox2->text();
     const QString means = DBComboBox4->text();
-    if (!runStep(m_ui, [&] {
-            if (ds.isEditing())
-                ds.post();
-        }))
+    if (!runStep(m_ui, [&] { m_dati.PostTypedMovement(); }))
         return; // the movement stays in the form as typed
     runStep(m_ui, [&] { m_dati.addToVocabularies(area, object, means); });
     accept();

@@ -92,9 +92,27 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
         f.setValue(value);
     });
     // The line is posted (or, refused, put back) once the cell editor has
-    // closed, so that the grid's rows are read anew without it.
-    QMetaObject::invokeMethod(this, [this, done] { finishLine(done); }, Qt::QueuedConnection);
+    // closed, so that the grid's rows are read anew without it. A refused
+    // text changed nothing: what was taken before it is posted.
+    m_pendingLine = m_pendingLine.value_or(false) || done;
+    QMetaObject::invokeMethod(this, &LinesGridEditing::finishPendingLine, Qt::QueuedConnection);
     return done;
+}
+
+void LinesGridEditing::finishPendingLine()
+{
+    if (!m_pendingLine)
+        return;
+    const bool written = *m_pendingLine;
+    m_pendingLine.reset();
+    finishLine(written);
+}
+
+void LinesGridEditing::writeOpenCellNow()
+{
+    ui::DBGrid &grid = m_commands.linesGrid().grid();
+    if (grid.isCellOpen() && grid.writeOpenCell())
+        finishPendingLine(); // the running total is right at once
 }
 
 bool LinesGridEditing::finishLine(bool written)
@@ -153,10 +171,15 @@ bool LinesGridEditing::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     case Qt::Key_Insert:
-        // New lines come from the line commands, never as blank grid rows.
+        // New lines come from the line commands, never as blank grid rows;
+        // an open cell is written all the same.
+        writeOpenCellNow();
         return true;
     case Qt::Key_Down:
-        return current.isValid() && current.row() == grid.model()->rowCount() - 1;
+        if (!current.isValid() || current.row() != grid.model()->rowCount() - 1)
+            return false;
+        writeOpenCellNow();
+        return true;
     default:
         return false;
     }

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 class QLineEdit;
 class QModelIndex;
 
@@ -40,9 +42,17 @@ private:
     bool writeCell(const QModelIndex &index, const QString &text);
     // Posts the line being edited when `written`, else puts it back; true when posted.
     bool finishLine(bool written);
+    // Finishes the line of the last cell written, once its editor has closed.
+    void finishPendingLine();
+    // A key that leaves an open cell without moving (Insert, Down on the
+    // last line): the cell is written and its line posted at once.
+    void writeOpenCellNow();
     void prepareEditor(QLineEdit *editor, const engine::Field &field);
 
     DocumentCommands &m_commands;
+    // A cell was written and its line waits to be finished: whether any
+    // text was taken.
+    std::optional<bool> m_pendingLine;
 };
 
 } // namespace documents

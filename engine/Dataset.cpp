@@ -788,6 +788,9 @@ void Dataset::startNew(bool append)
             calculate(m_edit);
         if (onNewRecord)
             onNewRecord(*this);
+        // The values a new record starts with are not a change of the
+        // person's: left untouched, the record is dropped, not stored.
+        m_modified = false;
     } catch (...) {
         m_edit = Record();
         m_modified = false;

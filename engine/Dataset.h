@@ -101,8 +101,11 @@ public:
     void post();
     void cancel();
     void remove();
-    // Posts a pending edit; does nothing in browse state.
+    // Posts a pending edit, or drops it when nothing was changed; does
+    // nothing in browse state.
     void checkBrowseMode();
+    // Whether the record being edited or inserted was changed: the values
+    // onNewRecord gives a new record do not count.
     bool isModified() const { return m_modified; }
     // Whether the record being inserted was started by append() (it goes at
     // the end) rather than insert() (at the current position).

@@ -472,14 +472,15 @@ void DBGrid::flushEditor()
     }
 }
 
-bool DBGrid::closeEditorWritingIt()
+bool DBGrid::writeOpenCell()
 {
-    // A key that the cell editor leaves to the grid (Insert, Down) acts on
-    // the record with what the cell holds; the editor closes, so that what
-    // is typed next opens one on the row the key leads to.
     QLineEdit *editor = m_delegate->m_editor;
-    if (!editor)
+    if (!editor) {
+        // A cell of a column with its own editor (a choice list).
+        if (state() == EditingState)
+            ui::writeOpenCell(*this);
         return true;
+    }
     m_delegate->m_failed = false;
     commitData(editor);
     if (m_delegate->m_failed) {
@@ -489,6 +490,37 @@ bool DBGrid::closeEditorWritingIt()
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     setFocus();
     return true;
+}
+
+void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::RevertModelCache) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // Escape in a cell puts back that cell only: its text was never
+    // written, and the rest of the record (a new row above all) stays.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // A record the cell alone put in edit, with nothing changed, goes back
+    // to browsing.
+    engine::Dataset *ds = m_model->dataset();
+    if (ds && ds->isActive() && ds->state() == engine::Dataset::State::Edit && !ds->isModified())
+        m_model->revert();
+}
+
+void DBGrid::startNextRow()
+{
+    if (!m_model->appendRow())
+        return;
+    // Typing goes on at the start of the new row.
+    const int row = m_model->newRow();
+    for (int c = 0; row >= 0 && c < m_model->columnCount(); ++c) {
+        const QModelIndex index = m_model->index(row, c);
+        if (!isColumnHidden(c) && m_model->isEditable(index)) {
+            setCurrentIndex(index);
+            break;
+        }
+    }
 }
 
 void DBGrid::toggleBoolean(const QModelIndex &index)
@@ -523,6 +555,8 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly() && m_model->allowsNewRows();
     if (active && plain) {
+        const int row = currentIndex().row();
+        const bool lastRow = row >= 0 && row == m_model->rowCount() - 1;
         switch (event->key()) {
         case Qt::Key_Escape:
             if (ds->isEditing()) {
@@ -532,23 +566,39 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
             }
             break;
         case Qt::Key_Insert:
-            if (canAdd) {
-                if (closeEditorWritingIt())
-                    m_model->insertRowAtCurrent();
+            // The cell is written whether or not a row may be started here;
+            // a refused text stays in its cell to be corrected.
+            if (!canAdd && state() != EditingState)
+                break;
+            if (writeOpenCell() && canAdd)
+                m_model->insertRowAtCurrent();
+            event->accept();
+            return;
+        case Qt::Key_Up:
+            // On the first row Up leads nowhere, but it still leaves the cell.
+            if (row == 0 && state() == EditingState) {
+                writeOpenCell();
                 event->accept();
                 return;
             }
             break;
         case Qt::Key_Down: {
-            const int row = currentIndex().row();
-            if (canAdd && row >= 0 && row == m_model->rowCount() - 1) {
-                // A refused cell text stays in its cell to be corrected.
-                if (closeEditorWritingIt()) {
-                    if (row != m_model->newRow())
-                        m_model->appendRow();
-                    else if (ds->isModified()) // on the new record: posted when something was typed
-                        runUserAction(m_model->userInteraction(), [ds] { ds->post(); });
-                }
+            if (!lastRow)
+                break;
+            const bool editing = state() == EditingState;
+            if (!writeOpenCell() || (downPastLastRow && downPastLastRow())) {
+                event->accept();
+                return;
+            }
+            if (canAdd) {
+                if (row != m_model->newRow())
+                    m_model->appendRow();
+                else if (ds->isModified()) // the row typed is posted, the next one starts
+                    startNextRow();
+                event->accept();
+                return;
+            }
+            if (editing) {
                 event->accept();
                 return;
             }
@@ -559,6 +609,20 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
+}
+
+bool writeOpenCell(QAbstractItemView &view)
+{
+    // The view's widget for its current cell is its open editor (the grids
+    // here set no widgets of their own on cells).
+    const QModelIndex current = view.currentIndex();
+    QWidget *editor = current.isValid() ? view.indexWidget(current) : nullptr;
+    QAbstractItemDelegate *delegate = editor ? view.itemDelegateForIndex(current) : nullptr;
+    if (!delegate)
+        return false;
+    Q_EMIT delegate->commitData(editor);
+    Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 } // namespace ui

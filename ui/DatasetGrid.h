@@ -18,14 +18,23 @@ namespace ui {
 
 class DBGridDelegate;
 
+// Writes the open cell editor of any item view (the current cell's, whose
+// delegate writes it) and closes it: what a key that leaves the cell does.
+// True when a cell was open.
+bool writeOpenCell(QAbstractItemView &view);
+
 // The data-aware grid: a table view over a DatasetModel whose current row is
 // the dataset's current record. Typing in a cell (or F2, or a double click)
 // puts the dataset in edit state and the cell's text is written into the
-// field when the editor closes; moving to another row posts the record (or
-// drops it when nothing changed); Escape cancels the record's edit; Insert
-// starts a new record at the current row and Down on the last row appends
-// one, unless the grid may not add rows. A click on a Boolean cell inverts
-// it. Refusals are shown through the user interaction; aborts show nothing.
+// field when the editor closes, and whatever key leaves the cell (Tab, Up,
+// Down, Insert, a click elsewhere) writes it first; moving to another row
+// posts the record (or drops it when nothing changed); Escape in an open
+// cell puts back that cell only, Escape on the grid cancels the record's
+// edit; Insert starts a new record at the current row and Down on the last
+// row appends one, unless the grid may not add rows. Down on a new last row
+// with something typed in it posts it and starts the next one, so that
+// rows are typed one after the other. A click on a Boolean cell inverts it.
+// Refusals are shown through the user interaction; aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -64,6 +73,13 @@ public:
     // takes the spare width.
     void setCodeColumn(const QString &field, int chars);
 
+    // Writes the text of an open cell editor into its field and closes the
+    // editor (the focus back on the grid). False when the text was refused:
+    // the editor stays open to be corrected. True when no cell was open.
+    bool writeOpenCell();
+    // Whether a cell editor is open.
+    bool isCellOpen() const { return state() == EditingState; }
+
     // The columns share the viewport's width: the stretch column takes the
     // width the others leave, and when the viewport is narrow the text
     // columns give up width (the stretch column first) down to their titles,
@@ -90,16 +106,21 @@ public:
     // Asked when Tab (in a cell or its editor) would leave the last column
     // of a row; true keeps the cursor where it is (the hook acts instead).
     std::function<bool()> tabPastLastColumn;
+    // Asked when Down is pressed on the last row, once its open cell is
+    // written; true when the hook acted (a form that adds its rows its own
+    // way), false leaves the key to the grid.
+    std::function<bool()> downPastLastRow;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     bool viewportEvent(QEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class DBGridDelegate;
     void flushEditor();
-    bool closeEditorWritingIt();
+    void startNextRow();
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
     void shareWidth();

@@ -81,7 +81,8 @@ public:
     // field: EditRole takes a value or the text typed (read as the field's
     // type), CheckStateRole a Boolean's check state.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    // Escape in a cell editor: drops the record's pending edit.
+    // Drops the record's pending edit (Escape on the grid; Escape in a cell
+    // editor puts back that cell only and leaves the record to this).
     void revert() override;
 
     // Whether the user may change the cell (model, dataset and field allow it).

@@ -13,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace acctfixture;
 using accounting::TFSelConto;
@@ -198,6 +201,55 @@ TEST(FormGuidedEntry, APaymentFromATemplateIsEnteredAndStored)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Descrizione = 'Saldo fattura A/77' AND NFatt = 'A/77'"), 2);
 }
 
+// Amounts typed into the guided entry's lines with Down between them: the
+// last line's amount is written by Down too, though Down leads nowhere
+// there, and the registration takes both.
+TEST(FormGuidedEntry, AmountsTypedWithDownBetweenThemAreAllTaken)
+{
+    GuidedFixture f;
+    f.ws->db.exec("INSERT INTO TutteCausali (Causale, Descr) VALUES (31, 'Giroconto')");
+    f.ws->db.exec("INSERT INTO Causale (ID, Causale, Dare, Avere, Flag) VALUES (3, 31, '15-1', NULL, '+'),"
+                  "(4, 31, NULL, '50-1', '+')");
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("31) Giroconto"));
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *w = qobject_cast<TFWizard *>(&d)) {
+            QApplication::setActiveWindow(w);
+            QTest::keyClicks(w->Edit3, "Giroconto");
+            w->Grid->setFocus();
+            for (const auto &[row, column, text] : {std::tuple{0, int(TFWizard::ColDare), "250,50"},
+                                                    std::tuple{1, int(TFWizard::ColAvere), "250,50"}}) {
+                w->Grid->setCurrentCell(row, column);
+                QTest::keyClicks(w->Grid, QString(text).left(1));
+                QWidget *cell = QApplication::focusWidget();
+                EXPECT_NE(cell, w->Grid) << "the cell opened";
+                QTest::keyClicks(cell, QString(text).mid(1));
+                QTest::keyClick(cell, Qt::Key_Down);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(QApplication::focusWidget(), w->Grid) << "no cell left open";
+            EXPECT_DOUBLE_EQ(w->lines()[0].dare.value_or(0), 250.5);
+            EXPECT_DOUBLE_EQ(w->lines()[1].avere.value_or(0), 250.5) << "written by Down on the last line";
+            EXPECT_EQ(w->Grid->item(1, TFWizard::ColAvere)->text(), "250,50");
+            QTest::mouseClick(w->BAvanti, Qt::LeftButton);
+            QTest::mouseClick(w->BFine, Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+            e->close();
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    engine::Database &db = f.ws->db;
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Causale = 31"), 2);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 250.5);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '50-1'").toDouble(), 250.5);
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+}
+
 TEST(FormGuidedEntry, CancellingTheWizardWritesNothing)
 {
     GuidedFixture f;
@@ -363,6 +415,49 @@ TEST(FormGuidedEntry, TheTemplateFlagIsChosenFromPlusAndT)
     QTest::mouseClick(c.BOk, Qt::LeftButton);
     EXPECT_EQ(f.ws->db.scalar("SELECT Flag FROM Causale WHERE ID = 1").toString(), "T");
     EXPECT_TRUE(f.ws->warnings().isEmpty());
+}
+
+// The list of causals from the menu, run as the program runs it: causals
+// typed one after the other with Down between them are all stored, none
+// written over the one before it.
+TEST(FormGuidedEntry, CausalsTypedWithDownBetweenThemAreAllStored)
+{
+    GuidedFixture f;
+    f.window->execDialog = nullptr;
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([&](QDialog &d) {
+        auto &c = static_cast<accounting::TFCausali &>(d);
+        ui::DBGrid *grid = c.DBGrid1;
+        QAbstractItemModel *m = grid->model();
+        const int last = m->rowCount() - 1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(last, 0)).center());
+        // Each key goes where the focus is: the first one typed opens a cell.
+        auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        auto type = [&](const QString &text) {
+            for (const QChar ch : text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        };
+        key(Qt::Key_Down);
+        for (const char *typed : {"24|ALTRA", "25|ALTRA2", "26|ALTRA3"}) {
+            const QString text = QString::fromLatin1(typed);
+            type(text.section('|', 0, 0));
+            key(Qt::Key_Tab);
+            type(text.section('|', 1, 1));
+            key(Qt::Key_Down);
+        }
+        QTest::mouseClick(c.BOk, Qt::LeftButton);
+    });
+    f.window->Causalicontabili1->trigger();
+    EXPECT_EQ(modal.seen, QStringList{"FCausali"});
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Causale || ' ' || Descr, '|') FROM (SELECT * FROM TutteCausali WHERE "
+                        "Causale BETWEEN 24 AND 26 ORDER BY Causale)")
+                  .toString()
+                  .toStdString(),
+              "24 ALTRA|25 ALTRA2|26 ALTRA3");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM TutteCausali WHERE Causale IS NULL"), 0) << "the empty row left last";
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
 }
 
 // The template lines' grid may add rows (its navigator offers insert): Down

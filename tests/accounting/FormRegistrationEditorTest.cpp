@@ -165,15 +165,181 @@ TEST(FormRegistrationEditor, LinesAreAddedByNuovaRigaNotByTheGridsKeys)
     EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 2);
     EXPECT_DOUBLE_EQ(f.lines().fieldByName("Avere").asFloat(), 80);
     f.type(ColConto, "10-1-C1");
-    // Down on the new line leaves it to "Salva".
+    // Down on the line being typed saves it as "Salva" does and starts the
+    // next one as "Nuova riga" does, without asking.
+    f.ws->ui.clear();
     QTest::keyClick(e.Grid, Qt::Key_Down);
-    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Insert);
-    f.ws->ui.yesNoAnswers = {false};
-    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1").toInt(), 2) << "balanced: stored";
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 3);
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+    QTest::mouseClick(e.BA, Qt::LeftButton);
+    e.close();
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1").toInt(), 2);
     EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
         << f.ws->ui.texts().join(" | ").toStdString();
+}
+
+namespace {
+
+// Keys into the editor's grid as a person types them: a click on the cell,
+// the first key opens it, the rest goes into it; the cell is left open.
+void typeIntoCell(TWSingolaReg &e, int column, const QString &text)
+{
+    ui::DBGrid *grid = e.Grid;
+    const QModelIndex index = grid->model()->index(grid->datasetModel()->currentRow(), column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    QTest::keyClicks(grid, text.left(1));
+    QWidget *cell = QApplication::focusWidget();
+    ASSERT_TRUE(cell && cell != grid) << "the cell opened";
+    QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(cell, text);
+}
+
+// The key goes to the open cell, or to the grid when none is open.
+void press(TWSingolaReg &e, Qt::Key key)
+{
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : e.Grid;
+    QTest::keyClick(target, key);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+// A registration typed with the keyboard: account, amount, Down, for three
+// lines. Each Down saves the line with the amount still in its cell and
+// starts the next, balanced; no line is overwritten and the registration is
+// stored once it balances.
+TEST(FormRegistrationEditor, LinesTypedWithDownBetweenThemAreAllStored)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    QApplication::setActiveWindow(&e);
+    const struct {
+        const char *account;
+        int column;
+        const char *amount;
+    } typed[] = {{"50-1", ColDare, "100"}, {"10-1-C1", ColAvere, "60"}, {"10-10", ColAvere, "40"}};
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.account);
+        typeIntoCell(e, ColConto, t.account);
+        press(e, Qt::Key_Return);
+        typeIntoCell(e, t.column, t.amount);
+        press(e, Qt::Key_Down);
+        EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+    }
+    // The fourth line waits, with nothing left to balance.
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 4);
+    EXPECT_EQ(e.LTotDare->text(), "100,00");
+    EXPECT_EQ(e.LTotAvere->text(), "100,00");
+    EXPECT_EQ(f.ws->db.scalar("SELECT GROUP_CONCAT(printf('%d:%s:%.2f:%.2f', NRiga, ContoSottoconto, COALESCE(Dare, 0), "
+                              "COALESCE(Avere, 0)), ' ') FROM (SELECT * FROM Registrazioni WHERE NReg = 1 ORDER BY NRiga)")
+                  .toString()
+                  .toStdString(),
+              "1:50-1:100.00:0.00 2:10-1-C1:0.00:60.00 3:10-10:0.00:40.00");
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty())
+        << "Down asks nothing";
+
+    // Escape inside an open cell of the new line puts back that cell only.
+    typeIntoCell(e, ColConto, "50-1");
+    press(e, Qt::Key_Return);
+    typeIntoCell(e, ColDare, "7");
+    press(e, Qt::Key_Escape);
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert) << "the line stays";
+    EXPECT_EQ(f.lines().fieldByName("ContoSottoconto").asString(), "50-1");
+    EXPECT_TRUE(f.lines().fieldByName("Dare").isNull() || f.lines().fieldByName("Dare").asFloat() == 0);
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+    // Escape on the grid asks first; Yes drops the line.
+    f.ws->ui.yesNoAnswers = {true};
+    press(e, Qt::Key_Escape);
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).value(0),
+              "Annullare la riga che si sta inserendo?");
+    EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse);
+    EXPECT_EQ(f.lines().recordCount(), 3);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 3);
+}
+
+// The two ways of leaving without keeping the registration, "Esci senza
+// salvare" and deleting every line, leave the books alike: as they were
+// when the window opened, also after "Salva" stored the registration.
+TEST(FormRegistrationEditor, EsciSenzaSalvareAndDeletingEveryLineLeaveTheBooksAlike)
+{
+    const struct {
+        const char *way;
+        std::function<void(Fixture &, TWSingolaReg &)> leave;
+    } ways[] = {
+        {"Esci senza salvare",
+         [](Fixture &f, TWSingolaReg &e) {
+             f.ws->ui.yesNoAnswers = {true};
+             QTest::mouseClick(e.BEsci, Qt::LeftButton);
+         }},
+        {"Cancella riga on every line",
+         [](Fixture &f, TWSingolaReg &e) {
+             while (e.isVisible() && e.Grid->model()->rowCount() > 0) {
+                 f.ws->ui.yesNoAnswers = {true};
+                 QTest::mouseClick(e.BC, Qt::LeftButton);
+             }
+         }},
+        {"the Delete key on every line",
+         [](Fixture &f, TWSingolaReg &e) {
+             e.Grid->setFocus();
+             while (e.isVisible() && e.Grid->model()->rowCount() > 0) {
+                 f.ws->ui.yesNoAnswers = {true};
+                 QTest::keyClick(e.Grid, Qt::Key_Delete);
+             }
+         }},
+    };
+    for (const bool stored : {false, true}) {
+        for (const auto &w : ways) {
+            SCOPED_TRACE(std::string(w.way) + (stored ? ", a stored registration" : ", a new registration"));
+            Fixture f;
+            if (stored) {
+                accounting::Registration reg;
+                reg.data = QDate(2024, 4, 2);
+                reg.lines << line(1, "50-1", 80, 0, "Acquisto") << line(2, "10-10", 0, 80, "Acquisto");
+                f.ws->dm->registrations().save(reg, std::nullopt);
+                ASSERT_TRUE(f.ws->dm->LoadRegistration(1, QDate(2024, 4, 2)));
+            } else {
+                f.ws->dm->NewRegistration();
+            }
+            const QString before = snapshot(f.ws->db);
+            TWSingolaReg e(*f.ws->dm, &f.ws->ui);
+            e.NReg = stored ? 1 : 0;
+            e.Causale = 10;
+            e.DataReg = QDate(2024, 4, 2);
+            e.AnnoReg = "2024";
+            e.show();
+            QAbstractItemModel *m = e.Grid->model();
+            if (stored) {
+                // Both amounts changed to 90 and saved: "Salva" stores them.
+                for (int row : {0, 1}) {
+                    e.Grid->setCurrentIndex(m->index(row, ColDare));
+                    QTest::mouseClick(e.BM, Qt::LeftButton);
+                    ASSERT_TRUE(m->setData(m->index(row, row == 0 ? ColDare : ColAvere), "90", Qt::EditRole));
+                    QTest::mouseClick(e.BS, Qt::LeftButton);
+                }
+            } else {
+                ASSERT_TRUE(m->setData(m->index(0, ColConto), "50-1", Qt::EditRole));
+                ASSERT_TRUE(m->setData(m->index(0, ColDare), "80", Qt::EditRole));
+                f.ws->ui.yesNoAnswers = {true};
+                QTest::mouseClick(e.BS, Qt::LeftButton);
+                ASSERT_TRUE(m->setData(m->index(1, ColConto), "10-10", Qt::EditRole));
+                f.ws->ui.yesNoAnswers = {true};
+                QTest::mouseClick(e.BS, Qt::LeftButton);
+                QTest::mouseClick(e.BA, Qt::LeftButton); // no third line after all
+                ASSERT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 2);
+            }
+            ASSERT_NE(snapshot(f.ws->db), before) << "Salva stored the registration";
+            w.leave(f, e);
+            EXPECT_FALSE(e.isVisible());
+            EXPECT_EQ(snapshot(f.ws->db), before) << "as stored when the window opened";
+            EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+        }
+    }
 }
 
 namespace {

@@ -301,6 +301,53 @@ TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
     EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
 }
 
+// A movement with neither amount nor description is refused when the
+// person confirms it: the detail form says why and stays, with what was
+// typed, and nothing is stored; given a description, it is stored. Run as
+// the program runs the detail form, modally.
+TEST(TFContab, AnEmptyMovementIsRefusedWithAMessageAndNotStored)
+{
+    Window t;
+    t.realModal = true;
+    t.start();
+    const QString refused = QString::fromUtf8("Il movimento non ha né importo né descrizione e non viene registrato.\n"
+                                              "Scrivere l'importo o la descrizione, oppure scegliere Annulla.");
+    testsupport::ModalScripts modal;
+    bool stayed = false;
+    // Confirmed empty, then given up with Annulla.
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        typeInto(f.DBDateEdit1, "03/05/2024");
+        f.BitBtn1->click();
+        stayed = f.isVisible();
+        f.BitBtn2->click();
+    });
+    t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    EXPECT_TRUE(stayed) << "the form stays open";
+    EXPECT_EQ(t.ui.texts(), QStringList{refused});
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 0);
+    EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
+
+    // Confirmed empty, then given a description: stored once.
+    t.ui.clear();
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        typeInto(f.DBDateEdit1, "03/05/2024");
+        typeInto(f.DBEdit1, "   ");
+        f.BitBtn1->click();
+        stayed = f.isVisible();
+        typeInto(f.DBEdit1, "Benzina");
+        f.BitBtn1->click();
+    });
+    t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(t.ui.texts(), QStringList{refused});
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 1);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "SPEC = 'Benzina'"), 1);
+    EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FDettMov"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+}
+
 TEST(TFContab, InstalmentsFormMarksPaidInstalments)
 {
     Window t;
@@ -400,6 +447,46 @@ TEST(TFContab, InstalmentsRunModallyWithNothingPaidShownAsZeroAndTakeNoNewRow)
     EXPECT_EQ(t.d.count("scadenze.DBF"), 2);
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1"), 1);
     EXPECT_EQ(t.d.count("scadenze.DBF", "PAGATO = 1 AND RATA = ' 2'"), 1);
+    EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
+}
+
+// The amount paid typed into the last instalment and Down: the grid, which
+// may not add rows, writes the amount and adds none; OK marks it paid.
+TEST(TFContab, DownOnTheLastInstalmentWritesTheAmountPaidAndAddsNoRow)
+{
+    Window t;
+    t.realModal = true;
+    addImportedMovement(t.d, {{" 1", 100, 100}, {" 2", 250, QVariant()}});
+    t.start();
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto &detail = static_cast<TFDettMov &>(dialog);
+        detail.BitBtn3->click(); // "&Scadenze", worked by the next script
+        detail.BitBtn2->click();
+    });
+    int rows = -1;
+    QString shown;
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto &scad = static_cast<TFScad &>(dialog);
+        ui::DBGrid *grid = scad.DBGrid1;
+        const QModelIndex paid = grid->model()->index(1, 4);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(paid).center());
+        QTest::keyClicks(grid, "2");
+        QWidget *cell = QApplication::focusWidget();
+        EXPECT_NE(cell, grid) << "the cell opened";
+        QTest::keyClicks(cell, "50");
+        QTest::keyClick(cell, Qt::Key_Down);
+        rows = grid->model()->rowCount();
+        shown = grid->model()->index(1, 4).data().toString();
+        scad.BitBtn1->click();
+    });
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FScad"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(shown, "250,00");
+    EXPECT_EQ(t.d.count("scadenze.DBF"), 2);
+    EXPECT_EQ(t.d.count("scadenze.DBF", "RATA = ' 2' AND IMPPAG = 250 AND PAGATO = 1"), 1);
     EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
 }
 

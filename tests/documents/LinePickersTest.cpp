@@ -194,6 +194,56 @@ TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLin
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
 }
 
+// A key that leaves an open cell of the last line (Down, Insert, Up) writes
+// it at once: the line is posted and the running total is right as soon as
+// the key is handled. Escape in the cell puts it back, the total with it.
+TEST_F(LinePickersTest, KeysLeavingAnOpenCellOfTheLastLineWriteItAndTheTotalFollowsAtOnce)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("3"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+    ui::DBGrid *grid = window->DBGrid1;
+    const QString total = commands->TotalText();
+    // A person clicks the last line's unit cost, types, and leaves the cell open.
+    auto openAndType = [&](const QString &text) {
+        clickCell(cell(200, "COSTUNI"));
+        grid->setFocus();
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grid) << "the cell opened";
+        QTest::keyClicks(editor, text.mid(1));
+        EXPECT_NE(commands->TotalText(), total) << "the line being changed is out of the total meanwhile";
+    };
+    const struct {
+        Qt::Key key;
+        const char *typed;
+        double cost;
+    } cases[] = {{Qt::Key_Down, "2,5", 2.5}, {Qt::Key_Insert, "4", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        openAndType(QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), c.key);
+        // Right after the key, before anything else runs.
+        EXPECT_EQ(commands->TotalText(), total);
+        EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse);
+        EXPECT_NEAR(number(200, "COSTUNI"), c.cost, 1e-9);
+        EXPECT_EQ(QApplication::focusWidget(), grid) << "the cell closed";
+        QApplication::processEvents();
+        EXPECT_EQ(lines().size(), 2) << "no line added by the grid";
+    }
+    EXPECT_TRUE(session().Modificato());
+
+    // Escape inside the cell: the cost as it was, the line and total too.
+    openAndType(QStringLiteral("9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(commands->TotalText(), total);
+    EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse);
+    EXPECT_NEAR(number(200, "COSTUNI"), 4, 1e-9);
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
+}
+
 TEST_F(LinePickersTest, TheLinePicturesTurnOverOnAClickOrTheSpaceBarInLineModeOnly)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("2"));

@@ -425,6 +425,34 @@ TEST(Dataset, AbortInBeforePostKeepsTheEditAndWritesNothing)
     EXPECT_EQ(f.db.scalar("SELECT ANNO FROM doct00").toString(), "2004");
 }
 
+// The values onNewRecord gives a new record are not a change: a new record
+// left with only them is dropped when the dataset moves on, one changed
+// afterwards is posted.
+TEST(Dataset, ANewRecordWithOnlyItsStartingValuesIsDroppedWhenLeft)
+{
+    DataFolder f;
+    Table t(f.db);
+    t.setTableName("doct00.DBF");
+    t.onNewRecord = [](Dataset &d) { d.fieldByName("ANNO").setValue("2024"); };
+    t.open();
+    t.append();
+    EXPECT_EQ(t.fieldByName("ANNO").asString(), "2024");
+    EXPECT_FALSE(t.isModified());
+    t.checkBrowseMode();
+    EXPECT_EQ(t.state(), Dataset::State::Browse);
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM doct00").toInt(), 0);
+
+    t.append();
+    t.fieldByName("NUMERO").setValue(7);
+    EXPECT_TRUE(t.isModified());
+    t.checkBrowseMode();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM doct00 WHERE NUMERO = 7 AND ANNO = '2024'").toInt(), 1);
+    // An explicit post stores a record however it started.
+    t.append();
+    t.post();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM doct00").toInt(), 2);
+}
+
 TEST(Dataset, CalculatedFieldsAreComputedPerRowAndNeverStored)
 {
     DataFolder f;

@@ -258,14 +258,127 @@ TEST(DBGrid, InsertAndDownWithACellOpenKeepWhatWasTyped)
         EXPECT_EQ(f.d.stored(QString::fromLatin1(code), "RAGSOC").toString(), QStringLiteral("Cliente ") + code);
     EXPECT_EQ(f.model().rowCount(), 6);
 
-    // Down on a new last record whose only text is still in its cell posts it.
+    // Down on a new last record whose only text is still in its cell posts
+    // it and starts the next one.
     pressKey(&f.grid, Qt::Key_End, Qt::ControlModifier);
     pressKey(&f.grid, Qt::Key_Down);
     pressKey(&f.grid, Qt::Key_Home);
     typeText(&f.grid, QStringLiteral("D1"));
     pressKey(&f.grid, Qt::Key_Down);
-    EXPECT_EQ(f.t.state(), State::Browse);
     EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti WHERE CODICE = 'D1'").toInt(), 1);
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.model().newRow(), f.model().rowCount() - 1);
+    EXPECT_TRUE(f.ui.shown.isEmpty());
+}
+
+// Rows typed one after the other with Down between them: each Down posts
+// the row just typed and starts an empty one at its first column, so the
+// next keys never overwrite a row entered. The empty row left last is
+// dropped, also when the table gives new rows values of its own.
+TEST(DBGrid, RowsTypedWithDownBetweenThemAreAllStored)
+{
+    GridForm f;
+    f.t.onNewRecord = [](Dataset &d) { d.fieldByName("LISTINO").setValue("01"); };
+    f.click(2, "RAGSOC");
+    pressKey(&f.grid, Qt::Key_Down);
+    ASSERT_EQ(f.t.state(), State::Insert);
+    pressKey(&f.grid, Qt::Key_Home);
+    const QStringList rows = {"D1|Primo", "D2|Secondo", "D3|Terzo"};
+    for (const QString &row : rows) {
+        EXPECT_EQ(f.grid.currentIndex().column(), 0) << row.toStdString();
+        typeText(&f.grid, row.section('|', 0, 0));
+        pressKey(&f.grid, Qt::Key_Tab);
+        typeText(&f.grid, row.section('|', 1, 1)); // its cell still open
+        pressKey(&f.grid, Qt::Key_Down);
+    }
+    for (const QString &row : rows)
+        EXPECT_EQ(f.d.stored(row.section('|', 0, 0), "RAGSOC").toString(), row.section('|', 1, 1));
+    EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti").toInt(), 6);
+    ASSERT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.model().rowCount(), 7);
+    // Down again on the empty row does nothing; Up leaves it, and it goes.
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.model().rowCount(), 7);
+    pressKey(&f.grid, Qt::Key_Up);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti").toInt(), 6);
+    EXPECT_EQ(f.model().rowCount(), 6);
+    EXPECT_TRUE(f.ui.shown.isEmpty()) << f.ui.texts().join('|').toStdString();
+
+    // A row refused on post stays, with what was typed, and no other starts.
+    f.t.fieldByName("RAGSOC").setRequired(true);
+    pressKey(&f.grid, Qt::Key_End, Qt::ControlModifier);
+    pressKey(&f.grid, Qt::Key_Down);
+    pressKey(&f.grid, Qt::Key_Home);
+    typeText(&f.grid, "D4");
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.ui.texts(), QStringList{"Il campo Ragione sociale deve avere un valore."});
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.t.fieldByName("CODICE").asString(), "D4");
+    EXPECT_EQ(f.model().rowCount(), 7);
+}
+
+// Escape inside an open cell puts back that cell only: what the row had
+// before (a new row above all) stays. Escape on the grid then drops the
+// record's edit.
+TEST(DBGrid, EscapeInACellPutsBackThatCellOnly)
+{
+    GridForm f;
+    f.click(2, "CODICE");
+    pressKey(&f.grid, Qt::Key_Down);
+    pressKey(&f.grid, Qt::Key_Home);
+    typeText(&f.grid, "D1");
+    pressKey(&f.grid, Qt::Key_Tab);
+    typeText(&f.grid, "Nome");
+    pressKey(&f.grid, Qt::Key_Escape); // inside the cell
+    EXPECT_EQ(f.t.state(), State::Insert);
+    EXPECT_EQ(f.model().rowCount(), 4);
+    EXPECT_EQ(f.t.fieldByName("CODICE").asString(), "D1");
+    EXPECT_EQ(f.t.fieldByName("RAGSOC").asString(), "");
+    EXPECT_EQ(QApplication::focusWidget(), &f.grid);
+    pressKey(&f.grid, Qt::Key_Escape); // on the grid
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.model().rowCount(), 3);
+
+    // A stored row: a cell written stays when another is put back.
+    f.click(0, "FIDO");
+    typeText(&f.grid, "10");
+    pressKey(&f.grid, Qt::Key_Return);
+    f.click(0, "RAGSOC");
+    typeText(&f.grid, "Zeta");
+    pressKey(&f.grid, Qt::Key_Escape);
+    EXPECT_EQ(f.t.state(), State::Edit);
+    EXPECT_EQ(f.text(0, "RAGSOC"), "Alfa Impianti");
+    EXPECT_EQ(f.text(0, "FIDO"), "10,00");
+    pressKey(&f.grid, Qt::Key_Down);
+    EXPECT_EQ(f.d.stored("C1", "FIDO").toDouble(), 10);
+    EXPECT_EQ(f.d.stored("C1", "RAGSOC").toString(), "Alfa Impianti");
+}
+
+// A grid that may not add rows still writes the open cell on every key that
+// leaves it, also where the key leads nowhere: Down on the last row, Up on
+// the first, Insert.
+TEST(DBGrid, KeysThatLeadNowhereStillWriteTheOpenCell)
+{
+    GridForm f;
+    f.grid.setAllowsNewRows(false);
+    const struct {
+        int row;
+        Qt::Key key;
+        const char *code;
+    } cases[] = {{2, Qt::Key_Down, "C3"}, {0, Qt::Key_Up, "C1"}, {1, Qt::Key_Insert, "C2"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        f.click(c.row, "RAGSOC");
+        typeText(&f.grid, "Scritta");
+        pressKey(&f.grid, c.key);
+        EXPECT_EQ(f.text(c.row, "RAGSOC"), "Scritta");
+        EXPECT_EQ(QApplication::focusWidget(), &f.grid) << "the cell closed";
+        EXPECT_EQ(f.model().rowCount(), 3);
+        EXPECT_EQ(f.t.state(), State::Edit);
+        pressKey(&f.grid, c.row == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(f.d.stored(c.code, "RAGSOC").toString(), "Scritta");
+    }
     EXPECT_TRUE(f.ui.shown.isEmpty());
 }
 
