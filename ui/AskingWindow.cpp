@@ -23,12 +23,22 @@ bool IsWorkingWindow(const QWidget *window)
 
 QWidget *AskingWindow(QWidget *fallback)
 {
-    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
-        if (IsWorkingWindow(w))
+    // While a modal dialog is open the person works in it, or in a window
+    // opened over it: never in a window beneath it.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!IsWorkingWindow(modal))
+        modal = nullptr;
+    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (!IsWorkingWindow(w))
+            continue;
+        if (!modal || w == modal)
             return w;
-    if (QWidget *modal = QApplication::activeModalWidget(); IsWorkingWindow(modal))
-        return modal;
-    return fallback;
+        for (const QWidget *up = w; up; up = up->parentWidget())
+            if (up == modal)
+                return w;
+        break;
+    }
+    return modal ? modal : fallback;
 }
 
 } // namespace ui

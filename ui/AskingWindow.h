@@ -11,7 +11,8 @@ bool IsWorkingWindow(const QWidget *window);
 
 // The window a message asked now belongs to: the window the person works in
 // (the application's active window, or the owner of a progress window that
-// took the keyboard), else the modal dialog on top, else the given window.
+// took the keyboard; while a modal dialog is open, that dialog or a window
+// over it), else the given window.
 // A message parented to it stays over it, and the keyboard goes back to it
 // when the message closes, so the main window never comes to the front in
 // place of the window that asked.

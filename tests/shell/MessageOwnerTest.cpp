@@ -5,7 +5,11 @@
 #include "MainWindowFixture.h"
 #include "tests/support/ModalScripts.h"
 
+#include "datafolders/TFRestoreDoc.h"
 #include "shell/MessageDialog.h"
+
+#include <QAction>
+#include <QTreeWidget>
 
 #include <QMessageBox>
 #include <QTest>
@@ -39,6 +43,7 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
     };
     QWidget *seenOwner = nullptr;
     const auto okBox = [&](QDialog &d) {
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&d);
         seenOwner = d.parentWidget();
         auto *box = qobject_cast<QMessageBox *>(&d);
         ASSERT_TRUE(box) << d.metaObject()->className();
@@ -57,6 +62,7 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
          [&] {
              testsupport::ModalScripts modal;
              modal.scripts.push_back([&](QDialog &d) {
+                 [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&d);
                  seenOwner = d.parentWidget();
                  d.accept();
              });
@@ -86,6 +92,59 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
         }
         EXPECT_EQ(QApplication::activeWindow(), &list) << c.name;
     }
+}
+
+// "Restore DOCUMENTI", opened from the main window's menu: its question
+// shows over it, and it keeps the keyboard after the answer; the main
+// window's own message shows over the main window.
+TEST_F(MessageOwnerTest, TheRestoreDialogsQuestionShowsOverTheRestoreDialog)
+{
+    plainDialogs = true;
+    shell::TFTarvello &w = makeWindow();
+    {
+        testsupport::ModalScripts startup;
+        start();
+    }
+    ASSERT_TRUE(w.StartupDone());
+    activate(w);
+
+    QStringList owners;
+    const auto answer = [&owners](const QString &button) {
+        return [&owners, button](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_TRUE(box) << d.metaObject()->className();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(box);
+            owners << d.parentWidget()->objectName();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text().remove(QLatin1Char('&')) == button)
+                    QTest::mouseClick(b, Qt::LeftButton);
+        };
+    };
+    bool activeAfter = false;
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(answer(QStringLiteral("OK"))); // "Backup documenti eseguito ..."
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *restore = qobject_cast<datafolders::TFRestoreDoc *>(&d);
+            ASSERT_TRUE(restore) << d.metaObject()->className();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(restore);
+            ASSERT_EQ(restore->ListView1->topLevelItemCount(), 1);
+            restore->ListView1->setCurrentItem(restore->ListView1->topLevelItem(0));
+            QTest::mouseClick(restore->BitBtn3, Qt::LeftButton); // "Cancella": asks first
+            QTest::qWait(30);
+            activeAfter = QApplication::activeWindow() == restore;
+            d.reject();
+        });
+        modal.scripts.push_back(answer(QStringLiteral("No")));
+        w.Action("ServiziBackupDocumenti")->trigger();
+        w.Action("ServiziRestoreDocumenti")->trigger();
+        QTest::qWait(30);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen, QStringList({"MessageDlg", "FRestoreDoc", "MessageDlg"}));
+    }
+    EXPECT_EQ(owners, QStringList({w.objectName(), QStringLiteral("FRestoreDoc")}));
+    EXPECT_TRUE(activeAfter) << "the restore dialog has the keyboard after the answer";
+    EXPECT_EQ(QApplication::activeWindow(), &w) << "and the main window once it closes";
 }
 
 } // namespace

@@ -51,6 +51,17 @@ TEST(AskingWindowTest, AMessageBelongsToTheWindowThePersonWorksIn)
         EXPECT_EQ(ui::AskingWindow(&main), c.expected) << c.name;
     }
     EXPECT_FALSE(ui::IsWorkingWindow(&progress));
+
+    // A modal dialog open over the main window: the person works in it,
+    // even before the window system has told the program it is active.
+    QDialog modal(&main);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::setActiveWindow(&main);
+    ASSERT_EQ(QApplication::activeWindow(), &main);
+    EXPECT_EQ(ui::AskingWindow(&main), &modal);
+    modal.hide();
+
     progress.hide();
     list.hide();
     main.hide();
