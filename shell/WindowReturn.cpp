@@ -25,10 +25,10 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if (w->isWindow() && w != m_active) {
+            // Coming back from a message or a progress window that has
+            // gone, the window keeps where it came from first.
             if (ui::IsWorkingWindow(m_active))
                 m_cameFrom.insert(w, m_active);
-            else
-                m_cameFrom.remove(w);
             m_active = w;
         }
     }
@@ -62,8 +62,18 @@ void WindowReturn::giveBack(QWidget *closed)
         this,
         [target] {
             const QWindow *focus = QGuiApplication::focusWindow();
-            if (target && target->isVisible() && (!focus || !focus->isVisible()))
-                target->activateWindow();
+            if (!target || !target->isVisible() || (focus && focus->isVisible()))
+                return;
+            // A message or dialog opened meanwhile, not yet told it has the
+            // keyboard, keeps it: no window beneath it takes it away.
+            if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != target) {
+                bool over = false;
+                for (const QWidget *w = target; w && !over; w = w->parentWidget())
+                    over = w == modal;
+                if (!over)
+                    return;
+            }
+            target->activateWindow();
         },
         Qt::QueuedConnection);
 }

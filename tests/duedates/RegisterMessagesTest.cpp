@@ -60,7 +60,7 @@ TEST_F(RegisterMessagesTest, AQuestionOfTheRegisterStaysOverTheRegisterWhichKeep
     QApplication::processEvents();
     TWScadenze *reg = duedates::DueDateRegister(w);
     ASSERT_TRUE(reg);
-    QTest::qWait(20);
+    (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == reg; }, 2000);
     ASSERT_EQ(QApplication::activeWindow(), reg);
     ASSERT_EQ(reg->CurrentKey(), key);
 
@@ -86,7 +86,8 @@ TEST_F(RegisterMessagesTest, AQuestionOfTheRegisterStaysOverTheRegisterWhichKeep
             click(answer);
         });
         click(reg->BCancella);
-        QTest::qWait(50);
+        // The keyboard comes back once the window system has had its turn.
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == reg; }, 2000);
         EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
         EXPECT_EQ(modal.seen, QStringList{"MessageDlg"}) << c.answer;
         EXPECT_EQ(seen.owner, reg) << c.answer;

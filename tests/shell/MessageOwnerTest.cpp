@@ -1,6 +1,6 @@
 // The main window's messages and the windows that pass over a working window
-// (a progress window, a dialog) give the keyboard back to the window the
-// person works in, not to the main window.
+// (a message, a card, a progress window) give the keyboard back to the window
+// the person works in, not to the main window.
 
 #include "MainWindowFixture.h"
 #include "tests/support/ModalScripts.h"
@@ -41,10 +41,10 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
         std::function<void()> pass; // shows something over the list and closes it
         QString owner;              // the window the message showed over, if any
     };
-    QWidget *seenOwner = nullptr;
+    QString seenOwner; // the title of the window the message showed over
     const auto okBox = [&](QDialog &d) {
         [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&d);
-        seenOwner = d.parentWidget();
+        seenOwner = d.parentWidget() ? d.parentWidget()->windowTitle() : QStringLiteral("-");
         auto *box = qobject_cast<QMessageBox *>(&d);
         ASSERT_TRUE(box) << d.metaObject()->className();
         QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
@@ -63,13 +63,26 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
              testsupport::ModalScripts modal;
              modal.scripts.push_back([&](QDialog &d) {
                  [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&d);
-                 seenOwner = d.parentWidget();
+                 seenOwner = d.parentWidget() ? d.parentWidget()->windowTitle() : QStringLiteral("-");
                  d.accept();
              });
              QString value = QStringLiteral("1");
              EXPECT_TRUE(w.AskInput(QStringLiteral("Numero Fattura"), QStringLiteral("Numero"), value));
          },
          QStringLiteral("Lista")},
+        {"a card opened from the list, that warns and closes",
+         [&] {
+             QDialog card(&w);
+             card.setWindowTitle(QStringLiteral("Scheda"));
+             activate(card);
+             testsupport::ModalScripts modal;
+             modal.scripts.push_back(okBox);
+             w.ShowWarning(QStringLiteral("Codice inesistente."));
+             (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &card; }, 2000);
+             EXPECT_EQ(QApplication::activeWindow(), &card);
+             card.hide();
+         },
+         QStringLiteral("Scheda")},
         {"a progress window kept on top",
          [&] {
              QWidget progress(&w, Qt::Window | Qt::WindowStaysOnTopHint);
@@ -83,12 +96,12 @@ TEST_F(MessageOwnerTest, WhatPassesOverAListGivesTheKeyboardBackToTheList)
         activate(w);
         activate(list);
         ASSERT_EQ(QApplication::activeWindow(), &list) << c.name;
-        seenOwner = nullptr;
+        seenOwner.clear();
         c.pass();
-        QTest::qWait(30);
+        // The keyboard comes back once the window system has had its turn.
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &list; }, 2000);
         if (!c.owner.isEmpty()) {
-            ASSERT_TRUE(seenOwner) << c.name;
-            EXPECT_EQ(seenOwner->windowTitle(), c.owner) << c.name;
+            EXPECT_EQ(seenOwner, c.owner) << c.name;
         }
         EXPECT_EQ(QApplication::activeWindow(), &list) << c.name;
     }
@@ -131,14 +144,13 @@ TEST_F(MessageOwnerTest, TheRestoreDialogsQuestionShowsOverTheRestoreDialog)
             ASSERT_EQ(restore->ListView1->topLevelItemCount(), 1);
             restore->ListView1->setCurrentItem(restore->ListView1->topLevelItem(0));
             QTest::mouseClick(restore->BitBtn3, Qt::LeftButton); // "Cancella": asks first
-            QTest::qWait(30);
-            activeAfter = QApplication::activeWindow() == restore;
+            activeAfter = QTest::qWaitFor([&] { return QApplication::activeWindow() == restore; }, 2000);
             d.reject();
         });
         modal.scripts.push_back(answer(QStringLiteral("No")));
         w.Action("ServiziBackupDocumenti")->trigger();
         w.Action("ServiziRestoreDocumenti")->trigger();
-        QTest::qWait(30);
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }, 2000);
         EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
         EXPECT_EQ(modal.seen, QStringList({"MessageDlg", "FRestoreDoc", "MessageDlg"}));
     }
