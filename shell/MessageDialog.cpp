@@ -1,8 +1,11 @@
 #include "shell/MessageDialog.h"
 
+#include "ui/AskingWindow.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 namespace shell {
@@ -47,36 +50,46 @@ QString DialogTitle(int type)
 
 int MessageDlg(QWidget *parent, const QString &text, int type, int buttons)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(DialogTitle(type));
+    // The box belongs to the window the person works in, so that window stays
+    // in front and gets the keyboard back after the answer. It may close
+    // while the box is open: the box goes with it and counts as cancelled.
+    QPointer<QMessageBox> box = new QMessageBox(ui::AskingWindow(parent));
+    box->setObjectName(QStringLiteral("MessageDlg"));
+    box->setWindowTitle(DialogTitle(type));
     // Message texts break their lines with a carriage return.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    box.setText(shown);
+    box->setText(shown);
     switch (type) {
-    case mtError: box.setIcon(QMessageBox::Critical); break;
-    case mtInformation: box.setIcon(QMessageBox::Information); break;
-    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
-    default: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box->setIcon(QMessageBox::Critical); break;
+    case mtInformation: box->setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box->setIcon(QMessageBox::Question); break;
+    default: box->setIcon(QMessageBox::Warning); break;
     }
     QHash<QAbstractButton *, int> results;
     const QList<int> all = ButtonResults(buttons);
     for (int result : all) {
         const auto role = result == mrYes || result == mrOk || result == mrRetry ? QMessageBox::AcceptRole
                                                                                : QMessageBox::RejectRole;
-        QPushButton *button = box.addButton(ButtonCaption(result), role);
+        QPushButton *button = box->addButton(ButtonCaption(result), role);
         results.insert(button, result);
         if (result == all.first())
-            box.setDefaultButton(button);
+            box->setDefaultButton(button);
     }
-    box.exec();
-    return results.value(box.clickedButton(), all.contains(mrCancel) ? int(mrCancel) : int(mrNone));
+    box->exec();
+    const int cancelled = all.contains(mrCancel) ? int(mrCancel) : int(mrNone);
+    if (!box)
+        return cancelled;
+    const int result = results.value(box->clickedButton(), cancelled);
+    delete box;
+    return result;
 }
 
 bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
 {
     bool ok = false;
-    const QString entered = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
+    const QString entered =
+        QInputDialog::getText(ui::AskingWindow(parent), caption, prompt, QLineEdit::Normal, value, &ok);
     if (ok)
         value = entered;
     return ok;

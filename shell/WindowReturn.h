@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 
@@ -11,7 +12,9 @@ namespace shell {
 // that held it closes. Nothing else does so where no window manager is at
 // work: the keys, Ctrl+S among them, then reach no window at all, although
 // the main window still shows its focus where the person left it. A window
-// goes back to its owner, or to the main window when it has none.
+// goes back to the window the person worked in when it took the keyboard
+// (the register a message was asked from, a list under a progress window),
+// else to its owner, else to the main window.
 class WindowReturn : public QObject {
     Q_OBJECT
 public:
@@ -25,6 +28,8 @@ private:
     void giveBack(QWidget *closed);
 
     QPointer<QWidget> m_main;
+    QPointer<QWidget> m_active;                          // the window that holds the keyboard
+    QHash<const QWidget *, QPointer<QWidget>> m_cameFrom; // window -> working window it took the keyboard from
 };
 
 } // namespace shell

@@ -1,6 +1,7 @@
 #include "ui/ArchiveDialogs.h"
 
 #include "archive/DialogTexts.h"
+#include "ui/AskingWindow.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -160,7 +162,9 @@ TErrorDialog::TErrorDialog(const QString &message, const QString &entryName, con
 
 QWidget *ArchiveDialogs::parent() const
 {
-    return m_parent ? m_parent : QApplication::activeWindow();
+    // The window the person works in (a restore dialog over the main window),
+    // else the one given.
+    return AskingWindow(m_parent);
 }
 
 unsigned ArchiveDialogs::offeredButtons(unsigned requested)
@@ -230,10 +234,15 @@ QMessageBox *ArchiveDialogs::buildMessageBox(const QString &text, TMsgDlgType ty
 
 int ArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, unsigned buttons)
 {
-    std::unique_ptr<QMessageBox> box(buildMessageBox(text, type, buttons, parent()));
+    // The box goes with its window should that close while it is open.
+    QPointer<QMessageBox> box = buildMessageBox(text, type, buttons, parent());
     box->exec();
+    if (!box)
+        return mrCancel;
     QAbstractButton *clicked = box->clickedButton();
-    return clicked ? clicked->property("modalResult").toInt() : mrCancel;
+    const int result = clicked ? clicked->property("modalResult").toInt() : int(mrCancel);
+    delete box;
+    return result;
 }
 
 void ArchiveDialogs::beep()

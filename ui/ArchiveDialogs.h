@@ -64,7 +64,8 @@ public:
 
 // The engine's questions as Qt windows, with the texts of the messages object
 // that updated the dialog texts last (archive::DialogTexts). Every window is
-// modal to the given parent, or to the active window.
+// modal to the window the person works in (ui::AskingWindow), else to the
+// given parent.
 class ArchiveDialogs : public archive::IArchiveDialogs {
 public:
     explicit ArchiveDialogs(QWidget *parent = nullptr) : m_parent(parent) {}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -18,6 +19,8 @@ namespace {
 constexpr const char *FitPending = "screenFitPending";
 // Until when, after a showing, the window manager's placement is followed.
 constexpr const char *PlacedUntil = "screenFitPlacedUntil";
+// Shown, and not yet placed by the window manager.
+constexpr const char *AwaitingPlace = "screenFitAwaitingPlace";
 constexpr qint64 PlacingTime = 1000; // ms
 
 bool isFittedWindow(const QWidget *w)
@@ -50,6 +53,21 @@ ScreenFit *ScreenFit::install(QApplication &app)
     return fit;
 }
 
+int ScreenFit::titleWidth(const QWidget *window)
+{
+    QString title = window->windowTitle();
+    if (title.isEmpty())
+        return 0;
+    title.remove(QStringLiteral("[*]"));
+    // On X11 the window system adds the program's name after the title.
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !program.isEmpty() && program != title)
+        title += QStringLiteral(" \u2014 ") + program;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + TitleBarRoom;
+}
+
 void ScreenFit::fit(QWidget *window)
 {
     if (!isFittedWindow(window))
@@ -65,6 +83,14 @@ void ScreenFit::fit(QWidget *window)
     const int frameH = frame.height() - inner.height();
 
     const QSize limit(std::max(1, area.width() - frameW), std::max(1, area.height() - frameH));
+    // As wide as the title needs, kept as the least width so that the
+    // window's own layout does not narrow it again.
+    const int titled = std::min(titleWidth(window), limit.width());
+    if (window->minimumWidth() < titled) {
+        if (window->maximumWidth() < titled)
+            window->setMaximumWidth(titled);
+        window->setMinimumWidth(titled);
+    }
     const QSize wanted(std::max(std::min(inner.width(), limit.width()), window->minimumWidth()),
                        std::max(std::min(inner.height(), limit.height()), window->minimumHeight()));
     if (wanted != inner.size()) {
@@ -96,7 +122,8 @@ void ScreenFit::fitLater(QWidget *window)
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move) && watched->isWidgetType()) {
+    if ((type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowTitleChange)
+        && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         if (!isFittedWindow(w) || (type != QEvent::Show && !w->isVisible()))
             return QObject::eventFilter(watched, event);
@@ -104,6 +131,15 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::Show) {
             w->setProperty(PlacedUntil, now + PlacingTime);
             fit(w);
+            // Set after the fit, whose own move is not the placement.
+            w->setProperty(AwaitingPlace, true);
+        } else if (type == QEvent::Move && w->property(AwaitingPlace).toBool()) {
+            // The first move after a showing is the window manager's
+            // placement, however long the window's own show handler took
+            // (a form that loads its data there): the time for placing
+            // starts again from it.
+            w->setProperty(AwaitingPlace, QVariant());
+            w->setProperty(PlacedUntil, std::max(w->property(PlacedUntil).toLongLong(), now + PlacingTime));
         }
         // Forms that size themselves in their own show handler, after this
         // one, are fitted again once they are done; so are windows that the

@@ -16,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -97,6 +98,17 @@ QStringList faultsOf(QWidget *w)
                       .arg(w->frameGeometry().y())
                       .arg(w->frameGeometry().width())
                       .arg(w->frameGeometry().height());
+    // The whole title in the title bar: the title in the application's font
+    // made bold, as title bars show it, beside the icon and three buttons.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int titleNeed =
+        std::min(QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 90, area.width());
+    if (w->frameGeometry().width() < titleNeed)
+        faults << QStringLiteral("titolo \"%1\" tagliato: larga %2, ne servono %3")
+                      .arg(w->windowTitle())
+                      .arg(w->frameGeometry().width())
+                      .arg(titleNeed);
     for (auto *b : w->findChildren<QAbstractButton *>()) {
         if (!b->isVisibleTo(w) || b->text().isEmpty())
             continue;

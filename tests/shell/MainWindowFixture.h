@@ -28,7 +28,7 @@ protected:
         options.workstationFolder = ws;
         options.programFolder = prg;
         options.executableFolder = prg;
-        options.interaction = &answers;
+        options.interaction = plainDialogs ? nullptr : &answers;
         options.registryFile = registryFile();
         window = std::make_unique<shell::TFTarvello>(options);
         return *window;
@@ -54,5 +54,8 @@ protected:
     }
 
     platform::ScriptedUserInteraction answers;
+    // Set before makeWindow(): the messages are the program's own message
+    // boxes, to be worked by testsupport::ModalScripts.
+    bool plainDialogs = false;
     std::unique_ptr<shell::TFTarvello> window;
 };

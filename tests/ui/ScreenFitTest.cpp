@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QThread>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -46,4 +49,71 @@ TEST(ScreenFit, WindowsOpenInsideTheScreenWhateverTheirSizeAndPlace)
         if (c.grownAfterShowing.isValid())
             EXPECT_EQ(d.width(), c.grownAfterShowing.width()) << c.name; // fits: kept, only moved
     }
+}
+
+// A window whose own show handler takes long (a form that loads its data
+// there) is placed by the window manager well after its showing: that first
+// placement is still brought inside the screen, a later move is not.
+TEST(ScreenFit, TheFirstPlacementAfterASlowShowingIsFittedToo)
+{
+    std::unique_ptr<ui::ScreenFit> fit(ui::ScreenFit::install(*qApp));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog d;
+    d.resize(std::min(900, area.width() - 40), std::min(560, area.height() - 40));
+    d.show();
+    QTest::qWait(20);
+    QThread::msleep(1200); // the show handler's work, before the window manager's turn
+    const QPoint placed(area.width() / 4, area.bottom() - d.height() / 2);
+    d.move(placed);
+    QTest::qWait(20);
+    EXPECT_TRUE(area.contains(d.frameGeometry())) << d.frameGeometry().y() << " + " << d.frameGeometry().height();
+
+    // Moved again later, by the person: left where it was put.
+    QThread::msleep(1200);
+    d.move(placed);
+    QTest::qWait(20);
+    EXPECT_EQ(d.pos(), placed);
+}
+
+// A window is at least as wide as its title needs (the title in the bold
+// application font and the title bar's buttons), a message box too, also
+// when its title changes once shown; never wider than the screen.
+TEST(ScreenFit, WindowsAreAsWideAsTheirTitle)
+{
+    std::unique_ptr<ui::ScreenFit> fit(ui::ScreenFit::install(*qApp));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const auto need = [&](const QWidget &w) {
+        return std::min(QFontMetrics(bold).horizontalAdvance(w.windowTitle()) + 90, area.width());
+    };
+    const QString titles[] = {QStringLiteral("Gestione anno contabile"),
+                              QStringLiteral("Creazione parametri di un nuovo listino:"),
+                              QString(120, QLatin1Char('W'))}; // wider than the screen
+    for (const QString &title : titles) {
+        QDialog d;
+        d.setWindowTitle(title);
+        auto *layout = new QVBoxLayout(&d);
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), &d));
+        d.resize(120, 60);
+        d.show();
+        QTest::qWait(20);
+        EXPECT_GE(d.frameGeometry().width(), need(d)) << title.toStdString();
+        EXPECT_TRUE(area.contains(d.frameGeometry())) << title.toStdString();
+
+        QMessageBox box;
+        box.setText(QStringLiteral("No"));
+        box.setWindowTitle(title);
+        box.show();
+        QTest::qWait(20);
+        EXPECT_GE(box.frameGeometry().width(), need(box)) << "message box: " << title.toStdString();
+    }
+    QDialog renamed;
+    renamed.resize(120, 60);
+    renamed.setWindowTitle(QStringLiteral("Lista"));
+    renamed.show();
+    QTest::qWait(20);
+    renamed.setWindowTitle(QStringLiteral("Movimenti della settimana dal 14/12/2026 al 20/12/2026"));
+    QTest::qWait(20);
+    EXPECT_GE(renamed.frameGeometry().width(), need(renamed));
 }

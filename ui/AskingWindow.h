@@ -1,0 +1,21 @@
+#pragma once
+
+class QWidget;
+
+namespace ui {
+
+// Whether a window is one a person works in: a visible top-level window that
+// is not a menu, a tip, a splash, nor a window kept on top of the others
+// (progress windows, the assistant and its balloons).
+bool IsWorkingWindow(const QWidget *window);
+
+// The window a message asked now belongs to: the window the person works in
+// (the application's active window, or the owner of a progress window that
+// took the keyboard; while a modal dialog is open, that dialog or a window
+// over it), else the given window.
+// A message parented to it stays over it, and the keyboard goes back to it
+// when the message closes, so the main window never comes to the front in
+// place of the window that asked.
+QWidget *AskingWindow(QWidget *fallback);
+
+} // namespace ui
