@@ -5,7 +5,10 @@
 #include "accounting/TDM.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/DBSupport.h"
+#include "ui/TextInput.h"
 #include "ui/FormUtil.h"
 
 #include <QButtonGroup>
@@ -72,10 +75,12 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(CheckBox1);
     auto *credit = new QHBoxLayout;
-    credit->addWidget(new QLabel(QStringLiteral("Credito IVA precedente"), this));
+    auto *creditLabel = new QLabel(QStringLiteral("Credito IVA precedente"), this);
+    credit->addWidget(creditLabel);
     RxCredito = new QLineEdit(this);
     RxCredito->setObjectName(QStringLiteral("RxCredito"));
-    RxCredito->setAlignment(Qt::AlignRight);
+    ::ui::makeNumberEdit(RxCredito);
+    creditLabel->setBuddy(RxCredito);
     RxCredito->setText(QStringLiteral("0,00"));
     credit->addWidget(RxCredito);
     RxSpeedButton1 = new QPushButton(QStringLiteral("Calcola"), this);
@@ -100,16 +105,6 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     connect(RxSpeedButton1, &QPushButton::clicked, this, &TFIntIVA::RxSpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFIntIVA::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // "," and "." both enter the decimal separator.
-    connect(RxCredito, &QLineEdit::textEdited, this, [this](const QString &t) {
-        QString s = t;
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-        if (s != t) {
-            const int pos = RxCredito->cursorPosition();
-            RxCredito->setText(s);
-            RxCredito->setCursorPosition(pos);
-        }
-    });
     CheckBox1Click();
 }
 
@@ -182,11 +177,15 @@ void TFIntIVA::BitBtn1Click()
 {
     CreditoPrecedente = 0;
     if (RxCredito->isEnabled()) {
-        bool ok = false;
-        QString t = RxCredito->text().trimmed();
-        t.remove(QLatin1Char('.'));
-        const double v = core::italianLocale().toDouble(t, &ok);
-        CreditoPrecedente = ok ? v : 0;
+        const QString typed = RxCredito->text();
+        const std::optional<double> v = typed.trimmed().isEmpty() ? 0.0 : platform::ReadTypedNumber(typed);
+        if (!v) {
+            // No number: said, and the dialog stays for it to be put right.
+            ::ui::showError(m_ui, platform::NotANumberMessage(::ui::fieldCaption(RxCredito), typed));
+            RxCredito->setFocus();
+            return;
+        }
+        CreditoPrecedente = *v;
     }
     if (askPrintOptions && !askPrintOptions()) {
         reject();

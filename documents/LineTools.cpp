@@ -16,11 +16,11 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
 #include "ui/FormUtil.h"
+#include "ui/NumberBox.h"
 #include "ui/TextInput.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -69,9 +69,9 @@ TFRangeDialog::TFRangeDialog(Host &host, const QString &caption, QWidget *parent
     setWindowTitle(caption);
     m_body = new QWidget(this);
     auto *range = new QFormLayout;
-    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1 = new ::ui::IntegerBox(this, host.ui());
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit2 = new QSpinBox(this);
+    SpinEdit2 = new ::ui::IntegerBox(this, host.ui());
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
     for (QSpinBox *s : {SpinEdit1, SpinEdit2}) {
         s->setRange(0, 999999);
@@ -207,13 +207,13 @@ TFFixScoRic::TFFixScoRic(Host &host, QWidget *parent)
     : TFRangeDialog(host, QStringLiteral("Fissa sconti e ricarichi di riga"), parent)
 {
     setObjectName(QStringLiteral("FFixScoRic"));
-    EditSconto = new QDoubleSpinBox(body());
+    EditSconto = new ui::NumberBox(body());
     EditSconto->setObjectName(QStringLiteral("EditSconto"));
-    EditRicarico = new QDoubleSpinBox(body());
+    EditRicarico = new ui::NumberBox(body());
     EditRicarico->setObjectName(QStringLiteral("EditRicarico"));
-    for (QDoubleSpinBox *s : {EditSconto, EditRicarico}) {
-        s->setRange(0, 100);
-        s->setDecimals(2);
+    for (ui::NumberBox *s : {EditSconto, EditRicarico}) {
+        s->makePercent();
+        s->setUserInteraction(host.ui());
     }
     auto *b = new QFormLayout(body());
     b->setContentsMargins(0, 0, 0, 0);

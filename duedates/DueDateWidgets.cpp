@@ -4,70 +4,45 @@
 #include "core/Util.h"
 #include "duedates/TableRows.h"
 #include "engine/Table.h"
-
-#include <QKeyEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
-
-#include <cmath>
+#include "platform/NumberText.h"
+#include "ui/DBSupport.h"
+#include "ui/TextInput.h"
 
 namespace duedates {
 
-double ParseAmount(const QString &text, bool *ok)
-{
-    if (ok)
-        *ok = false;
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty()) {
-        if (ok)
-            *ok = true;
-        return 0;
-    }
-    const qsizetype last = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
-    QString whole = last < 0 ? t : t.left(last);
-    const QString decimals = last < 0 ? QString() : t.mid(last + 1);
-    whole.remove(QLatin1Char('.'));
-    whole.remove(QLatin1Char(','));
-    bool good = false;
-    const double value = QLocale::c().toDouble(whole + QLatin1Char('.') + decimals + QLatin1Char('0'), &good);
-    if (!good || !std::isfinite(value) || decimals.contains(QLatin1Char('-')) || decimals.contains(QLatin1Char('+')))
-        return 0;
-    if (ok)
-        *ok = true;
-    return value;
-}
-
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setAlignment(Qt::AlignRight);
-    // Digits, a sign and the separators only: a letter typed is not taken.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9., ]*")), this));
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const double v = ParseAmount(text(), &ok);
-        if (ok && !text().trimmed().isEmpty())
-            setValue(v);
-    });
+    ui::makeNumberEdit(this);
+    connect(this, &QLineEdit::editingFinished, this, &AmountEdit::readTyped);
+}
+
+void AmountEdit::readTyped()
+{
+    const QString typed = text();
+    if (typed.trimmed().isEmpty()) {
+        m_value = 0;
+        return;
+    }
+    if (const std::optional<double> v = platform::ReadTypedNumber(typed)) {
+        setValue(*v);
+        return;
+    }
+    setValue(m_value);
+    ui::showError(m_ui, platform::NotANumberMessage(ui::fieldCaption(this), typed));
 }
 
 double AmountEdit::value() const
 {
-    return ParseAmount(text());
+    // The text still being typed counts when it reads as a number.
+    if (text().trimmed().isEmpty())
+        return 0;
+    return platform::ReadTypedNumber(text()).value_or(m_value);
 }
 
 void AmountEdit::setValue(double value)
 {
-    setText(core::italianLocale().toString(value, 'f', 2));
-}
-
-void AmountEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->text() == QLatin1String(",") || event->text() == QLatin1String(".")) {
-        insert(core::italianLocale().decimalPoint());
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    m_value = value;
+    setText(platform::MoneyText(value));
 }
 
 namespace {

@@ -21,25 +21,26 @@ class IUserInteraction;
 
 namespace duedates {
 
-// An amount as typed or shown: "1.234,50", "1234,5", "1,234,50" (a "." typed
-// becomes a comma). With more than one separator the last one marks the
-// decimals and the others group the thousands; a single one marks the
-// decimals. 0 and `ok` false when the text is no amount.
-double ParseAmount(const QString &text, bool *ok = nullptr);
-
 // An amount field: shown with two decimals and the thousands grouped
-// ("1.234,50"); a "," or "." typed becomes the decimal comma of the Italian
-// locale, so an amount reads the same however it is typed, and what it shows
-// reads back as the same amount. Leaving it shows a typed amount the same way.
+// ("1.234,50"), typed as every number is (platform::ReadTypedNumber), so what
+// it shows reads back as the same amount. Leaving it (or Enter) shows a typed
+// amount the same way; a text that is no number is refused with the message
+// naming the field (its label's text) and the field goes back to its amount.
+// Empty is 0.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
+    // Where a refusal is shown; without one it is logged.
+    void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
     double value() const;
     void setValue(double value);
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
+private:
+    void readTyped();
+
+    platform::IUserInteraction *m_ui = nullptr;
+    double m_value = 0;
 };
 
 // What the pickers need: the shared data module, the user interaction and how

@@ -29,8 +29,11 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);
     grid->addWidget(EditData, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Importo"), this), 0, 2);
+    auto *importo = new QLabel(QStringLiteral("Importo"), this);
+    grid->addWidget(importo, 0, 2);
     EditIMPORTO = new AmountEdit(this);
+    EditIMPORTO->setUserInteraction(m_context.ui);
+    importo->setBuddy(EditIMPORTO);
     EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     grid->addWidget(EditIMPORTO, 0, 3);
     DBComboBox1 = new QComboBox(this);

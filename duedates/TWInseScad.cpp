@@ -72,8 +72,11 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);
     grid->addWidget(EditData, row, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Importo"), this), row, 2);
+    auto *importo = new QLabel(QStringLiteral("Importo"), this);
+    grid->addWidget(importo, row, 2);
     EditIMPORTO = new AmountEdit(this);
+    EditIMPORTO->setUserInteraction(m_context.ui);
+    importo->setBuddy(EditIMPORTO);
     EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     grid->addWidget(EditIMPORTO, row, 3);
     DBComboBox1 = new QComboBox(this);

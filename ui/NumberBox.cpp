@@ -1,0 +1,220 @@
+#include "ui/NumberBox.h"
+
+#include "platform/NumberText.h"
+#include "ui/DBSupport.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+// The number in a spin box's text, without its prefix and suffix.
+std::optional<double> readBoxText(const QString &text, const QString &prefix, const QString &suffix)
+{
+    QString t = text.trimmed();
+    const QString before = prefix.trimmed(), after = suffix.trimmed();
+    if (!before.isEmpty() && t.startsWith(before))
+        t = t.mid(before.size());
+    if (!after.isEmpty() && t.endsWith(after))
+        t.chop(after.size());
+    return platform::ReadTypedNumber(t);
+}
+
+// Why a spin box's text is refused: no number, or out of its range.
+QString refusal(const QWidget *box, const QString &shown, const QString &suffix, const std::optional<double> &read,
+                const QString &minimum, const QString &maximum, const std::function<QString(double)> &show)
+{
+    const QString name = fieldCaption(box);
+    if (read)
+        return QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
+            .arg(name, show(*read), minimum, maximum);
+    QString typed = shown.trimmed();
+    if (!suffix.trimmed().isEmpty() && typed.endsWith(suffix.trimmed()))
+        typed = typed.chopped(suffix.trimmed().size()).trimmed();
+    return platform::NotANumberMessage(name, typed);
+}
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+NumberBox::NumberBox(QWidget *parent, platform::IUserInteraction *ui) : QDoubleSpinBox(parent), m_ui(ui)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    // A value set by the program (not one being typed) is the one to go back to.
+    connect(this, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (!lineEdit()->isModified())
+            m_committed = v;
+    });
+}
+
+void NumberBox::makePercent()
+{
+    setDecimals(2);
+    setRange(0, 100);
+    setSuffix(QStringLiteral(" %"));
+}
+
+std::optional<double> NumberBox::read(const QString &text) const
+{
+    return readBoxText(text, prefix(), suffix());
+}
+
+QValidator::State NumberBox::validate(QString &text, int &) const
+{
+    // Anything may be typed; only a number within the range is taken.
+    const std::optional<double> v = read(text);
+    return v && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+}
+
+double NumberBox::valueFromText(const QString &text) const
+{
+    return read(text).value_or(value());
+}
+
+QString NumberBox::textFromValue(double value) const
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(value, 'f', decimals());
+}
+
+void NumberBox::fixup(QString &) const
+{
+    // Nothing is guessed: an unreadable text is refused, not mended.
+}
+
+bool NumberBox::acceptShownText()
+{
+    const QString shown = lineEdit()->text();
+    QString probe = shown;
+    int pos = 0;
+    if (validate(probe, pos) == QValidator::Acceptable)
+        return true;
+    const QString message = refusal(this, shown, suffix(), read(shown), textFromValue(minimum()),
+                                    textFromValue(maximum()), [this](double v) { return textFromValue(v); });
+    // The last value goes back before the message shows, so that the focus
+    // leaving for the message finds nothing more to refuse.
+    setValue(m_committed);
+    lineEdit()->setText(prefix() + textFromValue(m_committed) + suffix());
+    showError(m_ui, message);
+    return false;
+}
+
+void NumberBox::focusInEvent(QFocusEvent *event)
+{
+    m_committed = value();
+    QDoubleSpinBox::focusInEvent(event);
+}
+
+void NumberBox::focusOutEvent(QFocusEvent *event)
+{
+    acceptShownText();
+    QDoubleSpinBox::focusOutEvent(event);
+    m_committed = value();
+}
+
+void NumberBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && !acceptShownText()) {
+        // Refused: Enter does not go on to the dialog's default button.
+        event->accept();
+        return;
+    }
+    QDoubleSpinBox::keyPressEvent(event);
+    if (isEnter(event))
+        m_committed = value();
+}
+
+// ---- whole numbers -----------------------------------------------------------------
+
+IntegerBox::IntegerBox(QWidget *parent, platform::IUserInteraction *ui) : QSpinBox(parent), m_ui(ui)
+{
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    connect(this, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!lineEdit()->isModified())
+            m_committed = v;
+    });
+}
+
+std::optional<double> IntegerBox::read(const QString &text) const
+{
+    return readBoxText(text, prefix(), suffix());
+}
+
+QValidator::State IntegerBox::validate(QString &text, int &) const
+{
+    const std::optional<double> v = read(text);
+    return v && *v == std::floor(*v) && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable
+                                                                             : QValidator::Intermediate;
+}
+
+int IntegerBox::valueFromText(const QString &text) const
+{
+    const std::optional<double> v = read(text);
+    return v && *v == std::floor(*v) && std::fabs(*v) < 2147483647.0 ? int(*v) : value();
+}
+
+QString IntegerBox::textFromValue(int value) const
+{
+    // Rows and years read better without the thousands point.
+    return QString::number(value);
+}
+
+void IntegerBox::fixup(QString &) const {}
+
+bool IntegerBox::acceptShownText()
+{
+    const QString shown = lineEdit()->text();
+    QString probe = shown;
+    int pos = 0;
+    if (validate(probe, pos) == QValidator::Acceptable)
+        return true;
+    std::optional<double> v = read(shown);
+    QString message;
+    if (v && *v != std::floor(*v))
+        message = QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
+    else
+        message = refusal(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
+                          [](double d) { return QString::number(d, 'f', 0); });
+    setValue(m_committed);
+    lineEdit()->setText(prefix() + textFromValue(m_committed) + suffix());
+    showError(m_ui, message);
+    return false;
+}
+
+void IntegerBox::focusInEvent(QFocusEvent *event)
+{
+    m_committed = value();
+    QSpinBox::focusInEvent(event);
+}
+
+void IntegerBox::focusOutEvent(QFocusEvent *event)
+{
+    acceptShownText();
+    QSpinBox::focusOutEvent(event);
+    m_committed = value();
+}
+
+void IntegerBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && !acceptShownText()) {
+        event->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+    if (isEnter(event))
+        m_committed = value();
+}
+
+} // namespace ui
