@@ -71,10 +71,32 @@ void DBEdit::focusInEvent(QFocusEvent *event)
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_link.isModified())
-        m_link.writePending();
-    else
+    if (!m_link.isModified()) {
         showValue();
+        return;
+    }
+    // A number that cannot be read has been refused with its message; the
+    // field shows again what it holds, so that no unread text is left behind
+    // for a later save to stumble on.
+    if (!m_link.writePending() && isNumberField())
+        m_link.reset();
+}
+
+bool DBEdit::isNumberField() const
+{
+    const Field *f = m_link.field();
+    if (!f)
+        return false;
+    switch (f->type()) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)

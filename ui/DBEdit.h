@@ -43,6 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    bool isNumberField() const;
+
     DBFieldLink m_link;
 };
 

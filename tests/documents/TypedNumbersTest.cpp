@@ -104,6 +104,7 @@ TEST_F(TypedNumbersTest, TheHeaderReadsAMillionWithItsThousandsPoints)
         type(transport, QStringLiteral("12a"));
         EXPECT_EQ(warnings(), QStringList{QStringLiteral(
                                   "«Trasporto / Imballo (non imp. art. 15)»: «12a» non è un numero valido.")});
+        EXPECT_EQ(transport->text(), QString()); // what it had, not the text refused
         type(transport, QStringLiteral("1.000.000"));
         shown = transport->text();
         click(form, "Fine");

@@ -89,6 +89,8 @@ TEST(TextInput, ANumberFieldReadsWhatIsTypedAndRefusesWhatIsNoNumber)
         f.ui.clear();
         f.retype(f.credit, QString::fromUtf8(typed));
         EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("«Fido»: «%1» non è un numero valido.").arg(QString::fromUtf8(typed))});
+        // Left, the field shows again what it holds: nothing unread stays for a save.
+        EXPECT_EQ(f.credit->text(), QStringLiteral("2,25")) << typed;
         f.t.cancel();
         EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 2.25) << typed; // never stored as 0
     }
