@@ -10,6 +10,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "engine/TableDef.h"
 #include "platform/NumberText.h"
 #include "ui/DBSupport.h"
 
@@ -85,18 +86,7 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 bool DBEdit::isNumberField() const
 {
     const Field *f = m_link.field();
-    if (!f)
-        return false;
-    switch (f->type()) {
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return true;
-    default:
-        return false;
-    }
+    return f && engine::isNumericType(f->type());
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
