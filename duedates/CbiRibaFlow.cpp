@@ -28,16 +28,6 @@ QString cbiRowText(const Row &row, const char *field)
     return row.value(QString::fromLatin1(field)).toString();
 }
 
-bool allDigits(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // Control characters (a line break typed into a name) would break the record.
 QString printable(const QString &s)
 {
@@ -149,7 +139,7 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
     result = CbiResult();
     if (TrimBlanks(creditor.sia).isEmpty())
         return refuse(3, QStringLiteral("Manca il codice SIA."));
-    if (!allDigits(TrimBlanks(creditor.abi)) || !allDigits(TrimBlanks(creditor.cab)))
+    if (!IsBankCode(TrimBlanks(creditor.abi)) || !IsBankCode(TrimBlanks(creditor.cab)))
         return refuse(3, QStringLiteral("Mancano ABI e CAB della banca assuntrice."));
     if (TrimBlanks(creditor.account).isEmpty())
         return refuse(3, QStringLiteral("Manca il conto corrente della banca assuntrice."));

@@ -72,16 +72,6 @@ int BankRefusal::fileCode() const
 
 namespace {
 
-bool bankDigitsOnly(const QString &s)
-{
-    if (s.isEmpty())
-        return false;
-    for (const QChar c : s)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 BankRefusal makeBankRefusal(BankFault fault, const QString &reason)
 {
     BankRefusal r;
@@ -102,7 +92,7 @@ QList<BankRefusal> debtorFaults(const QString &name, const QString &abi, const Q
     if (shown.trimmed().isEmpty())
         faults << makeBankRefusal(BankFault::NoName, QStringLiteral("Manca il nome del cliente nella scadenza: "
                                                                     "indicare il cliente nella scadenza."));
-    if (!bankDigitsOnly(abi.trimmed()) || !bankDigitsOnly(cab.trimmed()))
+    if (!IsBankCode(abi.trimmed()) || !IsBankCode(cab.trimmed()))
         faults << makeBankRefusal(BankFault::NoBank, QStringLiteral("Mancano ABI e CAB della banca del cliente nella "
                                                                     "scadenza: indicare la banca del cliente nella "
                                                                     "scadenza."));
@@ -113,6 +103,11 @@ QList<BankRefusal> debtorFaults(const QString &name, const QString &abi, const Q
 }
 
 } // namespace
+
+bool IsBankCode(const QString &code)
+{
+    return !code.isEmpty() && core::HasOnlyDigits(code);
+}
 
 BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount)
 {

@@ -64,6 +64,8 @@ struct BankRefusal {
 // The debtor part of the rule: a name, the ABI and CAB of the debtor's bank
 // (digits) and an amount above zero.
 BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount);
+// An ABI or CAB code as a bank reads it: digits only, and not empty.
+bool IsBankCode(const QString &code);
 // What a batch refused because of one of its due dates says.
 QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason);
 
