@@ -5,14 +5,15 @@
 #include "core/Dati.h"
 #include "engine/EngineError.h"
 #include "engine/Table.h"
+#include "platform/NumberText.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetGrid.h"
+#include "ui/NumberBox.h"
+#include "ui/TextInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDoubleSpinBox>
-#include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -35,26 +36,13 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QDoubleSpinBox *percentBox(QWidget *parent, const char *name)
+ui::NumberBox *percentBox(QWidget *parent, const char *name, platform::IUserInteraction *ui)
 {
-    auto *s = new QDoubleSpinBox(parent);
+    auto *s = new ui::NumberBox(parent);
     s->setObjectName(QLatin1String(name));
-    s->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    s->setRange(0, 100);
-    s->setDecimals(2);
-    s->setSuffix(QStringLiteral(" %"));
+    s->makePercent();
+    s->setUserInteraction(ui);
     return s;
-}
-
-// A typed number read in the Italian way, else with a decimal point.
-std::optional<double> readNumber(const QString &text)
-{
-    bool ok = false;
-    const QString t = text.trimmed();
-    double v = QLocale(QLocale::Italian, QLocale::Italy).toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 // Runs a tool's work with the hourglass; an error is shown and false returned.
@@ -104,8 +92,8 @@ TFRRicPrz::TFRRicPrz(CatalogHost &host, QWidget *parent) : PriceSwitchesDialog(h
     choiceLayout->addWidget(RadioButton1);
     choiceLayout->addWidget(RadioButton2);
 
-    VR = percentBox(this, "VR");
-    VS = percentBox(this, "VS");
+    VR = percentBox(this, "VR", host.ui);
+    VS = percentBox(this, "VS", host.ui);
     auto *figures = new QFormLayout;
     figures->addRow(QStringLiteral("Ricarico generale"), VR);
     figures->addRow(QStringLiteral("Sconto generale"), VS);
@@ -178,7 +166,7 @@ TFVarList::TFVarList(CatalogHost &host, QWidget *parent) : QDialog(parent), m_ho
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit3->setAlignment(Qt::AlignRight);
+    ui::makeNumberEdit(Edit3);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setValue(0);
@@ -205,9 +193,9 @@ void TFVarList::BitBtn1Click()
 {
     if (!m_host.dati)
         return;
-    const std::optional<double> percent = readNumber(Edit3->text());
+    const std::optional<double> percent = platform::ReadTypedNumber(Edit3->text());
     if (!percent) {
-        ui::showError(m_host.ui, QStringLiteral("Percentuale di variazione non valida."));
+        ui::showError(m_host.ui, platform::NotANumberMessage(QStringLiteral("% variazione"), Edit3->text()));
         Edit3->setFocus();
         return;
     }

@@ -9,11 +9,14 @@
 
 class QAction;
 class QCheckBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+
+namespace ui {
+class NumberBox;
+}
 
 namespace catalog {
 
@@ -32,8 +35,8 @@ public:
               *CheckBox5 = nullptr;
     QRadioButton *RadioButton1 = nullptr; // "Prezzo più alto"
     QRadioButton *RadioButton2 = nullptr; // "Prezzo più basso"
-    QDoubleSpinBox *VR = nullptr;         // "Ricarico generale"
-    QDoubleSpinBox *VS = nullptr;         // "Sconto generale"
+    ui::NumberBox *VR = nullptr;         // "Ricarico generale"
+    ui::NumberBox *VS = nullptr;         // "Sconto generale"
     QPushButton *BitBtn1 = nullptr;       // OK
     QPushButton *BitBtn2 = nullptr;       // "&Annulla"
 

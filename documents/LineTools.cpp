@@ -16,11 +16,11 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
 #include "ui/FormUtil.h"
+#include "ui/NumberBox.h"
 #include "ui/TextInput.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -207,13 +207,13 @@ TFFixScoRic::TFFixScoRic(Host &host, QWidget *parent)
     : TFRangeDialog(host, QStringLiteral("Fissa sconti e ricarichi di riga"), parent)
 {
     setObjectName(QStringLiteral("FFixScoRic"));
-    EditSconto = new QDoubleSpinBox(body());
+    EditSconto = new ui::NumberBox(body());
     EditSconto->setObjectName(QStringLiteral("EditSconto"));
-    EditRicarico = new QDoubleSpinBox(body());
+    EditRicarico = new ui::NumberBox(body());
     EditRicarico->setObjectName(QStringLiteral("EditRicarico"));
-    for (QDoubleSpinBox *s : {EditSconto, EditRicarico}) {
-        s->setRange(0, 100);
-        s->setDecimals(2);
+    for (ui::NumberBox *s : {EditSconto, EditRicarico}) {
+        s->makePercent();
+        s->setUserInteraction(host.ui());
     }
     auto *b = new QFormLayout(body());
     b->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -16,6 +15,9 @@ class QTreeWidget;
 
 namespace engine {
 class Dataset;
+}
+namespace ui {
+class NumberBox;
 }
 
 namespace documents {
@@ -88,8 +90,8 @@ class TFFixScoRic : public TFRangeDialog {
     Q_OBJECT
 public:
     TFFixScoRic(Host &host, QWidget *parent = nullptr);
-    QDoubleSpinBox *EditSconto = nullptr;
-    QDoubleSpinBox *EditRicarico = nullptr;
+    ui::NumberBox *EditSconto = nullptr;
+    ui::NumberBox *EditRicarico = nullptr;
 
 protected:
     void change(engine::Dataset &line) override;

@@ -57,12 +57,12 @@ bool LinesGridEditing::mayChange()
 
 void LinesGridEditing::prepareEditor(QLineEdit *editor, const engine::Field &field)
 {
-    // The line editor's rules: numbers take a comma or a point as decimal
-    // mark, the counter-account is upper case.
+    // The line editor's rules: numbers are typed as in every field, the
+    // counter-account is upper case.
     if (field.name().compare(QLatin1String("CSP"), Qt::CaseInsensitive) == 0)
         ui::makeUpperCase(editor);
     else if (field.type() == engine::FieldType::Numeric || field.type() == engine::FieldType::Float)
-        ui::makeDecimalKey(editor);
+        ui::makeNumberEdit(editor);
 }
 
 bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
@@ -76,7 +76,8 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
         return false;
     const bool done = ui::runUserAction(host.ui(), [&] {
         engine::Field &f = lines.fieldByName(field);
-        const QVariant value = ui::parseInput(f, text);
+        const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
+        const QVariant value = ui::parseInput(f, text, title);
         if (!lines.isEditing())
             lines.edit();
         if (field == QLatin1String("COSTTOT")) {

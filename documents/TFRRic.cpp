@@ -10,10 +10,10 @@
 #include "platform/UserInteraction.h"
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -63,11 +63,10 @@ TFRRic::TFRRic(Host &host, QWidget *parent) : QDialog(parent), m_host(host)
     DallaRiga = spin("DallaRiga");
     AllaRiga = spin("AllaRiga");
     const auto percent = [this](const char *name) {
-        auto *s = new QDoubleSpinBox(this);
+        auto *s = new ui::NumberBox(this);
         s->setObjectName(QLatin1String(name));
-        s->setRange(0, 100);
-        s->setDecimals(2);
-        s->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+        s->makePercent();
+        s->setUserInteraction(m_host.ui());
         return s;
     };
     RicaricoGenerale = percent("RicaricoGenerale");

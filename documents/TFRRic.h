@@ -5,13 +5,15 @@
 
 class QCheckBox;
 class QDateEdit;
-class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 
 namespace platform {
 class IUserInteraction;
+}
+namespace ui {
+class NumberBox;
 }
 
 namespace documents {
@@ -31,8 +33,8 @@ public:
     QLabel *Panel1 = nullptr;
     QSpinBox *DallaRiga = nullptr;
     QSpinBox *AllaRiga = nullptr;
-    QDoubleSpinBox *RicaricoGenerale = nullptr;
-    QDoubleSpinBox *ScontoGenerale = nullptr;
+    ui::NumberBox *RicaricoGenerale = nullptr;
+    ui::NumberBox *ScontoGenerale = nullptr;
     QCheckBox *ScontiBase = nullptr, *ScontiExtra = nullptr, *RicarichiExtra = nullptr, *Promozioni = nullptr,
               *ScontiCliente = nullptr, *Precisione = nullptr;
     QPushButton *BitBtn1 = nullptr; // OK

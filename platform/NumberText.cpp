@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -31,6 +33,103 @@ QString PriceText(double value)
     for (int optional = 2; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
         text.chop(1);
     return withoutNegativeZero(text);
+}
+
+namespace {
+
+bool isSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F) || c == QLatin1Char('\t');
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Digits grouped by points: a first group of one to three digits, then groups
+// of exactly three.
+bool wellGrouped(const QString &whole)
+{
+    const QStringList groups = whole.split(QLatin1Char('.'));
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+        return false;
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3)
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<double> ReadTypedNumber(const QString &text)
+{
+    qsizetype begin = 0, end = text.size();
+    while (begin < end && isSpace(text[begin]))
+        ++begin;
+    while (end > begin && isSpace(text[end - 1]))
+        --end;
+    // A trailing "%" or "€", with or without a space before it.
+    if (end > begin && (text[end - 1] == QLatin1Char('%') || text[end - 1] == QChar(0x20AC))) {
+        --end;
+        while (end > begin && isSpace(text[end - 1]))
+            --end;
+    }
+    bool negative = false;
+    if (begin < end && (text[begin] == QLatin1Char('-') || text[begin] == QLatin1Char('+'))) {
+        negative = text[begin] == QLatin1Char('-');
+        ++begin;
+        while (begin < end && isSpace(text[begin]))
+            ++begin;
+    }
+    const QString body = text.mid(begin, end - begin);
+    int digits = 0, commas = 0, points = 0;
+    for (const QChar c : body) {
+        if (isDigit(c))
+            ++digits;
+        else if (c == QLatin1Char(','))
+            ++commas;
+        else if (c == QLatin1Char('.'))
+            ++points;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || commas > 1)
+        return std::nullopt;
+    QString whole = body, decimals;
+    if (commas == 1) {
+        const qsizetype comma = body.indexOf(QLatin1Char(','));
+        whole = body.left(comma);
+        decimals = body.mid(comma + 1);
+        if (decimals.contains(QLatin1Char('.')))
+            return std::nullopt;
+    } else if (points == 1) {
+        const qsizetype point = body.indexOf(QLatin1Char('.'));
+        whole = body.left(point);
+        decimals = body.mid(point + 1);
+    }
+    if (whole.contains(QLatin1Char('.'))) {
+        if (!wellGrouped(whole))
+            return std::nullopt;
+        whole.remove(QLatin1Char('.'));
+    }
+    const QString plain = (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') + decimals
+                          + QLatin1Char('0');
+    bool ok = false;
+    const double value = QLocale::c().toDouble(plain, &ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return negative && value != 0 ? -value : value;
+}
+
+QString NotANumberMessage(const QString &fieldName, const QString &text)
+{
+    const QString shown = text.trimmed();
+    const QString name = fieldName.trimmed();
+    if (shown.isEmpty())
+        return name.isEmpty() ? QStringLiteral("Manca il numero.") : QStringLiteral("«%1»: manca il numero.").arg(name);
+    const QString sentence = QStringLiteral("«%1» non è un numero valido.").arg(shown);
+    return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
 }
 
 } // namespace platform

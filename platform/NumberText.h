@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace platform {
 
 // An amount of money as a person reads it: two decimals with thousands
@@ -10,5 +12,22 @@ QString MoneyText(double value);
 // A unit price: at least two decimals and at most four, the third and fourth
 // only when they are not zero ("18,50", "0,1234", "1.250,125").
 QString PriceText(double value);
+
+// A number as a person types it, in every field of every program:
+// - a comma is the decimal mark, and points before it group thousands
+//   ("1.234,50", "1.000.000,00");
+// - with no comma, a single point is the decimal mark, as the keypad types it
+//   ("1.5" is 1,5), and several points group thousands ("1.000.000");
+// - grouped digits come in threes after the first group ("1.23.4" is no
+//   number);
+// - a leading sign, spaces (also non-breaking) and a trailing "%" or "€" are
+//   allowed.
+// Nothing for anything else, the empty text included: each field decides
+// what an empty text means.
+std::optional<double> ReadTypedNumber(const QString &text);
+
+// The message that refuses a typed text that is no number, naming the field:
+// "«Sconto generale»: «12a» non è un numero valido."
+QString NotANumberMessage(const QString &fieldName, const QString &text);
 
 } // namespace platform

@@ -16,7 +16,6 @@
 #include <QDate>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 
 namespace ui {
 
@@ -43,7 +42,7 @@ QString DBEdit::textFor(const Field &field, bool focused) const
 
 QVariant DBEdit::inputValue(const Field &field) const
 {
-    return parseInput(field, text());
+    return parseInput(field, text(), fieldCaption(this));
 }
 
 void DBEdit::showValue()
@@ -159,21 +158,19 @@ QVariant DBDateEdit::inputValue(const Field &field) const
     t.remove(QLatin1Char('/'));
     if (t.trimmed().isEmpty())
         return {};
-    return parseInput(field, text());
+    return parseInput(field, text(), fieldCaption(this));
 }
 
 // ---- amounts ---------------------------------------------------------------
 
 DBCurrencyEdit::DBCurrencyEdit(QWidget *parent) : DBEdit(parent)
 {
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[+-]?[0-9.,]*$")), this));
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    makeNumberEdit(this);
 }
 
 DBDecimalEdit::DBDecimalEdit(QWidget *parent) : DBEdit(parent)
 {
-    makeDecimalKey(this);
+    makeNumberEdit(this);
 }
 
 DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent)

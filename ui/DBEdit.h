@@ -69,15 +69,15 @@ private:
     QWidget *m_popup = nullptr;
 };
 
-// An amount: typed in the Italian way (a comma or a point as the decimal
-// separator), shown with the field's display format when not being edited.
+// An amount: typed as every number is (platform::ReadTypedNumber), shown with
+// the field's display format when not being edited.
 class DBCurrencyEdit : public DBEdit {
     Q_OBJECT
 public:
     explicit DBCurrencyEdit(QWidget *parent = nullptr);
 };
 
-// A decimal number whose typed comma or point becomes the decimal separator.
+// A decimal number, typed as every number is (platform::ReadTypedNumber).
 class DBDecimalEdit : public DBEdit {
     Q_OBJECT
 public:

@@ -3,15 +3,17 @@
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "engine/Field.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDateTime>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <cmath>
@@ -40,32 +42,6 @@ QString numberText(double value, int decimals)
     if (decimals > 0)
         return loc.toString(value, 'f', decimals);
     return loc.toString(value, 'g', 15);
-}
-
-// "1.234,56", "1234.56", "1234,56", "1.234.567", "-3": a comma is always the
-// decimal separator; a lone point is one too, several points (or points
-// before a comma) group thousands.
-std::optional<double> parseNumber(QString text)
-{
-    text.remove(QLatin1Char(' '));
-    text.remove(QChar(0x00A0));
-    if (text.isEmpty())
-        return std::nullopt;
-    const int commas = int(text.count(QLatin1Char(',')));
-    const int points = int(text.count(QLatin1Char('.')));
-    if (commas > 1)
-        return std::nullopt;
-    if (commas == 1 || points > 1)
-        text.remove(QLatin1Char('.'));
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
-    static const QRegularExpression shape(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)$"));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double d = text.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
 }
 
 QDate parseDate(const QString &text)
@@ -109,9 +85,10 @@ QString editText(const Field &field, const QVariant &value)
     }
 }
 
-QVariant parseInput(const Field &field, const QString &text)
+QVariant parseInput(const Field &field, const QString &text, const QString &caption)
 {
     const QString t = text.trimmed();
+    const QString name = caption.trimmed().isEmpty() ? field.displayLabel() : caption;
     switch (field.type()) {
     case FieldType::Char:
     case FieldType::Memo:
@@ -126,19 +103,20 @@ QVariant parseInput(const Field &field, const QString &text)
     switch (field.type()) {
     case FieldType::Numeric:
     case FieldType::Float:
-        if (const auto d = parseNumber(t))
+        if (const auto d = platform::ReadTypedNumber(t))
             return *d;
-        throw EngineError(QStringLiteral("'%1' non è un valore numerico valido.").arg(t));
+        throw EngineError(platform::NotANumberMessage(name, t));
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
-        const auto d = parseNumber(t);
-        if (!d || *d != std::floor(*d) || std::fabs(*d) > 9.0e15)
-            throw EngineError(QStringLiteral("'%1' non è un valore intero valido.").arg(t));
-        if (field.type() == FieldType::SmallInt && (*d < -32768 || *d > 32767))
-            throw EngineError(QStringLiteral("'%1' è fuori dall'intervallo ammesso.").arg(t));
-        if (field.type() != FieldType::SmallInt && (*d < -2147483648.0 || *d > 2147483647.0))
-            throw EngineError(QStringLiteral("'%1' è fuori dall'intervallo ammesso.").arg(t));
+        const auto d = platform::ReadTypedNumber(t);
+        if (!d)
+            throw EngineError(platform::NotANumberMessage(name, t));
+        if (*d != std::floor(*d) || std::fabs(*d) > 9.0e15)
+            throw EngineError(QStringLiteral("«%1»: «%2» non è un numero intero.").arg(name, t));
+        if ((field.type() == FieldType::SmallInt && (*d < -32768 || *d > 32767))
+            || (field.type() != FieldType::SmallInt && (*d < -2147483648.0 || *d > 2147483647.0)))
+            throw EngineError(QStringLiteral("«%1»: «%2» è fuori dall'intervallo ammesso.").arg(name, t));
         return qint64(*d);
     }
     case FieldType::Boolean: {
@@ -182,6 +160,28 @@ QVariant parseInput(const Field &field, const QString &text)
     default:
         return text;
     }
+}
+
+QString fieldCaption(const QWidget *widget)
+{
+    if (!widget)
+        return {};
+    auto clean = [](QString text) {
+        text.remove(QLatin1Char('&'));
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    };
+    if (const QWidget *parent = widget->parentWidget())
+        if (auto *form = qobject_cast<QFormLayout *>(parent->layout()))
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(widget))))
+                return clean(label->text());
+    if (const QWidget *window = widget->window())
+        for (const QLabel *label : window->findChildren<QLabel *>())
+            if (label->buddy() == widget)
+                return clean(label->text());
+    return widget->accessibleName().trimmed();
 }
 
 bool isRightAligned(const Field &field)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QMenu;
+class QWidget;
 
 namespace engine {
 class Dataset;
@@ -21,11 +22,17 @@ namespace ui {
 // decimal comma and no grouping, dates as dd/MM/yyyy, everything else as text.
 QString editText(const engine::Field &field, const QVariant &value);
 
-// Reads what the user typed into a value for the field. Numbers take a comma
-// or a point as decimal separator ("1.234,50", "1234.5", "1234,5"); dates are
+// Reads what the user typed into a value for the field. Numbers are read by
+// platform::ReadTypedNumber ("1.234,50", "1234.5", "1.000.000"); dates are
 // dd/MM/yyyy; blank input is a null value (text fields keep it as typed).
-// Throws engine::EngineError with an Italian message when the text is not valid.
-QVariant parseInput(const engine::Field &field, const QString &text);
+// Throws engine::EngineError with an Italian message that names the field
+// (`caption`, else the field's label) when the text is not valid.
+QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {});
+
+// The name a person sees for an input widget: the text of the label that is
+// its buddy or stands beside it in a form layout, else its accessible name;
+// empty when it has none.
+QString fieldCaption(const QWidget *widget);
 
 // Whether values of the field are shown right-aligned (numbers).
 bool isRightAligned(const engine::Field &field);

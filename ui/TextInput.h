@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLocale>
 #include <QValidator>
 
 class QLineEdit;
@@ -17,21 +16,12 @@ public:
     static QString upper(const QString &text);
 };
 
-// A number field typed the Italian way: the last comma or point typed becomes
-// the locale's decimal separator and any before it the thousands separator,
-// so a shown "1.234,50" types back; only digits, signs and separators are taken.
-class DecimalKeyValidator : public QValidator {
-    Q_OBJECT
-public:
-    explicit DecimalKeyValidator(QObject *parent = nullptr, QLocale locale = QLocale());
-    State validate(QString &input, int &pos) const override;
-
-private:
-    QChar m_separator;
-};
-
-// Gives an edit the upper-case or the decimal-key behaviour.
+// Gives an edit the upper-case behaviour.
 void makeUpperCase(QLineEdit *edit);
-void makeDecimalKey(QLineEdit *edit);
+// Makes an edit a number field: right-aligned, and typed freely; what is
+// typed is read, when the field is left, by platform::ReadTypedNumber, which
+// refuses what it cannot read (so a letter typed by mistake is not dropped
+// unseen, and "1.000.000" stays as typed).
+void makeNumberEdit(QLineEdit *edit);
 
 } // namespace ui

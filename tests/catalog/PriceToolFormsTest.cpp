@@ -5,9 +5,9 @@
 
 #include "catalog/PriceToolForms.h"
 #include "core/Dati.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
-#include <QDoubleSpinBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QRadioButton>
@@ -57,9 +57,9 @@ TEST_F(PriceToolForms, TheListOffersOnlyThePriceToolsAndVariesARangeByAPercentag
             type(form.Edit2, QStringLiteral("CAVO3G25"));
             type(form.Edit3, QStringLiteral("dieci"));
             click(form, "BitBtn1");
-            EXPECT_EQ(warnings(), QStringList{"Percentuale di variazione non valida."});
+            EXPECT_EQ(warnings(), QStringList{"«% variazione»: «dieci» non è un numero valido."});
             EXPECT_DOUBLE_EQ(listPrice("CAVO3G15"), 1.20);
-            type(form.Edit3, QStringLiteral("-10"));
+            type(form.Edit3, QStringLiteral("-10 %"));
             click(form, "BitBtn1");
             EXPECT_EQ(form.ProgressBar1->value(), form.ProgressBar1->maximum());
             EXPECT_EQ(form.ProgressBar1->maximum(), 8);
@@ -99,7 +99,7 @@ TEST_F(PriceToolForms, RecalculationFromConnectionsWithTheChosenSwitchesOnlyWhil
             QTest::mouseClick(form.RadioButton2, Qt::LeftButton);
             form.VR->setFocus();
             form.VR->selectAll();
-            QTest::keyClicks(form.VR, QStringLiteral("10"));
+            QTest::keyClicks(form.VR, QStringLiteral("10,00 %")); // as the box shows it
             click(form, "BitBtn1");
             precisionWhileRunning = window->session().Precisione();
             EXPECT_EQ(d.result(), QDialog::Accepted);

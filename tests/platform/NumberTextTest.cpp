@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 TEST(NumberText, AmountsShowTwoDecimalsAndPricesTwoToFour)
@@ -24,6 +26,82 @@ TEST(NumberText, AmountsShowTwoDecimalsAndPricesTwoToFour)
         EXPECT_EQ(platform::MoneyText(c.value).toStdString(), c.money) << c.value;
         EXPECT_EQ(platform::PriceText(c.value).toStdString(), c.price) << c.value;
     }
+}
+
+TEST(NumberText, TypedNumbersReadTheItalianWayWithTheKeypadPoint)
+{
+    const struct {
+        const char *text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1,5", 1.5},
+        {"1.5", 1.5},
+        {"1.234,50", 1234.5},
+        {"1234.5", 1234.5},
+        {"1234,5", 1234.5},
+        {"1.000.000", 1000000},
+        {"1.000.000,00", 1000000},
+        {"-3,25", -3.25},
+        {"+3,25", 3.25},
+        {"- 3,25", -3.25},
+        {"0,005", 0.005},
+        {"1.234", 1.234}, // a single point is the decimal mark
+        {",5", 0.5},
+        {"5,", 5},
+        {"15 %", 15},
+        {"15%", 15},
+        {"1.234,50 €", 1234.5},
+        {"1.234,50\u20ac", 1234.5},
+        {"  42  ", 42},
+        {"\u00a01.234,50\u00a0", 1234.5},
+        {"-0", 0},
+        {"12a", std::nullopt},
+        {"1,2,3", std::nullopt},
+        {"1.2.3,4,5", std::nullopt},
+        {"1.23.4", std::nullopt},   // groups of three after the first
+        {"12.34,5", std::nullopt},  // the same before a comma
+        {"1234.567,8", std::nullopt},
+        {"1.000.", std::nullopt},
+        {"1,000.5", std::nullopt},  // a point after the comma
+        {"1 000", std::nullopt},    // spaces do not group
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"-", std::nullopt},
+        {",", std::nullopt},
+        {"%", std::nullopt},
+        {"€", std::nullopt},
+        {"--5", std::nullopt},
+        {"5-", std::nullopt},
+        {"1e5", std::nullopt},
+        {"inf", std::nullopt},
+        {"% 15", std::nullopt},
+        {"15 % %", std::nullopt},
+        {"\u0661\u0662", std::nullopt}, // digits of other scripts
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const std::optional<double> read = platform::ReadTypedNumber(text);
+        ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
+        if (c.value)
+            EXPECT_DOUBLE_EQ(*read, *c.value) << c.text;
+    }
+}
+
+TEST(NumberText, WhatAnAmountShowsReadsBack)
+{
+    for (const double v : {0.0, 0.5, -0.5, 12.0, 1234.5, -1234567.25, 1000000.0, 0.1234})
+        EXPECT_DOUBLE_EQ(*platform::ReadTypedNumber(platform::PriceText(v)), v) << v;
+    EXPECT_DOUBLE_EQ(*platform::ReadTypedNumber(platform::MoneyText(1000000)), 1000000);
+}
+
+TEST(NumberText, TheRefusalNamesTheFieldAndTheText)
+{
+    EXPECT_EQ(platform::NotANumberMessage(QStringLiteral("Sconto generale"), QStringLiteral(" 12a ")),
+              QStringLiteral("«Sconto generale»: «12a» non è un numero valido."));
+    EXPECT_EQ(platform::NotANumberMessage(QString(), QStringLiteral("1,2,3")),
+              QStringLiteral("«1,2,3» non è un numero valido."));
+    EXPECT_EQ(platform::NotANumberMessage(QStringLiteral("Importo"), QString()),
+              QStringLiteral("«Importo»: manca il numero."));
 }
 
 } // namespace

@@ -190,11 +190,17 @@ TEST(DBControls, AmountsAreTypedTheItalianWayAndShownWithTheFormat)
     f.t.fieldByName("FIDO").setDisplayFormat("#,##0.000");
     f.t.next();
     EXPECT_EQ(f.credit->text(), "0,000");
+    const QVariant before = f.d.stored("C2", "FIDO");
     f.enter(f.credit);
-    typeText(f.credit, "99.5x"); // the letter is refused as it is typed
-    EXPECT_EQ(f.credit->text(), "99.5");
+    typeText(f.credit, "99.5x"); // typed as it is, refused when read
+    EXPECT_EQ(f.credit->text(), "99.5x");
     f.clickButton(DBNavigator::Post);
-    EXPECT_EQ(f.d.stored("C2", "FIDO").toDouble(), 99.5);
+    EXPECT_EQ(f.ui.texts(), QStringList{"«Fido»: «99.5x» non è un numero valido."});
+    EXPECT_EQ(f.d.stored("C2", "FIDO"), before); // nothing stored in its place
+    f.enter(f.credit);
+    typeText(f.credit, "1.000.000");
+    f.clickButton(DBNavigator::Post);
+    EXPECT_EQ(f.d.stored("C2", "FIDO").toDouble(), 1000000);
 }
 
 TEST(DBControls, DatesAreTypedAsDayMonthYearAndMayBeEmpty)

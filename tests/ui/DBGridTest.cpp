@@ -149,7 +149,7 @@ TEST(DBGrid, RefusedInputAndPostsAreShownAndKeepTheRow)
     f.click(0, "FIDO");
     typeText(&f.grid, "12,3,4");
     pressKey(&f.grid, Qt::Key_Return);
-    EXPECT_EQ(f.ui.texts(), QStringList{"'12,3,4' non è un valore numerico valido."});
+    EXPECT_EQ(f.ui.texts(), QStringList{"«FIDO»: «12,3,4» non è un numero valido."});
     EXPECT_EQ(f.text(0, "FIDO"), "1.234,50");
 
     // A required field left blank: the post is refused and the row stays current.

@@ -115,7 +115,7 @@ TEST(DatasetModel, FollowsEditsInsertsAndStructureWithoutAView)
     EXPECT_TRUE(m.setData(m.index(0, fido), QStringLiteral("1.000,5")));
     EXPECT_EQ(t.fieldByName("FIDO").asFloat(), 1000.5);
     EXPECT_FALSE(m.setData(m.index(0, fido), QStringLiteral("mille")));
-    EXPECT_EQ(ui.texts(), QStringList{"'mille' non è un valore numerico valido."});
+    EXPECT_EQ(ui.texts(), QStringList{"«FIDO»: «mille» non è un numero valido."});
     m.revert();
     EXPECT_EQ(t.state(), State::Browse);
 

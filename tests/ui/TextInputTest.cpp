@@ -55,19 +55,43 @@ struct Editors {
     }
 };
 
-TEST(TextInput, ValidatorsTurnLettersUpperAndSeparatorsIntoTheDecimalComma)
+TEST(TextInput, LettersTurnUpperAndNumbersStayAsTyped)
 {
-    QLineEdit upper, decimal;
+    QLineEdit upper, number;
     ui::makeUpperCase(&upper);
-    ui::makeDecimalKey(&decimal);
+    ui::makeNumberEdit(&number);
     QTest::keyClicks(&upper, QStringLiteral("via roma 3/b"));
     EXPECT_EQ(upper.text(), QStringLiteral("VIA ROMA 3/B"));
     EXPECT_EQ(ui::UpperCaseValidator::upper(QStringLiteral("città")), QStringLiteral("CITTà")); // a to z only
-    QTest::keyClicks(&decimal, QStringLiteral("12.5x"));
-    EXPECT_EQ(decimal.text(), QStringLiteral("12,5")); // the letter is refused
-    decimal.clear();
-    QTest::keyClicks(&decimal, QStringLiteral("-3,25"));
-    EXPECT_EQ(decimal.text(), QStringLiteral("-3,25"));
+    // Separators are not rewritten as they are typed: the reading decides.
+    for (const QString &text : {QStringLiteral("1.000.000"), QStringLiteral("1.234,50"), QStringLiteral("-3,25"),
+                                QStringLiteral("12.5x")}) {
+        number.clear();
+        QTest::keyClicks(&number, text);
+        EXPECT_EQ(number.text(), text);
+    }
+}
+
+TEST(TextInput, ANumberFieldReadsWhatIsTypedAndRefusesWhatIsNoNumber)
+{
+    Editors f;
+    const struct {
+        const char *typed;
+        double stored;
+    } read[] = {{"1.000.000", 1000000}, {"1.234,50", 1234.5}, {"1.5", 1.5}, {"2,25 %", 2.25}};
+    for (const auto &c : read) {
+        f.retype(f.credit, QString::fromUtf8(c.typed));
+        f.t.post();
+        EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), c.stored) << c.typed;
+    }
+    EXPECT_TRUE(f.ui.texts().isEmpty());
+    for (const char *typed : {"12a", "1,2,3", "1.23.4"}) {
+        f.ui.clear();
+        f.retype(f.credit, QString::fromUtf8(typed));
+        EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("«Fido»: «%1» non è un numero valido.").arg(QString::fromUtf8(typed))});
+        f.t.cancel();
+        EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 2.25) << typed; // never stored as 0
+    }
 }
 
 TEST(TextInput, BoundEditorsWriteWhatIsTyped)

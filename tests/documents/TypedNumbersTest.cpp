@@ -1,0 +1,118 @@
+// Numbers typed into the document windows as a person types them: the line
+// discounts tool, the recalculation's general discount and the header's
+// amounts read "1,5", "1.5" and "1.000.000" alike, show them in Italian, and
+// refuse what is no number with a message that names the field.
+
+#include "DocumentsFixture.h"
+
+#include "documents/TFTDoc.h"
+#include "ui/DBEdit.h"
+#include "ui/NumberBox.h"
+
+namespace {
+
+class TypedNumbersTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+    }
+    double line(const QString &code, double quantity)
+    {
+        double riga = -1;
+        EXPECT_TRUE(commands->InsertWarehouseLine(code, riga, quantity));
+        return riga;
+    }
+    // Types over a number box and leaves it with Tab.
+    static void typeBox(ui::NumberBox *box, const QString &text)
+    {
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEnabled());
+        box->setFocus();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QVariant storedLine(qint64 numero, double riga, const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1 AND RIGA = ?2").arg(QLatin1String(field)),
+                      {numero, riga});
+    }
+};
+
+TEST_F(TypedNumbersTest, LineDiscountsTypedWithACommaAreStoredAsTyped)
+{
+    const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    const double riga = line(QStringLiteral("PRESA16"), 3);
+    QString shownDiscount;
+    drivers.push_back([&](QDialog &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Fissa sconti e ricarichi di riga"));
+        auto *discount = child<ui::NumberBox>(form, "EditSconto");
+        auto *markup = child<ui::NumberBox>(form, "EditRicarico");
+        EXPECT_EQ(discount->text(), QStringLiteral("0,00 %")); // shown as every other number
+        typeBox(discount, QStringLiteral("1,5"));
+        shownDiscount = discount->text();
+        typeBox(markup, QStringLiteral("1,2,3")); // no number: refused, the box keeps 0
+        EXPECT_EQ(warnings(), QStringList{QStringLiteral("«% Ricarico di riga»: «1,2,3» non è un numero valido.")});
+        EXPECT_EQ(markup->text(), QStringLiteral("0,00 %"));
+        click(form, "BitBtn1");
+    });
+    trigger("DocumentoFissaScontiRicarichiRiga");
+    EXPECT_EQ(shownDiscount, QStringLiteral("1,50 %"));
+    trigger("FileSalva");
+    EXPECT_DOUBLE_EQ(storedLine(numero, riga, "SCONTO1").toDouble(), 1.5);
+    EXPECT_DOUBLE_EQ(storedLine(numero, riga, "RICARICO").toDouble(), 0);
+}
+
+TEST_F(TypedNumbersTest, TheRecalculationReadsTheKeypadPointAsTheDecimalMark)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("2"));
+    line(QStringLiteral("PRESA16"), 1);
+    QString shown;
+    drivers.push_back([&](QDialog &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ricalcolo documento"));
+        auto *general = child<ui::NumberBox>(dialog, "ScontoGenerale");
+        typeBox(general, QStringLiteral("1.5"));
+        shown = general->text();
+        typeBox(child<ui::NumberBox>(dialog, "RicaricoGenerale"), QStringLiteral("12a"));
+        EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Ricarico generale»: «12a» non è un numero valido.")});
+        click(dialog, "BitBtn1");
+    });
+    trigger("CalcoliDocumento");
+    EXPECT_EQ(shown, QStringLiteral("1,50 %"));
+    engine::Table &lines = *tmp().Documento;
+    lines.last();
+    EXPECT_DOUBLE_EQ(lines.fieldByName(QStringLiteral("SCOEXT")).asFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(lines.fieldByName(QStringLiteral("RICEXT")).asFloat(), 0);
+    // 4,90 less 1,5 %
+    EXPECT_NEAR(lines.fieldByName(QStringLiteral("PREZZO1")).asFloat(), 4.8265, 0.0051);
+}
+
+TEST_F(TypedNumbersTest, TheHeaderReadsAMillionWithItsThousandsPoints)
+{
+    answers.inputAnswers.push_back(QStringLiteral("3"));
+    drivers.push_back(chooseType(QStringLiteral("PR")));
+    QString shown;
+    drivers.push_back([&](QDialog &form) {
+        auto &header = static_cast<documents::TFTDoc &>(form);
+        ui::DBEdit *transport = header.Edit(QStringLiteral("SPESEDOC"));
+        type(transport, QStringLiteral("12a"));
+        EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                                  "«Trasporto / Imballo (non imp. art. 15)»: «12a» non è un numero valido.")});
+        type(transport, QStringLiteral("1.000.000"));
+        shown = transport->text();
+        click(form, "Fine");
+    });
+    ASSERT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0002")));
+    EXPECT_EQ(shown, QStringLiteral("1.000.000,00"));
+    const qint64 numero = session().NrInt();
+    trigger("FileSalva");
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SPESEDOC FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(),
+                     1000000);
+}
+
+} // namespace

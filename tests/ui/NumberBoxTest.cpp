@@ -1,0 +1,119 @@
+// The number spin box: shows Italian text, reads what it shows and what the
+// keypad types, and refuses what is no number, keeping its value.
+
+#include "DataFormFixture.h"
+
+#include "platform/ScriptedUserInteraction.h"
+#include "ui/NumberBox.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace {
+
+struct Boxes {
+    platform::ScriptedUserInteraction ui;
+    QDialog form;
+    ui::NumberBox *discount = new ui::NumberBox;
+    ui::NumberBox *amount = new ui::NumberBox;
+
+    Boxes()
+    {
+        discount->makePercent();
+        amount->setRange(-1e9, 1e9);
+        amount->setDecimals(2);
+        auto *layout = new QFormLayout(&form);
+        layout->addRow(QStringLiteral("Sconto generale"), discount);
+        layout->addRow(QStringLiteral("Importo"), amount);
+        for (ui::NumberBox *b : {discount, amount})
+            b->setUserInteraction(&ui);
+        showActive(form);
+    }
+    // Types over the box's text and leaves it with Tab.
+    void retype(ui::NumberBox *box, const QString &text)
+    {
+        box->setFocus();
+        box->selectAll();
+        typeText(box, text);
+        pressKey(box, Qt::Key_Tab);
+    }
+    QString shown(ui::NumberBox *box) const { return box->text(); }
+};
+
+TEST(NumberBox, ReadsTypedNumbersAndShowsThemInItalian)
+{
+    Boxes f;
+    EXPECT_EQ(f.shown(f.discount), QStringLiteral("0,00 %"));
+    const struct {
+        ui::NumberBox *Boxes::*box;
+        const char *typed;
+        double value;
+        const char *shown;
+    } cases[] = {
+        {&Boxes::discount, "1,5", 1.5, "1,50 %"},
+        {&Boxes::discount, "1.5", 1.5, "1,50 %"},
+        {&Boxes::discount, "15 %", 15, "15,00 %"},
+        {&Boxes::discount, "15,00 %", 15, "15,00 %"}, // what it shows reads back
+        {&Boxes::amount, "1.000.000", 1000000, "1.000.000,00"},
+        {&Boxes::amount, "1.234,50", 1234.5, "1.234,50"},
+        {&Boxes::amount, "1234.5", 1234.5, "1.234,50"},
+        {&Boxes::amount, "-3,25", -3.25, "-3,25"},
+    };
+    for (const auto &c : cases) {
+        ui::NumberBox *box = f.*c.box;
+        f.retype(box, QString::fromUtf8(c.typed));
+        EXPECT_DOUBLE_EQ(box->value(), c.value) << c.typed;
+        EXPECT_EQ(f.shown(box), QString::fromUtf8(c.shown)) << c.typed;
+    }
+    EXPECT_TRUE(f.ui.texts().isEmpty());
+}
+
+TEST(NumberBox, RefusesWhatIsNoNumberNamingTheFieldAndKeepsItsValue)
+{
+    Boxes f;
+    f.discount->setValue(15);
+    f.amount->setValue(20);
+    const struct {
+        ui::NumberBox *Boxes::*box;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {&Boxes::discount, "12a", "«Sconto generale»: «12a» non è un numero valido."},
+        {&Boxes::discount, "1,2,3", "«Sconto generale»: «1,2,3» non è un numero valido."},
+        {&Boxes::discount, "150", "«Sconto generale»: 150,00 è fuori dall'intervallo ammesso (da 0,00 a 100,00)."},
+        {&Boxes::amount, "1.23.4", "«Importo»: «1.23.4» non è un numero valido."},
+        {&Boxes::amount, "-", "«Importo»: «-» non è un numero valido."},
+    };
+    for (const auto &c : cases) {
+        ui::NumberBox *box = f.*c.box;
+        const double before = box->value();
+        const QString shownBefore = f.shown(box);
+        f.ui.clear();
+        f.retype(box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(f.ui.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_DOUBLE_EQ(box->value(), before) << c.typed;
+        EXPECT_EQ(f.shown(box), shownBefore) << c.typed;
+    }
+}
+
+TEST(NumberBox, EnterOnARefusedTextDoesNotReachTheDialog)
+{
+    Boxes f;
+    bool accepted = false;
+    QObject::connect(&f.form, &QDialog::accepted, [&] { accepted = true; });
+    f.discount->setValue(5);
+    f.discount->setFocus();
+    f.discount->selectAll();
+    typeText(f.discount, QStringLiteral("1,2,3"));
+    pressKey(f.discount, Qt::Key_Return);
+    EXPECT_EQ(f.ui.texts(), QStringList{QStringLiteral("«Sconto generale»: «1,2,3» non è un numero valido.")});
+    EXPECT_DOUBLE_EQ(f.discount->value(), 5);
+    EXPECT_FALSE(accepted);
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDoubleSpinBox>
+
+#include <optional>
+
+namespace platform {
+class IUserInteraction;
+}
+
+namespace ui {
+
+// A spin box for a number a person types: shown in Italian like every other
+// field ("1.234,50", "15,00 %"), read by platform::ReadTypedNumber, so that
+// what it shows reads back and "1.5" or "1,5" are both one and a half.
+// A text it cannot read, or a number out of its range, is refused when the
+// box is left or Enter is pressed: the message names the field (the label
+// beside it) and the box goes back to the value it had.
+class NumberBox : public QDoubleSpinBox {
+    Q_OBJECT
+public:
+    explicit NumberBox(QWidget *parent = nullptr);
+
+    // Where a refusal is shown; without one it is logged.
+    void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
+    // A percentage: two decimals, from 0 to 100, shown as "15,00 %".
+    void makePercent();
+
+    QValidator::State validate(QString &text, int &pos) const override;
+    double valueFromText(const QString &text) const override;
+    QString textFromValue(double value) const override;
+    void fixup(QString &text) const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // The number in the text without the prefix and the suffix.
+    std::optional<double> read(const QString &text) const;
+    // Refuses the shown text when it is no number within the range: puts the
+    // last value back and shows why. False when the text was refused.
+    bool acceptShownText();
+
+    platform::IUserInteraction *m_ui = nullptr;
+    // The value before the person started typing: what a refusal puts back.
+    double m_committed = 0;
+};
+
+} // namespace ui
