@@ -4,67 +4,77 @@
 #include "core/Util.h"
 #include "duedates/TableRows.h"
 #include "engine/Table.h"
+#include "platform/NumberText.h"
+#include "ui/DBSupport.h"
 
 #include <QKeyEvent>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 
 #include <cmath>
 
 namespace duedates {
 
-double ParseAmount(const QString &text, bool *ok)
+namespace {
+
+double roundedToCents(double value)
 {
-    if (ok)
-        *ok = false;
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty()) {
-        if (ok)
-            *ok = true;
-        return 0;
-    }
-    const qsizetype last = std::max(t.lastIndexOf(QLatin1Char(',')), t.lastIndexOf(QLatin1Char('.')));
-    QString whole = last < 0 ? t : t.left(last);
-    const QString decimals = last < 0 ? QString() : t.mid(last + 1);
-    whole.remove(QLatin1Char('.'));
-    whole.remove(QLatin1Char(','));
-    bool good = false;
-    const double value = QLocale::c().toDouble(whole + QLatin1Char('.') + decimals + QLatin1Char('0'), &good);
-    if (!good || !std::isfinite(value) || decimals.contains(QLatin1Char('-')) || decimals.contains(QLatin1Char('+')))
-        return 0;
-    if (ok)
-        *ok = true;
-    return value;
+    return std::round(value * 100) / 100;
 }
+
+} // namespace
 
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(Qt::AlignRight);
-    // Digits, a sign and the separators only: a letter typed is not taken.
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9., ]*")), this));
-    connect(this, &QLineEdit::editingFinished, this, [this] {
-        bool ok = false;
-        const double v = ParseAmount(text(), &ok);
-        if (ok && !text().trimmed().isEmpty())
-            setValue(v);
-    });
 }
 
 double AmountEdit::value() const
 {
-    return ParseAmount(text());
+    // What is typed counts before the field is left (a button clicked at once).
+    const QString t = text().trimmed();
+    if (t.isEmpty())
+        return 0;
+    if (const std::optional<double> v = platform::ReadTypedNumber(t))
+        return roundedToCents(*v);
+    return m_value;
 }
 
 void AmountEdit::setValue(double value)
 {
-    setText(core::italianLocale().toString(value, 'f', 2));
+    m_value = roundedToCents(value);
+    setText(core::italianLocale().toString(m_value, 'f', 2));
+}
+
+bool AmountEdit::acceptText()
+{
+    const QString t = text().trimmed();
+    if (t.isEmpty()) {
+        m_value = 0;
+        return true;
+    }
+    if (const std::optional<double> v = platform::ReadTypedNumber(t)) {
+        setValue(*v);
+        return true;
+    }
+    // Refused: the amount it had comes back before the message shows.
+    QString name = ui::fieldCaption(this);
+    if (name.isEmpty())
+        name = QStringLiteral("Importo");
+    setValue(m_value);
+    ui::showError(m_ui, platform::NotANumberMessage(name, t));
+    return false;
+}
+
+void AmountEdit::focusOutEvent(QFocusEvent *event)
+{
+    acceptText();
+    QLineEdit::focusOutEvent(event);
 }
 
 void AmountEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (event->text() == QLatin1String(",") || event->text() == QLatin1String(".")) {
-        insert(core::italianLocale().decimalPoint());
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !acceptText()) {
+        // Refused: Enter does not go on to the dialog's default button.
+        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -21,25 +21,36 @@ class IUserInteraction;
 
 namespace duedates {
 
-// An amount as typed or shown: "1.234,50", "1234,5", "1,234,50" (a "." typed
-// becomes a comma). With more than one separator the last one marks the
-// decimals and the others group the thousands; a single one marks the
-// decimals. 0 and `ok` false when the text is no amount.
-double ParseAmount(const QString &text, bool *ok = nullptr);
-
 // An amount field: shown with two decimals and the thousands grouped
-// ("1.234,50"); a "," or "." typed becomes the decimal comma of the Italian
-// locale, so an amount reads the same however it is typed, and what it shows
-// reads back as the same amount. Leaving it shows a typed amount the same way.
+// ("1.234,50"), and read as every number a person types is read
+// (platform::ReadTypedNumber: "1.234,50", "1234.5", "1.000.000"), so that what
+// it shows reads back as the same amount. Leaving it shows a typed amount the
+// same way; a text that is no amount is refused there with a message naming
+// the field, and the amount it had comes back.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
+    Q_PROPERTY(double value READ value WRITE setValue)
+    Q_PROPERTY(int decimals READ decimals CONSTANT)
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
+    // The amount typed (rounded to the cent), or the last one taken while
+    // the text is no amount; 0 when empty.
     double value() const;
     void setValue(double value);
+    int decimals() const { return 2; }
+    // Where a refusal is shown; without one it is logged.
+    void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
 
 protected:
+    void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    // Takes the shown text as the amount, or refuses it; false when refused.
+    bool acceptText();
+
+    double m_value = 0;
+    platform::IUserInteraction *m_ui = nullptr;
 };
 
 // What the pickers need: the shared data module, the user interaction and how

@@ -29,9 +29,12 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);
     grid->addWidget(EditData, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Importo"), this), 0, 2);
+    auto *amountLabel = new QLabel(QStringLiteral("Importo"), this);
+    grid->addWidget(amountLabel, 0, 2);
     EditIMPORTO = new AmountEdit(this);
     EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
+    EditIMPORTO->setUserInteraction(m_context.ui);
+    amountLabel->setBuddy(EditIMPORTO);
     grid->addWidget(EditIMPORTO, 0, 3);
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));

@@ -313,12 +313,17 @@ TEST_F(RegisterRulesTest, AmountsShowTheirThousandsAndReadBackAsShown)
 
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
-    driver.scripts.push_back([](QDialog &d) {
+    driver.scripts.push_back([this](QDialog &d) {
         auto &f = static_cast<TWInsePagRisc &>(d);
         EXPECT_EQ(f.EditIMPORTO->text(), "2.345,60");
-        // A letter typed by mistake is not taken.
+        // A letter typed by mistake is refused, naming the field, and the
+        // amount comes back: nothing else is read in its place.
+        ui.clear();
         typeInto(f.EditIMPORTO, "1.2x34,50");
-        EXPECT_EQ(f.EditIMPORTO->text(), "1,234,50");
+        QTest::keyClick(f.EditIMPORTO, Qt::Key_Tab);
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8("«Importo»: «1.2x34,50» non è un numero valido.")});
+        EXPECT_EQ(f.EditIMPORTO->text(), "2.345,60");
+        typeInto(f.EditIMPORTO, "1.234,50");
         click(f.BRegistra);
     });
     click(w.BInserisci);

@@ -87,7 +87,9 @@ TEST_F(RegisterTest, FilterTheRegister)
     EXPECT_TRUE(w.DaEuro->isEnabled());
     typeInto(w.DaEuro, "150");
     typeInto(w.AEuro, "300.5");
-    EXPECT_EQ(w.AEuro->text(), "300,5");
+    // The keypad's point is the decimal mark: leaving the field shows the amount.
+    QTest::keyClick(w.AEuro, Qt::Key_Tab);
+    EXPECT_EQ(w.AEuro->text(), "300,50");
     click(w.BitBtn1);
     EXPECT_EQ(listed(), (QStringList{p, t}));
 }
@@ -106,7 +108,9 @@ TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
         EXPECT_EQ(f.DBComboBox1->currentText(), "E");
         f.EditData->setDate(QDate(2004, 6, 30));
         typeInto(f.EditIMPORTO, "1234.5");
-        EXPECT_EQ(f.EditIMPORTO->text(), "1234,5");
+        EXPECT_EQ(f.EditIMPORTO->text(), "1234.5") << "typed as it is";
+        QTest::keyClick(f.EditIMPORTO, Qt::Key_Tab);
+        EXPECT_EQ(f.EditIMPORTO->text(), "1.234,50");
         regtest::tick(f.RGTipo->button(0));
         typeInto(f.EditDESC1, "acconto lavori");
         typeInto(f.RxDBComboEdit1, "C0001");
