@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -72,11 +71,18 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     layout->addWidget(CheckBox1);
     auto *credit = new QHBoxLayout;
-    credit->addWidget(new QLabel(QStringLiteral("Credito IVA precedente"), this));
-    RxCredito = new QLineEdit(this);
+    auto *creditLabel = new QLabel(QStringLiteral("Credito IVA precedente"), this);
+    credit->addWidget(creditLabel);
+    // An amount typed as every number is ("1.234,50", "-18.6"); a text that
+    // is no amount is refused naming the field, and the credit it had stays.
+    RxCredito = new ui::NumberBox(this);
     RxCredito->setObjectName(QStringLiteral("RxCredito"));
-    RxCredito->setAlignment(Qt::AlignRight);
-    RxCredito->setText(QStringLiteral("0,00"));
+    RxCredito->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    RxCredito->setDecimals(2);
+    RxCredito->setRange(-999999999999.99, 999999999999.99);
+    RxCredito->setValue(0);
+    RxCredito->setUserInteraction(m_ui);
+    creditLabel->setBuddy(RxCredito);
     credit->addWidget(RxCredito);
     RxSpeedButton1 = new QPushButton(QStringLiteral("Calcola"), this);
     RxSpeedButton1->setObjectName(QStringLiteral("RxSpeedButton1"));
@@ -100,16 +106,6 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     connect(RxSpeedButton1, &QPushButton::clicked, this, &TFIntIVA::RxSpeedButton1Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TFIntIVA::BitBtn1Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // "," and "." both enter the decimal separator.
-    connect(RxCredito, &QLineEdit::textEdited, this, [this](const QString &t) {
-        QString s = t;
-        s.replace(QLatin1Char('.'), QLatin1Char(','));
-        if (s != t) {
-            const int pos = RxCredito->cursorPosition();
-            RxCredito->setText(s);
-            RxCredito->setCursorPosition(pos);
-        }
-    });
     CheckBox1Click();
 }
 
@@ -175,19 +171,14 @@ void TFIntIVA::RxSpeedButton1Click()
         return;
     }
     const double balance = rowNumber(rows.first(), QStringLiteral("TOTDARE")) - rowNumber(rows.first(), QStringLiteral("TOTAVERE"));
-    RxCredito->setText(m_dm.ConvertAmountText(QStringLiteral("EUR"), QStringLiteral("EUR"), 1, QStringLiteral("V"), balance));
+    RxCredito->setValue(m_dm.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("EUR"), 1, QStringLiteral("V"), balance));
 }
 
 void TFIntIVA::BitBtn1Click()
 {
     CreditoPrecedente = 0;
-    if (RxCredito->isEnabled()) {
-        bool ok = false;
-        QString t = RxCredito->text().trimmed();
-        t.remove(QLatin1Char('.'));
-        const double v = core::italianLocale().toDouble(t, &ok);
-        CreditoPrecedente = ok ? v : 0;
-    }
+    if (RxCredito->isEnabled())
+        CreditoPrecedente = RxCredito->value();
     if (askPrintOptions && !askPrintOptions()) {
         reject();
         return;

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/NumberBox.h"
+
 #include <QDialog>
 
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -39,7 +40,7 @@ public:
     QRadioButton *RBTrimestrale, *RBMensile;
     QComboBox *ComboBox1;
     QCheckBox *CheckBox1;
-    QLineEdit *RxCredito;
+    ui::NumberBox *RxCredito;
     QPushButton *RxSpeedButton1, *BitBtn1;
 
 public Q_SLOTS:
