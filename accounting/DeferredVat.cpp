@@ -4,6 +4,7 @@
 #include "accounting/VatDocument.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 
 namespace accounting::DeferredVat {
@@ -62,13 +63,14 @@ std::optional<double> AskAmount(platform::IUserInteraction &ui, double proposed)
         const auto text = ui.askInput(QStringLiteral("IVA Sospesa"), QStringLiteral("Importo"), start);
         if (!text)
             return std::nullopt;
-        bool ok = false;
-        const double v = ParseAmount(*text, &ok);
-        if (!ok) {
-            ui.showWarning(QStringLiteral("Errore di inserimento."));
+        if (text->trimmed().isEmpty())
+            return std::nullopt;
+        const std::optional<double> v = platform::ReadTypedNumber(*text);
+        if (!v) {
+            ui.showWarning(platform::NotANumberMessage(QStringLiteral("Importo"), *text));
             continue;
         }
-        if (v == 0)
+        if (*v == 0)
             return std::nullopt;
         return v;
     }

@@ -6,7 +6,9 @@
 #include "core/Util.h"
 #include "engine/MemTable.h"
 #include "engine/SqlStatement.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/NumberCellDelegate.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,6 +23,17 @@
 #include <QVBoxLayout>
 
 namespace accounting {
+
+namespace {
+
+// A number cell: what the program showed or the person typed (its editor
+// refuses what is no number); empty is 0.
+double cellNumber(const QString &text)
+{
+    return platform::ReadTypedNumber(text).value_or(0);
+}
+
+} // namespace
 
 using engine::SqlStatement;
 
@@ -113,6 +126,9 @@ TFFattura::TFFattura(TDM &dm, const PostingAccounts &conti, platform::IUserInter
     Grid->setColumnWidth(ColIva, 110);
     Grid->setColumnWidth(ColNonDed, 80);
     Grid->verticalHeader()->setVisible(false);
+    auto *numbers = new ::ui::NumberCellDelegate(m_ui, Grid);
+    for (const Column c : {ColImponibile, ColPerc, ColIva, ColNonDed})
+        Grid->setItemDelegateForColumn(c, numbers);
     Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     // Five rows in sight.
@@ -303,8 +319,8 @@ void TFFattura::codeChosen(int row)
 
 void TFFattura::recomputeVat(int row)
 {
-    const double imponibile = ParseAmount(cell(row, ColImponibile));
-    const double perc = ParseAmount(cell(row, ColPerc));
+    const double imponibile = cellNumber(cell(row, ColImponibile));
+    const double perc = cellNumber(cell(row, ColPerc));
     m_filling = true;
     Grid->item(row, ColIva)->setText(amountText(VatDocument::RowVat(imponibile, perc, Valuta)));
     m_filling = false;
@@ -316,8 +332,7 @@ void TFFattura::cellEdited(int row, int column)
     if (m_filling)
         return;
     // What was typed is shown in the amount's form.
-    bool ok = true;
-    const double v = ParseAmount(cell(row, Column(column)), &ok);
+    const double v = cellNumber(cell(row, Column(column)));
     m_filling = true;
     Grid->item(row, column)->setText(column == ColImponibile || column == ColIva ? amountText(v) : percentText(v));
     m_filling = false;
@@ -339,10 +354,10 @@ QList<VatDocument::VatRow> TFFattura::rows() const
     for (int i = 0; i < Grid->rowCount(); ++i) {
         VatDocument::VatRow r;
         r.codIva = code(i);
-        r.imponibile = ParseAmount(cell(i, ColImponibile));
-        r.perc = ParseAmount(cell(i, ColPerc));
-        r.iva = ParseAmount(cell(i, ColIva));
-        r.nonDedPerc = ParseAmount(cell(i, ColNonDed));
+        r.imponibile = cellNumber(cell(i, ColImponibile));
+        r.perc = cellNumber(cell(i, ColPerc));
+        r.iva = cellNumber(cell(i, ColIva));
+        r.nonDedPerc = cellNumber(cell(i, ColNonDed));
         out << r;
     }
     return out;

@@ -1,9 +1,10 @@
 #include "accounting/TFPagReg.h"
 
 #include "accounting/TDM.h"
-#include "accounting/VatDocument.h"
 #include "core/Util.h"
 #include "engine/Table.h"
+#include "platform/NumberText.h"
+#include "ui/NumberCellDelegate.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -23,6 +24,7 @@ TFPagReg::TFPagReg(TDM &dm, const PostingAccounts &conti, int year, platform::IU
     Grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid->horizontalHeader()->setSectionResizeMode(ColCliente, QHeaderView::Stretch);
     Grid->setColumnWidth(ColTipoDoc, 200);
+    Grid->setItemDelegateForColumn(ColImporto, new ::ui::NumberCellDelegate(ui, Grid));
     resize(860, 460);
 }
 
@@ -69,10 +71,8 @@ void TFPagReg::cellEdited(int row, int column)
     if (column == ColDataReg) {
         editDate(item, p.dataReg);
     } else if (column == ColImporto) {
-        bool ok = false;
-        const double v = ParseAmount(item->text(), &ok);
-        if (ok)
-            p.importoReg = std::abs(v);
+        if (const std::optional<double> v = platform::ReadTypedNumber(item->text()))
+            p.importoReg = std::abs(*v);
         item->setText(core::italianLocale().toString(p.importoReg, 'f', 2));
     }
     m_filling = false;

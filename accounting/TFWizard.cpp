@@ -2,9 +2,10 @@
 
 #include "accounting/TDM.h"
 #include "accounting/TFSelConto.h"
-#include "accounting/VatDocument.h"
 #include "core/Util.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/NumberCellDelegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,6 +47,9 @@ TFWizard::TFWizard(TDM &dm, platform::IUserInteraction *ui, QWidget *parent) : Q
     Grid->setColumnWidth(ColDare, 130);
     Grid->setColumnWidth(ColAvere, 130);
     Grid->verticalHeader()->setVisible(false);
+    auto *numbers = new ::ui::NumberCellDelegate(m_ui, Grid);
+    Grid->setItemDelegateForColumn(ColDare, numbers);
+    Grid->setItemDelegateForColumn(ColAvere, numbers);
     l1->addWidget(Grid, 1);
     Pages->addWidget(page1);
 
@@ -203,8 +207,17 @@ void TFWizard::cellEdited(int row, int column)
     GuidedEntry::Line &l = m_lines[row];
     const QString text = Grid->item(row, column)->text().trimmed();
     std::optional<double> value;
-    if (!text.isEmpty())
-        value = ParseAmount(text);
+    if (!text.isEmpty()) {
+        value = platform::ReadTypedNumber(text);
+        if (!value) {
+            // No number: refused, and the line keeps its amount.
+            showLines();
+            Grid->setCurrentCell(row, column);
+            if (m_ui)
+                m_ui->showWarning(platform::NotANumberMessage(Grid->horizontalHeaderItem(column)->text(), text));
+            return;
+        }
+    }
     (column == ColDare ? l.dare : l.avere) = value;
     GuidedEntry::Totalize(m_lines);
     showLines();

@@ -3,30 +3,6 @@
 #include "core/Currency.h"
 #include "core/Util.h"
 
-namespace accounting {
-
-double ParseAmount(const QString &text, bool *ok)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(' '));
-    if (t.contains(QLatin1Char(','))) {
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
-    if (t.isEmpty()) {
-        if (ok)
-            *ok = true;
-        return 0;
-    }
-    bool good = false;
-    const double v = t.toDouble(&good);
-    if (ok)
-        *ok = good;
-    return good ? v : 0;
-}
-
-} // namespace accounting
-
 namespace accounting::VatDocument {
 
 namespace {

@@ -8,10 +8,6 @@
 
 namespace accounting {
 
-// An amount typed in the Italian form ("1.234,56"), or with "." as the
-// decimal separator when no "," is there ("1234.56"); 0 when not a number.
-double ParseAmount(const QString &text, bool *ok = nullptr);
-
 // The VAT part of a registration of causals 1 to 6: the VAT rows of the
 // document (one per VAT code) and the two registration lines they give, the
 // counterpart (customer, supplier or receipts account) with the document's

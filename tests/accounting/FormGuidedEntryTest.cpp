@@ -386,3 +386,72 @@ TEST(FormGuidedEntry, DownOnTheLastTemplateLineStartsANewOne)
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_TRUE(f.ws->warnings().isEmpty());
 }
+
+namespace {
+
+// Types into the wizard's grid cell as a person does: the cell made current,
+// the first key opens its editor, the others go into it, Return.
+void typeCell(QTableWidget *grid, int row, int column, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentCell(row, column);
+    QApplication::processEvents();
+    QTest::keyClicks(grid, text.left(1));
+    QApplication::processEvents();
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, text.mid(1));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(FormGuidedEntry, AmountsTypedInTheGridAreReadWithTheirThousandsAndRefusedWhenNoNumber)
+{
+    GuidedFixture f;
+    f.window->runPicker = [&](TFSelConto &p) {
+        p.show();
+        QTest::keyClicks(p.Grid, "F1");
+        QTest::mouseClick(p.BOk, Qt::LeftButton);
+        return p.result() == QDialog::Accepted;
+    };
+    QString shownDare, shownAvere;
+    QStringList refusals;
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("30) Pagamento fornitore"));
+            c->Edit1->setText("A/78");
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *w = qobject_cast<TFWizard *>(&d)) {
+            QTest::keyClicks(w->Edit3, "Saldo fattura A/78");
+            const qsizetype before = f.ws->warnings().size();
+            const std::optional<double> dareBefore = w->lines()[0].dare;
+            const QString shownBefore = w->Grid->item(0, TFWizard::ColDare)->text();
+            typeCell(w->Grid, 0, TFWizard::ColDare, "12a");
+            refusals = f.ws->warnings().mid(before);
+            EXPECT_EQ(w->lines()[0].dare, dareBefore) << "no number: the line keeps its amount";
+            EXPECT_EQ(w->Grid->item(0, TFWizard::ColDare)->text(), shownBefore);
+            typeCell(w->Grid, 0, TFWizard::ColDare, "1.000.000");
+            shownDare = w->Grid->item(0, TFWizard::ColDare)->text();
+            shownAvere = w->Grid->item(1, TFWizard::ColAvere)->text();
+            EXPECT_DOUBLE_EQ(w->lines()[1].avere.value_or(0), 1000000) << "the counter line follows";
+            QTest::mouseClick(w->BAvanti, Qt::LeftButton);
+            QTest::mouseClick(w->BFine, Qt::LeftButton);
+        } else if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+            e->close();
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_EQ(refusals, QStringList{"«Dare»: «12a» non è un numero valido."});
+    EXPECT_EQ(shownDare, "1.000.000,00");
+    EXPECT_EQ(shownAvere, "1.000.000,00");
+    engine::Database &db = f.ws->db;
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '30-1-F1'").toDouble(), 1000000);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 1000000);
+}

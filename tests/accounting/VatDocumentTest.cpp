@@ -155,21 +155,6 @@ TEST(VatDocument, VatRowsWithoutAmountsAreNotKept)
     EXPECT_EQ(VD::FromFattRows(fatt).first().codIva, "22");
 }
 
-TEST(VatDocument, AmountsAreReadInTheItalianFormOrWithAPoint)
-{
-    struct Case {
-        const char *text;
-        double value;
-        bool ok;
-    } cases[] = {{"1.234,56", 1234.56, true}, {"1234.56", 1234.56, true}, {"12,5", 12.5, true},
-                 {"", 0, true},               {"abc", 0, false},          {"-3,10", -3.1, true}};
-    for (const Case &c : cases) {
-        bool ok = false;
-        EXPECT_DOUBLE_EQ(accounting::ParseAmount(c.text, &ok), c.value) << c.text;
-        EXPECT_EQ(ok, c.ok) << c.text;
-    }
-}
-
 namespace {
 
 accounting::PostingAccounts vatAccounts(const QString &deferred, const QString &sales)
@@ -221,9 +206,14 @@ TEST(DeferredVat, TheTransferMovesTheAmountBetweenTheTwoVatAccounts)
 TEST(DeferredVat, TheAmountIsAskedUntilItIsANumber)
 {
     platform::ScriptedUserInteraction ui;
-    ui.inputAnswers = {QString("dodici"), QString("1.220,50")};
+    ui.inputAnswers = {QString("dodici"), QString("1,2,3"), QString("1.220,50")};
     EXPECT_EQ(accounting::DeferredVat::AskAmount(ui, 10), std::optional<double>(1220.5));
-    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Warning), QStringList{"Errore di inserimento."});
+    EXPECT_EQ(ui.texts(platform::ScriptedUserInteraction::Shown::Warning),
+              (QStringList{"«Importo»: «dodici» non è un numero valido.", "«Importo»: «1,2,3» non è un numero valido."}));
+    ui.inputAnswers = {QString("1.000.000")};
+    EXPECT_EQ(accounting::DeferredVat::AskAmount(ui, 10), std::optional<double>(1000000));
+    ui.inputAnswers = {QString("")};
+    EXPECT_EQ(accounting::DeferredVat::AskAmount(ui, 10), std::nullopt) << "empty: nothing to store";
     ui.inputAnswers = {QString("0")};
     EXPECT_EQ(accounting::DeferredVat::AskAmount(ui, 10), std::nullopt) << "zero: nothing to store";
     ui.inputAnswers = {std::nullopt};

@@ -38,6 +38,8 @@ TEST(NumberText, TypedNumbersReadTheItalianWayWithTheKeypadPoint)
         {"1.5", 1.5},
         {"1.234,50", 1234.5},
         {"1234.5", 1234.5},
+        {"1234.56", 1234.56},
+        {"1.234,56", 1234.56},
         {"1234,5", 1234.5},
         {"1.000.000", 1000000},
         {"1.000.000,00", 1000000},
@@ -56,6 +58,7 @@ TEST(NumberText, TypedNumbersReadTheItalianWayWithTheKeypadPoint)
         {"\u00a01.234,50\u00a0", 1234.5},
         {"-0", 0},
         {"12a", std::nullopt},
+        {"abc", std::nullopt},
         {"1,2,3", std::nullopt},
         {"1.2.3,4,5", std::nullopt},
         {"1.23.4", std::nullopt},   // groups of three after the first
