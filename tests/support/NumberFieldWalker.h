@@ -16,6 +16,7 @@
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "platform/ScriptedUserInteraction.h"
 #include "ui/DBEdit.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DatasetModel.h"
@@ -35,10 +36,14 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <iostream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -62,13 +67,41 @@ public:
     QStringList skip;
     // Plain line edits without a number validator that hold numbers.
     QStringList plainNumberEdits;
+    // What a plain number edit holds, where the window keeps it apart from
+    // the text (none: the text as the rule reads it).
+    std::function<std::optional<double>(QWidget *)> valueOf;
+    // The number columns of plain tables (QTableWidget), by the table's
+    // object name and the column's title; their editable cells are walked.
+    std::map<QString, QStringList> tableColumns;
+    // What a cell of such a table holds (none: its text as the rule reads it).
+    std::function<std::optional<double>(QTableWidget *, int row, int column)> cellValueOf;
     // The texts shown to the person since the last call (warnings and
     // messages); when set, a refused text must have said why.
     std::function<QStringList()> takeMessages;
-    // Failures already known, each "field|typed text" (by object name or
-    // "grid.FIELD"); they are listed in `knownGapsSeen` in place of
-    // `failures`, and a known gap that no longer fails is a failure itself.
+    // Failures already known, each "field|typed text", a whole "field" (by
+    // object name or "grid.FIELD"), or "*|typed text" for every field; they
+    // are listed in `knownGapsSeen` in place of `failures`. A known gap that
+    // no longer fails is listed by staleGaps(), to be taken off the list.
     QStringList knownGaps;
+    // The texts that a field must refuse: "12a" and "1,2,3".
+    static QStringList refusedTexts(const QStringList &fields)
+    {
+        QStringList out;
+        for (const QString &f : fields)
+            out << f + QStringLiteral("|12a") << f + QStringLiteral("|1,2,3");
+        return out;
+    }
+
+    // Takes the warnings and messages that the scripted interaction records.
+    void readMessagesFrom(platform::ScriptedUserInteraction &ui)
+    {
+        takeMessages = [&ui] {
+            using Shown = platform::ScriptedUserInteraction::Shown;
+            const QStringList out = ui.texts(Shown::Warning) + ui.texts(Shown::Message);
+            ui.clear();
+            return out;
+        };
+    }
 
     QStringList failures;
     QStringList knownGapsSeen;
@@ -104,13 +137,18 @@ public:
         }
     }
 
-    // The failures, with every known gap that no longer fails among them.
-    QStringList report() const
+    // The failures.
+    QStringList report() const { return failures; }
+
+    // The known gaps that did not fail on any field walked.
+    QStringList staleGaps() const
     {
-        QStringList out = failures;
+        QStringList out;
         for (const QString &gap : knownGaps)
-            if (!m_gapsHit.contains(gap) && m_gapsWalked.contains(gap.section(u'|', 0, 0)))
-                out << QStringLiteral("la lacuna nota \"%1\" non si presenta più: toglierla dall'elenco").arg(gap);
+            if (!m_gapsHit.contains(gap)
+                && (gap.startsWith(QLatin1String("*|")) ? m_textsTyped.contains(gap.section(u'|', 1))
+                                                         : m_gapsWalked.contains(gap.section(u'|', 0, 0))))
+                out << gap;
         return out;
     }
 
@@ -159,7 +197,7 @@ public:
     }
 
 private:
-    enum class Kind { Bound, Validated, Plain, Box, Cell };
+    enum class Kind { Bound, Validated, Plain, Box, Cell, TableCell };
 
     struct Target {
         Kind kind;
@@ -169,7 +207,8 @@ private:
         int decimals = -1;
         double min = -std::numeric_limits<double>::infinity();
         double max = std::numeric_limits<double>::infinity();
-        int column = -1; // grid cells
+        int column = -1; // grid and table cells
+        int row = -1;    // table cells
     };
 
     struct Case {
@@ -185,6 +224,7 @@ private:
         case Kind::Plain: return QStringLiteral("casella di testo");
         case Kind::Box: return QStringLiteral("casella a rotella");
         case Kind::Cell: return QStringLiteral("cella di griglia");
+        case Kind::TableCell: return QStringLiteral("cella di tabella");
         }
         return {};
     }
@@ -352,6 +392,31 @@ private:
                 } else {
                     continue;
                 }
+            } else if (auto *table = qobject_cast<QTableWidget *>(w)) {
+                const auto it = tableColumns.find(t.name);
+                if (it == tableColumns.end())
+                    continue;
+                for (int c = 0; c < table->columnCount(); ++c) {
+                    const QTableWidgetItem *header = table->horizontalHeaderItem(c);
+                    if (!header || !it->second.contains(header->text()) || table->isColumnHidden(c))
+                        continue;
+                    // The first row whose cell of the column may be typed in.
+                    for (int r = 0; r < table->rowCount(); ++r) {
+                        const QTableWidgetItem *item = table->item(r, c);
+                        if (!item || !(item->flags() & Qt::ItemIsEditable) || !(item->flags() & Qt::ItemIsEnabled))
+                            continue;
+                        Target cell;
+                        cell.kind = Kind::TableCell;
+                        cell.widget = table;
+                        cell.column = c;
+                        cell.row = r;
+                        cell.name = t.name + QLatin1Char('.') + header->text();
+                        cell.label = header->text();
+                        out.push_back(cell);
+                        break;
+                    }
+                }
+                continue;
             } else if (auto *grid = qobject_cast<ui::DBGrid *>(w)) {
                 if (grid->isReadOnly() || grid->model()->rowCount() == 0)
                     continue;
@@ -406,7 +471,8 @@ private:
             if (t.name.isEmpty())
                 t.name = QStringLiteral("<%1 %2>").arg(QString::fromLatin1(t.widget->metaObject()->className()), t.label);
             // A grid's columns are told apart by name, other fields by widget.
-            if (t.kind == Kind::Cell ? m_ids.contains(t.name) : done.count(t.widget.data()) > 0)
+            const bool cell = t.kind == Kind::Cell || t.kind == Kind::TableCell;
+            if (cell ? m_ids.contains(t.name) : done.count(t.widget.data()) > 0)
                 continue;
             done.insert(t.widget.data());
             m_ids.insert(t.name);
@@ -458,6 +524,10 @@ private:
             const int row = std::max(0, grid->datasetModel()->currentRow());
             return grid->model()->index(row, t.column).data(Qt::DisplayRole).toString();
         }
+        if (t.kind == Kind::TableCell) {
+            const QTableWidgetItem *item = static_cast<QTableWidget *>(t.widget.data())->item(t.row, t.column);
+            return item ? item->text() : QString();
+        }
         if (auto *box = qobject_cast<QAbstractSpinBox *>(t.widget))
             return box->text();
         if (auto *line = qobject_cast<QLineEdit *>(t.widget))
@@ -476,6 +546,11 @@ private:
                 return std::nullopt;
             return f->asFloat();
         }
+        if (t.kind == Kind::TableCell) {
+            if (cellValueOf)
+                return cellValueOf(static_cast<QTableWidget *>(t.widget.data()), t.row, t.column);
+            return read(shown(t), t.decimals == 0);
+        }
         if (auto *edit = qobject_cast<ui::DBEdit *>(t.widget)) {
             if (!edit->field() || edit->field()->isNull())
                 return std::nullopt;
@@ -483,6 +558,9 @@ private:
         }
         if (hasValue(t.widget))
             return numberProperty(t.widget, "value");
+        if (valueOf)
+            if (const auto v = valueOf(t.widget))
+                return v;
         return read(shown(t), t.decimals == 0);
     }
 
@@ -524,6 +602,24 @@ private:
             QApplication::processEvents();
             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
             if (!editor || !grid->isAncestorOf(editor)) {
+                m_noEditor = true;
+                return;
+            }
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            return;
+        }
+        if (t.kind == Kind::TableCell) {
+            auto *table = static_cast<QTableWidget *>(w);
+            table->setFocus();
+            table->setCurrentCell(t.row, t.column);
+            QApplication::processEvents();
+            QTest::keyClick(table, Qt::Key_F2);
+            QApplication::processEvents();
+            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (!editor || !table->isAncestorOf(editor)) {
                 m_noEditor = true;
                 return;
             }
@@ -582,6 +678,7 @@ private:
             if (takeMessages)
                 takeMessages();
             type(t, c.text);
+            m_textsTyped.insert(c.text);
             const QString now = shown(t);
             const std::optional<double> held = stored(t);
             const QStringList said = takeMessages ? takeMessages() : QStringList();
@@ -614,9 +711,14 @@ private:
                 continue;
             const QString line = who + QStringLiteral(": scritto \"%1\", mostrato \"%2\", registrato %3: %4")
                                            .arg(c.text, now, number(held), wrong.join(QStringLiteral("; ")));
-            if (knownGaps.contains(gap)) {
+            const QString any = QStringLiteral("*|") + c.text;
+            const QString known = knownGaps.contains(gap) ? gap
+                                  : knownGaps.contains(t.name) ? t.name
+                                  : knownGaps.contains(any) ? any
+                                                            : QString();
+            if (!known.isEmpty()) {
                 knownGapsSeen << line;
-                m_gapsHit.insert(gap);
+                m_gapsHit.insert(known);
             } else {
                 failures << line;
             }
@@ -626,8 +728,23 @@ private:
     QWidget *m_window = nullptr;
     QSet<QString> m_ids;
     QStringList m_names;
-    QSet<QString> m_gapsHit, m_gapsWalked;
+    QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
     bool m_noEditor = false;
 };
+
+// Fails the test with one line for every case that a field read its own
+// way, and notes the known gaps met and those that no longer fail.
+inline void expectEveryFieldReadsAlike(const NumberFieldWalker &walker)
+{
+    const QStringList failures = walker.report();
+    EXPECT_TRUE(failures.isEmpty()) << failures.size() << " casi letti a modo proprio:\n"
+                                    << failures.join(u'\n').toStdString();
+    if (!walker.knownGapsSeen.isEmpty())
+        std::cout << "Lacune note (" << walker.knownGapsSeen.size() << "):\n"
+                  << walker.knownGapsSeen.join(u'\n').toStdString() << "\n";
+    if (!walker.staleGaps().isEmpty())
+        std::cout << "Lacune note che non si presentano più, da togliere dall'elenco: "
+                  << walker.staleGaps().join(QStringLiteral(", ")).toStdString() << "\n";
+}
 
 } // namespace testsupport

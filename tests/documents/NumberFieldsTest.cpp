@@ -1,0 +1,127 @@
+// Every number field of the document windows, walked with one table of typed
+// texts: each window is opened from its menu command on a document of the
+// sample company, and each field must read "1,5", "1.5", "1.234,50",
+// "1.000.000" ... the same way and refuse "12a" and "1,2,3".
+
+#include "DocumentsFixture.h"
+
+#include "tests/support/ModalScripts.h"
+#include "tests/support/NumberFieldWalker.h"
+
+namespace {
+
+// Fields that still read a typed number their own way, to be taken off as
+// they move onto the one reading (the walker says when one no longer fails).
+// Whole-number fields read "1.000" as one, by the keypad's point, where a
+// person typing a count or a row means a thousand.
+// Percentage boxes hold 0,005 while they show "0,01 %". Row spin boxes
+// drop a letter typed and keep the digits; the report's year puts its value
+// back without a word. A bound field's refusal names the stored field
+// («IMP2») where the person reads another label.
+const QStringList documentFieldsNotYetOnTheOneReading =
+    QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
+                QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("SpinEdit1"), QStringLiteral("SpinEdit2"),
+                                                    QStringLiteral("DallaRiga"), QStringLiteral("AllaRiga"),
+                                                    QStringLiteral("Anno"), QStringLiteral("EditIMP2")});
+
+class DocumentNumberFieldsTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+        answers.clear();
+        walker.readMessagesFrom(answers);
+        walker.knownGaps = documentFieldsNotYetOnTheOneReading;
+    }
+
+    // Opens the window of a command, walks it and leaves it with its cancel button.
+    void walkCommand(const char *action, const char *cancel, QStringList *names = nullptr)
+    {
+        bool seen = false;
+        drivers.push_back([&](QDialog &d) {
+            seen = true;
+            walker.walk(d);
+            if (names)
+                *names = walker.walkedNames();
+            click(d, cancel);
+        });
+        trigger(action);
+        EXPECT_TRUE(seen) << action;
+        answers.clear();
+    }
+
+    void newDocumentWithLines()
+    {
+        newDocument(QStringLiteral("PR"), QStringLiteral("11"));
+        for (const char *code : {"MAGN16", "DIFF25"}) {
+            double riga = -1;
+            ASSERT_TRUE(commands->InsertWarehouseLine(QString::fromLatin1(code), riga, 4));
+        }
+    }
+
+    void expectWalked(const QStringList &names)
+    {
+        for (const QString &n : names)
+            EXPECT_TRUE(walker.walkedNames().contains(n)) << n.toStdString() << " not walked; walked: "
+                                                          << walker.walked.join(u'\n').toStdString();
+    }
+    void expectNoFailures()
+    {
+        testsupport::expectEveryFieldReadsAlike(walker);
+    }
+
+    testsupport::NumberFieldWalker walker;
+};
+
+TEST_F(DocumentNumberFieldsTest, TheLineToolsAndTheRecalculationReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walkCommand("DocumentoFissaScontiRicarichiRiga", "BitBtn2");
+    walkCommand("DocumentoFissaPrezzi", "BitBtn2");
+    walkCommand("DocumentoFissaIva", "BitBtn2");
+    walkCommand("CalcoliDocumento", "BitBtn2");
+    expectWalked({QStringLiteral("EditSconto"), QStringLiteral("EditRicarico"), QStringLiteral("SpinEdit1"),
+                  QStringLiteral("SpinEdit2"), QStringLiteral("RicaricoGenerale"), QStringLiteral("ScontoGenerale")});
+    expectNoFailures();
+}
+
+TEST_F(DocumentNumberFieldsTest, TheHeaderAndTheLineEditorReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walkCommand("FileTestata", "Annulla");
+    walkCommand("DocumentoModificaRiga", "BitBtn2");
+    expectNoFailures();
+}
+
+TEST_F(DocumentNumberFieldsTest, TheLinesGridReadsEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walker.walk(*window);
+    expectNoFailures();
+}
+
+// The reports run with exec(), as the program runs them.
+TEST_F(DocumentNumberFieldsTest, TheCustomerReportsReadTheirYearAlike)
+{
+    testsupport::ModalScripts modal;
+    commands->host().runModal = [](QDialog &d) { return d.exec(); };
+    for (const char *action : {"ReportTotaliCliente", "ReportProvvigioni"}) {
+        bool seen = false;
+        modal.scripts.push_back(chooseType(QStringLiteral("VL")));
+        modal.scripts.push_back([&](QDialog &d) {
+            seen = true;
+            walker.walk(d);
+            click(d, "Esci");
+        });
+        trigger(action);
+        EXPECT_TRUE(seen) << action;
+    }
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    expectWalked({QStringLiteral("Anno")});
+    expectNoFailures();
+}
+
+} // namespace

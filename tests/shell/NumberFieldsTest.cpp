@@ -1,0 +1,41 @@
+// Every number field of the main window's settings dialogs, walked with one
+// table of typed texts; the dialogs run with exec(), as the program runs them.
+
+#include "MainWindowFixture.h"
+
+#include "tests/support/ModalScripts.h"
+#include "tests/support/NumberFieldWalker.h"
+
+#include <QAction>
+
+namespace {
+
+class ShellNumberFields : public MainWindowFixture {};
+
+TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
+{
+    start();
+    testsupport::NumberFieldWalker walker;
+    walker.readMessagesFrom(answers);
+    // Not yet on the one reading: the spin boxes drop a letter typed and keep
+    // the digits, or put the year back without a word.
+    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts(
+        {QStringLiteral("RxSECommentoLungo"), QStringLiteral("EAnno")});
+    testsupport::ModalScripts modal;
+    for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {
+        modal.scripts.push_back([&](QDialog &d) {
+            walker.walk(d);
+            d.reject();
+        });
+        window->Action(QString::fromLatin1(action))->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(modal.seen, (QStringList{"frmConfigTarvello", "FGestAnno"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    for (const char *name : {"RxSECommentoLungo", "EAnno"})
+        EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name << "\n"
+                                                                       << walker.walked.join(u'\n').toStdString();
+    testsupport::expectEveryFieldReadsAlike(walker);
+}
+
+} // namespace
