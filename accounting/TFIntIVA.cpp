@@ -5,7 +5,10 @@
 #include "accounting/TDM.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/DBSupport.h"
+#include "ui/TextInput.h"
 #include "ui/FormUtil.h"
 
 #include <QButtonGroup>
@@ -14,6 +17,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -73,16 +77,11 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     auto *credit = new QHBoxLayout;
     auto *creditLabel = new QLabel(QStringLiteral("Credito IVA precedente"), this);
     credit->addWidget(creditLabel);
-    // An amount typed as every number is ("1.234,50", "-18.6"); a text that
-    // is no amount is refused naming the field, and the credit it had stays.
-    RxCredito = new ui::NumberBox(this);
+    RxCredito = new QLineEdit(this);
     RxCredito->setObjectName(QStringLiteral("RxCredito"));
-    RxCredito->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    RxCredito->setDecimals(2);
-    RxCredito->setRange(-999999999999.99, 999999999999.99);
-    RxCredito->setValue(0);
-    RxCredito->setUserInteraction(m_ui);
+    ::ui::makeNumberEdit(RxCredito);
     creditLabel->setBuddy(RxCredito);
+    RxCredito->setText(QStringLiteral("0,00"));
     credit->addWidget(RxCredito);
     RxSpeedButton1 = new QPushButton(QStringLiteral("Calcola"), this);
     RxSpeedButton1->setObjectName(QStringLiteral("RxSpeedButton1"));
@@ -171,14 +170,23 @@ void TFIntIVA::RxSpeedButton1Click()
         return;
     }
     const double balance = rowNumber(rows.first(), QStringLiteral("TOTDARE")) - rowNumber(rows.first(), QStringLiteral("TOTAVERE"));
-    RxCredito->setValue(m_dm.ConvertAmount(QStringLiteral("EUR"), QStringLiteral("EUR"), 1, QStringLiteral("V"), balance));
+    RxCredito->setText(m_dm.ConvertAmountText(QStringLiteral("EUR"), QStringLiteral("EUR"), 1, QStringLiteral("V"), balance));
 }
 
 void TFIntIVA::BitBtn1Click()
 {
     CreditoPrecedente = 0;
-    if (RxCredito->isEnabled())
-        CreditoPrecedente = RxCredito->value();
+    if (RxCredito->isEnabled()) {
+        const QString typed = RxCredito->text();
+        const std::optional<double> v = typed.trimmed().isEmpty() ? 0.0 : platform::ReadTypedNumber(typed);
+        if (!v) {
+            // No number: said, and the dialog stays for it to be put right.
+            ::ui::showError(m_ui, platform::NotANumberMessage(::ui::fieldCaption(RxCredito), typed));
+            RxCredito->setFocus();
+            return;
+        }
+        CreditoPrecedente = *v;
+    }
     if (askPrintOptions && !askPrintOptions()) {
         reject();
         return;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "ui/NumberBox.h"
-
 #include <QDialog>
 
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
@@ -40,7 +39,7 @@ public:
     QRadioButton *RBTrimestrale, *RBMensile;
     QComboBox *ComboBox1;
     QCheckBox *CheckBox1;
-    ui::NumberBox *RxCredito;
+    QLineEdit *RxCredito;
     QPushButton *RxSpeedButton1, *BitBtn1;
 
 public Q_SLOTS:

@@ -1,6 +1,7 @@
 #include "cashbook/CashUtil.h"
 
 #include "core/Util.h"
+#include "platform/NumberText.h"
 
 #include <QStringList>
 
@@ -154,11 +155,8 @@ private:
                && (m_text.at(m_pos).isDigit() || m_text.at(m_pos) == QLatin1Char(',')
                    || m_text.at(m_pos) == QLatin1Char('.')))
             ++m_pos;
-        QString number = m_text.mid(start, m_pos - start);
-        number.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = number.toDouble(&ok);
-        return ok ? std::optional<double>(v) : std::nullopt;
+        // Each number is read as every typed number is: "1.234,50" as shown.
+        return platform::ReadTypedNumber(m_text.mid(start, m_pos - start));
     }
 
     QString m_text;

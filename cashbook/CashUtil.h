@@ -38,8 +38,9 @@ QString FormatAmount(double amount);
 
 namespace cashbook {
 
-// The value of a calculator expression: numbers with a decimal comma or
-// point, + - * / with the usual precedence, parentheses and a leading sign.
+// The value of a calculator expression: numbers read as every typed number
+// (platform::ReadTypedNumber: "1.234,50", "1.5"), + - * / with the usual
+// precedence, parentheses and a leading sign.
 // None when the text is no expression or divides by zero.
 std::optional<double> EvaluateExpression(const QString &text);
 

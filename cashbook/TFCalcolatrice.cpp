@@ -2,6 +2,7 @@
 
 #include "cashbook/CashUtil.h"
 #include "core/Util.h"
+#include "platform/NumberText.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,7 +16,7 @@ TFCalcolatrice::TFCalcolatrice(double start, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FCalcolatrice"));
     setWindowTitle(QStringLiteral("Calcolatrice"));
-    Display = new QLineEdit(core::italianLocale().toString(start, 'f', 2).remove(QLatin1Char('.')), this);
+    Display = new QLineEdit(platform::MoneyText(start), this);
     Display->setObjectName(QStringLiteral("Display"));
     Display->setAlignment(Qt::AlignRight);
     Message = new QLabel(this);
@@ -54,7 +55,7 @@ void TFCalcolatrice::press(const QString &key)
         Display->clear();
     } else if (key == QLatin1String("=")) {
         if (const std::optional<double> v = value())
-            Display->setText(core::italianLocale().toString(*v, 'f', 2).remove(QLatin1Char('.')));
+            Display->setText(platform::MoneyText(*v));
         else
             Message->setText(QStringLiteral("Espressione non valida"));
     } else if (key == QLatin1String("OK")) {

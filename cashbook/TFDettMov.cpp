@@ -105,7 +105,9 @@ TFDettMov::TFDettMov(TDati &dati, platform::IUserInteraction *ui, QWidget *paren
     dateRow->addWidget(DBDateEdit1);
     dateRow->addWidget(new QLabel(QStringLiteral("Val."), this));
     dateRow->addWidget(DBComboBoxValuta);
-    dateRow->addWidget(new QLabel(QStringLiteral("Importo"), this));
+    auto *importo = new QLabel(QStringLiteral("Importo"), this);
+    importo->setBuddy(RxDBCalcEdit1);
+    dateRow->addWidget(importo);
     dateRow->addWidget(RxDBCalcEdit1, 1);
     auto *calculator = new QToolButton(this);
     calculator->setObjectName(QStringLiteral("Calcolatrice"));

@@ -6,6 +6,7 @@
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "platform/Windows1252.h"
 #include "ui/DBCheckBox.h"
@@ -140,13 +141,8 @@ void TFScCodIva::DBEdit9Change()
     if (!rateEdit || !grouping)
         return;
     const QString text = rateEdit->text().trimmed();
-    bool number = text.isEmpty();
-    double rate = 0;
-    if (!number)
-        rate = QLocale(QLocale::Italian).toDouble(text, &number);
-    if (!number)
-        rate = QLocale::c().toDouble(text, &number);
-    grouping->setEnabled(number && rate == 0);
+    const std::optional<double> rate = text.isEmpty() ? 0.0 : platform::ReadTypedNumber(text);
+    grouping->setEnabled(rate && *rate == 0);
 }
 
 void TFScCodIva::showEvent(QShowEvent *event)

@@ -9,6 +9,7 @@
 #include "documents/WorkingLines.h"
 #include "engine/SqlStatement.h"
 #include "engine/Table.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "shell/MessageDialog.h"
 #include "shell/TFTarvello.h"
@@ -153,10 +154,12 @@ TFIns::TFIns(Host &host, DocumentCommands &commands, QWidget *parent)
     Edit1->setObjectName(QStringLiteral("Edit1"));
     ui::makeUpperCase(Edit1);
     g->addWidget(Edit1, 1, 2);
-    g->addWidget(new QLabel(QStringLiteral("Qtà"), this), 0, 3);
+    auto *quantityLabel = new QLabel(QStringLiteral("Qtà"), this);
+    g->addWidget(quantityLabel, 0, 3);
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    ui::makeUpperCase(Edit3);
+    ui::makeNumberEdit(Edit3);
+    quantityLabel->setBuddy(Edit3);
     Edit3->setMaximumWidth(80);
     g->addWidget(Edit3, 1, 3);
     CheckBox1 = new QCheckBox(QStringLiteral("Barcode"), this);
@@ -230,9 +233,11 @@ void TFIns::updateEnabled()
     BitBtn3->setEnabled(CheckBox1->isChecked() && isWarehouse());
 }
 
-double TFIns::QuantityOf(const QString &text)
+std::optional<double> TFIns::QuantityOf(const QString &text)
 {
-    return NumberOf(text).value_or(1.0);
+    if (text.trimmed().isEmpty())
+        return 1.0;
+    return platform::ReadTypedNumber(text);
 }
 
 void TFIns::setQuantity(double riga, double quantity)
@@ -282,7 +287,14 @@ bool TFIns::addSupplierLine(double quantity)
 
 void TFIns::BitBtn1Click()
 {
-    const double quantity = QuantityOf(Edit3->text());
+    const std::optional<double> typed = QuantityOf(Edit3->text());
+    if (!typed) {
+        ui::showError(m_host.ui(), platform::NotANumberMessage(ui::fieldCaption(Edit3), Edit3->text()));
+        Edit3->setFocus();
+        Edit3->selectAll();
+        return;
+    }
+    const double quantity = *typed;
     ui::runUserAction(m_host.ui(), [&] {
         const bool found = isWarehouse()
                                ? addWarehouseLine(Edit1->text().trimmed().toUpper(), CheckBox1->isChecked(), quantity,

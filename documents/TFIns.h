@@ -51,8 +51,8 @@ public:
     QPushButton *BitBtn3 = nullptr; // "Importa"
     QPushButton *BitBtn2 = nullptr; // cancel
 
-    // The quantity typed: a text that is not a number counts as 1.
-    static double QuantityOf(const QString &text);
+    // The quantity typed: empty counts as 1; none when it is no number.
+    static std::optional<double> QuantityOf(const QString &text);
 
 public Q_SLOTS:
     void BitBtn1Click();

@@ -6,78 +6,43 @@
 #include "engine/Table.h"
 #include "platform/NumberText.h"
 #include "ui/DBSupport.h"
-
-#include <QKeyEvent>
-
-#include <cmath>
+#include "ui/TextInput.h"
 
 namespace duedates {
 
-namespace {
-
-double roundedToCents(double value)
-{
-    return std::round(value * 100) / 100;
-}
-
-} // namespace
-
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setAlignment(Qt::AlignRight);
+    ui::makeNumberEdit(this);
+    connect(this, &QLineEdit::editingFinished, this, &AmountEdit::readTyped);
+}
+
+void AmountEdit::readTyped()
+{
+    const QString typed = text();
+    if (typed.trimmed().isEmpty()) {
+        m_value = 0;
+        return;
+    }
+    if (const std::optional<double> v = platform::ReadTypedNumber(typed)) {
+        setValue(*v);
+        return;
+    }
+    setValue(m_value);
+    ui::showError(m_ui, platform::NotANumberMessage(ui::fieldCaption(this), typed));
 }
 
 double AmountEdit::value() const
 {
-    // What is typed counts before the field is left (a button clicked at once).
-    const QString t = text().trimmed();
-    if (t.isEmpty())
+    // The text still being typed counts when it reads as a number.
+    if (text().trimmed().isEmpty())
         return 0;
-    if (const std::optional<double> v = platform::ReadTypedNumber(t))
-        return roundedToCents(*v);
-    return m_value;
+    return platform::ReadTypedNumber(text()).value_or(m_value);
 }
 
 void AmountEdit::setValue(double value)
 {
-    m_value = roundedToCents(value);
-    setText(core::italianLocale().toString(m_value, 'f', 2));
-}
-
-bool AmountEdit::acceptText()
-{
-    const QString t = text().trimmed();
-    if (t.isEmpty()) {
-        m_value = 0;
-        return true;
-    }
-    if (const std::optional<double> v = platform::ReadTypedNumber(t)) {
-        setValue(*v);
-        return true;
-    }
-    // Refused: the amount it had comes back before the message shows.
-    QString name = ui::fieldCaption(this);
-    if (name.isEmpty())
-        name = QStringLiteral("Importo");
-    setValue(m_value);
-    ui::showError(m_ui, platform::NotANumberMessage(name, t));
-    return false;
-}
-
-void AmountEdit::focusOutEvent(QFocusEvent *event)
-{
-    acceptText();
-    QLineEdit::focusOutEvent(event);
-}
-
-void AmountEdit::keyPressEvent(QKeyEvent *event)
-{
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !acceptText()) {
-        // Refused: Enter does not go on to the dialog's default button.
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
+    m_value = value;
+    setText(platform::MoneyText(value));
 }
 
 namespace {

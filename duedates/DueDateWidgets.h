@@ -22,35 +22,25 @@ class IUserInteraction;
 namespace duedates {
 
 // An amount field: shown with two decimals and the thousands grouped
-// ("1.234,50"), and read as every number a person types is read
-// (platform::ReadTypedNumber: "1.234,50", "1234.5", "1.000.000"), so that what
-// it shows reads back as the same amount. Leaving it shows a typed amount the
-// same way; a text that is no amount is refused there with a message naming
-// the field, and the amount it had comes back.
+// ("1.234,50"), typed as every number is (platform::ReadTypedNumber), so what
+// it shows reads back as the same amount. Leaving it (or Enter) shows a typed
+// amount the same way; a text that is no number is refused with the message
+// naming the field (its label's text) and the field goes back to its amount.
+// Empty is 0.
 class AmountEdit : public QLineEdit {
     Q_OBJECT
-    Q_PROPERTY(double value READ value WRITE setValue)
-    Q_PROPERTY(int decimals READ decimals CONSTANT)
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
-    // The amount typed (rounded to the cent), or the last one taken while
-    // the text is no amount; 0 when empty.
-    double value() const;
-    void setValue(double value);
-    int decimals() const { return 2; }
     // Where a refusal is shown; without one it is logged.
     void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
-
-protected:
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    double value() const;
+    void setValue(double value);
 
 private:
-    // Takes the shown text as the amount, or refuses it; false when refused.
-    bool acceptText();
+    void readTyped();
 
-    double m_value = 0;
     platform::IUserInteraction *m_ui = nullptr;
+    double m_value = 0;
 };
 
 // What the pickers need: the shared data module, the user interaction and how

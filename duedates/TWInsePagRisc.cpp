@@ -29,12 +29,12 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);
     grid->addWidget(EditData, 0, 1);
-    auto *amountLabel = new QLabel(QStringLiteral("Importo"), this);
-    grid->addWidget(amountLabel, 0, 2);
+    auto *importo = new QLabel(QStringLiteral("Importo"), this);
+    grid->addWidget(importo, 0, 2);
     EditIMPORTO = new AmountEdit(this);
-    EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     EditIMPORTO->setUserInteraction(m_context.ui);
-    amountLabel->setBuddy(EditIMPORTO);
+    importo->setBuddy(EditIMPORTO);
+    EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     grid->addWidget(EditIMPORTO, 0, 3);
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));

@@ -72,12 +72,12 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);
     grid->addWidget(EditData, row, 1);
-    auto *amountLabel = new QLabel(QStringLiteral("Importo"), this);
-    grid->addWidget(amountLabel, row, 2);
+    auto *importo = new QLabel(QStringLiteral("Importo"), this);
+    grid->addWidget(importo, row, 2);
     EditIMPORTO = new AmountEdit(this);
-    EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     EditIMPORTO->setUserInteraction(m_context.ui);
-    amountLabel->setBuddy(EditIMPORTO);
+    importo->setBuddy(EditIMPORTO);
+    EditIMPORTO->setObjectName(QStringLiteral("EditIMPORTO"));
     grid->addWidget(EditIMPORTO, row, 3);
     DBComboBox1 = new QComboBox(this);
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));

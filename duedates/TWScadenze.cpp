@@ -457,11 +457,11 @@ QWidget *TWScadenze::createFilter(QWidget *parent)
     DaEuro = new AmountEdit(amount);
     DaEuro->setObjectName(QStringLiteral("DaEuro"));
     DaEuro->setAccessibleName(QStringLiteral("Importo da"));
-    DaEuro->setUserInteraction(m_services.ui);
     AEuro = new AmountEdit(amount);
     AEuro->setObjectName(QStringLiteral("AEuro"));
     AEuro->setAccessibleName(QStringLiteral("Importo a"));
-    AEuro->setUserInteraction(m_services.ui);
+    for (AmountEdit *e : {DaEuro, AEuro})
+        e->setUserInteraction(m_services.ui);
     ml->addWidget(CBTuttiPrezzi, 0, 0, 1, 4);
     ml->addWidget(new QLabel(QStringLiteral("DA"), amount), 1, 0);
     ml->addWidget(DaEuro, 1, 1);

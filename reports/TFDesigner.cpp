@@ -6,11 +6,11 @@
 #include "reports/ReportPainter.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TFPreview.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -205,9 +205,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text)
     return b;
 }
 
-QDoubleSpinBox *spin(QWidget *parent, const char *name, double min, double max, double step = 0.5)
+ui::NumberBox *spin(QWidget *parent, const char *name, double min, double max, double step = 0.5)
 {
-    auto *s = new QDoubleSpinBox(parent);
+    auto *s = new ui::NumberBox(parent);
     s->setObjectName(QLatin1String(name));
     s->setRange(min, max);
     s->setDecimals(1);
@@ -379,8 +379,10 @@ TFDesigner::TFDesigner(IReportDialogs &dialogs, platform::IUserInteraction *ui, 
     connect(ItemFormat, &QComboBox::currentTextChanged, this, apply);
     connect(ItemVariable, &QComboBox::currentIndexChanged, this, apply);
     connect(ItemAlign, &QComboBox::currentIndexChanged, this, apply);
-    for (QDoubleSpinBox *s : {BandHeight, ItemX, ItemY, ItemWidth, ItemHeight, FontSize})
+    for (::ui::NumberBox *s : {BandHeight, ItemX, ItemY, ItemWidth, ItemHeight, FontSize}) {
+        s->setUserInteraction(m_ui);
         connect(s, &QDoubleSpinBox::valueChanged, this, apply);
+    }
     for (QCheckBox *c : {Bold, Italic, Wrap})
         connect(c, &QCheckBox::toggled, this, apply);
 

@@ -8,7 +8,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -16,6 +15,9 @@ class QTreeWidgetItem;
 
 namespace platform {
 class IUserInteraction;
+}
+namespace ui {
+class NumberBox;
 }
 
 namespace reports {
@@ -75,7 +77,7 @@ public:
     QPushButton *AddBandButton, *AddLabelButton, *AddFieldButton, *AddSumButton, *AddSystemButton, *AddLineButton,
         *AddRectButton, *RemoveButton;
     QLineEdit *ItemText, *ReportName;
-    QDoubleSpinBox *ItemX, *ItemY, *ItemWidth, *ItemHeight, *FontSize, *BandHeight;
+    ui::NumberBox *ItemX, *ItemY, *ItemWidth, *ItemHeight, *FontSize, *BandHeight;
     QCheckBox *Bold, *Italic, *Wrap;
 
 public Q_SLOTS:

@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/Query.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "reports/ListLayout.h"
 #include "reports/ReportDialogs.h"
@@ -57,16 +58,10 @@ std::optional<QVariant> typedValue(const QString &typed, engine::FieldType type)
     case engine::FieldType::AutoInc:
     case engine::FieldType::Numeric:
     case engine::FieldType::Float: {
-        QString n = v;
-        if (n.contains(u',')) {
-            n.remove(u'.');
-            n.replace(u',', u'.');
-        }
-        bool ok = false;
-        const double d = n.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> d = platform::ReadTypedNumber(v);
+        if (!d)
             return std::nullopt;
-        return QVariant(d);
+        return QVariant(*d);
     }
     case engine::FieldType::Date: {
         for (const char *f : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "MM/dd/yyyy"}) {

@@ -138,6 +138,15 @@ TEST(WindowPrints, TheJournalButtonShowsThePreviewAndTheFinalPrintNumbersTheLine
     EXPECT_EQ(f.ws->warnings().last(), "Impossibile modificare la registrazione in quanto stampata sul bollato.");
 }
 
+TEST(WindowPrints, APreviousCreditThatIsNoNumberIsRefusedAndNothingIsPrinted)
+{
+    PrintsFixture f;
+    f.window->execDialog = [](QDialog &d) { return choosePeriod(d, false, "01) I trimestre", true, "1,2,3"); };
+    f.action("AnteprimaIVA1", "IVAVendite1")->trigger();
+    EXPECT_EQ(f.ws->warnings(), QStringList{"«Credito IVA precedente»: «1,2,3» non è un numero valido."});
+    EXPECT_TRUE(f.caption.isEmpty());
+}
+
 TEST(WindowPrints, TheSalesRegisterAsksThePeriodAndAppendsTheSettlement)
 {
     PrintsFixture f;

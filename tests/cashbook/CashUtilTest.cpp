@@ -60,6 +60,7 @@ TEST(CashUtil, CalculatorExpressions)
         {"12", 12},          {"12,5 + 7.5", 20},   {"2+3*4", 14},     {"(2+3)*4", 20},
         {"-10/4", -2.5},     {"100 - -5", 105},    {"1/0", std::nullopt}, {"", std::nullopt},
         {"3 +", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"(1+2", std::nullopt},
+        {"1.234,50+1", 1235.5}, {"1.000.000/4", 250000}, {"1.5*2", 3}, {"1.23.4+1", std::nullopt},
     };
     for (const Case &c : cases)
         EXPECT_EQ(EvaluateExpression(QString::fromLatin1(c.text)), c.value) << c.text;

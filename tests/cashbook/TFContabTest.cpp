@@ -252,6 +252,28 @@ TEST(TFContab, DoubleClickEditsAMovementInTheDetailForm)
     EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
 }
 
+TEST(TFContab, TheAmountReadsAMillionWithItsPointsAndRefusesWhatIsNoNumber)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 2}, 10, "Benzina", "Auto", "Carburante");
+    t.start();
+    QStringList refusals;
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        typeInto(f.RxDBCalcEdit1, "1,2,3");
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason); // leaving the field reads it
+        QApplication::sendEvent(f.RxDBCalcEdit1, &out);
+        refusals = t.ui.texts();
+        EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 10);
+        typeInto(f.RxDBCalcEdit1, "1.000.000");
+        f.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(refusals, QStringList{"«Importo»: «1,2,3» non è un numero valido."});
+    EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 1000000);
+}
+
 TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
 {
     Window t;
@@ -587,6 +609,33 @@ TEST(TFContab, AmountCalculatorWritesItsResult)
     t.w->RxDBGrid1DblClick();
     EXPECT_EQ(shown, "10,00");
     EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 31.5);
+}
+
+TEST(TFContab, TheCalculatorReadsAnAmountAsItShowsIt)
+{
+    Window t;
+    t.d.addMovement({2024, 5, 2}, 1234.5, "Spesa");
+    t.start();
+    QString shown, result;
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        f.runCalculator = [&](QDialog &c) {
+            auto &calc = static_cast<TFCalcolatrice &>(c);
+            shown = calc.Display->text();
+            for (const char *key : {"+", "1", "="})
+                calc.findChild<QPushButton *>(QStringLiteral("Key") + key)->click();
+            result = calc.Display->text();
+            calc.press("OK");
+            return calc.result();
+        };
+        f.findChild<QToolButton *>("Calcolatrice")->click();
+        f.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->RxDBGrid1DblClick();
+    EXPECT_EQ(shown, "1.234,50");
+    EXPECT_EQ(result, "1.235,50");
+    EXPECT_EQ(t.d.db.scalar("SELECT CIFR FROM " + t.d.table("MOVIMENT.DBF")).toDouble(), 1235.5);
 }
 
 TEST(TFContab, ARibaInvoiceWithChargesIsImportedWhole)

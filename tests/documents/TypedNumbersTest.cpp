@@ -5,6 +5,7 @@
 
 #include "DocumentsFixture.h"
 
+#include "documents/TFIns.h"
 #include "documents/TFTDoc.h"
 #include "ui/DBEdit.h"
 #include "ui/NumberBox.h"
@@ -113,6 +114,33 @@ TEST_F(TypedNumbersTest, TheHeaderReadsAMillionWithItsThousandsPoints)
     trigger("FileSalva");
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SPESEDOC FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(),
                      1000000);
+}
+
+TEST_F(TypedNumbersTest, TheQuickInsertReadsTheQuantityAndRefusesWhatIsNoNumber)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("4"));
+    const QStringList before = lines();
+    QStringList afterRefusal, refusals;
+    drivers.push_back([&](QDialog &d) {
+        auto &form = static_cast<documents::TFIns &>(d);
+        QTest::keyClicks(form.Edit3, QStringLiteral("1,2,3"));
+        QTest::keyClicks(form.Edit1, QStringLiteral("PRESA16"));
+        click(d, "BitBtn1");
+        refusals = warnings();
+        afterRefusal = lines();
+        form.Edit3->selectAll();
+        QTest::keyClicks(form.Edit3, QStringLiteral("2.5"));
+        form.Edit1->selectAll();
+        QTest::keyClicks(form.Edit1, QStringLiteral("PRESA16"));
+        click(d, "BitBtn1");
+        click(d, "BitBtn2");
+    });
+    trigger("DocumentoInserimentoVeloce");
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("«Qtà»: «1,2,3» non è un numero valido.")});
+    EXPECT_EQ(afterRefusal, before);
+    ASSERT_FALSE(lines().isEmpty());
+    EXPECT_EQ(lines().last(), QStringLiteral("%1 Magazzino PRESA BIPASSO 10/16A BIANCA 2.5 12.25")
+                                  .arg(lines().last().section(QLatin1Char(' '), 0, 0)));
 }
 
 } // namespace

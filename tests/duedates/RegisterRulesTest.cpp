@@ -313,20 +313,20 @@ TEST_F(RegisterRulesTest, AmountsShowTheirThousandsAndReadBackAsShown)
 
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
-    driver.scripts.push_back([this](QDialog &d) {
+    driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInsePagRisc &>(d);
         EXPECT_EQ(f.EditIMPORTO->text(), "2.345,60");
-        // A letter typed by mistake is refused, naming the field, and the
-        // amount comes back: nothing else is read in its place.
-        ui.clear();
+        // A letter typed by mistake: refused when leaving, the amount stays.
         typeInto(f.EditIMPORTO, "1.2x34,50");
         QTest::keyClick(f.EditIMPORTO, Qt::Key_Tab);
-        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8("«Importo»: «1.2x34,50» non è un numero valido.")});
+        QApplication::processEvents();
         EXPECT_EQ(f.EditIMPORTO->text(), "2.345,60");
         typeInto(f.EditIMPORTO, "1.234,50");
         click(f.BRegistra);
     });
+    ui.clear();
     click(w.BInserisci);
+    EXPECT_EQ(ui.texts(), QStringList{"«Importo»: «1.2x34,50» non è un numero valido."});
     EXPECT_EQ(driver.seen, (QStringList{"TWInseScad", "TWInsePagRisc"}));
     EXPECT_DOUBLE_EQ(store->PaidAmount(key), 1234.5);
 }

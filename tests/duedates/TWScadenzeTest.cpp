@@ -86,11 +86,10 @@ TEST_F(RegisterTest, FilterTheRegister)
     regtest::tick(w.CBTuttiPrezzi);
     EXPECT_TRUE(w.DaEuro->isEnabled());
     typeInto(w.DaEuro, "150");
-    typeInto(w.AEuro, "300.5");
-    // The keypad's point is the decimal mark: leaving the field shows the amount.
-    QTest::keyClick(w.AEuro, Qt::Key_Tab);
-    EXPECT_EQ(w.AEuro->text(), "300,50");
+    typeInto(w.AEuro, "300.5"); // the keypad's point: typed as it is
+    EXPECT_EQ(w.AEuro->text(), "300.5");
     click(w.BitBtn1);
+    EXPECT_EQ(w.AEuro->text(), "300,50"); // left: shown as every amount
     EXPECT_EQ(listed(), (QStringList{p, t}));
 }
 
@@ -108,9 +107,7 @@ TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
         EXPECT_EQ(f.DBComboBox1->currentText(), "E");
         f.EditData->setDate(QDate(2004, 6, 30));
         typeInto(f.EditIMPORTO, "1234.5");
-        EXPECT_EQ(f.EditIMPORTO->text(), "1234.5") << "typed as it is";
-        QTest::keyClick(f.EditIMPORTO, Qt::Key_Tab);
-        EXPECT_EQ(f.EditIMPORTO->text(), "1.234,50");
+        EXPECT_EQ(f.EditIMPORTO->text(), "1234.5"); // typed as it is, read on leaving
         regtest::tick(f.RGTipo->button(0));
         typeInto(f.EditDESC1, "acconto lavori");
         typeInto(f.RxDBComboEdit1, "C0001");
@@ -133,12 +130,17 @@ TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
     driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInseScad &>(d);
         EXPECT_EQ(f.EditIMPORTO->text(), "1.234,50");
-        typeInto(f.EditIMPORTO, "1000");
+        // No number: refused naming the field, the amount stays.
+        typeInto(f.EditIMPORTO, "1,2,3");
+        QTest::keyClick(f.EditIMPORTO, Qt::Key_Return);
+        EXPECT_EQ(f.EditIMPORTO->text(), "1.234,50");
+        typeInto(f.EditIMPORTO, "1.000.000");
         click(f.BRegistra);
     });
     EXPECT_EQ(w.Modifica1->shortcut(), QKeySequence(Qt::Key_F3));
     w.Modifica1->trigger();
-    EXPECT_DOUBLE_EQ(store->DueDate("1-2004")->value("IMPORTO").toDouble(), 1000);
+    EXPECT_EQ(ui.texts(), QStringList{"«Importo»: «1,2,3» non è un numero valido."});
+    EXPECT_DOUBLE_EQ(store->DueDate("1-2004")->value("IMPORTO").toDouble(), 1000000);
 
     // Cancelled: nothing written.
     driver.scripts.push_back([](QDialog &d) { click(static_cast<TWInseScad &>(d).BEsci); });

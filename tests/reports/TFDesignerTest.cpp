@@ -4,9 +4,9 @@
 #include "reports/TFDesigner.h"
 
 #include "tests/support/TempDir.h"
+#include "ui/NumberBox.h"
 
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
