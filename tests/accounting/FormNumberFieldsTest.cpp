@@ -35,12 +35,14 @@ namespace {
 // Whole-number fields read "1.000" as one, by the keypad's point, where a
 // person typing a count or a row means a thousand.
 // The print options' spin boxes drop a letter typed and keep the digits; the
-// registration number refuses a text naming the stored field («NRegBol»).
+// registration number refuses a text naming the stored field («NRegBol»);
+// the previous VAT credit keeps a text that is no number until OK.
 const QStringList accountingFieldsNotYetOnTheOneReading =
     QStringList{QStringLiteral("*|1.000")}
     + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ETop"), QStringLiteral("EHeading"),
                                                     QStringLiteral("ELines"), QStringLiteral("EBottom"),
-                                                    QStringLiteral("ELastPage"), QStringLiteral("ENRegBol")});
+                                                    QStringLiteral("ELastPage"), QStringLiteral("ENRegBol"),
+                                                    QStringLiteral("RxCredito")});
 
 // Semprulo's main window on a small chart with a two-line template causal.
 struct AcctNumberWindow : Fixture {

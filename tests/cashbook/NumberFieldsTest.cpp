@@ -21,11 +21,8 @@ using namespace cashtest;
 namespace {
 
 // Fields that still read a typed number their own way, to be taken off as
-// they move onto the one reading (the walker says when one no longer fails):
-// the movement's amount refuses a text naming the stored field («CIFR»),
-// not "Importo" that the person reads.
-const QStringList cashFieldsNotYetOnTheOneReading =
-    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("RxDBCalcEdit1")});
+// they move onto the one reading (the walker says when one no longer fails).
+const QStringList cashFieldsNotYetOnTheOneReading;
 
 struct CashWindow {
     CashData d;
