@@ -2,6 +2,7 @@
 
 #include "accounting/TextReport.h"
 #include "platform/IniFile.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -25,7 +26,7 @@ TFImpStampa::TFImpStampa(TextReport &report, const QString &workstationSettings,
     auto *form = new QFormLayout;
     const platform::IniFile ini(m_settings);
     auto number = [&](const char *name, const char *caption, const char *key, int current) {
-        auto *s = new QSpinBox(this);
+        auto *s = new ::ui::IntegerBox(this, nullptr);
         s->setObjectName(QString::fromLatin1(name));
         s->setRange(-999, 9999);
         s->setValue(ini.readInteger(kSection, QString::fromLatin1(key), current));

@@ -3,6 +3,7 @@
 #include "accounting/ReportOutput.h"
 #include "platform/UserInteraction.h"
 #include "ui/FormUtil.h"
+#include "ui/NumberBox.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -33,7 +34,7 @@ TWAnte::TWAnte(platform::IUserInteraction *ui, IReportDialogs *dialogs, QWidget 
     BText->setObjectName(QStringLiteral("BText"));
     BPdf = new QPushButton(QStringLiteral("Esporta PDF"), this);
     BPdf->setObjectName(QStringLiteral("BPdf"));
-    Zoom = new QSpinBox(this);
+    Zoom = new ::ui::IntegerBox(this, m_ui);
     Zoom->setObjectName(QStringLiteral("Zoom"));
     Zoom->setRange(0, 100);
     Zoom->setValue(7);

@@ -69,9 +69,9 @@ TFRangeDialog::TFRangeDialog(Host &host, const QString &caption, QWidget *parent
     setWindowTitle(caption);
     m_body = new QWidget(this);
     auto *range = new QFormLayout;
-    SpinEdit1 = new QSpinBox(this);
+    SpinEdit1 = new ::ui::IntegerBox(this, host.ui());
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
-    SpinEdit2 = new QSpinBox(this);
+    SpinEdit2 = new ::ui::IntegerBox(this, host.ui());
     SpinEdit2->setObjectName(QStringLiteral("SpinEdit2"));
     for (QSpinBox *s : {SpinEdit1, SpinEdit2}) {
         s->setRange(0, 999999);

@@ -21,6 +21,7 @@
 #include "ui/DatasetGrid.h"
 #include "ui/FormUtil.h"
 #include "ui/TextInput.h"
+#include "ui/NumberBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,7 +72,7 @@ TFLTDoc::TFLTDoc(Host &host, QWidget *parent)
     g->setContentsMargins(4, 4, 4, 4);
     auto label = [&](const QString &text, int row, int column) { g->addWidget(new QLabel(text, top), row, column); };
     label(QStringLiteral("Anno"), 0, 0);
-    SpinEdit1 = new QSpinBox(top);
+    SpinEdit1 = new ::ui::IntegerBox(top, m_host.ui());
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setRange(1900, 2999);
     g->addWidget(SpinEdit1, 1, 0);

@@ -54,7 +54,7 @@ TFRRic::TFRRic(Host &host, QWidget *parent) : QDialog(parent), m_host(host)
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *form = new QFormLayout;
     const auto spin = [this](const char *name) {
-        auto *s = new QSpinBox(this);
+        auto *s = new ::ui::IntegerBox(this, m_host.ui());
         s->setObjectName(QLatin1String(name));
         s->setRange(0, 999999);
         s->setSingleStep(50);
@@ -249,7 +249,7 @@ TFFixScad::TFFixScad(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FFixScad"));
     setWindowTitle(QStringLiteral("Fissa scadenza"));
     const auto spin = [this](const char *name, int from, int to) {
-        auto *s = new QSpinBox(this);
+        auto *s = new ::ui::IntegerBox(this);
         s->setObjectName(QLatin1String(name));
         s->setRange(from, to);
         return s;

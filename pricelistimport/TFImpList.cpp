@@ -3,6 +3,7 @@
 #include "core/Util.h"
 #include "pricelistimport/TWScegliLimiti.h"
 #include "platform/UserInteraction.h"
+#include "ui/NumberBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -135,7 +136,7 @@ TFImpList::TFImpList(engine::Database &db, platform::IUserInteraction &ui, QWidg
     EditFornitore = new QLineEdit(Dettagli);
     EditFornitore->setObjectName(QStringLiteral("EditFornitore"));
     EditFornitore->setReadOnly(true);
-    SpinRiga = new QSpinBox(Dettagli);
+    SpinRiga = new ::ui::IntegerBox(Dettagli, &m_ui);
     SpinRiga->setObjectName(QStringLiteral("SpinRiga"));
     SpinRiga->setRange(1, 999999);
     EditFile = new QLineEdit(Dettagli);

@@ -6,6 +6,7 @@
 #include "engine/MemTable.h"
 #include "ui/DatasetGrid.h"
 #include "ui/FormUtil.h"
+#include "ui/NumberBox.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -25,7 +26,7 @@ DocumentReportForm::DocumentReportForm(PrintServices services, const QString &ty
     : QDialog(parent ? parent : services.parent), m_services(std::move(services)), TypeCode(typeCode),
       TypeCaption(typeCaption)
 {
-    Anno = new QSpinBox(this);
+    Anno = new ::ui::IntegerBox(this, nullptr);
     Anno->setObjectName(QStringLiteral("Anno"));
     Anno->setRange(1900, 9999);
     Anno->setKeyboardTracking(false);

@@ -6,6 +6,7 @@
 #include "reports/ReportExport.h"
 #include "reports/ReportPainter.h"
 #include "reports/ReportPrinter.h"
+#include "ui/NumberBox.h"
 
 #include <algorithm>
 
@@ -99,7 +100,7 @@ TFPreview::TFPreview(PageModel model, IReportDialogs &dialogs, platform::IUserIn
     SavePdf->setToolTip(QStringLiteral("Salva come PDF, pagina web, RTF, Excel, immagini o SVG"));
     First = toolButton(bar, "First", QStringLiteral("Prima"), QStyle::SP_MediaSkipBackward);
     Prior = toolButton(bar, "Prior", QStringLiteral("Precedente"), QStyle::SP_MediaSeekBackward);
-    PageNumber = new QSpinBox(bar);
+    PageNumber = new ::ui::IntegerBox(bar, m_ui);
     PageNumber->setObjectName(QStringLiteral("PageNumber"));
     PageNumber->setRange(1, std::max(1, m_model.pageCount()));
     PageOf = new QLabel(bar);

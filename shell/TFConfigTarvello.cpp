@@ -2,6 +2,7 @@
 
 #include "core/PropertyList.h"
 #include "shell/Session.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -109,7 +110,7 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
             break;
         }
         case ControlKind::Number: {
-            RxSECommentoLungo = new QSpinBox(page);
+            RxSECommentoLungo = new ::ui::IntegerBox(page, nullptr);
             RxSECommentoLungo->setRange(0, 9999);
             form->addRow(caption, RxSECommentoLungo);
             control = RxSECommentoLungo;

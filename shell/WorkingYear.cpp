@@ -8,6 +8,7 @@
 #include "engine/WriteRules.h"
 #include "platform/IniFile.h"
 #include "shell/Session.h"
+#include "ui/NumberBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,7 +150,7 @@ TFGestAnno::TFGestAnno(Session &session, engine::Database &db, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Anno contabile"), this);
-    EAnno = new QSpinBox(this);
+    EAnno = new ::ui::IntegerBox(this, nullptr);
     EAnno->setObjectName(QStringLiteral("EAnno"));
     EAnno->setRange(1000, 9999);
     EAnno->setButtonSymbols(QAbstractSpinBox::UpDownArrows);

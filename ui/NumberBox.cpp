@@ -7,9 +7,47 @@
 #include <QLineEdit>
 #include <QLocale>
 
+#include <cmath>
+#include <functional>
+
 namespace ui {
 
-NumberBox::NumberBox(QWidget *parent) : QDoubleSpinBox(parent)
+namespace {
+
+// The number in a spin box's text, without its prefix and suffix.
+std::optional<double> readBoxText(const QString &text, const QString &prefix, const QString &suffix)
+{
+    QString t = text.trimmed();
+    const QString before = prefix.trimmed(), after = suffix.trimmed();
+    if (!before.isEmpty() && t.startsWith(before))
+        t = t.mid(before.size());
+    if (!after.isEmpty() && t.endsWith(after))
+        t.chop(after.size());
+    return platform::ReadTypedNumber(t);
+}
+
+// Why a spin box's text is refused: no number, or out of its range.
+QString refusal(const QWidget *box, const QString &shown, const QString &suffix, const std::optional<double> &read,
+                const QString &minimum, const QString &maximum, const std::function<QString(double)> &show)
+{
+    const QString name = fieldCaption(box);
+    if (read)
+        return QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
+            .arg(name, show(*read), minimum, maximum);
+    QString typed = shown.trimmed();
+    if (!suffix.trimmed().isEmpty() && typed.endsWith(suffix.trimmed()))
+        typed = typed.chopped(suffix.trimmed().size()).trimmed();
+    return platform::NotANumberMessage(name, typed);
+}
+
+bool isEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+NumberBox::NumberBox(QWidget *parent, platform::IUserInteraction *ui) : QDoubleSpinBox(parent), m_ui(ui)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
@@ -30,13 +68,7 @@ void NumberBox::makePercent()
 
 std::optional<double> NumberBox::read(const QString &text) const
 {
-    QString t = text.trimmed();
-    const QString before = prefix().trimmed(), after = suffix().trimmed();
-    if (!before.isEmpty() && t.startsWith(before))
-        t = t.mid(before.size());
-    if (!after.isEmpty() && t.endsWith(after))
-        t.chop(after.size());
-    return platform::ReadTypedNumber(t);
+    return readBoxText(text, prefix(), suffix());
 }
 
 QValidator::State NumberBox::validate(QString &text, int &) const
@@ -68,18 +100,8 @@ bool NumberBox::acceptShownText()
     int pos = 0;
     if (validate(probe, pos) == QValidator::Acceptable)
         return true;
-    const std::optional<double> v = read(shown);
-    QString name = fieldCaption(this);
-    QString message;
-    if (v) {
-        message = QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
-                      .arg(name, textFromValue(*v), textFromValue(minimum()), textFromValue(maximum()));
-    } else {
-        QString typed = shown.trimmed();
-        if (!suffix().trimmed().isEmpty() && typed.endsWith(suffix().trimmed()))
-            typed = typed.chopped(suffix().trimmed().size()).trimmed();
-        message = platform::NotANumberMessage(name, typed);
-    }
+    const QString message = refusal(this, shown, suffix(), read(shown), textFromValue(minimum()),
+                                    textFromValue(maximum()), [this](double v) { return textFromValue(v); });
     // The last value goes back before the message shows, so that the focus
     // leaving for the message finds nothing more to refuse.
     setValue(m_committed);
@@ -103,13 +125,95 @@ void NumberBox::focusOutEvent(QFocusEvent *event)
 
 void NumberBox::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !acceptShownText()) {
+    if (isEnter(event) && !acceptShownText()) {
         // Refused: Enter does not go on to the dialog's default button.
         event->accept();
         return;
     }
     QDoubleSpinBox::keyPressEvent(event);
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+    if (isEnter(event))
+        m_committed = value();
+}
+
+// ---- whole numbers -----------------------------------------------------------------
+
+IntegerBox::IntegerBox(QWidget *parent, platform::IUserInteraction *ui) : QSpinBox(parent), m_ui(ui)
+{
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    connect(this, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!lineEdit()->isModified())
+            m_committed = v;
+    });
+}
+
+std::optional<double> IntegerBox::read(const QString &text) const
+{
+    return readBoxText(text, prefix(), suffix());
+}
+
+QValidator::State IntegerBox::validate(QString &text, int &) const
+{
+    const std::optional<double> v = read(text);
+    return v && *v == std::floor(*v) && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable
+                                                                             : QValidator::Intermediate;
+}
+
+int IntegerBox::valueFromText(const QString &text) const
+{
+    const std::optional<double> v = read(text);
+    return v && *v == std::floor(*v) && std::fabs(*v) < 2147483647.0 ? int(*v) : value();
+}
+
+QString IntegerBox::textFromValue(int value) const
+{
+    // Rows and years read better without the thousands point.
+    return QString::number(value);
+}
+
+void IntegerBox::fixup(QString &) const {}
+
+bool IntegerBox::acceptShownText()
+{
+    const QString shown = lineEdit()->text();
+    QString probe = shown;
+    int pos = 0;
+    if (validate(probe, pos) == QValidator::Acceptable)
+        return true;
+    std::optional<double> v = read(shown);
+    QString message;
+    if (v && *v != std::floor(*v))
+        message = QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
+    else
+        message = refusal(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
+                          [](double d) { return QString::number(d, 'f', 0); });
+    setValue(m_committed);
+    lineEdit()->setText(prefix() + textFromValue(m_committed) + suffix());
+    showError(m_ui, message);
+    return false;
+}
+
+void IntegerBox::focusInEvent(QFocusEvent *event)
+{
+    m_committed = value();
+    QSpinBox::focusInEvent(event);
+}
+
+void IntegerBox::focusOutEvent(QFocusEvent *event)
+{
+    acceptShownText();
+    QSpinBox::focusOutEvent(event);
+    m_committed = value();
+}
+
+void IntegerBox::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && !acceptShownText()) {
+        event->accept();
+        return;
+    }
+    QSpinBox::keyPressEvent(event);
+    if (isEnter(event))
         m_committed = value();
 }
 

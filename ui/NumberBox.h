@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDoubleSpinBox>
+#include <QSpinBox>
 
 #include <optional>
 
@@ -19,7 +20,7 @@ namespace ui {
 class NumberBox : public QDoubleSpinBox {
     Q_OBJECT
 public:
-    explicit NumberBox(QWidget *parent = nullptr);
+    explicit NumberBox(QWidget *parent = nullptr, platform::IUserInteraction *ui = nullptr);
 
     // Where a refusal is shown; without one it is logged.
     void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
@@ -46,6 +47,33 @@ private:
     platform::IUserInteraction *m_ui = nullptr;
     // The value before the person started typing: what a refusal puts back.
     double m_committed = 0;
+};
+
+// The same for a whole number (a row, a year, a count): "1.5" or "1,5" are
+// refused rather than read as 15; a number out of the range is refused too.
+class IntegerBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit IntegerBox(QWidget *parent = nullptr, platform::IUserInteraction *ui = nullptr);
+
+    void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
+
+    QValidator::State validate(QString &text, int &pos) const override;
+    int valueFromText(const QString &text) const override;
+    QString textFromValue(int value) const override;
+    void fixup(QString &text) const override;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    std::optional<double> read(const QString &text) const;
+    bool acceptShownText();
+
+    platform::IUserInteraction *m_ui = nullptr;
+    int m_committed = 0;
 };
 
 } // namespace ui

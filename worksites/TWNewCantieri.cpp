@@ -24,6 +24,7 @@
 #include "worksites/SiteExport.h"
 #include "worksites/TWShowDettaglioDE.h"
 #include "worksites/TWStampaBuono.h"
+#include "ui/NumberBox.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -489,7 +490,7 @@ QWidget *TWNewCantieri::buildSitePage()
         row->addWidget(new QLabel(QStringLiteral("Visualizza soltanto i cantieri con\n") + second, criteria));
         month = named(new QComboBox(criteria), monthName);
         month->addItems(Months);
-        year = named(new QSpinBox(criteria), yearName);
+        year = named(new ::ui::IntegerBox(criteria, nullptr), yearName);
         year->setRange(1900, 2999);
         row->addWidget(month);
         row->addWidget(year);

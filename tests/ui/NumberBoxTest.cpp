@@ -116,4 +116,41 @@ TEST(NumberBox, EnterOnARefusedTextDoesNotReachTheDialog)
     EXPECT_FALSE(accepted);
 }
 
+TEST(NumberBox, WholeNumbersRefuseDecimalsInsteadOfDroppingTheSeparator)
+{
+    platform::ScriptedUserInteraction ui;
+    QDialog form;
+    auto *row = new ui::IntegerBox(nullptr, &ui);
+    row->setRange(0, 999999);
+    row->setValue(100);
+    auto *layout = new QFormLayout(&form);
+    layout->addRow(QStringLiteral("Dalla riga"), row);
+    showActive(form);
+    const auto retype = [&](const QString &text) {
+        row->setFocus();
+        row->selectAll();
+        typeText(row, text);
+        pressKey(row, Qt::Key_Return);
+    };
+    retype(QStringLiteral("200"));
+    EXPECT_EQ(row->value(), 200);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    const struct {
+        const char *typed;
+        const char *message;
+    } refused[] = {
+        {"1,5", "«Dalla riga»: «1,5» non è un numero intero."},
+        {"1.5", "«Dalla riga»: «1.5» non è un numero intero."},
+        {"12a", "«Dalla riga»: «12a» non è un numero valido."},
+        {"1.000.000", "«Dalla riga»: 1000000 è fuori dall'intervallo ammesso (da 0 a 999999)."},
+    };
+    for (const auto &c : refused) {
+        ui.clear();
+        retype(QString::fromUtf8(c.typed));
+        EXPECT_EQ(ui.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(row->value(), 200) << c.typed;
+        EXPECT_EQ(row->text(), QStringLiteral("200")) << c.typed;
+    }
+}
+
 } // namespace
