@@ -34,15 +34,16 @@ namespace {
 // they move onto the one reading (the walker says when one no longer fails).
 // Whole-number fields read "1.000" as one, by the keypad's point, where a
 // person typing a count or a row means a thousand.
-// The print options' spin boxes drop a letter typed and keep the digits; the
-// registration number refuses a text naming the stored field («NRegBol»);
-// the previous VAT credit keeps a text that is no number until OK.
+// The registration number refuses a text naming the stored field
+// («NRegBol»); the previous VAT credit keeps a text that is no number until
+// OK; the preview's zoom refuses a text without naming itself, and the print
+// options' numbers without a word.
 const QStringList accountingFieldsNotYetOnTheOneReading =
     QStringList{QStringLiteral("*|1.000")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ETop"), QStringLiteral("EHeading"),
-                                                    QStringLiteral("ELines"), QStringLiteral("EBottom"),
-                                                    QStringLiteral("ELastPage"), QStringLiteral("ENRegBol"),
-                                                    QStringLiteral("RxCredito")});
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ENRegBol"), QStringLiteral("RxCredito"),
+                                                    QStringLiteral("Zoom"), QStringLiteral("ETop"),
+                                                    QStringLiteral("EHeading"), QStringLiteral("ELines"),
+                                                    QStringLiteral("EBottom"), QStringLiteral("ELastPage")});
 
 // Semprulo's main window on a small chart with a two-line template causal.
 struct AcctNumberWindow : Fixture {
@@ -160,13 +161,21 @@ TEST(FormNumberFields, TheVatPeriodAndThePrintOptionsReadEveryTypedNumberAlike)
     f.window->findChild<QMenu *>("AnteprimaIVA1")->findChild<QAction *>("IVAVendite1")->trigger();
     EXPECT_TRUE(period);
 
+    // The journal's preview: its print options, then the preview's zoom.
     testsupport::ModalScripts modal;
     modal.scripts.push_back([&](QDialog &d) {
         f.walker.walk(d);
-        d.reject();
+        QTest::mouseClick(d.findChild<QPushButton *>("BOK"), Qt::LeftButton);
     });
-    f.window->findChild<QMenu *>("Stampagiornale1")->findChild<QAction *>("Effettiva1")->trigger();
+    bool preview = false;
+    f.window->showPreview = [&](accounting::TWAnte &ante) {
+        preview = true;
+        ante.show();
+        f.walker.walk(ante);
+    };
+    f.window->findChild<QMenu *>("Stampagiornale1")->findChild<QAction *>("Anteprima1")->trigger();
     EXPECT_EQ(modal.seen.size(), 1);
+    EXPECT_TRUE(preview);
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
     EXPECT_TRUE(f.walker.walkedNames().contains("RxCredito")) << f.walker.walked.join(u'\n').toStdString();
     f.expectNoFailures();

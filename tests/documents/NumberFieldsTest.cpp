@@ -14,16 +14,13 @@ namespace {
 // they move onto the one reading (the walker says when one no longer fails).
 // Whole-number fields read "1.000" as one, by the keypad's point, where a
 // person typing a count or a row means a thousand.
-// Percentage boxes hold 0,005 while they show "0,01 %". Row spin boxes
-// drop a letter typed and keep the digits; the report's year puts its value
-// back without a word. A bound field's refusal names the stored field
-// («IMP2») where the person reads another label.
+// Percentage boxes hold 0,005 while they show "0,01 %". A bound field's
+// refusal names the stored field («IMP2») where the person reads another
+// label. The reports' year refuses a text without a word.
 const QStringList documentFieldsNotYetOnTheOneReading =
     QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
                 QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("SpinEdit1"), QStringLiteral("SpinEdit2"),
-                                                    QStringLiteral("DallaRiga"), QStringLiteral("AllaRiga"),
-                                                    QStringLiteral("Anno"), QStringLiteral("EditIMP2")});
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("Anno")});
 
 class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:

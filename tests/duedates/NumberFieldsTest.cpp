@@ -4,6 +4,7 @@
 
 #include "RegisterFixture.h"
 
+#include "duedates/DueDateWidgets.h"
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
 #include "tests/support/NumberFieldWalker.h"
@@ -18,6 +19,16 @@ protected:
     {
         RegisterFixture::SetUp();
         walker.readMessagesFrom(ui);
+        // The amount fields: money, with what they hold apart from the text.
+        for (const char *name : {"EditIMPORTO", "DaEuro", "AEuro"}) {
+            walker.plainNumberEdits << QLatin1String(name);
+            walker.limits[QLatin1String(name)].decimals = 2;
+        }
+        walker.valueOf = [](QWidget *w) -> std::optional<double> {
+            if (auto *amount = qobject_cast<duedates::AmountEdit *>(w))
+                return amount->value();
+            return std::nullopt;
+        };
     }
     testsupport::NumberFieldWalker walker;
 };

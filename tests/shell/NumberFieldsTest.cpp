@@ -17,10 +17,9 @@ TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
     start();
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(answers);
-    // Not yet on the one reading: the spin boxes drop a letter typed and keep
-    // the digits, or put the year back without a word.
-    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts(
-        {QStringLiteral("RxSECommentoLungo"), QStringLiteral("EAnno")});
+    // Not yet on the one reading: whole numbers read "1.000" as one, by the
+    // keypad's point, where a person typing a count means a thousand.
+    walker.knownGaps = QStringList{QStringLiteral("*|1.000")};
     testsupport::ModalScripts modal;
     for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {
         modal.scripts.push_back([&](QDialog &d) {
