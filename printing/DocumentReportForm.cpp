@@ -26,7 +26,7 @@ DocumentReportForm::DocumentReportForm(PrintServices services, const QString &ty
     : QDialog(parent ? parent : services.parent), m_services(std::move(services)), TypeCode(typeCode),
       TypeCaption(typeCaption)
 {
-    Anno = new ::ui::IntegerBox(this, nullptr);
+    Anno = new ::ui::IntegerBox(this, m_services.ui);
     Anno->setObjectName(QStringLiteral("Anno"));
     Anno->setRange(1900, 9999);
     Anno->setKeyboardTracking(false);

@@ -100,10 +100,10 @@ TFStampaDoc::TFStampaDoc(PrintServices services, QWidget *parent)
     setObjectName(QStringLiteral("TFStampaDoc"));
     setWindowTitle(QStringLiteral("Stampa documento"));
     auto *grid = new QGridLayout;
-    RxSpinEdit1 = new ::ui::IntegerBox(this, nullptr);
+    RxSpinEdit1 = new ::ui::IntegerBox(this, m_services.ui);
     RxSpinEdit1->setObjectName(QStringLiteral("RxSpinEdit1"));
     RxSpinEdit1->setRange(0, 9999);
-    RxSpinEdit2 = new ::ui::IntegerBox(this, nullptr);
+    RxSpinEdit2 = new ::ui::IntegerBox(this, m_services.ui);
     RxSpinEdit2->setObjectName(QStringLiteral("RxSpinEdit2"));
     RxSpinEdit2->setRange(1, 100);
     RxSpinEdit2->setValue(2);

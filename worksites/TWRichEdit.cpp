@@ -1,5 +1,6 @@
 #include "worksites/TWRichEdit.h"
 
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "platform/Windows1252.h"
 #include "reports/ReportDialogs.h"
@@ -367,12 +368,12 @@ void TWRichEdit::buildToolBar()
     connect(FontSize, &QComboBox::textActivated, this, [this](const QString &text) {
         if (m_updating)
             return;
-        bool ok = false;
-        const double size = text.trimmed().toDouble(&ok);
-        if (!ok || size <= 0)
+        // A size typed in the box reads as every typed number ("10,5").
+        const std::optional<double> size = platform::ReadTypedNumber(text);
+        if (!size || *size <= 0)
             return;
         QTextCharFormat f;
-        f.setFontPointSize(size);
+        f.setFontPointSize(*size);
         mergeFormat(f);
     });
 }

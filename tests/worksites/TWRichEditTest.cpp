@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -362,6 +363,21 @@ TEST_F(TWRichEditTest, StylesAlignmentBulletsAndFonts)
     clickTool("BulletsButton");
     EXPECT_EQ(window->editor()->document()->lastBlock().textList(), nullptr);
     EXPECT_NE(window->editor()->document()->findBlockByNumber(1).textList(), nullptr);
+}
+
+TEST_F(TWRichEditTest, AFontSizeTypedWithADecimalCommaIsApplied)
+{
+    showActive();
+    type(QStringLiteral("testo"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    auto *size = window->findChild<QComboBox *>(QStringLiteral("FontSize"));
+    ASSERT_TRUE(size);
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("10,5"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    const QTextCharFormat f = window->editor()->document()->firstBlock().begin().fragment().charFormat();
+    EXPECT_DOUBLE_EQ(f.fontPointSize(), 10.5);
 }
 
 TEST_F(TWRichEditTest, ShowAppliesTheInitialFontSize)
