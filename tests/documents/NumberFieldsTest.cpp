@@ -16,11 +16,11 @@ namespace {
 // person typing a count or a row means a thousand.
 // Percentage boxes hold 0,005 while they show "0,01 %". A bound field's
 // refusal names the stored field («IMP2») where the person reads another
-// label. The reports' year refuses a text without a word.
+// label.
 const QStringList documentFieldsNotYetOnTheOneReading =
     QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
                 QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("Anno")});
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2")});
 
 class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:
