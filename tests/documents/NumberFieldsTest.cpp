@@ -5,8 +5,14 @@
 
 #include "DocumentsFixture.h"
 
+#include "printing/TFStampaDoc.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
+#include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/NumberFieldWalker.h"
+
+#include <QFile>
 
 namespace {
 
@@ -16,16 +22,21 @@ namespace {
 // person typing a count or a row means a thousand.
 // Percentage boxes hold 0,005 while they show "0,01 %". A bound field's
 // refusal names the stored field («IMP2») where the person reads another
-// label.
+// label; the print form's rows box refuses a text without naming itself.
 const QStringList documentFieldsNotYetOnTheOneReading =
     QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
                 QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2")});
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("RxSpinEdit1")});
 
 class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:
     void SetUp() override
     {
+        // The programs stand in their own folder, with the document template beside them.
+        programs = dir.file(QStringLiteral("programmi"));
+        QDir().mkpath(programs);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
+                                programs + QStringLiteral("/Documento.rtm")));
         DocumentsFixture::SetUp();
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
@@ -118,6 +129,34 @@ TEST_F(DocumentNumberFieldsTest, TheCustomerReportsReadTheirYearAlike)
     }
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
     expectWalked({QStringLiteral("Anno")});
+    expectNoFailures();
+}
+
+// "Stampa documento": its rows and copies, then the preview's page.
+TEST_F(DocumentNumberFieldsTest, ThePrintFormAndThePreviewReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    QStringList seen;
+    dialogs.onModal = [&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        seen << d.objectName();
+        walker.walk(d);
+        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d))
+            click(*form, "Button2"); // "Anteprima"
+        d.hide();
+        return 0;
+    };
+    trigger("FileStampaDocumento");
+    ASSERT_EQ(seen.size(), 2) << seen.join(u'|').toStdString();
+    // The copies are asked only for the types printed in several copies.
+    expectWalked({QStringLiteral("RxSpinEdit1"), QStringLiteral("PageNumber")});
     expectNoFailures();
 }
 
