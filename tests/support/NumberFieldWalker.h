@@ -2,10 +2,12 @@
 
 // Walks every number field of a window as a person would: for each field it
 // finds (bound line edits of numeric fields, line edits that carry a number
-// validator, spin boxes and any box with a numeric "value" property, and the
-// number cells of the data grids) it types the texts of one table (focus,
-// select all, keys, Tab away; Return in a grid cell) and reads back what the
-// field shows and what it holds. Every number typed anywhere in the suite
+// validator or are named as number edits, spin boxes and any box with a
+// numeric "value" property, the number cells of the data grids and the named
+// number columns of plain tables) it types the texts of one table (focus,
+// select all, keys, Tab away; Return in a cell) and reads back what the field
+// shows and what it holds. Each case starts from 7 (or the middle of a
+// narrow range) typed first, so that a refused text has a value to keep. Every number typed anywhere in the suite
 // must read the same way:
 //   - a comma is the decimal mark, points before it group thousands;
 //   - with no comma, one point is the decimal mark, several group thousands;
@@ -171,14 +173,14 @@ public:
         QString digits;
         const qsizetype comma = t.indexOf(QLatin1Char(','));
         if (comma >= 0) {
-            const QString whole_ = t.left(comma), fraction = t.mid(comma + 1);
+            const QString integral = t.left(comma), fraction = t.mid(comma + 1);
             static const QRegularExpression fractionShape(QStringLiteral("^\\d*$"));
             if (!fractionShape.match(fraction).hasMatch())
                 return std::nullopt;
-            if (!plain.match(whole_).hasMatch() && !grouped.match(whole_).hasMatch()
-                && !(fraction.size() > 0 && (whole_.isEmpty() || whole_ == u"-" || whole_ == u"+")))
+            if (!plain.match(integral).hasMatch() && !grouped.match(integral).hasMatch()
+                && !(fraction.size() > 0 && (integral.isEmpty() || integral == u"-" || integral == u"+")))
                 return std::nullopt;
-            QString w = whole_;
+            QString w = integral;
             w.remove(QLatin1Char('.'));
             digits = w + QLatin1Char('.') + fraction;
         } else if (grouped.match(t).hasMatch() && (t.count(QLatin1Char('.')) > 1 || whole)) {
