@@ -1,7 +1,7 @@
 // Every number field of the catalogue's windows, walked with one table of
 // typed texts: the warehouse list and its article card, the price tools of
-// its pop-up menu, and the customer card, each opened from the main window's
-// commands on the sample company.
+// its pop-up menu, the customer card and the cards of the other "Tabelle"
+// lists, each opened from the main window's commands on the sample company.
 
 #include "WindowFixture.h"
 
@@ -85,6 +85,39 @@ TEST_F(CatalogNumberFields, TheCustomerCardReadsEveryTypedNumberAlike)
     });
     trigger("TabellaClienti");
     EXPECT_TRUE(card);
+    expectNoFailures();
+}
+
+// The cards of the other "Tabelle" lists, each opened on its first row.
+TEST_F(CatalogNumberFields, TheCardsOfTheTablesReadEveryTypedNumberAlike)
+{
+    startCatalog();
+    QStringList cards;
+    for (const char *action : {"TabellaFornitori", "TabellaPagamenti", "TabellaAgenti", "TabellaCodiciIva",
+                               "TabellaListini", "TabellaBanche", "TabellaScontiRicarichiExtra",
+                               "TabellaPromozioni"}) {
+        SCOPED_TRACE(action);
+        drivers.push_back([&](QDialog &list) {
+            auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+            if (grid && grid->model()->rowCount() > 0) {
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                  grid->visualRect(grid->model()->index(0, 0)).center());
+                drivers.push_back([&](QDialog &card) {
+                    cards << card.windowTitle();
+                    walker.walk(card);
+                    card.reject();
+                });
+                click(list, "BitBtn4");
+            }
+            click(list, "BitBtn2");
+        });
+        trigger(action);
+    }
+    // The sample company has no extra discounts nor promotions to open.
+    EXPECT_EQ(cards, (QStringList{"Dettaglio cliente / fornitore : F0001", "Scheda pagamenti", "Scheda agente",
+                                  "Scheda Codice Iva", "Scheda listini", "Scheda banca"}));
+    for (const char *name : {"Edit_SPESEINC", "Edit_IVA", "Edit_RICGEN", "Edit_FIDO"})
+        EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name;
     expectNoFailures();
 }
 
