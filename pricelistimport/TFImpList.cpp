@@ -2,6 +2,7 @@
 
 #include "core/Util.h"
 #include "pricelistimport/TWScegliLimiti.h"
+#include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "ui/NumberBox.h"
 
@@ -24,6 +25,8 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <cmath>
 
 #include <memory>
 
@@ -287,11 +290,17 @@ void TFImpList::gridCellChanged(int row, int column)
     switch (column) {
     case ColDal:
     case ColAl: {
-        bool ok = false;
-        const int v = text.trimmed().toInt(&ok);
+        // A position typed as every number is; a text that is no position is
+        // refused naming its column, and the position it had stays.
         int &target = column == ColDal ? r.Dal : r.Al;
-        if (ok && v >= 0)
-            target = v;
+        const QString name = DBGrid1->horizontalHeaderItem(column)->text();
+        const std::optional<double> v = platform::ReadTypedNumber(text);
+        if (v && *v >= 0 && *v <= 999999 && *v == std::floor(*v))
+            target = int(*v);
+        else if (v)
+            m_ui.showWarning(QStringLiteral("«%1»: «%2» non è una posizione valida.").arg(name, text.trimmed()));
+        else
+            m_ui.showWarning(platform::NotANumberMessage(name, text));
         DBGrid1->item(row, column)->setText(QString::number(target));
         break;
     }

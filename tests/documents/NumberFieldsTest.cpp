@@ -1,0 +1,163 @@
+// Every number field of the document windows, walked with one table of typed
+// texts: each window is opened from its menu command on a document of the
+// sample company, and each field must read "1,5", "1.5", "1.234,50",
+// "1.000.000" ... the same way and refuse "12a" and "1,2,3".
+
+#include "DocumentsFixture.h"
+
+#include "printing/TFStampaDoc.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
+#include "shell/PrintCommands.h"
+#include "tests/support/ModalScripts.h"
+#include "tests/support/NumberFieldWalker.h"
+
+#include <QFile>
+
+namespace {
+
+// Fields that still read a typed number their own way, to be taken off as
+// they move onto the one reading (the walker says when one no longer fails).
+// Whole-number fields read "1.000" as one, by the keypad's point, where a
+// person typing a count or a row means a thousand.
+// Percentage boxes hold 0,005 while they show "0,01 %". A bound field's
+// refusal names the stored field («IMP2») where the person reads another
+// label; the print form's rows box refuses a text without naming itself.
+const QStringList documentFieldsNotYetOnTheOneReading =
+    QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
+                QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
+    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("RxSpinEdit1")});
+
+class DocumentNumberFieldsTest : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        // The programs stand in their own folder, with the document template beside them.
+        programs = dir.file(QStringLiteral("programmi"));
+        QDir().mkpath(programs);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
+                                programs + QStringLiteral("/Documento.rtm")));
+        DocumentsFixture::SetUp();
+        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+        start();
+        answers.clear();
+        walker.readMessagesFrom(answers);
+        walker.knownGaps = documentFieldsNotYetOnTheOneReading;
+    }
+
+    // Opens the window of a command, walks it and leaves it with its cancel button.
+    void walkCommand(const char *action, const char *cancel, QStringList *names = nullptr)
+    {
+        bool seen = false;
+        drivers.push_back([&](QDialog &d) {
+            seen = true;
+            walker.walk(d);
+            if (names)
+                *names = walker.walkedNames();
+            click(d, cancel);
+        });
+        trigger(action);
+        EXPECT_TRUE(seen) << action;
+        answers.clear();
+    }
+
+    void newDocumentWithLines()
+    {
+        newDocument(QStringLiteral("PR"), QStringLiteral("11"));
+        for (const char *code : {"MAGN16", "DIFF25"}) {
+            double riga = -1;
+            ASSERT_TRUE(commands->InsertWarehouseLine(QString::fromLatin1(code), riga, 4));
+        }
+    }
+
+    void expectWalked(const QStringList &names)
+    {
+        for (const QString &n : names)
+            EXPECT_TRUE(walker.walkedNames().contains(n)) << n.toStdString() << " not walked; walked: "
+                                                          << walker.walked.join(u'\n').toStdString();
+    }
+    void expectNoFailures()
+    {
+        testsupport::expectEveryFieldReadsAlike(walker);
+    }
+
+    testsupport::NumberFieldWalker walker;
+};
+
+TEST_F(DocumentNumberFieldsTest, TheLineToolsAndTheRecalculationReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walkCommand("DocumentoFissaScontiRicarichiRiga", "BitBtn2");
+    walkCommand("DocumentoFissaPrezzi", "BitBtn2");
+    walkCommand("DocumentoFissaIva", "BitBtn2");
+    walkCommand("CalcoliDocumento", "BitBtn2");
+    expectWalked({QStringLiteral("EditSconto"), QStringLiteral("EditRicarico"), QStringLiteral("SpinEdit1"),
+                  QStringLiteral("SpinEdit2"), QStringLiteral("RicaricoGenerale"), QStringLiteral("ScontoGenerale")});
+    expectNoFailures();
+}
+
+TEST_F(DocumentNumberFieldsTest, TheHeaderAndTheLineEditorReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walkCommand("FileTestata", "Annulla");
+    walkCommand("DocumentoModificaRiga", "BitBtn2");
+    expectNoFailures();
+}
+
+TEST_F(DocumentNumberFieldsTest, TheLinesGridReadsEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    walker.walk(*window);
+    expectNoFailures();
+}
+
+// The reports run with exec(), as the program runs them.
+TEST_F(DocumentNumberFieldsTest, TheCustomerReportsReadTheirYearAlike)
+{
+    testsupport::ModalScripts modal;
+    commands->host().runModal = [](QDialog &d) { return d.exec(); };
+    for (const char *action : {"ReportTotaliCliente", "ReportProvvigioni"}) {
+        bool seen = false;
+        modal.scripts.push_back(chooseType(QStringLiteral("VL")));
+        modal.scripts.push_back([&](QDialog &d) {
+            seen = true;
+            walker.walk(d);
+            click(d, "Esci");
+        });
+        trigger(action);
+        EXPECT_TRUE(seen) << action;
+    }
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    expectWalked({QStringLiteral("Anno")});
+    expectNoFailures();
+}
+
+// "Stampa documento": its rows and copies, then the preview's page.
+TEST_F(DocumentNumberFieldsTest, ThePrintFormAndThePreviewReadEveryTypedNumberAlike)
+{
+    newDocumentWithLines();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    QStringList seen;
+    dialogs.onModal = [&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        seen << d.objectName();
+        walker.walk(d);
+        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d))
+            click(*form, "Button2"); // "Anteprima"
+        d.hide();
+        return 0;
+    };
+    trigger("FileStampaDocumento");
+    ASSERT_EQ(seen.size(), 2) << seen.join(u'|').toStdString();
+    // The copies are asked only for the types printed in several copies.
+    expectWalked({QStringLiteral("RxSpinEdit1"), QStringLiteral("PageNumber")});
+    expectNoFailures();
+}
+
+} // namespace

@@ -1,0 +1,42 @@
+// Every number field of the main window's settings dialogs, walked with one
+// table of typed texts; the dialogs run with exec(), as the program runs them.
+
+#include "MainWindowFixture.h"
+
+#include "tests/support/ModalScripts.h"
+#include "tests/support/NumberFieldWalker.h"
+
+#include <QAction>
+
+namespace {
+
+class ShellNumberFields : public MainWindowFixture {};
+
+TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
+{
+    start();
+    testsupport::NumberFieldWalker walker;
+    walker.readMessagesFrom(answers);
+    // Not yet on the one reading: whole numbers read "1.000" as one, by the
+    // keypad's point, where a person typing a count means a thousand; both
+    // boxes refuse a text without a word to the person (only in the log).
+    walker.knownGaps = QStringList{QStringLiteral("*|1.000")}
+        + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("RxSECommentoLungo"), QStringLiteral("EAnno")});
+    testsupport::ModalScripts modal;
+    for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {
+        modal.scripts.push_back([&](QDialog &d) {
+            walker.walk(d);
+            d.reject();
+        });
+        window->Action(QString::fromLatin1(action))->trigger();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(modal.seen, (QStringList{"frmConfigTarvello", "FGestAnno"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    for (const char *name : {"RxSECommentoLungo", "EAnno"})
+        EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name << "\n"
+                                                                       << walker.walked.join(u'\n').toStdString();
+    testsupport::expectEveryFieldReadsAlike(walker);
+}
+
+} // namespace

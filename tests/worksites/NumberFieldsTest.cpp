@@ -1,0 +1,41 @@
+// Every number field of the work-site window, on every tab, walked with one
+// table of typed texts; the window is opened from the main window's menu.
+
+#include "WorkSitesFixture.h"
+
+#include "tests/support/NumberFieldWalker.h"
+#include "worksites/TWNewCantieri.h"
+
+#include <QPushButton>
+
+namespace {
+
+class WorkSiteNumberFields : public WorkSitesFixture {
+protected:
+    WorkSiteNumberFields() { sampleWorkSite = true; }
+};
+
+TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
+{
+    startWithReportTypes();
+    auto *command = new worksites::WorkSiteCommand(*window, *commands);
+    command->runModal = [this](QDialog &d) { return runDialog(d); };
+    testsupport::NumberFieldWalker walker;
+    walker.readMessagesFrom(answers);
+    // Not yet on the one reading: "1.000" is one in the site's number, and
+    // its refusal names the stored field («NUMERO»), not "PROGR.".
+    walker.knownGaps = QStringList{QStringLiteral("*|1.000")}
+        + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EdNumero")});
+    bool seen = false;
+    drivers.push_back([&](QDialog &d) {
+        seen = true;
+        walker.walk(d);
+        static_cast<worksites::TWNewCantieri &>(d).BUscita->click();
+    });
+    trigger("GestioneCANTIERI1");
+    EXPECT_TRUE(seen);
+    EXPECT_FALSE(walker.walked.isEmpty());
+    testsupport::expectEveryFieldReadsAlike(walker);
+}
+
+} // namespace
