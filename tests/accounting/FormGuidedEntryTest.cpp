@@ -432,10 +432,18 @@ TEST(FormGuidedEntry, CausalsTypedWithDownBetweenThemAreAllStored)
         const int last = m->rowCount() - 1;
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(last, 0)).center());
         // Each key goes where the focus is: the first one typed opens a cell.
-        auto key = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+        // On a busy machine the dialog may take a moment to be made active.
+        auto focused = [&]() -> QWidget * {
+            for (int i = 0; i < 200 && !QApplication::focusWidget(); ++i) {
+                d.activateWindow();
+                QTest::qWait(10);
+            }
+            return QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        };
+        auto key = [&](Qt::Key k) { QTest::keyClick(focused(), k); };
         auto type = [&](const QString &text) {
             for (const QChar ch : text)
-                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+                QTest::keyClicks(focused(), QString(ch));
         };
         key(Qt::Key_Down);
         for (const char *typed : {"24|ALTRA", "25|ALTRA2", "26|ALTRA3"}) {
