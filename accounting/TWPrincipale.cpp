@@ -30,6 +30,7 @@
 #include "accounting/TFStatus2.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DBNavigator.h"
+#include "ui/NumberBox.h"
 
 #include <algorithm>
 
@@ -617,6 +618,7 @@ void TWPrincipale::PrintReport(const QString &caption, const std::function<void(
         ok = askPrintOptions();
     } else {
         TFImpStampa options(r, workstationSettingsFile(), this);
+        ::ui::ShowNumberRefusalsThrough(&options, ui());
         ok = options.exec() == QDialog::Accepted;
     }
     if (!ok)

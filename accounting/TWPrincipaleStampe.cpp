@@ -16,6 +16,7 @@
 #include "accounting/YearEnd.h"
 #include "engine/Table.h"
 #include "platform/UserInteraction.h"
+#include "ui/NumberBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,6 +71,7 @@ bool TWPrincipaleStampe::askOptions(bool ledgerBalances)
     if (w.askPrintOptions)
         return w.askPrintOptions();
     TFImpStampa options(w.ante().report(), w.workstationSettingsFile(), &w);
+    ::ui::ShowNumberRefusalsThrough(&options, w.ui());
     options.setLedgerBalancesVisible(ledgerBalances);
     return options.exec() == QDialog::Accepted;
 }

@@ -35,6 +35,7 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetGrid.h"
+#include "ui/NumberBox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -340,6 +341,7 @@ void DocumentCommands::wireSession()
     // day/month/year form; Cancel keeps it.
     host.fixDueDate = [this](const QDate &d) -> std::optional<QDate> {
         TFFixScad form(&main());
+        ::ui::ShowNumberRefusalsThrough(&form, m_host.ui());
         form.ui = m_host.ui();
         form.date = d;
         if (m_host.run(form) != QDialog::Accepted)

@@ -10,6 +10,7 @@
 #include "shell/TFListaTab.h"
 #include "shell/TFTarvello.h"
 #include "shell/WorkingYear.h"
+#include "ui/NumberBox.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -233,6 +234,7 @@ void ServiceCommands::ServiziGestioneAnnoContabileExecute()
         return;
     }
     TFGestAnno dialog(m_window.session(), m_window.database(), &m_window);
+    ::ui::ShowNumberRefusalsThrough(&dialog, &m_window);
     QString error;
     if (!dialog.FormShow(&error)) {
         m_window.ShowWarning(error);
@@ -271,6 +273,7 @@ void ServiceCommands::ServiziConfigurazioneTarvelloExecute()
 {
     Session &s = m_window.session();
     TfrmConfigTarvello dialog(s, &m_window);
+    ::ui::ShowNumberRefusalsThrough(&dialog, &m_window);
     dialog.reportError = [this](const QString &text) { m_window.ShowWarning(text); };
     dialog.host.configureServer = [this, &s] {
         if (core::TDati *d = m_window.Dati())

@@ -68,7 +68,12 @@ void NumberBox::makePercent()
 
 std::optional<double> NumberBox::read(const QString &text) const
 {
-    return readBoxText(text, prefix(), suffix());
+    // Held with the decimals the box shows, so that what it shows is what it holds.
+    const std::optional<double> v = readBoxText(text, prefix(), suffix());
+    if (!v)
+        return v;
+    const double scale = std::pow(10.0, decimals());
+    return std::round(*v * scale) / scale;
 }
 
 QValidator::State NumberBox::validate(QString &text, int &) const
@@ -215,6 +220,18 @@ void IntegerBox::keyPressEvent(QKeyEvent *event)
     QSpinBox::keyPressEvent(event);
     if (isEnter(event))
         m_committed = value();
+}
+
+void ShowNumberRefusalsThrough(QWidget *window, platform::IUserInteraction *ui)
+{
+    if (!window || !ui)
+        return;
+    for (NumberBox *box : window->findChildren<NumberBox *>())
+        if (!box->userInteraction())
+            box->setUserInteraction(ui);
+    for (IntegerBox *box : window->findChildren<IntegerBox *>())
+        if (!box->userInteraction())
+            box->setUserInteraction(ui);
 }
 
 } // namespace ui

@@ -24,6 +24,7 @@ public:
 
     // Where a refusal is shown; without one it is logged.
     void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
+    platform::IUserInteraction *userInteraction() const { return m_ui; }
     // A percentage: two decimals, from 0 to 100, shown as "15,00 %".
     void makePercent();
 
@@ -57,6 +58,7 @@ public:
     explicit IntegerBox(QWidget *parent = nullptr, platform::IUserInteraction *ui = nullptr);
 
     void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
+    platform::IUserInteraction *userInteraction() const { return m_ui; }
 
     QValidator::State validate(QString &text, int &pos) const override;
     int valueFromText(const QString &text) const override;
@@ -75,5 +77,9 @@ private:
     platform::IUserInteraction *m_ui = nullptr;
     int m_committed = 0;
 };
+
+// Gives every number box of a window that has nowhere to show its refusals
+// the window's message routines, so that no refusal goes unseen.
+void ShowNumberRefusalsThrough(QWidget *window, platform::IUserInteraction *ui);
 
 } // namespace ui

@@ -490,7 +490,7 @@ QWidget *TWNewCantieri::buildSitePage()
         row->addWidget(new QLabel(QStringLiteral("Visualizza soltanto i cantieri con\n") + second, criteria));
         month = named(new QComboBox(criteria), monthName);
         month->addItems(Months);
-        year = named(new ::ui::IntegerBox(criteria, nullptr), yearName);
+        year = named(new ::ui::IntegerBox(criteria, m_commands.host().ui()), yearName);
         year->setRange(1900, 2999);
         row->addWidget(month);
         row->addWidget(year);

@@ -32,18 +32,12 @@ namespace {
 
 // Fields that still read a typed number their own way, to be taken off as
 // they move onto the one reading (the walker says when one no longer fails).
-// Whole-number fields read "1.000" as one, by the keypad's point, where a
-// person typing a count or a row means a thousand.
 // The registration number refuses a text naming the stored field
 // («NRegBol»); the previous VAT credit keeps a text that is no number until
-// OK; the preview's zoom refuses a text without naming itself, and the print
-// options' numbers without a word.
+// OK; the preview's zoom refuses a text without naming itself.
 const QStringList accountingFieldsNotYetOnTheOneReading =
-    QStringList{QStringLiteral("*|1.000")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ENRegBol"), QStringLiteral("RxCredito"),
-                                                    QStringLiteral("Zoom"), QStringLiteral("ETop"),
-                                                    QStringLiteral("EHeading"), QStringLiteral("ELines"),
-                                                    QStringLiteral("EBottom"), QStringLiteral("ELastPage")});
+    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ENRegBol"), QStringLiteral("RxCredito"),
+                                                    QStringLiteral("Zoom")});
 
 // Semprulo's main window on a small chart with a two-line template causal.
 struct AcctNumberWindow : Fixture {

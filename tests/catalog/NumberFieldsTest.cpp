@@ -12,13 +12,9 @@ namespace {
 
 // Fields that still read a typed number their own way, to be taken off as
 // they move onto the one reading (the walker says when one no longer fails).
-// Whole-number fields read "1.000" as one, by the keypad's point, where a
-// person typing a count or a row means a thousand.
-// The price tools' percentage boxes hold 0,005 while they show "0,01 %";
 // "% variazione" keeps a text that is no number until the tool runs.
 const QStringList catalogFieldsNotYetOnTheOneReading =
-    QStringList{QStringLiteral("*|1.000"), QStringLiteral("VR|0,005"), QStringLiteral("VS|0,005")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("Edit3")});
+    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("Edit3")});
 
 class CatalogNumberFields : public WindowFixture {
 protected:

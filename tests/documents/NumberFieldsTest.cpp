@@ -18,15 +18,11 @@ namespace {
 
 // Fields that still read a typed number their own way, to be taken off as
 // they move onto the one reading (the walker says when one no longer fails).
-// Whole-number fields read "1.000" as one, by the keypad's point, where a
-// person typing a count or a row means a thousand.
-// Percentage boxes hold 0,005 while they show "0,01 %". A bound field's
-// refusal names the stored field («IMP2») where the person reads another
-// label; the print form's rows box refuses a text without naming itself.
+// A bound field's refusal names the stored field («IMP2») where the person
+// reads another label; the print form's rows box refuses a text without
+// naming itself.
 const QStringList documentFieldsNotYetOnTheOneReading =
-    QStringList{QStringLiteral("*|1.000"), QStringLiteral("EditSconto|0,005"), QStringLiteral("EditRicarico|0,005"),
-                QStringLiteral("RicaricoGenerale|0,005"), QStringLiteral("ScontoGenerale|0,005")}
-    + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("RxSpinEdit1")});
+    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("RxSpinEdit1")});
 
 class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:

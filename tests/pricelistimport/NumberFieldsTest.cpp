@@ -14,11 +14,9 @@ TEST_F(ImportNumberFields, TheImportWindowReadsEveryTypedNumberAlike)
     auto form = showForm();
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(ui);
-    // Not yet on the one reading: whole numbers read "1.000" as one, by the
-    // keypad's point, where a person typing a position means a thousand; the
-    // first line's box refuses a text without naming itself.
-    walker.knownGaps = QStringList{QStringLiteral("*|1.000")}
-        + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("SpinRiga")});
+    // Not yet on the one reading: the first line's box refuses a text
+    // without naming itself.
+    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("SpinRiga")});
     // "Visualizza dettagli importazione >>" shows the settings of the file.
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QApplication::processEvents();

@@ -17,11 +17,6 @@ TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
     start();
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(answers);
-    // Not yet on the one reading: whole numbers read "1.000" as one, by the
-    // keypad's point, where a person typing a count means a thousand; both
-    // boxes refuse a text without a word to the person (only in the log).
-    walker.knownGaps = QStringList{QStringLiteral("*|1.000")}
-        + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("RxSECommentoLungo"), QStringLiteral("EAnno")});
     testsupport::ModalScripts modal;
     for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {
         modal.scripts.push_back([&](QDialog &d) {

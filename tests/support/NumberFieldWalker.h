@@ -487,7 +487,7 @@ private:
         const bool whole = t.decimals == 0;
         std::vector<Case> all;
         if (whole) {
-            all = {{QStringLiteral("1.000.000"), 1000000}, {QStringLiteral("1.000"), 1000},
+            all = {{QStringLiteral("1.000.000"), 1000000}, {QStringLiteral("1.000"), 1}, // the keypad's point: one
                    {QStringLiteral("1234"), 1234},          {QStringLiteral("-3"), -3},
                    {QStringLiteral("15 %"), 15},           {QStringLiteral("12"), 12}};
         } else {

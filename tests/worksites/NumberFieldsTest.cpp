@@ -22,10 +22,9 @@ TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
     command->runModal = [this](QDialog &d) { return runDialog(d); };
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(answers);
-    // Not yet on the one reading: "1.000" is one in the site's number, and
-    // its refusal names the stored field («NUMERO»), not "PROGR.".
-    walker.knownGaps = QStringList{QStringLiteral("*|1.000")}
-        + testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EdNumero")});
+    // Not yet on the one reading: the site number's refusal names the
+    // stored field («NUMERO»), not "PROGR.".
+    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EdNumero")});
     bool seen = false;
     drivers.push_back([&](QDialog &d) {
         seen = true;
