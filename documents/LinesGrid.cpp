@@ -223,6 +223,9 @@ void LinesGrid::apply()
         if (!editable.contains(f.trimmed().toUpper()))
             shown << f;
     m_grid.datasetModel()->setReadOnlyFields(shown);
+    // A line is read by its description: rather than cut it to a few
+    // letters, the grid scrolls sideways to its last columns.
+    m_grid.setTextColumnFloor(QStringLiteral("DESCRIZION"), 30);
     m_grid.fitColumns();
     applyWidths();
 }

@@ -278,6 +278,12 @@ int DBGrid::titleWidth(int column) const
            + 16;
 }
 
+void DBGrid::setTextColumnFloor(const QString &field, int chars)
+{
+    m_textFloors.insert(field.trimmed().toUpper(), chars);
+    shareWidth();
+}
+
 void DBGrid::setCodeColumn(const QString &field, int chars)
 {
     m_codeColumns.insert(field.trimmed().toUpper(), chars);
@@ -351,11 +357,14 @@ void DBGrid::setStretchColumn(int column)
 
 int DBGrid::textColumnFloor(int column) const
 {
-    // A text column keeps its title whole and at least ten characters, or
-    // its own fitted width when that is less; a code column all of it.
-    const int tenChars = fontMetrics().horizontalAdvance(QLatin1Char('0')) * 10 + 12;
-    const int fitted = column < m_textWidths.size() && m_textWidths[column] > 0 ? m_textWidths[column] : tenChars;
-    return std::max(titleWidth(column), isCodeColumn(column) ? fitted : std::min(tenChars, fitted));
+    // A text column keeps its title whole and at least ten characters (or
+    // those it was given), or its own fitted width when that is less; a code
+    // column all of it.
+    const Field *f = m_textFloors.isEmpty() ? nullptr : m_model->fieldAt(column);
+    const int chars = f ? m_textFloors.value(f->name().toUpper(), 10) : 10;
+    const int least = fontMetrics().horizontalAdvance(QLatin1Char('0')) * chars + 12;
+    const int fitted = column < m_textWidths.size() && m_textWidths[column] > 0 ? m_textWidths[column] : least;
+    return std::max(titleWidth(column), isCodeColumn(column) ? fitted : std::min(least, fitted));
 }
 
 void DBGrid::scheduleShareWidth()

@@ -72,6 +72,9 @@ public:
     // and to its title; it never gives up width to a narrow viewport nor
     // takes the spare width.
     void setCodeColumn(const QString &field, int chars);
+    // A text column that keeps at least `chars` characters when the grid is
+    // narrow (others keep ten): where it cannot, the grid scrolls sideways.
+    void setTextColumnFloor(const QString &field, int chars);
 
     // Writes the text of an open cell editor into its field and closes the
     // editor (the focus back on the grid). False when the text was refused:
@@ -138,6 +141,7 @@ private:
     QList<int> m_textWidths;
     QList<int> m_textSizes; // their fields' sizes (0 for memos)
     QHash<QString, int> m_codeColumns; // characters of the code columns, by upper-case field name
+    QHash<QString, int> m_textFloors;  // least characters of a text column, by upper-case field name
     // Width the other text columns gave up to a narrow viewport, by column.
     QHash<int, int> m_taken;
     int m_stretchColumn = -1;

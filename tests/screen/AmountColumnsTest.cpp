@@ -244,7 +244,9 @@ TEST_F(AmountColumnsTest, TheLinesGridShowsEveryTitleWholeOnTheMaximisedWindow)
     expectNothingCut(window->DBGrid1,
                      {QStringLiteral("Costo unitario"), QStringLiteral("Utile / perdita"),
                       QStringLiteral("% Utile / perdita"), QStringLiteral("Commessa"), QStringLiteral("Contropartita"),
-                      QStringLiteral("Totale riga"), QStringLiteral("Prz. unitario")});
+                      QStringLiteral("Totale riga"), QStringLiteral("Prz. unitario"),
+                      // Titles whole do not cost the descriptions: the grid scrolls sideways instead.
+                      QStringLiteral("Descrizione")});
     picture(*window, QStringLiteral("RigheDocumento"));
 
     // "Ripristina griglia" puts back a set of its own: its titles read whole too.
