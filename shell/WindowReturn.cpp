@@ -3,6 +3,7 @@
 #include "ui/AskingWindow.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +14,7 @@ WindowReturn::WindowReturn(QWidget *mainWindow) : QObject(mainWindow), m_main(ma
 {
     setObjectName(QStringLiteral("WindowReturn"));
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowReturn::focusChanged);
 }
 
 WindowReturn::~WindowReturn()
@@ -34,27 +36,59 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
-        // Only a window that held the keyboard as it closed; menus and tips
-        // never take it.
+        // A window that held the keyboard as it closed; menus and tips never
+        // take it.
         const Qt::WindowType type = w->windowType();
-        if (w->isWindow() && w->windowHandle() && w->windowHandle() == QGuiApplication::focusWindow()
-            && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen)
-            giveBack(w);
+        if (w->isWindow() && w->windowHandle() && type != Qt::Popup && type != Qt::ToolTip
+            && type != Qt::SplashScreen) {
+            const QWindow *focus = QGuiApplication::focusWindow();
+            if (w->windowHandle() == focus) {
+                giveBack(w);
+            } else if (w->isModal()) {
+                // A dialog answered before the window system told it that it
+                // had the keyboard: should the system now hand the keyboard to
+                // that closed dialog, or to no window, it goes back all the same.
+                m_lateOwner = ownerOf(w);
+                m_lateUntil = QDateTime::currentMSecsSinceEpoch() + 1000;
+                if (!focus || !focus->isVisible())
+                    focusChanged(nullptr);
+            }
+        }
         if (w->isWindow())
             m_cameFrom.remove(w);
     }
     return QObject::eventFilter(watched, event);
 }
 
-void WindowReturn::giveBack(QWidget *closed)
+QWidget *WindowReturn::ownerOf(QWidget *closed)
 {
-    QWidget *owner = m_cameFrom.take(closed);
+    QWidget *owner = m_cameFrom.value(closed);
     if (!ui::IsWorkingWindow(owner) || owner == closed)
         owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible())
         owner = m_main;
-    if (!owner || owner == closed)
+    return owner == closed ? nullptr : owner;
+}
+
+void WindowReturn::focusChanged(QWindow *focus)
+{
+    if ((focus && focus->isVisible()) || !m_lateOwner || QDateTime::currentMSecsSinceEpoch() > m_lateUntil)
         return;
+    QWidget *owner = m_lateOwner;
+    m_lateOwner = nullptr;
+    returnLater(owner);
+}
+
+void WindowReturn::giveBack(QWidget *closed)
+{
+    QWidget *owner = ownerOf(closed);
+    m_cameFrom.remove(closed);
+    if (owner)
+        returnLater(owner);
+}
+
+void WindowReturn::returnLater(QWidget *owner)
+{
     // Once the closing is over: a window that took the keyboard meanwhile
     // (through a window manager, or the next dialog) keeps it.
     const QPointer<QWidget> target(owner);

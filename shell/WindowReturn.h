@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class QWidget;
+class QWindow;
 
 namespace shell {
 
@@ -26,10 +27,21 @@ protected:
 
 private:
     void giveBack(QWidget *closed);
+    // The window a closed window hands the keyboard back to.
+    QWidget *ownerOf(QWidget *closed);
+    // Gives the keyboard to the window once the closing is over, unless a
+    // shown window, or a message opened meanwhile, holds it.
+    void returnLater(QWidget *owner);
+    void focusChanged(QWindow *focus);
 
     QPointer<QWidget> m_main;
     QPointer<QWidget> m_active;                          // the window that holds the keyboard
     QHash<const QWidget *, QPointer<QWidget>> m_cameFrom; // window -> working window it took the keyboard from
+    // A window closed before the window system told it it had the keyboard:
+    // where the keyboard goes back should the system then hand it to that
+    // closed window, or to none, and until when (ms since the epoch).
+    QPointer<QWidget> m_lateOwner;
+    qint64 m_lateUntil = 0;
 };
 
 } // namespace shell

@@ -81,6 +81,8 @@ TEST_F(RegisterMessagesTest, AQuestionOfTheRegisterStaysOverTheRegisterWhichKeep
             ASSERT_TRUE(box) << d.metaObject()->className();
             seen.owner = box->parentWidget();
             seen.text = box->text();
+            // A person answers a box once it is there and has the keyboard.
+            (void)QTest::qWaitForWindowActive(box, 2000);
             QAbstractButton *answer = buttonOf(*box, QString::fromUtf8(c.answer));
             ASSERT_TRUE(answer);
             click(answer);
