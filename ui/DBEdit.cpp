@@ -185,10 +185,7 @@ DBDecimalEdit::DBDecimalEdit(QWidget *parent) : DBEdit(parent)
     makeNumberEdit(this);
 }
 
-DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent)
-{
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-}
+DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent) {}
 
 QString DBAmountEdit::amountText(double value)
 {
