@@ -27,7 +27,7 @@ std::optional<double> readBoxText(const QString &text, const QString &prefix, co
 }
 
 // Why a spin box's text is refused: no number, or out of its range.
-QString refusal(const QWidget *box, const QString &shown, const QString &suffix, const std::optional<double> &read,
+QString refusalText(const QWidget *box, const QString &shown, const QString &suffix, const std::optional<double> &read,
                 const QString &minimum, const QString &maximum, const std::function<QString(double)> &show)
 {
     const QString name = fieldCaption(box);
@@ -47,16 +47,69 @@ bool isEnter(const QKeyEvent *event)
 
 } // namespace
 
-NumberBox::NumberBox(QWidget *parent, platform::IUserInteraction *ui) : QDoubleSpinBox(parent), m_ui(ui)
+template <class SpinBox>
+RefusingBox<SpinBox>::RefusingBox(QWidget *parent, platform::IUserInteraction *ui) : SpinBox(parent), m_ui(ui)
 {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    setLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    this->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    this->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     // A value set by the program (not one being typed) is the one to go back to.
-    connect(this, &QDoubleSpinBox::valueChanged, this, [this](double v) {
-        if (!lineEdit()->isModified())
+    QObject::connect(this, &SpinBox::valueChanged, this, [this](Value v) {
+        if (!this->lineEdit()->isModified())
             m_committed = v;
     });
+}
+
+template <class SpinBox>
+bool RefusingBox<SpinBox>::acceptShownText()
+{
+    const QString shown = this->lineEdit()->text();
+    QString probe = shown;
+    int pos = 0;
+    if (this->validate(probe, pos) == QValidator::Acceptable)
+        return true;
+    const QString message = refusal(shown);
+    // The last value goes back before the message shows, so that the focus
+    // leaving for the message finds nothing more to refuse.
+    this->setValue(m_committed);
+    this->lineEdit()->setText(this->prefix() + this->textFromValue(m_committed) + this->suffix());
+    showError(m_ui, message);
+    return false;
+}
+
+template <class SpinBox>
+void RefusingBox<SpinBox>::focusInEvent(QFocusEvent *event)
+{
+    m_committed = this->value();
+    SpinBox::focusInEvent(event);
+}
+
+template <class SpinBox>
+void RefusingBox<SpinBox>::focusOutEvent(QFocusEvent *event)
+{
+    acceptShownText();
+    SpinBox::focusOutEvent(event);
+    m_committed = this->value();
+}
+
+template <class SpinBox>
+void RefusingBox<SpinBox>::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && !acceptShownText()) {
+        // Refused: Enter does not go on to the dialog's default button.
+        event->accept();
+        return;
+    }
+    SpinBox::keyPressEvent(event);
+    if (isEnter(event))
+        m_committed = this->value();
+}
+
+template class RefusingBox<QDoubleSpinBox>;
+template class RefusingBox<QSpinBox>;
+
+NumberBox::NumberBox(QWidget *parent, platform::IUserInteraction *ui) : RefusingBox(parent, ui)
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
 void NumberBox::makePercent()
@@ -93,64 +146,15 @@ QString NumberBox::textFromValue(double value) const
     return QLocale(QLocale::Italian, QLocale::Italy).toString(value, 'f', decimals());
 }
 
-void NumberBox::fixup(QString &) const
+QString NumberBox::refusal(const QString &shown) const
 {
-    // Nothing is guessed: an unreadable text is refused, not mended.
-}
-
-bool NumberBox::acceptShownText()
-{
-    const QString shown = lineEdit()->text();
-    QString probe = shown;
-    int pos = 0;
-    if (validate(probe, pos) == QValidator::Acceptable)
-        return true;
-    const QString message = refusal(this, shown, suffix(), read(shown), textFromValue(minimum()),
-                                    textFromValue(maximum()), [this](double v) { return textFromValue(v); });
-    // The last value goes back before the message shows, so that the focus
-    // leaving for the message finds nothing more to refuse.
-    setValue(m_committed);
-    lineEdit()->setText(prefix() + textFromValue(m_committed) + suffix());
-    showError(m_ui, message);
-    return false;
-}
-
-void NumberBox::focusInEvent(QFocusEvent *event)
-{
-    m_committed = value();
-    QDoubleSpinBox::focusInEvent(event);
-}
-
-void NumberBox::focusOutEvent(QFocusEvent *event)
-{
-    acceptShownText();
-    QDoubleSpinBox::focusOutEvent(event);
-    m_committed = value();
-}
-
-void NumberBox::keyPressEvent(QKeyEvent *event)
-{
-    if (isEnter(event) && !acceptShownText()) {
-        // Refused: Enter does not go on to the dialog's default button.
-        event->accept();
-        return;
-    }
-    QDoubleSpinBox::keyPressEvent(event);
-    if (isEnter(event))
-        m_committed = value();
+    return refusalText(this, shown, suffix(), read(shown), textFromValue(minimum()), textFromValue(maximum()),
+                       [this](double v) { return textFromValue(v); });
 }
 
 // ---- whole numbers -----------------------------------------------------------------
 
-IntegerBox::IntegerBox(QWidget *parent, platform::IUserInteraction *ui) : QSpinBox(parent), m_ui(ui)
-{
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    setLocale(QLocale(QLocale::Italian, QLocale::Italy));
-    connect(this, &QSpinBox::valueChanged, this, [this](int v) {
-        if (!lineEdit()->isModified())
-            m_committed = v;
-    });
-}
+IntegerBox::IntegerBox(QWidget *parent, platform::IUserInteraction *ui) : RefusingBox(parent, ui) {}
 
 std::optional<double> IntegerBox::read(const QString &text) const
 {
@@ -176,50 +180,13 @@ QString IntegerBox::textFromValue(int value) const
     return QString::number(value);
 }
 
-void IntegerBox::fixup(QString &) const {}
-
-bool IntegerBox::acceptShownText()
+QString IntegerBox::refusal(const QString &shown) const
 {
-    const QString shown = lineEdit()->text();
-    QString probe = shown;
-    int pos = 0;
-    if (validate(probe, pos) == QValidator::Acceptable)
-        return true;
-    std::optional<double> v = read(shown);
-    QString message;
+    const std::optional<double> v = read(shown);
     if (v && *v != std::floor(*v))
-        message = QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
-    else
-        message = refusal(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
-                          [](double d) { return QString::number(d, 'f', 0); });
-    setValue(m_committed);
-    lineEdit()->setText(prefix() + textFromValue(m_committed) + suffix());
-    showError(m_ui, message);
-    return false;
-}
-
-void IntegerBox::focusInEvent(QFocusEvent *event)
-{
-    m_committed = value();
-    QSpinBox::focusInEvent(event);
-}
-
-void IntegerBox::focusOutEvent(QFocusEvent *event)
-{
-    acceptShownText();
-    QSpinBox::focusOutEvent(event);
-    m_committed = value();
-}
-
-void IntegerBox::keyPressEvent(QKeyEvent *event)
-{
-    if (isEnter(event) && !acceptShownText()) {
-        event->accept();
-        return;
-    }
-    QSpinBox::keyPressEvent(event);
-    if (isEnter(event))
-        m_committed = value();
+        return QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
+    return refusalText(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
+                       [](double d) { return QString::number(d, 'f', 0); });
 }
 
 void ShowNumberRefusalsThrough(QWidget *window, platform::IUserInteraction *ui)
