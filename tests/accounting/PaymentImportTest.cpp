@@ -112,11 +112,12 @@ TEST(PaymentImport, ARibaBatchMovesItsReceivablesToTheBillsPresented)
 
     const QList<accounting::Row> lines = PI::BatchLines(dm.books(), batches[0], f.conti);
     ASSERT_EQ(lines.size(), 4) << "the customer without a row of its own is not dropped";
-    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100.12);
+    // 100,125 is booked as the bank file asks it: 100,13.
+    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100.13);
     EXPECT_EQ(rowText(lines[0], "DESCRIZIONE"), "Pres. RIBA C1 fatt. n. 4");
     EXPECT_EQ(rowText(lines[2], "CONTOSOTTOCONTO"), "10-1-CX");
     EXPECT_EQ(rowText(lines[3], "CONTOSOTTOCONTO"), "15-3");
-    EXPECT_DOUBLE_EQ(rowNumber(lines[3], "DARE"), 350.12);
+    EXPECT_DOUBLE_EQ(rowNumber(lines[3], "DARE"), 350.13);
     EXPECT_EQ(rowText(lines[3], "DESCRIZIONE"), "Pres. RIBA 20240601/1");
 
     batches[0].dataReg = QDate(2024, 6, 5);
