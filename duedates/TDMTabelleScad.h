@@ -206,6 +206,8 @@ public:
     void SaveParametri(const QString &sia, const QString &name, const QString &vat);
 
     // --- Batch print ----------------------------------------------------------------
+    // The receipts in the bank file's order, each line and the total with the
+    // amount the file asks: in the batch's currency ("E", or "L" for lire).
     BatchPrint FillRibaBatchPrint(const QString &code) const;
 
     // The date of the withholding due date of a payment made on `paid`: the
