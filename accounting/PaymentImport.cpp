@@ -3,6 +3,7 @@
 #include "core/Rounding.h"
 #include "engine/SqlStatement.h"
 
+#include <QHash>
 #include <QMap>
 
 #include <cmath>
@@ -261,40 +262,96 @@ QList<Batch> LoadBatches(Books &books, int year)
     return out;
 }
 
-QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti)
+namespace {
+
+// The due dates a batch collects, in its order. A due date merged into
+// another is collected inside that one: older registers left the batch's
+// code on it, so it is left out by its link.
+SqlStatement batchDueDates(const Batch &batch, const QString &columns)
 {
-    // Every due date the batch collects, with or without its customer's row.
-    // A due date merged into another is collected inside that one: older
-    // registers left the batch's code on it, so it is left out by its link.
-    SqlStatement st(QStringLiteral("select S.RIFSOGG, S.CODDOC, S.IMPORTO, S.DATA, C.CONTO AS CLICONTO "));
+    SqlStatement st(QStringLiteral("select ") + columns + QLatin1Char(' '));
     st.line(QStringLiteral("from SCADENZE.DB S left join CLI00 C on S.RIFSOGG = C.CODICE "));
+    st.line(QStringLiteral("left join BANCA B on B.CODBANCA = S.BANCACLI "));
     st.line(QStringLiteral("where S.PAGCONRIBA = ")).value(batch.codiceUnic);
     st.line(QStringLiteral("and (S.CHIAVEACC is null or TRIM(S.CHIAVEACC) = '') "));
     st.line(QStringLiteral("ORDER BY S.DATA, S.RIFSOGG, S.CHIAVE"));
-    const QList<Row> dues = books.select(st);
+    return st;
+}
+
+} // namespace
+
+QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti)
+{
+    // Every due date the batch collects, with or without its customer's row.
+    const QList<Row> dues = books.select(
+        batchDueDates(batch, QStringLiteral("S.RIFSOGG, S.CODDOC, S.IMPORTO, S.VALUTA, S.DATA, C.CONTO AS CLICONTO")));
     QList<Row> lines;
     if (dues.isEmpty())
         return lines;
-    core::AmountSum sum;
+    // Each receipt is booked as the batch asks it of the bank: in the batch's
+    // currency, rounded as its bank file writes it.
+    const int decimals = core::LetterDecimals(batch.valutaEI);
+    const QString currency = core::CurrencyOfLetter(batch.valutaEI);
+    core::AmountSum sum(decimals);
     for (const Row &d : dues) {
         const QString own = rowText(d, QStringLiteral("CLICONTO")).trimmed();
         const QString rifSogg = rowText(d, QStringLiteral("RIFSOGG")).trimmed();
         const QString key = own.isEmpty() ? conti.account(QStringLiteral("Crediti_Clienti")).trimmed() + QStringLiteral("-") + rifSogg : own;
         const QString nFatt = rowText(d, QStringLiteral("CODDOC")).trimmed();
-        const double amount = RoundCents(rowNumber(d, QStringLiteral("IMPORTO")));
-        sum.add(amount);
-        Row l = line(key, QStringLiteral("Pres. RIBA ") + rifSogg + QStringLiteral(" fatt. n. ") + nFatt, false, amount,
-                     QDate(), nFatt);
+        const qint64 units = core::ReceiptUnits(rowText(d, QStringLiteral("VALUTA")), batch.valutaEI,
+                                                rowNumber(d, QStringLiteral("IMPORTO")));
+        sum.addUnits(units);
+        Row l = line(key, QStringLiteral("Pres. RIBA ") + rifSogg + QStringLiteral(" fatt. n. ") + nFatt, false,
+                     core::FromUnits(units, decimals), QDate(), nFatt);
         l.remove(QStringLiteral("DFATT"));
+        l.insert(QStringLiteral("VALUTA"), currency);
         lines << l;
     }
     Row counter = line(conti.account(QStringLiteral("Effetti_Attivi")).trimmed(),
                        QStringLiteral("Pres. RIBA ") + batch.codiceUnic.trimmed(), true, sum.value(), QDate(), QString());
     counter.remove(QStringLiteral("DFATT"));
     counter.remove(QStringLiteral("NFATT"));
+    counter.insert(QStringLiteral("VALUTA"), currency);
     lines << counter;
     number(lines);
     return lines;
+}
+
+core::BankRefusal BatchRefusal(Books &books, const Batch &batch)
+{
+    SqlStatement paidSt(QStringLiteral("select P.RIFSCADENZ, SUM(P.IMPORTO) AS PAGATO "));
+    paidSt.line(QStringLiteral("from PAGRISC.DB P join SCADENZE.DB S on P.RIFSCADENZ = S.CHIAVE "));
+    paidSt.line(QStringLiteral("where S.PAGCONRIBA = ")).value(batch.codiceUnic);
+    paidSt.line(QStringLiteral("group by P.RIFSCADENZ"));
+    QHash<QString, double> paid;
+    for (const Row &p : books.select(paidSt))
+        paid.insert(rowText(p, QStringLiteral("RIFSCADENZ")).trimmed(), rowNumber(p, QStringLiteral("PAGATO")));
+    const QList<Row> dues = books.select(
+        batchDueDates(batch, QStringLiteral("S.CHIAVE, S.TIPOSCAD, S.CHIAVEACC, S.STATOPAG, S.VALUTA, S.IMPORTO, "
+                                            "S.CLIENTE, S.RIFSOGG, S.CODDOC, B.ABI, B.CAB")));
+    for (const Row &d : dues) {
+        core::ReceiptFacts facts;
+        facts.key = rowText(d, QStringLiteral("CHIAVE")).trimmed();
+        facts.type = rowText(d, QStringLiteral("TIPOSCAD"));
+        facts.mergedInto = rowText(d, QStringLiteral("CHIAVEACC"));
+        facts.state = rowText(d, QStringLiteral("STATOPAG"));
+        facts.currency = rowText(d, QStringLiteral("VALUTA"));
+        facts.amount = rowNumber(d, QStringLiteral("IMPORTO"));
+        facts.paid = paid.value(facts.key);
+        facts.debtorName = rowText(d, QStringLiteral("CLIENTE"));
+        facts.debtorAbi = rowText(d, QStringLiteral("ABI"));
+        facts.debtorCab = rowText(d, QStringLiteral("CAB"));
+        core::BankRefusal refused = core::ReceiptRefusal(facts, batch.valutaEI);
+        if (!refused.refused())
+            continue;
+        refused.message = QStringLiteral("La distinta %1 non può essere presentata in banca: la scadenza %2 (%3, fatt. "
+                                         "n. %4) non può esserle chiesta.\n%5\nRegistrare comunque la distinta in "
+                                         "contabilità?")
+                              .arg(batch.codiceUnic.trimmed(), facts.key, facts.debtorName.trimmed(),
+                                   rowText(d, QStringLiteral("CODDOC")).trimmed(), refused.reason);
+        return refused;
+    }
+    return {};
 }
 
 int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, const PostingAccounts &conti)

@@ -2,6 +2,7 @@
 
 #include "accounting/PostingAccounts.h"
 #include "accounting/RegistrationService.h"
+#include "core/BankReceipt.h"
 
 #include <QDate>
 #include <QList>
@@ -70,8 +71,15 @@ struct Batch {
 // The unregistered batches presented in a year, ordered by code.
 QList<Batch> LoadBatches(Books &books, int year);
 // The lines of a batch: one per due date (customers with or without a row of
-// their own), then the bills account; empty when the batch has no due dates.
+// their own) with the amount the batch asks of the bank, in the batch's
+// currency and rounded as its bank file writes it (core::ReceiptUnits), then
+// the bills account with their sum; empty when the batch has no due dates.
 QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti);
+// Whether the main program would send the batch to the bank: the rule it
+// asks (core::ReceiptFaults) on each due date of the batch, in the batch's
+// order. Refused names the first due date refused, with its reason, and
+// `message` asks whether to register the batch all the same.
+core::BankRefusal BatchRefusal(Books &books, const Batch &batch);
 // Registers a batch in one change with its NREG; 0 when it has no due dates.
 // A batch registered (or refused) meanwhile is refused with a message.
 int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, const PostingAccounts &conti);

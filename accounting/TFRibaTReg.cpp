@@ -1,6 +1,7 @@
 #include "accounting/TFRibaTReg.h"
 
 #include "accounting/TDM.h"
+#include "platform/UserInteraction.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -75,11 +76,25 @@ void TFRibaTReg::BitBtn1Click()
     if (row < 0)
         return;
     try {
-        PaymentImport::RegisterBatch(m_dm.books(), m_dm.registrations(), m_rows[row], m_conti);
+        // A batch that the main program would not send to the bank is
+        // registered only when the person says so.
+        const core::BankRefusal refused = PaymentImport::BatchRefusal(m_dm.books(), m_rows[row]);
+        if (refused.refused() && !(m_ui && m_ui->askYesNo(refused.message)))
+            return;
+        if (PaymentImport::RegisterBatch(m_dm.books(), m_dm.registrations(), m_rows[row], m_conti) == 0)
+            return;
     } catch (const BooksError &e) {
-        return warn(e.text());
+        warn(e.text());
+        // Registered or refused meanwhile on another workstation: the list
+        // shows what is still to register.
+        BitBtn3Click();
+        return;
     }
-    paintRow(row);
+    // Registered: it leaves the list at once, so it cannot be asked again.
+    m_rows.removeAt(row);
+    fill();
+    if (!m_rows.isEmpty())
+        Grid->selectRow(qMin(row, int(m_rows.size()) - 1));
     Q_EMIT m_dm.registrationsChanged();
 }
 

@@ -1,6 +1,5 @@
 #include "duedates/CbiRibaFlow.h"
 
-#include "core/Currency.h"
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -45,17 +44,6 @@ QString record(const char *type, int progressive)
     if (progressive > 0)
         PlaceCbiField(4, 10, QString::number(progressive), r, QLatin1Char('d'), QLatin1Char('n'));
     return r;
-}
-
-QString batchCurrencyCode(const QString &letter)
-{
-    const QString l = letter.trimmed().toUpper();
-    return (l == QLatin1String("I") || l == QLatin1String("L")) ? QStringLiteral("LIT") : QStringLiteral("EUR");
-}
-
-QString dueCurrencyCode(const QString &letter)
-{
-    return IsLireLetter(letter) ? QStringLiteral("LIT") : QStringLiteral("EUR");
 }
 
 } // namespace
@@ -165,12 +153,10 @@ QByteArray CbiRibaFlow::Build(const CbiCreditor &creditor, const CbiBatch &batch
         if (progress)
             progress->stepProgress();
         const QString who = r.dueDateKey.isEmpty() ? r.customerName : r.dueDateKey;
-        // The debtor part of the rule on what may be asked of the bank; the
-        // amount also as the file writes it (whole lire).
+        // The debtor part of the rule on what may be asked of the bank, on
+        // the amount as the file writes it.
         const QString amount = FormatCbiAmount(letter, r.amount);
-        BankRefusal debtor = DebtorRefusal(r.customerName, r.debtorAbi, r.debtorCab, r.amount);
-        if (!debtor.refused() && amount.toLongLong() <= 0)
-            debtor = DebtorRefusal(r.customerName, r.debtorAbi, r.debtorCab, 0);
+        const BankRefusal debtor = DebtorRefusal(r.customerName, r.debtorAbi, r.debtorCab, amount.toLongLong());
         if (debtor.refused())
             return refuse(debtor.fileCode(), BatchRefusalText(batch.code, who, debtor.reason));
         ++n;
@@ -304,11 +290,8 @@ bool CbiRibaFlow::LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch
             CbiReceipt r;
             r.dueDateKey = cbiRowText(d, "CHIAVE");
             r.date = d.value(QStringLiteral("DATA")).toDate();
-            // The amount in the batch's currency.
-            const double amount = d.value(QStringLiteral("IMPORTO")).toDouble();
-            r.amount = core::Currency::convert(dueCurrencyCode(cbiRowText(d, "VALUTA")), batchCurrencyCode(batch.currency),
-                                               amount, core::RoundMode::Nearest, 1)
-                           .value_or(amount);
+            // The amount in the batch's currency, as the printout and the books take it.
+            r.amount = store.BatchAmount(d, code);
             r.debtorAbi = cbiRowText(bank, "ABI");
             r.debtorCab = cbiRowText(bank, "CAB");
             r.customerCode = cbiRowText(d, "RIFSOGG");

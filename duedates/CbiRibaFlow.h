@@ -61,7 +61,7 @@ struct CbiResult {
 // debtor's bank missing, 5 a text the file's character set cannot hold,
 // 6 the batch's due dates cannot be read, 7 the receipt numbers cannot be
 // counted, 8 a due date of the batch already paid (by its state or its
-// payments), 9 an amount not above zero, 10 a debtor without a name, 11 a
+// payments), 9 an amount the batch carries as nothing, 10 a debtor without a name, 11 a
 // passive due date, 12 a merged due date (the rule on what may go to the
 // bank, TDMTabelleScad::RibaFaults), 101/200/102 a record not 120 bytes
 // long, -1 the file could not be written.
@@ -78,7 +78,7 @@ public:
 
     // The batch as stored: its due dates in DATA order with their debtors
     // (customer card by RIFSOGG, bank by BANCACLI), amounts in the batch's
-    // currency. Due dates merged into another one are not receipts of their
+    // currency as TDMTabelleScad::BatchAmount gives them. Due dates merged into another one are not receipts of their
     // own: only the due date they were merged into is collected. A due date
     // that may not be asked of the bank refuses the batch, naming it.
     static bool LoadBatch(TDMTabelleScad &store, const QString &code, CbiBatch &batch, CbiResult &result);

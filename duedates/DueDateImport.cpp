@@ -10,6 +10,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace duedates {
@@ -42,6 +43,30 @@ bool DueDateImport::IsActiveFlag(const QString &flag)
 {
     const QString f = flag.trimmed();
     return f == QLatin1String("+1") || f == QLatin1String("1");
+}
+
+QString DueDateImport::Reference(const QString &typeName, const QString &number, const QDate &date)
+{
+    // The bank file's reference holds 40 characters (record 50).
+    constexpr int Width = 40;
+    // The number without the blanks that align it in the header.
+    const QString tail = QStringLiteral(" n. ") + number.trimmed() + QStringLiteral(" del ")
+                         + date.toString(QStringLiteral("dd/MM/yyyy"));
+    QString name = typeName.simplified();
+    const qsizetype room = Width - tail.size();
+    if (name.size() > room) {
+        QStringList words = name.left(qMax<qsizetype>(room, 0) + 1).split(QLatin1Char(' '));
+        // The word cut in the middle goes, then the linking words ("da", "di",
+        // "del"...) that would be left hanging before the number.
+        words.removeLast();
+        const auto linking = [](const QString &w) {
+            return w.size() <= 3 && std::all_of(w.begin(), w.end(), [](QChar c) { return c.isLower(); });
+        };
+        while (!words.isEmpty() && linking(words.last()))
+            words.removeLast();
+        name = words.isEmpty() ? name.left(qMax<qsizetype>(room, 0)).trimmed() : words.join(QLatin1Char(' '));
+    }
+    return name + tail;
 }
 
 std::optional<Row> DueDateImport::existing(const QVariant &numero, const QString &tipoDoc, const QString &codDoc,
@@ -164,11 +189,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 row.insert(QStringLiteral("BANCACLI"), d.codBanca);
                 row.insert(QStringLiteral("TIPODOC"), d.tipoDoc);
                 row.insert(QStringLiteral("CODDOC"), d.numDoc);
-                // The number without the blanks that align it in the header, so
-                // that the date stays whole in the bank's 40 characters.
-                row.insert(QStringLiteral("DESC1"),
-                           QString(d.typeName.trimmed() + QStringLiteral(" n. ") + d.numDoc.trimmed()
-                                   + QStringLiteral(" del ") + d.data.toDate().toString(QStringLiteral("dd/MM/yyyy"))));
+                row.insert(QStringLiteral("DESC1"), Reference(d.typeName, d.numDoc, d.data.toDate()));
                 row.insert(QStringLiteral("DESC2"), QString(QStringLiteral("Cliente/Fornitore: ") + d.ragSoc));
                 const QString letter = d.valuta.trimmed().left(1).toUpper();
                 row.insert(QStringLiteral("VALUTA"), letter.isEmpty() ? QStringLiteral("E") : letter);

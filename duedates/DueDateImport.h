@@ -2,6 +2,7 @@
 
 #include "duedates/TableRows.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,12 @@ public:
     // Whether the type's due-date flag (DOC00.SCADENZE) makes due dates, and of which kind.
     static bool MakesDueDates(const QString &flag);
     static bool IsActiveFlag(const QString &flag);
+    // The reference of a document's due date (DESC1): the type's description,
+    // " n. ", the number and " del " with the whole date. It fits the 40
+    // characters of the bank file's reference: a longer description is cut
+    // at a word (dropping a short linking word left at its end), never the
+    // number or the date.
+    static QString Reference(const QString &typeName, const QString &number, const QDate &date);
 
 private:
     // The due date of a document's instalment (by NUMERO and RATA), or one

@@ -1,10 +1,10 @@
 #include "duedates/TDMTabelleScad.h"
 
+#include "core/Rounding.h"
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "platform/Clock.h"
-#include "platform/NumberText.h"
 
 #include <cmath>
 
@@ -33,6 +33,13 @@ int compareAmounts(double a, double b)
     return d < 0 ? -1 : 1;
 }
 
+// Refuses a change that the one check on registered batches refuses.
+void refuseWhen(const QString &refusal)
+{
+    if (!refusal.isEmpty())
+        throw EngineError(refusal, EngineError::Kind::Constraint);
+}
+
 QString dateText(const QVariant &date)
 {
     const QDate d = date.toDate();
@@ -41,86 +48,12 @@ QString dateText(const QVariant &date)
 
 } // namespace
 
-bool IsLireLetter(const QString &currency)
-{
-    static const QStringList lire = {QStringLiteral("I"), QStringLiteral("L"), QStringLiteral("l"),
-                                     QStringLiteral("Lit"), QStringLiteral("\u00A3")};
-    return lire.contains(currency.trimmed());
-}
-
 QString FormatAmount(double amount, int decimals)
 {
     return core::italianLocale().toString(amount, 'f', decimals);
 }
 
 // --- What may go to the bank ----------------------------------------------------------
-
-int BankRefusal::fileCode() const
-{
-    switch (fault) {
-    case BankFault::None: return 0;
-    case BankFault::NoBank: return 4;
-    case BankFault::Paid:
-    case BankFault::PaidInPart: return 8;
-    case BankFault::NotPositive: return 9;
-    case BankFault::NoName: return 10;
-    case BankFault::Passive: return 11;
-    case BankFault::Merged: return 12;
-    }
-    return 0;
-}
-
-namespace {
-
-BankRefusal makeBankRefusal(BankFault fault, const QString &reason)
-{
-    BankRefusal r;
-    r.fault = fault;
-    r.reason = reason;
-    return r;
-}
-
-// The debtor's faults, in the order they are told.
-QList<BankRefusal> debtorFaults(const QString &name, const QString &abi, const QString &cab, double amount)
-{
-    QList<BankRefusal> faults;
-    // Record 30 names the debtor: a bank rejects a receipt without one.
-    QString shown = name;
-    for (QChar &c : shown)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = QLatin1Char(' ');
-    if (shown.trimmed().isEmpty())
-        faults << makeBankRefusal(BankFault::NoName, QStringLiteral("Manca il nome del cliente nella scadenza: "
-                                                                    "indicare il cliente nella scadenza."));
-    if (!IsBankCode(abi.trimmed()) || !IsBankCode(cab.trimmed()))
-        faults << makeBankRefusal(BankFault::NoBank, QStringLiteral("Mancano ABI e CAB della banca del cliente nella "
-                                                                    "scadenza: indicare la banca del cliente nella "
-                                                                    "scadenza."));
-    if (std::llround(amount * 100.0) <= 0)
-        faults << makeBankRefusal(BankFault::NotPositive,
-                                  QStringLiteral("L'importo della scadenza deve essere maggiore di zero."));
-    return faults;
-}
-
-} // namespace
-
-bool IsBankCode(const QString &code)
-{
-    return !code.isEmpty() && core::HasOnlyDigits(code);
-}
-
-BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount)
-{
-    const QList<BankRefusal> faults = debtorFaults(name, abi, cab, amount);
-    return faults.isEmpty() ? BankRefusal() : faults.first();
-}
-
-QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason)
-{
-    return QStringLiteral("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\n%3\n"
-                          "Escluderla dalla distinta, o correggerla, e riprovare.")
-        .arg(dueDate.trimmed(), code.trimmed(), reason);
-}
 
 void IncludeAllSkipped::count(BankFault fault)
 {
@@ -288,6 +221,7 @@ QString TDMTabelleScad::insertDueDateRow(Row &row)
 QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
 {
     engine::Transaction tx(m_db);
+    refuseWhen(DueDateChangeRefusal(std::nullopt, row));
     const QString key = insertDueDateRow(row);
     if (fieldText(row, "STATOPAG") == QLatin1String("T")) {
         // Entered as totally paid: one payment of the whole amount.
@@ -317,6 +251,8 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     row.remove(QStringLiteral("DATACREAZI"));
     engine::Transaction tx(m_db);
     const std::optional<Row> before = DueDate(key);
+    if (before)
+        refuseWhen(DueDateChangeRefusal(before, row));
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
     // Set as totally paid: the payment of what is left, as "Imposta come pagata" records it.
@@ -332,6 +268,8 @@ bool TDMTabelleScad::DeleteDueDate(const QString &key)
     engine::Transaction tx(m_db);
     if (!Payments(key).isEmpty())
         return false;
+    if (const std::optional<Row> due = DueDate(key))
+        refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
     m_scadenze.remove(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
     Row unmerge;
     unmerge.insert(QStringLiteral("CHIAVEACC"), QVariant());
@@ -407,6 +345,7 @@ QString TDMTabelleScad::MergeDueDates(Row merged, const QStringList &keys)
     if (!refusal.isEmpty())
         throw EngineError(refusal);
     merged.remove(QStringLiteral("CHIAVE"));
+    refuseWhen(DueDateChangeRefusal(std::nullopt, merged));
     const QString key = insertDueDateRow(merged);
     Row link;
     link.insert(QStringLiteral("CHIAVEACC"), key);
@@ -573,8 +512,13 @@ void TDMTabelleScad::UpdateBatch(const QString &code, Row batch)
 {
     batch.remove(QStringLiteral("CODICEUNIC"));
     engine::Transaction tx(m_db);
-    if (!Batch(code))
+    const std::optional<Row> stored = Batch(code);
+    if (!stored)
         throw EngineError(QStringLiteral("La distinta %1 non esiste più.").arg(code), EngineError::Kind::NotFound);
+    // Its currency is what its amounts are asked in.
+    if (batch.contains(QStringLiteral("VALUTAEI"))
+        && fieldText(batch, "VALUTAEI").trimmed().toUpper() != fieldText(*stored, "VALUTAEI").trimmed().toUpper())
+        refuseWhen(RegisteredBatchRefusal(code));
     m_ribat.update(batch, QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
     // The batch's due dates follow its account.
     if (batch.contains(QStringLiteral("CCINTERESS"))) {
@@ -592,56 +536,95 @@ int TDMTabelleScad::DeleteBatch(const QString &code)
     const std::optional<Row> batch = Batch(code);
     if (!batch)
         return 0;
-    if (batch->value(QStringLiteral("NREG")).toLongLong() > 0)
-        throw EngineError(QStringLiteral("La distinta %1 è già registrata in contabilità: non può essere cancellata.")
-                              .arg(code));
+    refuseWhen(RegisteredBatchRefusal(code));
     const int freed = ExcludeAll(code);
     m_ribat.remove(QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
     tx.commit();
     return freed;
 }
 
-QList<BankRefusal> TDMTabelleScad::RibaFaults(const Row &dueDate) const
+QString TDMTabelleScad::BatchCurrency(const QString &code) const
 {
-    QList<BankRefusal> faults;
-    if (fieldText(dueDate, "TIPOSCAD") != QLatin1String("A"))
-        faults << makeBankRefusal(BankFault::Passive,
-                                  QStringLiteral("Impossibile eseguire questa operazione su una scadenza passiva!"));
-    const QString mergedInto = fieldText(dueDate, "CHIAVEACC").trimmed();
-    if (!mergedInto.isEmpty())
-        faults << makeBankRefusal(
-            BankFault::Merged,
-            QStringLiteral("La scadenza è accorpata nella scadenza %1: includere quella.").arg(mergedInto));
-    // Paid by its state or by its payments: the receipt would ask the bank
-    // for money already collected.
-    const QString key = fieldText(dueDate, "CHIAVE").trimmed();
-    const double amount = number(dueDate, "IMPORTO");
-    const double paid = key.isEmpty() ? 0 : PaidAmount(key);
-    const QString state = fieldText(dueDate, "STATOPAG").trimmed();
-    const QString howMuch = HasPaid(paid) ? QStringLiteral(" (%1 su %2)").arg(platform::MoneyText(paid),
-                                                                             platform::MoneyText(amount))
-                                          : QString();
-    if (state == QLatin1String("T") || (HasPaid(paid) && compareAmounts(paid, amount) >= 0))
-        faults << makeBankRefusal(
-            BankFault::Paid, QStringLiteral("La scadenza risulta già pagata%1: la banca non deve riscuoterla.").arg(howMuch));
-    else if (state == QLatin1String("P") || HasPaid(paid))
-        faults << makeBankRefusal(BankFault::PaidInPart, QStringLiteral("La scadenza risulta già pagata in parte%1: la "
-                                                                        "ricevuta chiederebbe alla banca l'intero importo.")
-                                                             .arg(howMuch));
+    const std::optional<Row> batch = code.trimmed().isEmpty() ? std::nullopt : Batch(code.trimmed());
+    const QString letter = batch ? fieldText(*batch, "VALUTAEI").trimmed() : QString();
+    return letter.isEmpty() ? QStringLiteral("E") : letter;
+}
+
+double TDMTabelleScad::BatchAmount(const Row &dueDate, const QString &code) const
+{
+    return core::ReceiptAmount(fieldText(dueDate, "VALUTA"), BatchCurrency(code), number(dueDate, "IMPORTO"));
+}
+
+QList<BankRefusal> TDMTabelleScad::RibaFaults(const Row &dueDate, const QString &code) const
+{
+    core::ReceiptFacts facts;
+    facts.key = fieldText(dueDate, "CHIAVE").trimmed();
+    facts.type = fieldText(dueDate, "TIPOSCAD");
+    facts.mergedInto = fieldText(dueDate, "CHIAVEACC");
+    facts.state = fieldText(dueDate, "STATOPAG");
+    facts.currency = fieldText(dueDate, "VALUTA");
+    facts.amount = number(dueDate, "IMPORTO");
+    facts.paid = facts.key.isEmpty() ? 0 : PaidAmount(facts.key);
+    facts.debtorName = fieldText(dueDate, "CLIENTE");
     TableRows banks(m_db, QStringLiteral("Banca.DBF"));
     const Row bank = banks.first(QStringLiteral("CODBANCA = ?"),
                                  banks.keyParams(QStringLiteral("CODBANCA"), fieldText(dueDate, "BANCACLI")))
                          .value_or(Row());
-    faults << debtorFaults(fieldText(dueDate, "CLIENTE"), fieldText(bank, "ABI"), fieldText(bank, "CAB"), amount);
-    for (BankRefusal &f : faults)
-        f.dueDateKey = key;
-    return faults;
+    facts.debtorAbi = fieldText(bank, "ABI");
+    facts.debtorCab = fieldText(bank, "CAB");
+    // The batch the due date goes into, or the one it is in; outside any
+    // batch its amount is judged in its own currency.
+    QString batchCode = code.trimmed();
+    if (batchCode.isEmpty() && IsInBatch(dueDate))
+        batchCode = fieldText(dueDate, "PAGCONRIBA").trimmed();
+    const QString letter = batchCode.isEmpty() ? facts.currency : BatchCurrency(batchCode);
+    return core::ReceiptFaults(facts, letter);
 }
 
-BankRefusal TDMTabelleScad::RibaRefusal(const Row &dueDate) const
+BankRefusal TDMTabelleScad::RibaRefusal(const Row &dueDate, const QString &code) const
 {
-    const QList<BankRefusal> faults = RibaFaults(dueDate);
+    const QList<BankRefusal> faults = RibaFaults(dueDate, code);
     return faults.isEmpty() ? BankRefusal() : faults.first();
+}
+
+QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
+{
+    const QString c = code.trimmed();
+    if (c.isEmpty() || c == RibaWaiting)
+        return {};
+    const std::optional<Row> batch = Batch(c);
+    const qint64 nreg = batch ? batch->value(QStringLiteral("NREG")).toLongLong() : 0;
+    if (nreg <= 0)
+        return {};
+    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): le sue scadenze e i "
+                          "loro importi non possono più cambiare, né la distinta essere cancellata.")
+        .arg(c)
+        .arg(nreg);
+}
+
+QString TDMTabelleScad::DueDateChangeRefusal(const std::optional<Row> &before, const Row &after) const
+{
+    const auto channel = [](const Row &r) { return fieldText(r, "PAGCONRIBA").trimmed(); };
+    const QString left = before ? channel(*before) : QString();
+    const QString joined = after.contains(QStringLiteral("PAGCONRIBA")) ? channel(after) : left;
+    if (before) {
+        const auto changed = [&](const char *field) {
+            return after.contains(QString::fromLatin1(field))
+                   && fieldText(after, field).trimmed() != fieldText(*before, field).trimmed();
+        };
+        // The amount as the batch asks it of the bank.
+        const QString letter = BatchCurrency(left);
+        const bool amountChanged =
+            after.contains(QStringLiteral("IMPORTO"))
+            && core::ReceiptUnits(fieldText(*before, "VALUTA"), letter, number(after, "IMPORTO"))
+                   != core::ReceiptUnits(fieldText(*before, "VALUTA"), letter, number(*before, "IMPORTO"));
+        if (amountChanged || changed("VALUTA") || joined != left) {
+            const QString refused = RegisteredBatchRefusal(left);
+            if (!refused.isEmpty())
+                return refused;
+        }
+    }
+    return joined == left && before ? QString() : RegisteredBatchRefusal(joined);
 }
 
 QString TDMTabelleScad::BatchAccount(const QString &code) const
@@ -659,7 +642,10 @@ bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, con
     const std::optional<Row> due = DueDate(key);
     if (!due)
         return false;
-    const BankRefusal refused = RibaRefusal(*due);
+    // Out of the batch it was in, into this one.
+    refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+    refuseWhen(RegisteredBatchRefusal(code));
+    const BankRefusal refused = RibaRefusal(*due, code);
     if (refused.refused())
         throw EngineError(refused.reason, EngineError::Kind::Constraint);
     const bool done = m_scadenze.update(values, QStringLiteral("CHIAVE = ?"),
@@ -674,6 +660,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
     int included = 0;
     IncludeAllSkipped left;
     engine::Transaction tx(m_db);
+    refuseWhen(RegisteredBatchRefusal(code));
     for (const QString &key : keys) {
         const std::optional<Row> due = DueDate(key);
         if (!due || fieldText(*due, "TIPOSCAD") != QLatin1String("A"))
@@ -683,7 +670,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
             continue;
         // A receipt waiting for a batch that may not join it is counted, so
         // that the user hears of it.
-        const BankRefusal refused = RibaRefusal(*due);
+        const BankRefusal refused = RibaRefusal(*due, code);
         if (refused.refused()) {
             left.count(refused.fault);
             continue;
@@ -703,7 +690,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
 BankRefusal TDMTabelleScad::BatchRefusal(const QString &code) const
 {
     for (const Row &d : BatchDueDates(code)) {
-        BankRefusal refused = RibaRefusal(d);
+        BankRefusal refused = RibaRefusal(d, code);
         if (refused.refused()) {
             refused.message = BatchRefusalText(code, refused.dueDateKey, refused.reason);
             return refused;
@@ -714,19 +701,25 @@ BankRefusal TDMTabelleScad::BatchRefusal(const QString &code) const
 
 bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
 {
+    engine::Transaction tx(m_db);
     const std::optional<Row> due = DueDate(key);
     if (!due || fieldText(*due, "PAGCONRIBA") == RibaWaiting)
         return false;
+    refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
     values.insert(QStringLiteral("CCINTERESS"), QVariant());
-    return m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+    const bool done =
+        m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+    tx.commit();
+    return done;
 }
 
 int TDMTabelleScad::ExcludeAll(const QString &code)
 {
     if (code.trimmed().isEmpty())
         return 0;
+    refuseWhen(RegisteredBatchRefusal(code));
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
     values.insert(QStringLiteral("CCINTERESS"), QVariant());
@@ -736,9 +729,15 @@ int TDMTabelleScad::ExcludeAll(const QString &code)
 
 bool TDMTabelleScad::MarkNotRiba(const QString &key)
 {
+    engine::Transaction tx(m_db);
+    if (const std::optional<Row> due = DueDate(key))
+        refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), QVariant());
-    return m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+    const bool done =
+        m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
+    tx.commit();
+    return done;
 }
 
 // --- Creditor data ------------------------------------------------------------------
@@ -786,19 +785,21 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
     print.header[7] = code;
     print.header[6] = batch ? dateText(batch->value(QStringLiteral("DATAPRES"))) : QString();
 
-    // The receipts in the bank file's order.
+    // The receipts in the bank file's order, each with the amount the file
+    // asks: in the batch's currency, rounded as the file rounds it.
     const QList<Row> dues = BatchDueDates(code);
-    double total = 0;
-    QString lastCurrency;
+    const QString batchLetter = BatchCurrency(code);
+    const int decimals = core::LetterDecimals(batchLetter);
+    const QString shownLetter = decimals == 0 ? QStringLiteral("L") : QStringLiteral("E");
+    qint64 total = 0;
     for (const Row &d : dues) {
         const Row customer = customers.first(QStringLiteral("CODICE = ?"),
                                              customers.keyParams(QStringLiteral("CODICE"), fieldText(d, "RIFSOGG")))
                                  .value_or(Row());
         const Row debtorBank = bank(fieldText(d, "BANCACLI"));
-        const QString currency = fieldText(d, "VALUTA");
-        const int decimals = currency == QLatin1String("L") ? 0 : 2;
+        const qint64 units = core::ReceiptUnits(fieldText(d, "VALUTA"), batchLetter, number(d, "IMPORTO"));
         QStringList r(9);
-        r[0] = currency + QLatin1Char(' ') + FormatAmount(number(d, "IMPORTO"), decimals);
+        r[0] = shownLetter + QLatin1Char(' ') + FormatAmount(core::FromUnits(units, decimals), decimals);
         r[1] = dateText(d.value(QStringLiteral("DATA")));
         r[2] = fieldText(customer, "PIVA") + QLatin1Char(' ') + fieldText(customer, "CF");
         r[3] = fieldText(d, "CLIENTE");
@@ -810,15 +811,13 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
                + fieldText(debtorBank, "DESCRIZION");
         r[8] = fieldText(d, "DESC1");
         print.rows << r;
-        total += number(d, "IMPORTO");
-        lastCurrency = currency;
+        total += units;
     }
     while (print.rows.size() % 9 != 0)
         print.rows << QStringList(9);
     print.pages = int(print.rows.size() / 9);
     print.header[10] = QStringLiteral("di ") + QString::number(print.pages);
-    print.header[5] = lastCurrency + QLatin1Char(' ')
-                      + FormatAmount(total, lastCurrency == QLatin1String("L") ? 0 : 2);
+    print.header[5] = shownLetter + QLatin1Char(' ') + FormatAmount(core::FromUnits(total, decimals), decimals);
     return print;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BankReceipt.h"
 #include "duedates/TableRows.h"
 
 #include <QDate>
@@ -36,38 +37,14 @@ struct PaymentResult {
     std::optional<Row> withholdingDueDate;
 };
 
-// Why a due date may not be asked of the bank by a receipt.
-enum class BankFault {
-    None,
-    Passive,     // money to pay, not to collect
-    Merged,      // collected through the due date it was merged into
-    Paid,        // paid in full, by its state or by its payments
-    PaidInPart,  // paid in part: the receipt would ask the whole amount
-    NoName,      // no debtor name
-    NoBank,      // no ABI and CAB of the debtor's bank
-    NotPositive, // an amount not above zero
-};
-
-// The answer of the one rule on what may go to the bank: for a due date the
-// reason (said wherever the due date meets a batch), for a batch also the
-// due date named and what to do.
-struct BankRefusal {
-    BankFault fault = BankFault::None;
-    QString reason;
-    QString dueDateKey;
-    QString message;
-    bool refused() const { return fault != BankFault::None; }
-    // The error code of a bank file refused for this reason.
-    int fileCode() const;
-};
-
-// The debtor part of the rule: a name, the ABI and CAB of the debtor's bank
-// (digits) and an amount above zero.
-BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString &cab, double amount);
-// An ABI or CAB code as a bank reads it: digits only, and not empty.
-bool IsBankCode(const QString &code);
-// What a batch refused because of one of its due dates says.
-QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason);
+// The rule on what may go to the bank and the amount a batch carries live in
+// the data core, shared with the accounting program that books the batches.
+using core::BankFault;
+using core::BankRefusal;
+using core::BatchRefusalText;
+using core::DebtorRefusal;
+using core::IsBankCode;
+using core::IsLireLetter;
 
 // What "include all" left out of the batch although it waited for one.
 struct IncludeAllSkipped {
@@ -96,7 +73,9 @@ struct BatchPrint {
 // key, and a change of several rows never half-happens.
 //
 // Write methods throw engine::EngineError when the change could not be made
-// (the stored data is then as it was).
+// (the stored data is then as it was); a change that the check on registered
+// batches refuses (RegisteredBatchRefusal) throws its message, of kind
+// Constraint.
 class TDMTabelleScad {
 public:
     TDMTabelleScad(engine::Database &db, std::function<QString()> workingYear);
@@ -142,7 +121,8 @@ public:
     // is left to pay, in the same transaction; its follow-up is in `paid`.
     void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr);
     // Deletes a due date without payments and brings back the due dates
-    // merged into it. False (nothing changed) when it has payments.
+    // merged into it. False (nothing changed) when it has payments; refused
+    // when it is in a registered batch.
     bool DeleteDueDate(const QString &key);
     // Inserts the merged due date and points the merged ones to it.
     QString MergeDueDates(Row merged, const QStringList &keys);
@@ -173,19 +153,34 @@ public:
     QString InsertBatch(Row batch);
     void UpdateBatch(const QString &code, Row batch);
     // Deletes a batch and turns its due dates back into receipts waiting for
-    // a batch; the number of due dates freed.
+    // a batch; the number of due dates freed. A registered batch is refused,
+    // as is a change of its currency.
     int DeleteBatch(const QString &code);
     // Puts a due date into a batch (its account becomes the batch's). A due
     // date that the bank may not be asked for is refused: throws with the
-    // rule's reason and changes nothing.
+    // rule's reason and changes nothing. So is a registered batch, joined or left.
     bool IncludeInBatch(const QString &key, const QString &code, const QString &account);
-    // The one rule on what may be asked of the bank: every reason why this
-    // due date may not, in order (passive, merged, paid by its state or its
-    // payments, no debtor name, no coordinates of the debtor's bank, no
-    // amount). Empty when it may.
-    QList<BankRefusal> RibaFaults(const Row &dueDate) const;
+    // The one rule on what may be asked of the bank (core::ReceiptFaults)
+    // on a due date as stored or as typed: every reason why it may not go
+    // into the batch `code` (empty: the batch its channel names, if any),
+    // the amount judged as that batch carries it. Empty when it may.
+    QList<BankRefusal> RibaFaults(const Row &dueDate, const QString &code = {}) const;
     // The first of them (none refused when it may).
-    BankRefusal RibaRefusal(const Row &dueDate) const;
+    BankRefusal RibaRefusal(const Row &dueDate, const QString &code = {}) const;
+    // The currency letter of a batch ("E" when the batch does not exist).
+    QString BatchCurrency(const QString &code) const;
+    // The amount a due date asks of the bank in the batch `code`, in the
+    // batch's currency and rounded as its bank file writes it.
+    double BatchAmount(const Row &dueDate, const QString &code) const;
+    // The one check on batches the accounts have registered (NREG set): what
+    // such a batch asks of the bank never changes again. Its message (the
+    // batch neither deleted nor changed) when `code` is a registered batch;
+    // empty otherwise.
+    QString RegisteredBatchRefusal(const QString &code) const;
+    // The check applied to a due date entered or changed (`before` none for a
+    // new one): a change of its amount, currency or batch that touches a
+    // registered batch, left or joined. Empty when it may be stored.
+    QString DueDateChangeRefusal(const std::optional<Row> &before, const Row &after) const;
     // The account of a batch (empty when the batch does not exist).
     QString BatchAccount(const QString &code) const;
     // Includes those of the active due dates that wait for a batch; the number
@@ -196,11 +191,14 @@ public:
     // bank file): every receipt passes the rule. Refused names the first
     // receipt, in the batch's order, that does not.
     BankRefusal BatchRefusal(const QString &code) const;
-    // A due date goes back to waiting for a batch, with no account.
+    // A due date goes back to waiting for a batch, with no account (not out
+    // of a registered batch).
     bool ExcludeFromBatch(const QString &key);
-    // Every due date of the batch goes back to waiting; the number freed.
+    // Every due date of the batch goes back to waiting; the number freed (not
+    // of a registered batch).
     int ExcludeAll(const QString &code);
-    // The due date is no longer collected by bank receipt.
+    // The due date is no longer collected by bank receipt (not when it is in
+    // a registered batch).
     bool MarkNotRiba(const QString &key);
 
     // --- Creditor data ------------------------------------------------------------
@@ -208,6 +206,8 @@ public:
     void SaveParametri(const QString &sia, const QString &name, const QString &vat);
 
     // --- Batch print ----------------------------------------------------------------
+    // The receipts in the bank file's order, each line and the total with the
+    // amount the file asks: in the batch's currency ("E", or "L" for lire).
     BatchPrint FillRibaBatchPrint(const QString &code) const;
 
     // The date of the withholding due date of a payment made on `paid`: the
@@ -237,6 +237,5 @@ private:
 // Amount texts of the register: thousands separators and the decimals of the
 // currency (none for lire).
 QString FormatAmount(double amount, int decimals = 2);
-bool IsLireLetter(const QString &currency);
 
 } // namespace duedates

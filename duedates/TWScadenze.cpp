@@ -1121,6 +1121,8 @@ void TWScadenze::DeleteDueDate()
                             "questa collegati!"));
         return;
     }
+    if (refusedAsRegistered(currentChannel()))
+        return;
     if (!ask(QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(key)))
         return;
     // The row to come back to: the next one, or the previous one after the last.
@@ -1135,8 +1137,8 @@ void TWScadenze::DeleteDueDate()
                                 "a questa collegati!"));
             return;
         }
-    } catch (const EngineError &) {
-        warn(DeleteFailed);
+    } catch (const EngineError &e) {
+        warn(e.kind() == EngineError::Kind::Constraint ? e.message() : DeleteFailed);
         return;
     }
     RunFilter();

@@ -240,6 +240,11 @@ private:
     // totally paid. False keeps the form open.
     bool confirmEntry(Row &values, const QString &editKey);
     bool editingBatchOrPayment() const;
+    // The one check on registered batches for a command on the batch
+    // `batchCode`: its refusal said; true when refused.
+    bool refusedAsRegistered(const QString &batchCode);
+    // PAGCONRIBA of the current due date.
+    QString currentChannel() const;
     void locateKey(const QString &key);
     void offerWithholding(const PaymentResult &result);
     void onCurrentDueDateChanged();

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Progress.h"
 #include "platform/UserInteraction.h"
+#include "reports/SaveFolder.h"
 #include "ui/DBSupport.h"
 
 #include <QAction>
@@ -111,6 +112,20 @@ void TWScadenze::tellToMakeABatchFirst()
                         "selezionarla e includere le scadenze."));
 }
 
+bool TWScadenze::refusedAsRegistered(const QString &batchCode)
+{
+    const QString refused = m_store->RegisteredBatchRefusal(batchCode);
+    if (refused.isEmpty())
+        return false;
+    warn(refused);
+    return true;
+}
+
+QString TWScadenze::currentChannel() const
+{
+    return CurrentDueDate().value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
+}
+
 void TWScadenze::Inseriscinelladistinta1Click()
 {
     const QString key = CurrentKey();
@@ -122,7 +137,10 @@ void TWScadenze::Inseriscinelladistinta1Click()
         return;
     }
     const Row due = CurrentDueDate();
-    const BankRefusal refused = m_store->RibaRefusal(due);
+    // Out of the batch it is in, into this one: neither may be registered.
+    if (refusedAsRegistered(currentChannel()) || refusedAsRegistered(code))
+        return;
+    const BankRefusal refused = m_store->RibaRefusal(due, code);
     if (refused.refused()) {
         info(refused.reason);
         return;
@@ -143,10 +161,16 @@ void TWScadenze::Inseriscinelladistinta1Click()
 
 bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
 {
+    const std::optional<Row> stored = editKey.isEmpty() ? std::nullopt : m_store->DueDate(editKey);
+    // What a registered batch asks of the bank stays: the form stays open.
+    const QString registered = m_store->DueDateChangeRefusal(stored, values);
+    if (!registered.isEmpty()) {
+        warn(registered);
+        return false;
+    }
     if (!m_store->IsInBatch(values))
         return true;
     const QString code = values.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
-    const std::optional<Row> stored = editKey.isEmpty() ? std::nullopt : m_store->DueDate(editKey);
     const auto state = [](const Row &r) { return r.value(QStringLiteral("STATOPAG")).toString().trimmed(); };
     const bool setPaid = state(values) == QLatin1String("T") && (!stored || state(*stored) != QLatin1String("T"));
     // In the batch its account is the batch's, as "Includi" gives it.
@@ -174,11 +198,14 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
 void TWScadenze::Estraidalladistinta1Click()
 {
     const QString key = CurrentKey();
-    if (key.isEmpty())
+    if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
     try {
         m_store->ExcludeFromBatch(key);
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        // Registered on another workstation meanwhile.
+        if (e.kind() == engine::EngineError::Kind::Constraint)
+            warn(e.message());
     }
     RunFilter();
     locateKey(key);
@@ -193,6 +220,8 @@ void TWScadenze::Includitutte1Click()
         tellToMakeABatchFirst();
         return;
     }
+    if (refusedAsRegistered(code))
+        return;
     if (!ask(QStringLiteral("Confermi inserimento automatico di tutte le scadenze filtrate (per le quali è previsto il "
                             "pagamento con Ri.Ba.)?")))
         return;
@@ -201,7 +230,9 @@ void TWScadenze::Includitutte1Click()
     try {
         m_store->IncludeAll(listedKeys(), code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString(),
                             &skipped);
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        if (e.kind() == engine::EngineError::Kind::Constraint)
+            warn(e.message());
     }
     RunFilter();
     locateKey(key);
@@ -242,7 +273,7 @@ QString TWScadenze::skippedText(const IncludeAllSkipped &skipped, const QString 
 void TWScadenze::Escluditutte1Click()
 {
     const QString code = CurrentBatchCode();
-    if (!QScad->isActive() || QScad->isEmpty() || code.isEmpty())
+    if (!QScad->isActive() || QScad->isEmpty() || code.isEmpty() || refusedAsRegistered(code))
         return;
     if (!ask(QStringLiteral("L'esclusione di tutte le scadenze comporta in pratica l'azzeramento della distinta Ri.Ba. "
                             "Le scadenze verranno comunque considerate per l'emissione delle successive ricevute "
@@ -252,8 +283,8 @@ void TWScadenze::Escluditutte1Click()
     const QString key = CurrentKey();
     try {
         m_store->ExcludeAll(code);
-    } catch (const engine::EngineError &) {
-        warn(QStringLiteral("Annullamento non riuscito!"));
+    } catch (const engine::EngineError &e) {
+        warn(e.kind() == engine::EngineError::Kind::Constraint ? e.message() : QStringLiteral("Annullamento non riuscito!"));
     }
     RunFilter();
     locateKey(key);
@@ -262,11 +293,13 @@ void TWScadenze::Escluditutte1Click()
 void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
 {
     const QString key = CurrentKey();
-    if (key.isEmpty())
+    if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
     try {
         m_store->MarkNotRiba(key);
-    } catch (const engine::EngineError &) {
+    } catch (const engine::EngineError &e) {
+        if (e.kind() == engine::EngineError::Kind::Constraint)
+            warn(e.message());
     }
     RunFilter();
     locateKey(key);
@@ -303,8 +336,10 @@ void TWScadenze::ToolbarButton972Click()
                                                          const QString &filter) {
                                                       return QFileDialog::getSaveFileName(this, title, name, filter);
                                                   };
-    QString path = askFile(QStringLiteral("SELEZIONE DESTINAZIONE DEL FLUSSO"), QStringLiteral("FlussoRiba.txt"),
-                           QStringLiteral("File TXT (*.txt)"));
+    // Opens where the person last saved (else in the documents folder), as
+    // every save dialog of the suite does.
+    QString path = askFile(QStringLiteral("SELEZIONE DESTINAZIONE DEL FLUSSO"),
+                           reports::ProposedSavePath(QStringLiteral("FlussoRiba.txt")), QStringLiteral("File TXT (*.txt)"));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
@@ -318,10 +353,12 @@ void TWScadenze::ToolbarButton972Click()
     creditor.cab = form.EditCAB->text();
     const CbiResult result =
         CbiRibaFlow::WriteRibaFlow(*m_store, creditor, code, path, platform::clock().today(), m_services.progress);
-    if (result.code == 0)
+    if (result.code == 0) {
+        reports::RememberReportSaveFolder(path);
         info(QStringLiteral("Flusso creato regolarmente."));
-    else
+    } else {
         warn(QStringLiteral("Flusso non creato. Codice errore: %1\n%2").arg(result.code).arg(result.message));
+    }
 }
 
 } // namespace duedates

@@ -158,31 +158,116 @@ TEST(FormImport, ARibaBatchIsRegisteredOnce)
         EXPECT_EQ(w->Grid->item(0, accounting::TFRibaTReg::ColCodice)->text(), "20240601/1");
         w->Grid->selectRow(0);
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        EXPECT_EQ(w->rowColour(0), QColor(Qt::darkGreen));
-        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        EXPECT_EQ(f.ws->warnings().last(), "La distinta è già registrata (registrazione n. 1).");
-        QTest::mouseClick(w->BitBtn3, Qt::LeftButton);
+        // Registered, it leaves the list at once.
         EXPECT_EQ(w->Grid->rowCount(), 1);
+        EXPECT_EQ(w->Grid->item(0, accounting::TFRibaTReg::ColCodice)->text(), "20240601/2");
+        EXPECT_TRUE(f.ws->warnings().isEmpty());
+        // Registered meanwhile on another workstation: refused, and the list follows.
+        f.ws->db.exec("UPDATE RIBAT SET NREG = 7 WHERE CODICEUNIC = '20240601/2'");
+        w->Grid->selectRow(0);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.ws->warnings(), QStringList{"La distinta è già registrata (registrazione n. 7)."});
+        EXPECT_EQ(w->Grid->rowCount(), 0);
         d.close();
         return d.result();
     };
     f.window->ImportazioneRIBA1->trigger();
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 4);
-    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-3'").toDouble(), 350.12);
+    EXPECT_DOUBLE_EQ(f.ws->db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto = '15-3'").toDouble(), 350.13);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 4) << "registered once";
+}
+
+TEST(FormImport, ABatchTheBankRuleRefusesIsRegisteredOnlyWhenThePersonSaysSo)
+{
+    // Bianchi paid 500,00 directly: the main program would not send the batch
+    // to the bank, and the accounts are told why before registering it.
+    ImportWindowFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, BANCACLI, TIPODOC, CODDOC, PAGCONRIBA, "
+            "IMPORTO, STATOPAG, IFRIT) VALUES "
+            "('12-2024', 'A', '2024-06-15', 'C7', 'Bianchi srl', 'B2', 'FT', '8', '20240601/1', 500, 'T', 0)");
+    db.exec("INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, IMPORTO) VALUES "
+            "('12-2024/1', '12-2024', 1, '2024-06-14', 500)");
+    const QString question = "La distinta 20240601/1 non può essere presentata in banca: la scadenza 12-2024 "
+                             "(Bianchi srl, fatt. n. 8) non può esserle chiesta.\nLa scadenza risulta già pagata "
+                             "(500,00 su 500,00): la banca non deve riscuoterla.\nRegistrare comunque la distinta in "
+                             "contabilità?";
+    using Shown = platform::ScriptedUserInteraction::Shown;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return 0;
+        d.show();
+        // No: nothing is booked and the batch stays to register.
+        w->Grid->selectRow(0);
+        f.ws->ui.yesNoAnswers = {false};
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(Shown::Question), QStringList{question});
+        EXPECT_EQ(f.ws->ui.lastButtons(), Shown::YesNo);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni"), 0);
+        EXPECT_TRUE(db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").isNull());
+        EXPECT_EQ(w->Grid->rowCount(), 2);
+        // Yes: registered with the 500,00 inside, and gone from the list.
+        f.ws->ui.clear();
+        f.ws->ui.yesNoAnswers = {true};
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(Shown::Question), QStringList{question});
+        EXPECT_EQ(w->Grid->rowCount(), 1);
+        d.close();
+        return d.result();
+    };
+    f.window->ImportazioneRIBA1->trigger();
+    EXPECT_EQ(db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").toInt(), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 5);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '15-3'").toDouble(),
+                     850.13);
+}
+
+TEST(FormImport, ALireDueDateOfAEuroBatchIsBookedAsTheBankFileAsksIt)
+{
+    // L 1.000.000 beside 1.234,50 and 3.405,85 in a euro batch: the bank file
+    // asks 516,46 for it and 5.156,81 in all; the books take the same.
+    ImportWindowFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, BANCACLI, TIPODOC, CODDOC, PAGCONRIBA, "
+            "VALUTA, IMPORTO, IFRIT) VALUES "
+            "('20-2024', 'A', '2024-06-10', 'C1', 'Rossi', 'B2', 'FT', '20', '20240601/2', 'E', 1234.5, 0),"
+            "('21-2024', 'A', '2024-06-11', 'C7', 'Bianchi srl', 'B2', 'FT', '21', '20240601/2', 'L', 1000000, 0),"
+            "('22-2024', 'A', '2024-06-12', 'C1', 'Rossi', 'B2', 'FT', '22', '20240601/2', 'E', 3405.85, 0)");
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return 0;
+        d.show();
+        EXPECT_EQ(w->Grid->item(1, accounting::TFRibaTReg::ColCodice)->text(), "20240601/2");
+        w->Grid->selectRow(1);
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        d.close();
+        return d.result();
+    };
+    f.window->ImportazioneRIBA1->trigger();
+    EXPECT_TRUE(f.ws->ui.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE NReg = 1 AND NFatt = '21'").toDouble(), 516.46);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '15-3'").toDouble(),
+                     5156.81);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1").toDouble(), 5156.81);
 }
 
 TEST(FormImport, AMergedDueDateOfABatchIsBookedOnceWithoutItsOriginals)
 {
     // Registers made before the batch fix left the batch's code on the two due
     // dates merged into 9-2024 (131,54 + 131,54 = 263,08 of Rossi). The batch
-    // collects 100,12 + 200,00 + 50,00 + 263,08 = 613,20: one line per due
-    // date it collects, the originals booked nowhere.
+    // collects 100,13 + 200,00 + 50,00 + 263,08 = 613,21 (100,125 as the bank
+    // file asks it): one line per due date it collects, the originals booked
+    // nowhere.
     ImportWindowFixture f;
-    f.ws->db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, IMPORTO, "
-                  "IFRIT, CHIAVEACC) VALUES "
-                  "('9-2024', 'A', '2024-06-30', 'C1', 'Rossi', 'FT', '15,16', '20240601/1', 263.08, 0, NULL),"
-                  "('10-2024', 'A', '2024-04-30', 'C1', 'Rossi', 'FT', '15', '20240601/1', 131.54, 0, '9-2024'),"
-                  "('11-2024', 'A', '2024-05-31', 'C1', 'Rossi', 'FT', '16', '20240601/1', 131.54, 0, '9-2024')");
+    f.ws->db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, BANCACLI, TIPODOC, CODDOC, PAGCONRIBA, "
+                  "IMPORTO, IFRIT, CHIAVEACC) VALUES "
+                  "('9-2024', 'A', '2024-06-30', 'C1', 'Rossi', 'B2', 'FT', '15,16', '20240601/1', 263.08, 0, NULL),"
+                  "('10-2024', 'A', '2024-04-30', 'C1', 'Rossi', 'B2', 'FT', '15', '20240601/1', 131.54, 0, '9-2024'),"
+                  "('11-2024', 'A', '2024-05-31', 'C1', 'Rossi', 'B2', 'FT', '16', '20240601/1', 131.54, 0, '9-2024')");
     f.window->execDialog = [&](QDialog &d) -> int {
         auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
         EXPECT_TRUE(w);
@@ -197,10 +282,10 @@ TEST(FormImport, AMergedDueDateOfABatchIsBookedOnceWithoutItsOriginals)
     f.window->ImportazioneRIBA1->trigger();
     engine::Database &db = f.ws->db;
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 5);
-    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '15-3'").toDouble(), 613.20);
-    EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1").toDouble(), 613.20);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '15-3'").toDouble(), 613.21);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1").toDouble(), 613.21);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT SUM(Avere) FROM Registrazioni WHERE NReg = 1 AND ContoSottoconto = '10-1-C1'").toDouble(),
-                     100.12 + 263.08);
+                     100.13 + 263.08);
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND NFatt IN ('15', '16')"), 0);
 }
 

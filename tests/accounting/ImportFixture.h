@@ -37,7 +37,9 @@ struct ImportFixture : Fixture {
         db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA, CF, CONTO) VALUES "
                 "('C1', 'C', 'Rossi', '01234567890', NULL, NULL), ('C7', 'C', 'Bianchi srl', '07777777777', NULL, NULL),"
                 "('F1', 'F', 'Verdi Forniture', '09876543210', NULL, NULL), ('C9', 'C', 'Senza fisco', NULL, NULL, NULL)");
-        db.exec("INSERT INTO Banca (CODBANCA, DESCRIZION, CSP) VALUES ('B1', 'Banca Popolare', '15-1'), ('B2', 'Senza conto', NULL)");
+        // B2 is the customers' bank of the batch's due dates: a bank may be asked to collect on it.
+        db.exec("INSERT INTO Banca (CODBANCA, DESCRIZION, CSP, ABI, CAB) VALUES ('B1', 'Banca Popolare', '15-1', NULL, NULL), "
+                "('B2', 'Senza conto', NULL, '05034', '11701')");
     }
 
     // A document: VAT slot 1 at 22% and slot 2 at 10%, one line per rate on an account.
@@ -63,7 +65,7 @@ struct ImportFixture : Fixture {
 namespace acctfixture {
 
 // Due dates with their payments, and a RiBa batch of three due dates (one of
-// a customer without a row of its own).
+// a customer without a row of its own) that the bank may be asked for.
 inline void seedDueDates(engine::Database &db)
 {
     db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, IMPORTO, IFRIT) VALUES "
@@ -75,6 +77,7 @@ inline void seedDueDates(engine::Database &db)
             "('6-2024', 'A', '2024-06-30', 'C7', 'Bianchi srl', 'FT', '5', '20240601/1', 200, 0),"
             "('7-2024', 'A', '2024-07-31', 'CX', 'Sconosciuto', 'FT', '6', '20240601/1', 50, 0),"
             "('8-2024', 'A', '2024-05-06', 'C1', 'Rossi', 'DD', '9', 'N', 10, 0)");
+    db.exec("UPDATE SCADENZE SET BANCACLI = 'B2' WHERE PAGCONRIBA = '20240601/1'");
     db.exec("INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, IMPORTO, CCINTERESS, NREG, IMP_RIT) VALUES "
             "('1-2024/1', '1-2024', 1, '2024-06-10', 100, 'B1', NULL, 0),"
             "('2-2024/1', '2-2024', 1, '2024-06-10', -30, 'B1', 0, 0),"

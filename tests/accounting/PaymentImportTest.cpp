@@ -1,6 +1,13 @@
 #include "ImportFixture.h"
 
+#include "../duedates/CbiFileReader.h"
+
 #include "accounting/PaymentImport.h"
+#include "core/Rounding.h"
+#include "duedates/CbiRibaFlow.h"
+#include "duedates/TDMTabelleScad.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -112,11 +119,12 @@ TEST(PaymentImport, ARibaBatchMovesItsReceivablesToTheBillsPresented)
 
     const QList<accounting::Row> lines = PI::BatchLines(dm.books(), batches[0], f.conti);
     ASSERT_EQ(lines.size(), 4) << "the customer without a row of its own is not dropped";
-    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100.12);
+    // 100,125 is booked as the bank file asks it: 100,13.
+    EXPECT_DOUBLE_EQ(rowNumber(lines[0], "AVERE"), 100.13);
     EXPECT_EQ(rowText(lines[0], "DESCRIZIONE"), "Pres. RIBA C1 fatt. n. 4");
     EXPECT_EQ(rowText(lines[2], "CONTOSOTTOCONTO"), "10-1-CX");
     EXPECT_EQ(rowText(lines[3], "CONTOSOTTOCONTO"), "15-3");
-    EXPECT_DOUBLE_EQ(rowNumber(lines[3], "DARE"), 350.12);
+    EXPECT_DOUBLE_EQ(rowNumber(lines[3], "DARE"), 350.13);
     EXPECT_EQ(rowText(lines[3], "DESCRIZIONE"), "Pres. RIBA 20240601/1");
 
     batches[0].dataReg = QDate(2024, 6, 5);
@@ -135,4 +143,63 @@ TEST(PaymentImport, ARibaBatchMovesItsReceivablesToTheBillsPresented)
     PI::NeverRegisterBatch(dm.books(), batches[1]);
     EXPECT_EQ(PI::LoadBatches(dm.books(), 2024).size(), 0);
     EXPECT_THROW(PI::NeverRegisterBatch(dm.books(), again), accounting::BooksError) << "a registered batch stays";
+}
+
+TEST(PaymentImport, TheBooksTakeEachReceiptAsTheBankFileAsksIt)
+{
+    // A euro batch with due dates in euro (halves included) and in lire, and
+    // a lire batch with due dates in euro: the main program's bank file and
+    // the batch's registration carry the same amount for every receipt.
+    ImportFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO RIBAT (CODICEUNIC, DATACREAZ, DATAPRES, CCINTERESS, VALUTAEI) VALUES "
+            "('20240701/1', '2024-07-01', '2024-07-02', 'B1', 'E'), ('20010701/1', '2001-07-01', '2001-07-02', 'B1', 'I')");
+    db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, BANCACLI, TIPODOC, CODDOC, PAGCONRIBA, "
+            "VALUTA, IMPORTO, IFRIT) VALUES "
+            "('1-2024', 'A', '2024-07-10', 'C1', 'Rossi', 'B2', 'FT', '1', '20240701/1', 'E', 100.125, 0),"
+            "('2-2024', 'A', '2024-07-11', 'C1', 'Rossi', 'B2', 'FT', '2', '20240701/1', 'L', 1000000, 0),"
+            "('3-2024', 'A', '2024-07-12', 'C7', 'Bianchi srl', 'B2', 'FT', '3', '20240701/1', 'E', 4640.35, 0),"
+            "('1-2001', 'A', '2001-07-10', 'C1', 'Rossi', 'B2', 'FT', '4', '20010701/1', 'E', 1269.36, 0),"
+            "('2-2001', 'A', '2001-07-11', 'C7', 'Bianchi srl', 'B2', 'FT', '5', '20010701/1', 'L', 580881, 0)");
+    duedates::TDMTabelleScad store(db, [] { return QStringLiteral("2024"); });
+    const duedates::CbiCreditor creditor{"A1B2C", "05034", "11701", "000000012345", "ELETTRICA ROSSI SRL", "01234567890"};
+    struct Expected {
+        const char *code;
+        int year;
+        QList<qint64> receipts;
+    };
+    for (const Expected &e : {Expected{"20240701/1", 2024, {10013, 51646, 464035}},
+                              Expected{"20010701/1", 2001, {2457824, 580881}}}) {
+        SCOPED_TRACE(e.code);
+        const QString path = f.dir.file(QString("riba-%1.txt").arg(e.year));
+        const duedates::CbiResult written =
+            duedates::CbiRibaFlow::WriteRibaFlow(store, creditor, QString::fromLatin1(e.code), path, QDate(2024, 7, 2));
+        ASSERT_EQ(written.code, 0) << written.message.toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const cbireader::File read = cbireader::readCbiFile(file.readAll());
+        QList<qint64> asked;
+        for (const cbireader::Receipt &r : read.receipts)
+            asked << r.amount;
+        EXPECT_EQ(asked, e.receipts);
+
+        QList<PI::Batch> batches = PI::LoadBatches(f.ws->dm->books(), e.year);
+        ASSERT_EQ(batches.size(), 1);
+        EXPECT_FALSE(PI::BatchRefusal(f.ws->dm->books(), batches[0]).refused());
+        const QList<accounting::Row> lines = PI::BatchLines(f.ws->dm->books(), batches[0], f.conti);
+        ASSERT_EQ(lines.size(), e.receipts.size() + 1);
+        const int decimals = e.year == 2001 ? 0 : 2;
+        QList<qint64> booked;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+            booked << core::ToUnits(rowNumber(lines[i], "AVERE"), decimals, core::RoundRule::HalfAway);
+        EXPECT_EQ(booked, e.receipts);
+        EXPECT_EQ(core::ToUnits(rowNumber(lines.last(), "DARE"), decimals, core::RoundRule::HalfAway), read.trailerTotal);
+        EXPECT_EQ(rowText(lines.last(), "VALUTA"), e.year == 2001 ? "LIT" : "EUR");
+        ASSERT_GT(PI::RegisterBatch(f.ws->dm->books(), f.ws->dm->registrations(), batches[0], f.conti), 0);
+        EXPECT_EQ(core::ToUnits(db.scalar("SELECT SUM(Dare) FROM Registrazioni WHERE NReg = ?1 AND Data = ?2",
+                                          {batches[0].nReg, batches[0].dataReg})
+                                    .toDouble(),
+                                decimals, core::RoundRule::HalfAway),
+                  read.trailerTotal);
+    }
 }

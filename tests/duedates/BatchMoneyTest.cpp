@@ -193,6 +193,31 @@ TEST_F(BatchMoneyTest, AnImportedInvoiceInALireBatchKeepsItsYearAndNamesLire)
     EXPECT_EQ(progress.steps, 2);
 }
 
+TEST_F(BatchMoneyTest, ADeferredInvoiceFromTheImportKeepsItsNumberAndWholeDateInTheReceiptsReference)
+{
+    db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, SCADENZE) VALUES ('FD', 'Fattura differita da DDT', '+1')");
+    invoice(1, "FD", "1", QDate(2004, 12, 15), {{QDate(2005, 1, 31), 610}});
+    batch("E");
+    TWScadenze &w = open();
+    click(w.BImporta);
+    ASSERT_EQ(listed(), QStringList{"1-2004"});
+    clickRow("1-2004");
+    w.Inseriscinelladistinta1->trigger();
+
+    const cbireader::File file = writeFile("differita");
+    ASSERT_EQ(file.receipts.size(), 1);
+    EXPECT_EQ(file.receipts[0].desc1, "Fattura differita n. 1 del 15/12/2004");
+    // Record 50 as the bank reads it: columns 11-50 the reference, 51-90 the
+    // second description, the creditor's VAT number from column 101.
+    QFile f(saveAs + ".txt");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> records = f.readAll().split('\n');
+    ASSERT_EQ(records.size(), 10);
+    EXPECT_EQ(records[5], QByteArray(" 500000001") + QByteArray("Fattura differita n. 1 del 15/12/2004").leftJustified(40)
+                              + QByteArray("Cliente/Fornitore: BIANCHI MARIO").leftJustified(50)
+                              + QByteArray("01234567890").leftJustified(20) + "\r");
+}
+
 TEST_F(BatchMoneyTest, ChangedInstalmentsFollowTheirInvoiceUntilPaidMergedOrInABatch)
 {
     const QString code = batch("E");

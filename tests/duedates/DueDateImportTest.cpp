@@ -148,3 +148,32 @@ TEST_F(ImportTest, AFailureWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DueDateReferenceTest, TheReferenceKeepsTheNumberAndTheWholeDateInFortyCharacters)
+{
+    struct Case {
+        const char *type, *number;
+        const char *reference;
+    };
+    const QDate date(2026, 12, 15);
+    const Case cases[] = {
+        {"Fattura", "15", "Fattura n. 15 del 15/12/2026"},
+        // 44 characters: the linking word left hanging goes with the cut one.
+        {"Fattura differita da DDT", "1", "Fattura differita n. 1 del 15/12/2026"},
+        {"Fattura accompagnatoria", "2024/A/1", "Fattura n. 2024/A/1 del 15/12/2026"},
+        // No whole word fits: the description is cut where it must be.
+        {"Fattura differita da DDT", "  123456789012345", "Fattur n. 123456789012345 del 15/12/2026"},
+        {"Notadicreditoperresoparziale", "7", "Notadicreditoperreso n. 7 del 15/12/2026"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString reference = DueDateImport::Reference(QString::fromUtf8(c.type), QString::fromUtf8(c.number), date);
+        EXPECT_LE(reference.size(), 40);
+        EXPECT_TRUE(reference.endsWith(" del 15/12/2026"));
+        EXPECT_EQ(reference, QString::fromUtf8(c.reference));
+    }
+}
+
+} // namespace

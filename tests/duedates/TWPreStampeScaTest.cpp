@@ -2,11 +2,15 @@
 #include "RegisterFixture.h"
 
 #include "duedates/TWPreStampeSca.h"
+#include "engine/MemTable.h"
 #include "reports/ReportDialogs.h"
+#include "reports/ReportEngine.h"
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "ui/DBNavigator.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -193,6 +197,108 @@ TEST_F(PrintTest, ABatchIsPrintedAndMailedOnlyAsTheBankFileAsksItAndTotalsAsTheF
     scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BEmail); });
     regtest::click(w.ToolbarButton971);
     EXPECT_EQ(mailed, QStringList{dir.path() + "/Documento.pdf"});
+}
+
+// What a batch's pages read: each page's texts, in order.
+QStringList pageTexts(const reports::PageModel &model)
+{
+    QStringList texts;
+    for (const reports::Page &page : model.pages)
+        texts << page.texts();
+    return texts;
+}
+
+QString totalOf(const QStringList &texts)
+{
+    const qsizetype at = texts.indexOf("Totale distinta");
+    return at >= 0 && at + 1 < texts.size() ? texts[at + 1] : QString();
+}
+
+TEST_F(PrintTest, ALireDueDateInAEuroBatchIsOneAmountInThePrintoutTheMailAndTheFile)
+{
+    Row b;
+    b.insert("CCINTERESS", "B1");
+    const QString code = store->InsertBatch(b);
+    Row l = due("A", 1000000, QDate(2004, 4, 30));
+    l.insert("VALUTA", "L");
+    const QString lire = store->InsertDueDate(l);
+    const QString early = store->InsertDueDate(due("A", 1234.5, QDate(2004, 4, 15)));
+    const QString late = store->InsertDueDate(due("A", 3405.85, QDate(2004, 5, 31), "C0002"));
+    Row lira = due("A", 1, QDate(2004, 6, 30));
+    lira.insert("VALUTA", "L");
+    const QString oneLira = store->InsertDueDate(lira);
+    TWScadenze &w = openWithPrints();
+    for (const QString &key : {lire, early, late}) {
+        clickRow(key);
+        w.Inseriscinelladistinta1->trigger();
+    }
+    ASSERT_EQ(store->BatchDueDates(code).size(), 3);
+    // A lira is no cent of a euro batch: "Includi" refuses it as the file would.
+    clickRow(oneLira);
+    ui.clear();
+    w.Inseriscinelladistinta1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{"L'importo della scadenza deve essere maggiore di zero."});
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+
+    // L 1.000.000 is asked as E 516,46: 1.234,50 + 516,46 + 3.405,85 = 5.156,81,
+    // in the preview and in the PDF handed to the mail.
+    QStringList printed, mailedPages;
+    scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
+    scripts.push_back([&](QDialog &d) { printed = pageTexts(static_cast<reports::TFPreview &>(d).model()); });
+    regtest::click(w.ToolbarButton971);
+    scripts.push_back([&](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        regtest::click(t.BEmail);
+        mailedPages = pageTexts(reports::ReportEngine::build(TWPreStampeSca::DefaultLayout("DISTINTARIBA"), t.data()));
+    });
+    regtest::click(w.ToolbarButton971);
+    EXPECT_EQ(mailed, QStringList{dir.path() + "/Documento.pdf"});
+    for (const QStringList &texts : {printed, mailedPages}) {
+        EXPECT_EQ(totalOf(texts), "E 5.156,81");
+        EXPECT_GE(texts.indexOf("E 516,46"), 0);
+        EXPECT_FALSE(texts.join('\n').contains("1.000.000"));
+    }
+    EXPECT_EQ(writeCbiFile(dir.file("flusso")), QStringList{"Flusso creato regolarmente."});
+    QFile f(dir.file("flusso.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const cbireader::File file = cbireader::readCbiFile(f.readAll());
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join('\n').toStdString();
+    ASSERT_EQ(file.receipts.size(), 3);
+    EXPECT_EQ(file.receipts[1].amount, 51646);
+    EXPECT_EQ(file.trailerTotal, 515681);
+
+    // The lira put into a batch while it was in lire, and the batch then
+    // turned to euro: the printout, the mail and the file refuse it alike.
+    Row lireBatch;
+    lireBatch.insert("CCINTERESS", "B1");
+    lireBatch.insert("VALUTAEI", "I");
+    const QString second = store->InsertBatch(lireBatch);
+    w.SpeedButton1Click();
+    w.QRiba->last();
+    ASSERT_EQ(w.CurrentBatchCode(), second);
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+    clickRow(oneLira);
+    w.Inseriscinelladistinta1->trigger();
+    ASSERT_EQ(store->DueDate(oneLira)->value("PAGCONRIBA").toString(), second);
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    w.DBNavigator2->clickButton(ui::DBNavigator::Edit);
+    w.QRiba->fieldByName("VALUTAEI").setValue("E");
+    w.DBNavigator2->clickButton(ui::DBNavigator::Post);
+    ASSERT_EQ(store->BatchCurrency(second), "E");
+    const QString refusal = QString("La scadenza %1 non può essere chiesta alla banca con la distinta %2.\nL'importo "
+                                    "della scadenza deve essere maggiore di zero.\nEscluderla dalla distinta, o "
+                                    "correggerla, e riprovare.")
+                                .arg(oneLira, second);
+    ui.clear();
+    seen.clear();
+    regtest::click(w.ToolbarButton971);
+    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_EQ(ui.texts(), QStringList{refusal});
+    EXPECT_EQ(writeCbiFile(dir.file("flusso2")), QStringList{"Flusso non creato. Codice errore: 9\n" + refusal});
+    EXPECT_FALSE(QFile::exists(dir.file("flusso2.txt")));
 }
 
 TEST_F(PrintTest, ListMailedAsPdfAndBadTemplatesRefused)

@@ -1,0 +1,216 @@
+// A batch that the accounts have registered (NREG set) keeps what it asks of
+// the bank: every command of the register that would change it is refused with
+// the message that deleting the batch gives, and nothing is stored; what later
+// happens to its due dates (a payment, paid in full) is still recorded.
+
+#include "RegisterFixture.h"
+
+#include "duedates/TWInsePagRisc.h"
+#include "duedates/TWInseScad.h"
+#include "engine/MemTable.h"
+#include "ui/DBNavigator.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+using namespace duedates;
+using platform::ScriptedUserInteraction;
+using regtest::click;
+using regtest::typeInto;
+
+namespace {
+
+const QString Refused = QStringLiteral("La distinta 2004-03-05/1 è registrata in contabilità (registrazione n. 12): "
+                                       "le sue scadenze e i loro importi non possono più cambiare, né la distinta "
+                                       "essere cancellata.");
+
+class RegisteredBatchTest : public RegisterFixture {
+protected:
+    void SetUp() override
+    {
+        RegisterFixture::SetUp();
+        Row b;
+        b.insert("CCINTERESS", "B1");
+        code = store->InsertBatch(b);
+        other = store->InsertBatch(b);
+        first = store->InsertDueDate(due("A", 100, QDate(2004, 4, 30)));
+        second = store->InsertDueDate(due("A", 200, QDate(2004, 5, 31)));
+        waiting = store->InsertDueDate(due("A", 300, QDate(2004, 6, 30), "C0002"));
+        store->IncludeInBatch(first, code, "B1");
+        store->IncludeInBatch(second, code, "B1");
+        // Semprulo registers the batch as registration 12.
+        db.exec("UPDATE RIBAT SET NREG = 12 WHERE CODICEUNIC = ?", {code});
+    }
+
+    // What the batches ask of the bank, as stored.
+    QString stored()
+    {
+        return db
+            .scalar("SELECT group_concat(x, ';') FROM (SELECT CHIAVE || '|' || IFNULL(PAGCONRIBA, '') || '|' || IMPORTO "
+                    "|| '|' || IFNULL(VALUTA, '') || '|' || IFNULL(CCINTERESS, '') || '|' || IFNULL(CHIAVEACC, '') AS x "
+                    "FROM SCADENZE UNION ALL SELECT CODICEUNIC || '|' || VALUTAEI || '|' || IFNULL(NREG, '') FROM RIBAT "
+                    "ORDER BY 1)")
+            .toString();
+    }
+
+    QStringList warnings() const { return ui.texts(ScriptedUserInteraction::Shown::Warning); }
+
+    // "Varia" on a due date with a change typed into the entry form, then
+    // "Registra e esci": whether the form was still open afterwards.
+    bool varia(const QString &key, const std::function<void(TWInseScad &)> &change)
+    {
+        clickRow(key);
+        bool keptOpen = false;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            change(f);
+            click(f.BRegistra);
+            keptOpen = f.isVisible();
+            if (keptOpen)
+                click(f.BEsci);
+        });
+        click(reg->BVaria);
+        return keptOpen;
+    }
+
+    QString code, other, first, second, waiting;
+};
+
+TEST_F(RegisteredBatchTest, EveryCommandThatChangesWhatItAsksOfTheBankIsRefusedAsItsDeletion)
+{
+    TWScadenze &w = open();
+    ASSERT_EQ(w.CurrentBatchCode(), code);
+    const QString before = stored();
+    ui.yesNoAnswers = {true};
+
+    // Deleting the batch with its navigator: the message every command below gives.
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    w.DBNavigator2->clickButton(ui::DBNavigator::Delete);
+    EXPECT_EQ(warnings(), QStringList{Refused});
+    w.PageControl1->setCurrentIndex(0);
+    QApplication::processEvents();
+
+    struct Command {
+        const char *name;
+        std::function<void()> run;
+    };
+    const auto typeCode = [](const QString &text) {
+        return [text](TWInseScad &f) { typeInto(f.DBComboBox3->lineEdit(), text); };
+    };
+    const Command commands[] = {
+        {"Includi", [&] { clickRow(waiting), w.Inseriscinelladistinta1->trigger(); }},
+        {"Includi in un'altra distinta",
+         [&] {
+             w.QRiba->next();
+             ASSERT_EQ(w.CurrentBatchCode(), other);
+             clickRow(first);
+             w.Inseriscinelladistinta1->trigger();
+             w.QRiba->first();
+         }},
+        {"Includi tutte", [&] { clickRow(waiting), w.Includitutte1->trigger(); }},
+        {"Escludi", [&] { clickRow(first), w.Estraidalladistinta1->trigger(); }},
+        {"Escludi tutte", [&] { w.Escluditutte1->trigger(); }},
+        {"Pagamento diverso da Ri.Ba.",
+         [&] { clickRow(second), w.ImpostacomescadenzaconpagamentodiversodaRiBa1->trigger(); }},
+        {"Cancella", [&] { clickRow(second), click(w.BCancella); }},
+        {"Varia: importo",
+         [&] { EXPECT_TRUE(varia(first, [](TWInseScad &f) { typeInto(f.EditIMPORTO, "150"); })); }},
+        {"Varia: valuta",
+         [&] {
+             EXPECT_TRUE(varia(first, [](TWInseScad &f) {
+                 f.DBComboBox1->setFocus();
+                 QTest::keyClick(f.DBComboBox1, Qt::Key_Up);
+                 EXPECT_EQ(f.DBComboBox1->currentText(), "L");
+             }));
+         }},
+        {"Varia: fuori dalla distinta", [&] { EXPECT_TRUE(varia(second, typeCode(QStringLiteral("RI. BA.")))); }},
+        {"Varia: nella distinta", [&] { EXPECT_TRUE(varia(waiting, typeCode(code))); }},
+        {"Inserisci nella distinta",
+         [&] {
+             bool keptOpen = false;
+             driver.scripts.push_back([&](QDialog &d) {
+                 auto &f = static_cast<TWInseScad &>(d);
+                 typeInto(f.EditIMPORTO, "50");
+                 typeInto(f.RxDBComboEdit1, "C0002");
+                 regtest::tick(f.RGTipo->button(0));
+                 typeInto(f.DBComboBox3->lineEdit(), code);
+                 click(f.BRegistra);
+                 keptOpen = f.isVisible();
+             });
+             click(w.BInserisci);
+             EXPECT_TRUE(keptOpen);
+         }},
+        {"Valuta della distinta",
+         [&] {
+             w.PageControl1->setCurrentIndex(1);
+             QApplication::processEvents();
+             w.DBNavigator2->clickButton(ui::DBNavigator::Edit);
+             w.QRiba->fieldByName("VALUTAEI").setValue("I");
+             w.DBNavigator2->clickButton(ui::DBNavigator::Post);
+             if (w.QRiba->isEditing())
+                 w.DBNavigator2->clickButton(ui::DBNavigator::Cancel);
+             w.PageControl1->setCurrentIndex(0);
+             QApplication::processEvents();
+         }},
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.name);
+        ui.clear();
+        ui.yesNoAnswers = {true, true};
+        c.run();
+        EXPECT_EQ(warnings(), QStringList{Refused});
+        // Refused before any question: nothing to confirm for a change that cannot be made.
+        EXPECT_TRUE(ui.texts(ScriptedUserInteraction::Shown::Question).isEmpty());
+        EXPECT_EQ(stored(), before);
+    }
+
+    // What is not asked of the bank may still change: the description.
+    ui.clear();
+    EXPECT_FALSE(varia(first, [](TWInseScad &f) { typeInto(f.EditDESC1, "FATTURA 15 RIVISTA"); }));
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_EQ(store->DueDate(first)->value("DESC1").toString(), "FATTURA 15 RIVISTA");
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(RegisteredBatchTest, WhatHappensLaterToItsDueDatesIsStillRecorded)
+{
+    TWScadenze &w = open();
+    const QString before = stored();
+
+    // "Imposta come pagata", asked about as for every batch.
+    clickRow(first);
+    ui.yesNoAnswers = {true};
+    w.Impostacomepagata1->trigger();
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_DOUBLE_EQ(store->PaidAmount(first), 100);
+    EXPECT_EQ(store->DueDate(first)->value("STATOPAG").toString(), "T");
+
+    // A payment typed on the second page, then removed: unpaid again.
+    clickRow(second);
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    ui.yesNoAnswers = {true};
+    driver.scripts.push_back([](QDialog &d) {
+        auto &f = static_cast<TWInsePagRisc &>(d);
+        typeInto(f.EditIMPORTO, "80");
+        click(f.BRegistra);
+    });
+    click(w.BInserisci);
+    EXPECT_DOUBLE_EQ(store->PaidAmount(second), 80);
+    EXPECT_EQ(store->DueDate(second)->value("STATOPAG").toString(), "P");
+    ui.yesNoAnswers = {true};
+    click(w.BCancella);
+    EXPECT_DOUBLE_EQ(store->PaidAmount(second), 0);
+    EXPECT_EQ(store->DueDate(second)->value("STATOPAG").toString(), "N");
+    EXPECT_TRUE(warnings().isEmpty());
+    // The batch asks the bank for what it asked.
+    EXPECT_EQ(store->BatchDueDates(code).size(), 2);
+    EXPECT_EQ(stored(), before);
+}
+
+} // namespace
