@@ -58,7 +58,8 @@ public:
             // A pop-up, another window or this one closing is no leaving:
             // the text waits for the person to come back.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason || !m_edit->window()->isVisible())
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason
+                || !m_edit->window()->isVisible())
                 break;
             if (!accept() && reason == Qt::MouseFocusReason)
                 holdTheClick();

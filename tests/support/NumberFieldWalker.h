@@ -304,7 +304,8 @@ private:
                             return cleanLabel(l->text());
             } else if (layout) {
                 for (int i = layout->indexOf(w) - 1; i >= 0; --i)
-                    if (auto *l = qobject_cast<QLabel *>(layout->itemAt(i)->widget()); l && !cleanLabel(l->text()).isEmpty())
+                    if (auto *l = qobject_cast<QLabel *>(layout->itemAt(i)->widget());
+                        l && !cleanLabel(l->text()).isEmpty())
                         return cleanLabel(l->text());
             }
         }
@@ -635,10 +636,10 @@ private:
         const QString quoted = said.join(QStringLiteral(" / "));
         if (name.isEmpty() && (t.label.isEmpty() || !namesField(message, t.label)))
             wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
+        else if (!name.isEmpty() && !readableIn(window, t, name) && name == storedName(t))
+            wrong << QStringLiteral("il messaggio \"%1\" nomina il campo registrato, non l'etichetta").arg(quoted);
         else if (!name.isEmpty() && !readableIn(window, t, name))
-            wrong << (name == storedName(t)
-                          ? QStringLiteral("il messaggio \"%1\" nomina il campo registrato, non l'etichetta").arg(quoted)
-                          : QStringLiteral("il messaggio \"%1\" nomina «%2», che nella finestra non si legge").arg(quoted, name));
+            wrong << QStringLiteral("il messaggio \"%1\" nomina «%2», che nella finestra non si legge").arg(quoted, name);
         else if (!t.label.isEmpty() && !namesField(message, t.label))
             wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
     }

@@ -204,8 +204,8 @@ TEST(FieldCaption, ARefusalNamesTheLabelThePersonReadsBesideTheField)
         field->selectAll();
         typeText(field, QStringLiteral("12a"));
         pressKey(field, Qt::Key_Return);
-        EXPECT_EQ(answers.texts().join(u'|').toStdString(),
-                  QStringLiteral("«%1»: «12a» non è un numero valido.").arg(QString::fromUtf8(c.named)).toStdString());
+        const QString said = QStringLiteral("«%1»: «12a» non è un numero valido.").arg(QString::fromUtf8(c.named));
+        EXPECT_EQ(answers.texts().join(u'|').toStdString(), said.toStdString());
     }
 }
 
