@@ -79,7 +79,7 @@ TFIntIVA::TFIntIVA(TDM &dm, platform::IUserInteraction *ui, int year, const QStr
     credit->addWidget(creditLabel);
     RxCredito = new QLineEdit(this);
     RxCredito->setObjectName(QStringLiteral("RxCredito"));
-    ::ui::makeNumberEdit(RxCredito);
+    ::ui::makeRefusingNumberEdit(RxCredito, ui);
     creditLabel->setBuddy(RxCredito);
     RxCredito->setText(QStringLiteral("0,00"));
     credit->addWidget(RxCredito);

@@ -6,6 +6,7 @@
 #include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 #include "ui/DatasetGrid.h"
+#include "ui/FieldCaption.h"
 #include "ui/NumberCellDelegate.h"
 
 #include <QHBoxLayout>
@@ -231,7 +232,7 @@ void TFWizard::cellEdited(int row, int column)
             showLines();
             Grid->setCurrentCell(row, column);
             if (m_ui)
-                m_ui->showWarning(platform::NotANumberMessage(Grid->horizontalHeaderItem(column)->text(), text));
+                m_ui->showWarning(platform::NotANumberMessage(::ui::fieldCaption(*Grid->model(), column), text));
             return;
         }
     }

@@ -166,7 +166,7 @@ TFVarList::TFVarList(CatalogHost &host, QWidget *parent) : QDialog(parent), m_ho
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    ui::makeNumberEdit(Edit3);
+    ui::makeRefusingNumberEdit(Edit3, host.ui);
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setValue(0);
@@ -195,7 +195,7 @@ void TFVarList::BitBtn1Click()
         return;
     const std::optional<double> percent = platform::ReadTypedNumber(Edit3->text());
     if (!percent) {
-        ui::showError(m_host.ui, platform::NotANumberMessage(QStringLiteral("% variazione"), Edit3->text()));
+        ui::showError(m_host.ui, platform::NotANumberMessage(ui::fieldCaption(Edit3), Edit3->text()));
         Edit3->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "pricelistimport/TWScegliLimiti.h"
 #include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/FieldCaption.h"
 #include "ui/NumberBox.h"
 
 #include <QApplication>
@@ -293,7 +294,7 @@ void TFImpList::gridCellChanged(int row, int column)
         // A position typed as every number is; a text that is no position is
         // refused naming its column, and the position it had stays.
         int &target = column == ColDal ? r.Dal : r.Al;
-        const QString name = DBGrid1->horizontalHeaderItem(column)->text();
+        const QString name = ::ui::fieldCaption(*DBGrid1->model(), column);
         const std::optional<double> v = platform::ReadTypedNumber(text);
         if (v && *v >= 0 && *v <= 999999 && *v == std::floor(*v))
             target = int(*v);

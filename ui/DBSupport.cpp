@@ -162,28 +162,6 @@ QVariant parseInput(const Field &field, const QString &text, const QString &capt
     }
 }
 
-QString fieldCaption(const QWidget *widget)
-{
-    if (!widget)
-        return {};
-    auto clean = [](QString text) {
-        text.remove(QLatin1Char('&'));
-        text = text.trimmed();
-        if (text.endsWith(QLatin1Char(':')))
-            text.chop(1);
-        return text.trimmed();
-    };
-    if (const QWidget *parent = widget->parentWidget())
-        if (auto *form = qobject_cast<QFormLayout *>(parent->layout()))
-            if (auto *label = qobject_cast<QLabel *>(form->labelForField(const_cast<QWidget *>(widget))))
-                return clean(label->text());
-    if (const QWidget *window = widget->window())
-        for (const QLabel *label : window->findChildren<QLabel *>())
-            if (label->buddy() == widget)
-                return clean(label->text());
-    return widget->accessibleName().trimmed();
-}
-
 bool isRightAligned(const Field &field)
 {
     return engine::isNumericType(field.type());

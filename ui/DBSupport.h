@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/FieldCaption.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -28,11 +30,6 @@ QString editText(const engine::Field &field, const QVariant &value);
 // Throws engine::EngineError with an Italian message that names the field
 // (`caption`, else the field's label) when the text is not valid.
 QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {});
-
-// The name a person sees for an input widget: the text of the label that is
-// its buddy or stands beside it in a form layout, else its accessible name;
-// empty when it has none.
-QString fieldCaption(const QWidget *widget);
 
 // Whether values of the field are shown right-aligned (numbers).
 bool isRightAligned(const engine::Field &field);

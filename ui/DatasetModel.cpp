@@ -439,7 +439,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (role == Qt::CheckStateRole)
             v = value.toInt() == Qt::Checked;
         else if (value.typeId() == QMetaType::QString)
-            v = parseInput(*f, value.toString(), headerData(index.column(), Qt::Horizontal).toString());
+            v = parseInput(*f, value.toString(), fieldCaption(*this, index.column()));
         ds->edit();
         f->setValue(v);
     });

@@ -35,7 +35,7 @@ void NumberCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     if (!text.trimmed().isEmpty() && !platform::ReadTypedNumber(text)) {
         m_refusing = true;
         edit->setText(model->data(index, Qt::EditRole).toString());
-        showError(m_ui, platform::NotANumberMessage(model->headerData(index.column(), Qt::Horizontal).toString(), text));
+        showError(m_ui, platform::NotANumberMessage(fieldCaption(*model, index.column()), text));
         m_refusing = false;
         return;
     }

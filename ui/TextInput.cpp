@@ -1,6 +1,13 @@
 #include "ui/TextInput.h"
 
+#include "platform/NumberText.h"
+#include "ui/DBSupport.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace ui {
 
@@ -28,6 +35,103 @@ void makeNumberEdit(QLineEdit *edit)
 {
     edit->setValidator(nullptr);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+namespace {
+
+// Watches a number edit: keeps the text it had when the person came in, and
+// puts it back when what was typed is no number.
+class NumberRefusal : public QObject {
+public:
+    NumberRefusal(QLineEdit *edit, platform::IUserInteraction *ui) : QObject(edit), m_edit(edit), m_ui(ui)
+    {
+        m_kept = edit->text();
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_kept = m_edit->text();
+            break;
+        case QEvent::FocusOut: {
+            // A pop-up, another window or this one closing is no leaving:
+            // the text waits for the person to come back.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason
+                || !m_edit->window()->isVisible())
+                break;
+            if (!accept() && reason == Qt::MouseFocusReason)
+                holdTheClick();
+            break;
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !accept()) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // Takes the text, or refuses it; false when refused.
+    bool accept()
+    {
+        const QString typed = m_edit->text();
+        if (typed.trimmed().isEmpty() || platform::ReadTypedNumber(typed)) {
+            m_kept = typed;
+            return true;
+        }
+        // The text goes back before the message, so that the focus leaving
+        // for the message finds nothing more to refuse.
+        m_edit->setText(m_kept);
+        showError(m_ui, platform::NotANumberMessage(fieldCaption(m_edit), typed));
+        return false;
+    }
+
+    // The click that took the keyboard from a refused text goes no further
+    // (the button it fell on is not pressed), and the keyboard comes back.
+    void holdTheClick()
+    {
+        auto *hold = new PressHold(m_edit);
+        qApp->installEventFilter(hold);
+        QTimer::singleShot(0, hold, &QObject::deleteLater);
+        QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(Qt::OtherFocusReason); });
+    }
+
+    // Eats the mouse press being delivered; gone when the event loop runs again.
+    class PressHold : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (m_held || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+                return false;
+            m_held = true;
+            return true;
+        }
+
+    private:
+        bool m_held = false;
+    };
+
+    QLineEdit *m_edit;
+    platform::IUserInteraction *m_ui;
+    QString m_kept;
+};
+
+} // namespace
+
+void makeRefusingNumberEdit(QLineEdit *edit, platform::IUserInteraction *ui)
+{
+    makeNumberEdit(edit);
+    edit->installEventFilter(new NumberRefusal(edit, ui));
 }
 
 } // namespace ui

@@ -4,6 +4,10 @@
 
 class QLineEdit;
 
+namespace platform {
+class IUserInteraction;
+}
+
 namespace ui {
 
 // Turns the letters a to z upper case as they are typed (other letters stay
@@ -23,5 +27,10 @@ void makeUpperCase(QLineEdit *edit);
 // refuses what it cannot read (so a letter typed by mistake is not dropped
 // unseen, and "1.000.000" stays as typed).
 void makeNumberEdit(QLineEdit *edit);
+// A number edit that refuses, when it is left or Enter is pressed, a text
+// that is no number: the message names the field (fieldCaption), the text it
+// had before comes back, and a refused Enter goes no further (the dialog's
+// default button is not pressed). An empty text is taken.
+void makeRefusingNumberEdit(QLineEdit *edit, platform::IUserInteraction *ui);
 
 } // namespace ui

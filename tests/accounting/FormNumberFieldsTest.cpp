@@ -1,12 +1,18 @@
 // Every number field of the accounting program, walked with one table of
 // typed texts: the guided entry's amounts (opened by "Nuova" on a template
-// causal), the registration editor's grid, the VAT period's credit and the
-// print options, each worked as a person works them.
+// causal), the VAT document (by "Nuova" on a sales invoice), the registration
+// editor's grid, the causals and their templates, the payments to register,
+// the VAT period's credit and the print options, each worked as a person
+// works them.
 
 #include "AccountingFixture.h"
+#include "ImportFixture.h"
 
 #include "accounting/ReportOutput.h"
+#include "accounting/TFCausali.h"
+#include "accounting/TFFattura.h"
 #include "accounting/TFIntIVA.h"
+#include "accounting/TFPagReg.h"
 #include "accounting/TFSelConto.h"
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TFWizard.h"
@@ -29,15 +35,6 @@
 using namespace acctfixture;
 
 namespace {
-
-// Fields that still read a typed number their own way, to be taken off as
-// they move onto the one reading (the walker says when one no longer fails).
-// The registration number refuses a text naming the stored field
-// («NRegBol»); the previous VAT credit keeps a text that is no number until
-// OK; the preview's zoom refuses a text without naming itself.
-const QStringList accountingFieldsNotYetOnTheOneReading =
-    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("ENRegBol"), QStringLiteral("RxCredito"),
-                                                    QStringLiteral("Zoom")});
 
 // Semprulo's main window on a small chart with a two-line template causal.
 struct AcctNumberWindow : Fixture {
@@ -64,7 +61,6 @@ struct AcctNumberWindow : Fixture {
         window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
         window->show();
         walker.readMessagesFrom(ws->ui);
-        walker.knownGaps = accountingFieldsNotYetOnTheOneReading;
     }
     ~AcctNumberWindow()
     {
@@ -74,6 +70,12 @@ struct AcctNumberWindow : Fixture {
     void expectNoFailures()
     {
         testsupport::expectEveryFieldReadsAlike(walker);
+    }
+    void expectWalked(const QStringList &names)
+    {
+        for (const QString &n : names)
+            EXPECT_TRUE(walker.walkedNames().contains(n)) << n.toStdString() << " not walked; walked:\n"
+                                                          << walker.walked.join(u'\n').toStdString();
     }
 };
 
@@ -112,6 +114,92 @@ TEST(FormNumberFields, TheGuidedEntryReadsEveryTypedAmountAlike)
     QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
     EXPECT_TRUE(walked);
     EXPECT_TRUE(f.walker.walkedNames().contains("Grid.Dare")) << f.walker.walked.join(u'\n').toStdString();
+    f.expectNoFailures();
+}
+
+// "Nuova" on a sales invoice: the VAT document's rows, one added with "+".
+TEST(FormNumberFields, TheVatDocumentReadsEveryTypedAmountAlike)
+{
+    AcctNumberWindow f;
+    bool walked = false;
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("01) Fattura di VENDITA"));
+            QTest::keyClicks(c->Edit1, "15");
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        } else if (auto *v = qobject_cast<accounting::TFFattura *>(&d)) {
+            walked = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(v));
+            QTest::mouseClick(v->BAggiungi, Qt::LeftButton);
+            // The row's amount opens for typing; Escape leaves it to the walk.
+            if (QWidget *editor = QApplication::focusWidget(); editor && v->Grid->isAncestorOf(editor))
+                QTest::keyClick(editor, Qt::Key_Escape);
+            f.walker.tableColumns["Grid"] = QStringList{"Imponibile", "% IVA", "IVA", "% Non ded."};
+            for (const char *column : {"Grid.Imponibile", "Grid.% IVA", "Grid.IVA", "Grid.% Non ded."})
+                f.walker.limits[column].decimals = 2;
+            f.walker.walk(d);
+            QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
+        }
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_TRUE(walked);
+    f.expectWalked({"Grid.Imponibile", "Grid.% IVA", "Grid.IVA", "Grid.% Non ded."});
+    f.expectNoFailures();
+}
+
+// "Causali contabili": the causals' list and, on the other tab, the template's lines.
+TEST(FormNumberFields, TheCausalsAndTheirTemplatesReadEveryTypedNumberAlike)
+{
+    AcctNumberWindow f;
+    // A causal is a number from 20 to 80.
+    f.walker.limits["DBGrid1.Causale"] = {20.0, 80.0, 0, false};
+    bool walked = false;
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (qobject_cast<accounting::TFCausali *>(&d)) {
+            walked = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            f.walker.walk(d);
+        }
+        d.reject();
+        return d.result();
+    };
+    f.window->Causalicontabili1->trigger();
+    EXPECT_TRUE(walked);
+    f.expectWalked({"DBGrid1.Causale"});
+    f.expectNoFailures();
+}
+
+// "Importazione pagamenti": the amount to register, typed in the list.
+TEST(FormNumberFields, ThePaymentsToRegisterReadEveryTypedAmountAlike)
+{
+    AcctNumberWindow f;
+    seedDueDates(f.ws->db);
+    f.ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01'), "
+                  "('FF', 'Fattura fornitore', '03')");
+    // The amount is registered without its sign, which the causal gives.
+    f.walker.tableColumns["Grid"] = QStringList{"Importo"};
+    f.walker.limits["Grid.Importo"].decimals = 2;
+    f.walker.limits["Grid.Importo"].negatives = false;
+    bool walked = false;
+    f.window->execDialog = [&](QDialog &d) {
+        d.show();
+        if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
+            walked = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            EXPECT_GT(w->Grid->rowCount(), 0);
+            f.walker.walk(d);
+        }
+        d.reject();
+        return d.result();
+    };
+    f.window->Importazionepagamenti1->trigger();
+    EXPECT_TRUE(walked);
+    f.expectWalked({"Grid.Importo"});
     f.expectNoFailures();
 }
 
@@ -171,7 +259,8 @@ TEST(FormNumberFields, TheVatPeriodAndThePrintOptionsReadEveryTypedNumberAlike)
     EXPECT_EQ(modal.seen.size(), 1);
     EXPECT_TRUE(preview);
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
-    EXPECT_TRUE(f.walker.walkedNames().contains("RxCredito")) << f.walker.walked.join(u'\n').toStdString();
+    // "Scelta intervallo" and "Impostazioni di STAMPA".
+    f.expectWalked({"RxCredito", "ETop", "EHeading", "ELines", "EBottom", "ELastPage", "Zoom"});
     f.expectNoFailures();
 }
 

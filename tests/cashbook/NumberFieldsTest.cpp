@@ -20,10 +20,6 @@ using namespace cashtest;
 
 namespace {
 
-// Fields that still read a typed number their own way, to be taken off as
-// they move onto the one reading (the walker says when one no longer fails).
-const QStringList cashFieldsNotYetOnTheOneReading;
-
 struct CashWindow {
     CashData d;
     testsupport::TempDir prg;
@@ -31,11 +27,7 @@ struct CashWindow {
     std::unique_ptr<TFContab> w;
     testsupport::NumberFieldWalker walker;
 
-    CashWindow()
-    {
-        walker.readMessagesFrom(ui);
-        walker.knownGaps = cashFieldsNotYetOnTheOneReading;
-    }
+    CashWindow() { walker.readMessagesFrom(ui); }
     void start()
     {
         w = std::make_unique<TFContab>(d.db, CassolvaFolders{prg.path(), "Cassolva", {}}, ui);

@@ -10,19 +10,12 @@
 
 namespace {
 
-// Fields that still read a typed number their own way, to be taken off as
-// they move onto the one reading (the walker says when one no longer fails).
-// "% variazione" keeps a text that is no number until the tool runs.
-const QStringList catalogFieldsNotYetOnTheOneReading =
-    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("Edit3")});
-
 class CatalogNumberFields : public WindowFixture {
 protected:
     void SetUp() override
     {
         WindowFixture::SetUp();
         walker.readMessagesFrom(answers);
-        walker.knownGaps = catalogFieldsNotYetOnTheOneReading;
     }
     // A driver that walks the window and closes it without keeping anything.
     Driver walkAndLeave(bool *seen)

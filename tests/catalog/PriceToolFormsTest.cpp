@@ -55,9 +55,12 @@ TEST_F(PriceToolForms, TheListOffersOnlyThePriceToolsAndVariesARangeByAPercentag
             EXPECT_EQ(form.windowTitle(), "Variazione listino interno");
             type(form.Edit1, QStringLiteral("cavo"));
             type(form.Edit2, QStringLiteral("CAVO3G25"));
+            // Refused on leaving the field, which shows again what it had.
             type(form.Edit3, QStringLiteral("dieci"));
-            click(form, "BitBtn1");
             EXPECT_EQ(warnings(), QStringList{"«% variazione»: «dieci» non è un numero valido."});
+            EXPECT_EQ(form.Edit3->text(), QString());
+            click(form, "BitBtn1");
+            EXPECT_EQ(warnings().last(), "«% variazione»: manca il numero.");
             EXPECT_DOUBLE_EQ(listPrice("CAVO3G15"), 1.20);
             type(form.Edit3, QStringLiteral("-10 %"));
             click(form, "BitBtn1");

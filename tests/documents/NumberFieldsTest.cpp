@@ -1,28 +1,25 @@
 // Every number field of the document windows, walked with one table of typed
-// texts: each window is opened from its menu command on a document of the
-// sample company, and each field must read "1,5", "1.5", "1.234,50",
-// "1.000.000" ... the same way and refuse "12a" and "1,2,3".
+// texts: each window (the report wizard and its designer too) is opened from
+// its menu command on a document of the sample company, and each field must
+// read "1,5", "1.5", "1.234,50", "1.000.000" ... the same way and refuse "12a"
+// and "1,2,3".
 
 #include "DocumentsFixture.h"
 
+#include "printing/CustomerReports.h"
 #include "printing/TFStampaDoc.h"
 #include "reports/ReportDialogs.h"
+#include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "reports/TFWizReport.h"
 #include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/NumberFieldWalker.h"
 
 #include <QFile>
+#include <QPushButton>
 
 namespace {
-
-// Fields that still read a typed number their own way, to be taken off as
-// they move onto the one reading (the walker says when one no longer fails).
-// A bound field's refusal names the stored field («IMP2») where the person
-// reads another label; the print form's rows box refuses a text without
-// naming itself.
-const QStringList documentFieldsNotYetOnTheOneReading =
-    testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EditIMP2"), QStringLiteral("RxSpinEdit1")});
 
 class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:
@@ -38,7 +35,6 @@ protected:
         start();
         answers.clear();
         walker.readMessagesFrom(answers);
-        walker.knownGaps = documentFieldsNotYetOnTheOneReading;
     }
 
     // Opens the window of a command, walks it and leaves it with its cancel button.
@@ -125,6 +121,43 @@ TEST_F(DocumentNumberFieldsTest, TheCustomerReportsReadTheirYearAlike)
     }
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
     expectWalked({QStringLiteral("Anno")});
+    expectNoFailures();
+}
+
+// The report wizard of "Totale al cliente" and the designer its "Modifica
+// report" opens, on a text of a new band.
+TEST_F(DocumentNumberFieldsTest, TheReportWizardAndTheDesignerReadEveryTypedNumberAlike)
+{
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    QStringList seen;
+    dialogs.onModal = [&](QDialog &d) {
+        seen << QString::fromLatin1(d.metaObject()->className()).section(QStringLiteral("::"), -1);
+        d.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        if (auto *report = qobject_cast<printing::TFTotCli *>(&d)) {
+            QTest::mouseClick(report->Stampa, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        }
+        if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d)) {
+            walker.walk(d);
+            QTest::mouseClick(wizard->ModificaReport, Qt::LeftButton);
+        } else if (auto *designer = qobject_cast<reports::TFDesigner *>(&d)) {
+            designer->NewBandType->setCurrentIndex(designer->NewBandType->findText(QStringLiteral("Riepilogo")));
+            QTest::mouseClick(designer->AddBandButton, Qt::LeftButton);
+            QTest::mouseClick(designer->AddLabelButton, Qt::LeftButton);
+            walker.walk(d);
+        }
+        d.hide();
+        return int(QDialog::Rejected);
+    };
+    trigger("ReportTotaliCliente");
+    EXPECT_EQ(seen, (QStringList{"TFTotCli", "TFWizReport", "TFDesigner"}));
+    expectWalked({QStringLiteral("BandHeight"), QStringLiteral("ItemX"), QStringLiteral("ItemY"),
+                  QStringLiteral("ItemWidth"), QStringLiteral("ItemHeight"), QStringLiteral("FontSize")});
     expectNoFailures();
 }
 

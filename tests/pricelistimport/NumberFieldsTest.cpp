@@ -14,9 +14,6 @@ TEST_F(ImportNumberFields, TheImportWindowReadsEveryTypedNumberAlike)
     auto form = showForm();
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(ui);
-    // Not yet on the one reading: the first line's box refuses a text
-    // without naming itself.
-    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("SpinRiga")});
     // "Visualizza dettagli importazione >>" shows the settings of the file.
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QApplication::processEvents();

@@ -12,7 +12,9 @@
 //   - a comma is the decimal mark, points before it group thousands;
 //   - with no comma, one point is the decimal mark, several group thousands;
 //   - a sign, spaces and a trailing "%" or "€" are allowed;
-//   - anything else is refused with a message, and the field keeps its value.
+//   - anything else is refused with a message, and the field keeps its value;
+//     the message names the field by a text the person reads in the window
+//     (its label, the column's title), never by nothing or the stored name.
 // Each case that a field gets wrong becomes one line of `failures`, naming
 // the window, the field, the text typed, what is shown and what is held.
 
@@ -30,6 +32,7 @@
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QIntValidator>
 #include <QLabel>
@@ -293,20 +296,21 @@ private:
                 grid->getItemPosition(grid->indexOf(w), &row, &col, &rs, &cs);
                 for (int c = col - 1; c >= 0; --c)
                     if (QLayoutItem *item = grid->itemAtPosition(row, c))
-                        if (auto *l = qobject_cast<QLabel *>(item->widget()))
+                        if (auto *l = qobject_cast<QLabel *>(item->widget()); l && !cleanLabel(l->text()).isEmpty())
                             return cleanLabel(l->text());
                 if (row > 0)
                     if (QLayoutItem *item = grid->itemAtPosition(row - 1, col))
-                        if (auto *l = qobject_cast<QLabel *>(item->widget()))
+                        if (auto *l = qobject_cast<QLabel *>(item->widget()); l && !cleanLabel(l->text()).isEmpty())
                             return cleanLabel(l->text());
             } else if (layout) {
                 for (int i = layout->indexOf(w) - 1; i >= 0; --i)
-                    if (auto *l = qobject_cast<QLabel *>(layout->itemAt(i)->widget()))
+                    if (auto *l = qobject_cast<QLabel *>(layout->itemAt(i)->widget());
+                        l && !cleanLabel(l->text()).isEmpty())
                         return cleanLabel(l->text());
             }
         }
         if (auto *edit = qobject_cast<ui::DBEdit *>(w))
-            if (edit->field())
+            if (edit->field() && edit->field()->displayLabel() != edit->field()->name())
                 return edit->field()->displayLabel();
         if (!w->accessibleName().isEmpty())
             return w->accessibleName();
@@ -581,6 +585,65 @@ private:
         return false;
     }
 
+    // The name a refusal gives the field: the «…» that opens it.
+    static QString nameIn(const QString &message)
+    {
+        static const QRegularExpression opening(QStringLiteral("^«([^»]+)»:"));
+        const QRegularExpressionMatch m = opening.match(message.trimmed());
+        return m.hasMatch() ? cleanLabel(m.captured(1)) : QString();
+    }
+
+    // Whether a name is a text the person reads in the window: a label, a
+    // group's or a tab's title, a column's title, the window's title, or the
+    // field's own accessible name or tool tip.
+    static bool readableIn(QWidget &window, const Target &t, const QString &name)
+    {
+        QStringList texts{window.windowTitle(), t.widget ? t.widget->accessibleName() : QString(),
+                          t.widget ? t.widget->toolTip() : QString()};
+        for (QLabel *l : window.findChildren<QLabel *>())
+            texts << l->text();
+        for (QGroupBox *g : window.findChildren<QGroupBox *>())
+            texts << g->title();
+        for (QTabWidget *tabs : window.findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i)
+                texts << tabs->tabText(i);
+        for (QAbstractItemView *view : window.findChildren<QAbstractItemView *>())
+            if (QAbstractItemModel *m = view->model())
+                for (int c = 0; c < m->columnCount(); ++c)
+                    texts << m->headerData(c, Qt::Horizontal).toString();
+        for (const QString &text : texts)
+            if (cleanLabel(text) == name)
+                return true;
+        return false;
+    }
+
+    // The name of the field as it is stored, for a bound field or a grid cell.
+    static QString storedName(const Target &t)
+    {
+        if (t.kind == Kind::Cell)
+            return t.name.section(u'.', -1);
+        if (auto *edit = qobject_cast<ui::DBEdit *>(t.widget); edit && edit->field())
+            return edit->field()->name();
+        return {};
+    }
+
+    // A refusal names the field by the label the person reads: never by
+    // nothing, never by the stored field name or another text not shown.
+    static void checkNaming(QWidget &window, const Target &t, const QStringList &said, QStringList &wrong)
+    {
+        const QString message = said.join(u' ');
+        const QString name = nameIn(said.first());
+        const QString quoted = said.join(QStringLiteral(" / "));
+        if (name.isEmpty() && (t.label.isEmpty() || !namesField(message, t.label)))
+            wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
+        else if (!name.isEmpty() && !readableIn(window, t, name) && name == storedName(t))
+            wrong << QStringLiteral("il messaggio \"%1\" nomina il campo registrato, non l'etichetta").arg(quoted);
+        else if (!name.isEmpty() && !readableIn(window, t, name))
+            wrong << QStringLiteral("il messaggio \"%1\" nomina «%2», che nella finestra non si legge").arg(quoted, name);
+        else if (!t.label.isEmpty() && !namesField(message, t.label))
+            wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
+    }
+
     static QString number(std::optional<double> v)
     {
         return v ? QString::number(*v, 'g', 15) : QStringLiteral("(vuoto)");
@@ -705,8 +768,8 @@ private:
                     wrong << QStringLiteral("rifiutato, doveva restare %1").arg(start);
                 if (takeMessages && said.isEmpty())
                     wrong << QStringLiteral("nessun messaggio");
-                else if (takeMessages && !t.label.isEmpty() && !namesField(said.join(u' '), t.label))
-                    wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(said.join(QStringLiteral(" / ")));
+                else if (takeMessages)
+                    checkNaming(window, t, said, wrong);
             }
             const QString gap = t.name + QLatin1Char('|') + c.text;
             if (wrong.isEmpty())

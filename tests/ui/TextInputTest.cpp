@@ -9,8 +9,10 @@
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +96,67 @@ TEST(TextInput, ANumberFieldReadsWhatIsTypedAndRefusesWhatIsNoNumber)
         f.t.cancel();
         EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 2.25) << typed; // never stored as 0
     }
+}
+
+// A plain number edit of a dialog refuses, on leaving and on Enter, what is
+// no number: the text it had comes back, and a refused Enter does not press
+// the dialog's OK.
+TEST(TextInput, APlainNumberEditRefusesWhatIsNoNumberAndEnterStaysInIt)
+{
+    platform::ScriptedUserInteraction answers;
+    QDialog dialog;
+    auto *credit = new QLineEdit(&dialog);
+    ui::makeRefusingNumberEdit(credit, &answers);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(QStringLiteral("Credito IVA precedente"), credit);
+    form->addRow(ok);
+    showActive(dialog);
+    auto retype = [&](const QString &text, Qt::Key leave) {
+        credit->setFocus();
+        credit->selectAll();
+        pressKey(credit, Qt::Key_Delete);
+        typeText(credit, text);
+        pressKey(credit, leave);
+    };
+    const struct {
+        const char *typed;
+        Qt::Key leave;
+        const char *shown;
+        const char *said;
+    } cases[] = {
+        {"1.234,50", Qt::Key_Tab, "1.234,50", nullptr},
+        {"12a", Qt::Key_Tab, "1.234,50", "«Credito IVA precedente»: «12a» non è un numero valido."},
+        {"1,2,3", Qt::Key_Return, "1.234,50", "«Credito IVA precedente»: «1,2,3» non è un numero valido."},
+        {"", Qt::Key_Tab, "", nullptr},
+        {"x", Qt::Key_Enter, "", "«Credito IVA precedente»: «x» non è un numero valido."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.clear();
+        retype(QString::fromUtf8(c.typed), c.leave);
+        EXPECT_EQ(credit->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(answers.texts().join(u'|').toStdString(), c.said ? c.said : "");
+        EXPECT_TRUE(dialog.isVisible());
+        if (c.leave != Qt::Key_Tab)
+            EXPECT_TRUE(credit->hasFocus());
+    }
+    // OK clicked on a text that is no number: refused once, OK is not
+    // pressed, and the keyboard is back in the field.
+    answers.clear();
+    credit->setFocus();
+    credit->selectAll();
+    typeText(credit, QStringLiteral("12a"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_EQ(answers.texts().join(u'|').toStdString(), "«Credito IVA precedente»: «12a» non è un numero valido.");
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return credit->hasFocus(); }));
+    // A number taken with Enter goes on to OK.
+    retype(QStringLiteral("-18,60"), Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(credit->text(), QStringLiteral("-18,60"));
 }
 
 TEST(TextInput, BoundEditorsWriteWhatIsTyped)

@@ -22,9 +22,6 @@ TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
     command->runModal = [this](QDialog &d) { return runDialog(d); };
     testsupport::NumberFieldWalker walker;
     walker.readMessagesFrom(answers);
-    // Not yet on the one reading: the site number's refusal names the
-    // stored field («NUMERO»), not "PROGR.".
-    walker.knownGaps = testsupport::NumberFieldWalker::refusedTexts({QStringLiteral("EdNumero")});
     bool seen = false;
     drivers.push_back([&](QDialog &d) {
         seen = true;
