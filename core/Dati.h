@@ -5,6 +5,7 @@
 #include "core/FieldUpdate.h"
 #include "core/PropertyList.h"
 #include "core/SqlGateway.h"
+#include "core/WorkingTotals.h"
 
 #include <QDate>
 #include <QHash>
@@ -102,6 +103,11 @@ public:
     int PMese() { return m_properties.getInt(QStringLiteral("PMese")); }
     void setPMese(int v) { m_properties.setInt(QStringLiteral("PMese"), v); }
 
+    // The open document's header values that a recalculation computed and
+    // that wait for the document's save.
+    WorkingTotals &workingTotals() { return m_workingTotals; }
+    const WorkingTotals &workingTotals() const { return m_workingTotals; }
+
     // Sets IsSemprulo and IsLombreto by the tables present in the data folder.
     void DetectModules();
 
@@ -168,6 +174,7 @@ private:
     int m_priceType = 1;
     ComponentRegistry m_components;
     SqlGateway m_gateway;
+    WorkingTotals m_workingTotals;
 };
 
 } // namespace core

@@ -197,6 +197,7 @@ struct DocumentStore::Header {
     QDate data;
     double totipo = 0;
     bool docRo = false;
+    bool calcolato = false;
 };
 
 DocumentStore::DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &locks, DocumentSession &session,
@@ -234,7 +235,7 @@ std::optional<DocumentStore::Header> DocumentStore::readHeader(qint64 numero)
 {
     engine::Statement &st = m_db.cached(
         QStringLiteral("SELECT rowid, NUMERO, ANNO, TIPODOC, NUMDOC, CODCLI, LISTINO, VALUTA, COD_CAUS, CCOMMESSA, "
-                       "DATA, TOTIPO, DOC_RO FROM %1 WHERE NUMERO = ?1 ORDER BY rowid LIMIT 1")
+                       "DATA, TOTIPO, DOC_RO, CALCOLATO FROM %1 WHERE NUMERO = ?1 ORDER BY rowid LIMIT 1")
             .arg(m_db.qualifiedName(m_db.table(HeaderTable))));
     st.bind(1, numero);
     if (!st.next()) {
@@ -255,6 +256,7 @@ std::optional<DocumentStore::Header> DocumentStore::readHeader(qint64 numero)
     h.data = engine::WriteRules::parseIsoDate(st.textValue(10));
     h.totipo = st.doubleValue(11);
     h.docRo = st.intValue(12) != 0;
+    h.calcolato = st.intValue(13) != 0;
     st.reset();
     return h;
 }
@@ -621,6 +623,8 @@ void DocumentStore::clearOpenDocument()
         m_session.window.setLinesGridVisible(false);
     // With no document open, nothing is left to be saved.
     m_session.SetModificato(false);
+    m_session.SetCalcolato(false);
+    m_dati.workingTotals().Clear();
 }
 
 void DocumentStore::loadWorkingCopy(qint64 numero)
@@ -689,6 +693,7 @@ bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &
     if (m_tmp.Documento->isActive() && m_tmp.Documento->isEditing())
         m_tmp.Documento->cancel();
     m_pending.clear(); // what was taken over and not saved is dropped with the working lines
+    m_dati.workingTotals().Clear(); // and so is what a recalculation computed
     const std::optional<Header> h = readHeader(numero);
     const QString table = m_db.table(HeaderTable).fileName;
     // Testing and taking the lock is one step: no other workstation can take it in between.
@@ -744,6 +749,9 @@ bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &
     if (m_session.window.setLinesGridVisible)
         m_session.window.setLinesGridVisible(true);
     m_session.SetModificato(false);
+    // Calculated as it was saved: a document calculated and saved is not
+    // calculated again before printing.
+    m_session.SetCalcolato(h->calcolato);
     m_session.SetControPartita(m_dati.GetDocCSP(h->tipodoc, h->codcli));
     showDocumentActions();
     return true;
@@ -764,6 +772,7 @@ bool DocumentStore::SaveDocument()
         return false; // the header is gone, or another workstation holds it
 
     const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
+    const WorkingTotals::Values totals = m_dati.workingTotals().For(nrInt);
     DeferredWarnings deferred(m_ui);
     bool underStock = false;
     struct WorkingUpdate {
@@ -776,8 +785,15 @@ bool DocumentStore::SaveDocument()
         auto tx = beginWrite(m_db, m_ui);
         UiRedirect redirect(m_tmp, &deferred);
 
-        RowWriter headerWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("CALCOLATO")});
+        // The header: whether it is calculated, and what recalculations
+        // computed since the last save, stored with the lines they go with.
+        QStringList headerFields{QStringLiteral("CALCOLATO")};
+        for (const auto &[field, value] : totals)
+            headerFields << field;
+        RowWriter headerWriter(m_db, m_db.table(HeaderTable), headerFields);
         headerWriter.set(0, m_session.Calcolato());
+        for (int i = 0; i < totals.size(); ++i)
+            headerWriter.set(i + 1, totals[i].second);
         headerWriter.update(header->rowid);
         step(QStringLiteral("header"));
 
@@ -916,6 +932,7 @@ bool DocumentStore::SaveDocument()
         step(QStringLiteral("commit"));
         tx->commit();
         m_pending.clear();
+        m_dati.workingTotals().Clear();
     } catch (const std::exception &e) {
         refreshBrowsing();
         if (m_ui)

@@ -122,14 +122,17 @@ public:
     // --- The open document ----------------------------------------------------------
     // Makes `numero` the open document: its lock taken in one step (refused
     // when another workstation holds it), the previous document's lock
-    // released, its lines loaded into the working copy, the session values set.
+    // released, its lines loaded into the working copy, the session values set
+    // (Calcolato as the header's CALCOLATO).
     bool OpenDocument(qint64 previous, qint64 numero, const QString &type, const QString &typeDescription,
                       bool vatInclusive);
     // Closes the open document without saving it: its lock released, its
     // working lines emptied and no document open (NrInt -1, unchanged), as
     // when the stored documents were replaced under it.
     void CloseDocument();
-    // Writes the open document's working lines back with their stock movements.
+    // Writes the open document's working lines back with their stock
+    // movements, and into its header CALCOLATO and the values its
+    // recalculations computed since the last save (TDati::workingTotals()).
     bool SaveDocument();
     // Deletes a stored document that no other workstation has open, taking
     // its lines' stock movements back. True when it was deleted.

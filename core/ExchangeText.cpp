@@ -217,4 +217,9 @@ QString Text(const engine::Field &field)
     return field.asString();
 }
 
+QString Text(const engine::Field &field, const QVariant &value)
+{
+    return engine::Field::text(value.isNull() ? QVariant() : field.normalized(value));
+}
+
 } // namespace core::ExchangeText

@@ -40,5 +40,7 @@ bool Assign(engine::Field &field, const QString &text);
 // The field's value as the files write it ("." as decimal point, dates
 // dd/MM/yyyy, True/False, empty for empty).
 QString Text(const engine::Field &field);
+// Another value of the field, written the same way.
+QString Text(const engine::Field &field, const QVariant &value);
 
 } // namespace core::ExchangeText

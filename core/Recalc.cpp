@@ -623,37 +623,39 @@ bool writeLine(Dataset &d, const RecalcPricedFieldSet &fields, const DocumentLin
     return true;
 }
 
-void writeHeader(Dataset &d, const DocumentTotals &t)
+// The header fields a calculation computed, with their values: AL_RIT only
+// when the withholding is fixed (then IMP_RIT is the user's own and stays),
+// the instalments only when they are not fixed.
+WorkingTotals::Values headerValues(const DocumentTotals &t)
 {
-    if (!d.isEditing())
-        d.edit();
-    const auto set = [&d](const QString &name, const QVariant &v) { d.fieldByName(name).setValue(v); };
+    WorkingTotals::Values v;
     if (t.clearWithholdingRate)
-        set(QStringLiteral("AL_RIT"), 0);
+        v.append({QStringLiteral("AL_RIT"), 0.0});
     if (t.instalments) {
         for (int n = 0; n < 6; ++n) {
             const QDate date = t.instalments->dates[size_t(n)];
-            set(QStringLiteral("SCAD%1").arg(n + 1), date.isValid() ? QVariant(date) : QVariant());
-            set(QStringLiteral("IMP%1").arg(n + 1), t.instalments->amounts[size_t(n)]);
+            v.append({QStringLiteral("SCAD%1").arg(n + 1), date.isValid() ? QVariant(date) : QVariant()});
+            v.append({QStringLiteral("IMP%1").arg(n + 1), t.instalments->amounts[size_t(n)]});
         }
     }
-    set(QStringLiteral("TOTIPO"), t.totIpo);
-    set(QStringLiteral("TOTMERCE"), t.totMerce);
-    set(QStringLiteral("NETTOMERCE"), t.nettoMerce);
-    set(QStringLiteral("IMPONIBILE"), t.imponibile);
-    set(QStringLiteral("IVA"), t.iva);
-    set(QStringLiteral("IMP_RIT"), t.withholding);
-    set(QStringLiteral("TOTSPDOC"), t.totSpDoc);
-    set(QStringLiteral("TOTPRIRIT"), t.totPriRit);
-    set(QStringLiteral("TOTALE"), t.totale);
-    set(QStringLiteral("TOTALEEURO"), t.totaleEuro);
+    v.append({QStringLiteral("TOTIPO"), t.totIpo});
+    v.append({QStringLiteral("TOTMERCE"), t.totMerce});
+    v.append({QStringLiteral("NETTOMERCE"), t.nettoMerce});
+    v.append({QStringLiteral("IMPONIBILE"), t.imponibile});
+    v.append({QStringLiteral("IVA"), t.iva});
+    if (!t.clearWithholdingRate)
+        v.append({QStringLiteral("IMP_RIT"), t.withholding});
+    v.append({QStringLiteral("TOTSPDOC"), t.totSpDoc});
+    v.append({QStringLiteral("TOTPRIRIT"), t.totPriRit});
+    v.append({QStringLiteral("TOTALE"), t.totale});
+    v.append({QStringLiteral("TOTALEEURO"), t.totaleEuro});
     for (int n = 0; n < 3; ++n) {
         const VatSlotTotals &s = t.slots[size_t(n)];
-        set(QStringLiteral("IMPONIB%1").arg(n + 1), s.taxable);
-        set(QStringLiteral("IVA%1").arg(n + 1), s.vat);
-        set(QStringLiteral("ALIVA%1").arg(n + 1), s.shortName);
+        v.append({QStringLiteral("IMPONIB%1").arg(n + 1), s.taxable});
+        v.append({QStringLiteral("IVA%1").arg(n + 1), s.vat});
+        v.append({QStringLiteral("ALIVA%1").arg(n + 1), s.shortName});
     }
-    d.post();
+    return v;
 }
 
 } // namespace
@@ -755,9 +757,11 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     // The lines, their articles, rates and terms are read in the transaction
     // that writes the result (one lock for the whole read instead of one per
     // look-up): the lines read are then written without reading them again.
+    // Only the working lines are written, so the data folder is only read:
+    // another workstation writing there does not hold the calculation up.
     std::optional<engine::Transaction> tx;
     try {
-        tx.emplace(m_dati.database());
+        tx.emplace(m_dati.database(), engine::Database::TransactionMode::Deferred);
     } catch (const engine::EngineError &e) {
         showWarnings({notSavedMessage(e)});
         return false;
@@ -872,7 +876,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     const double totalBefore = m_settings.TotIpo();
     try {
         if (!tx)
-            tx.emplace(m_dati.database());
+            tx.emplace(m_dati.database(), engine::Database::TransactionMode::Deferred);
         lines.disableControls();
         const RecalcPricedFieldSet priced = recalcPricedFields(lines);
         for (size_t i = 0; i < r.lines.size(); ++i) {
@@ -884,7 +888,6 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         if (lines.bookmarkValid(current))
             lines.gotoBookmark(current);
         lines.enableControls();
-        writeHeader(header, r.totals);
         tx->commit();
     } catch (const std::exception &e) {
         // The transaction is rolled back: show the stored rows again.
@@ -893,16 +896,16 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
             lines.enableControls();
         if (lines.isEditing())
             lines.cancel();
-        if (header.isEditing())
-            header.cancel();
         lines.refresh();
-        header.refresh();
         m_settings.SetTotIpo(totalBefore);
         if (!dynamic_cast<const engine::AbortException *>(&e))
             showWarnings({notSavedMessage(e)});
         return false;
     }
 
+    // The header's new values wait for the document's save, which stores them
+    // with the lines.
+    m_dati.workingTotals().Set(qint64(fieldNumber(header, "NUMERO")), headerValues(r.totals));
     m_settings.SetTotIpo(r.totals.totIpo);
     m_settings.ShowEffectiveTotal();
     m_settings.SetModificato(true);

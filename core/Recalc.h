@@ -178,17 +178,20 @@ Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QSt
                              QStringList *warnings = nullptr);
 
 // The recalculation of the open document and the routines around it: the
-// tables are read, CalculateDocument computes, and the lines and the header
-// are written in one transaction. Warnings and questions go through TDati's
-// user interaction; without one, closing due dates are kept.
+// tables are read, CalculateDocument computes, the working lines are written
+// in one transaction and the header's new values are kept in TDati's working
+// totals, for the document's save to store with the lines. Warnings and
+// questions go through TDati's user interaction; without one, closing due
+// dates are kept.
 class Recalc {
 public:
     Recalc(TDati &dati, Pricing &pricing, PriceSettings &settings, const Currency &currency);
 
     // Recalculates the document of the header row (TDati::DocT00 when none is
     // named) over its working lines. Stores the five price switches in the
-    // session first. False when nothing could be written (the user has been
-    // told; the stored document is as it was).
+    // session first. The stored document is not written. False when the
+    // working lines could not be written (the user has been told; they are as
+    // they were).
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines);
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
 

@@ -160,11 +160,8 @@ void TFDataBase::BitBtn1Click()
             // A document that cannot be saved keeps the program where it is.
             if (!m_host.saveDocument || !m_host.saveDocument())
                 return;
-        } else {
-            warn(QStringLiteral("Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno "
-                                "comunque salvati (soli i totali)."));
-            if (m_host.discardChanges)
-                m_host.discardChanges();
+        } else if (m_host.discardChanges) {
+            m_host.discardChanges();
         }
     }
     const QString folder = e.dirDBase.isEmpty() && m_host.dirPrg ? m_host.dirPrg() : e.dirDBase;

@@ -30,25 +30,6 @@ using commandrows::text;
 using commandrows::UncheckedRemovals;
 using commandrows::ControlsOff;
 
-// The header fields that a recalculation writes: they go back to their
-// stored values when the user does not save the recalculated document.
-static const QStringList &documentCalculationsRecalculatedFields()
-{
-    static const QStringList fields = [] {
-        QStringList f = {QStringLiteral("AL_RIT"),     QStringLiteral("TOTIPO"),    QStringLiteral("TOTMERCE"),
-                         QStringLiteral("NETTOMERCE"), QStringLiteral("IMPONIBILE"), QStringLiteral("IVA"),
-                         QStringLiteral("IMP_RIT"),    QStringLiteral("TOTSPDOC"),  QStringLiteral("TOTPRIRIT"),
-                         QStringLiteral("TOTALE"),     QStringLiteral("TOTALEEURO")};
-        for (int n = 1; n <= 6; ++n)
-            f << QStringLiteral("SCAD%1").arg(n) << QStringLiteral("IMP%1").arg(n);
-        for (int n = 1; n <= 3; ++n)
-            f << QStringLiteral("IMPONIB%1").arg(n) << QStringLiteral("IVA%1").arg(n)
-              << QStringLiteral("ALIVA%1").arg(n);
-        return f;
-    }();
-    return fields;
-}
-
 // ---- totals --------------------------------------------------------------------------
 
 double DocumentCommands::ConvertVatInclusion(const QString &vatCode, bool fromInclusive, bool toInclusive, double amount)
@@ -185,16 +166,8 @@ void DocumentCommands::CalcoliDocumentoExecute()
         main().ShowWarning(QStringLiteral("Impossibile ricalcolare il documento."));
         return;
     }
-    engine::Table &h = *m_host.dati().DocT00;
-    // What is stored, for a "No" to the next save question.
-    QVariantMap snapshot;
-    for (const QString &f : documentCalculationsRecalculatedFields())
-        if (const Field *field = h.findField(f))
-            snapshot.insert(f, field->value());
     TFRRic dialog(m_host, &main());
     m_host.run(dialog);
-    if (dialog.Recalculated() && m_recalcSnapshot.isEmpty())
-        m_recalcSnapshot = snapshot;
     PositionHeader();
 }
 
@@ -203,8 +176,11 @@ void DocumentCommands::CalcoliTotalizzaRigheExecute()
     if (!DocumentNeeded() || !PositionHeader())
         return;
     engine::Table &h = *m_host.dati().DocT00;
+    // The totals as the last recalculation left them, saved or not.
+    const core::WorkingTotals &working = m_host.dati().workingTotals();
+    const auto total = [&](const char *f) { return working.Value(h, QLatin1String(f)); };
     const auto slotEmpty = [&](const char *f) {
-        const QString v = text(h, f).trimmed();
+        const QString v = total(f).toString().trimmed();
         return v.isEmpty() || v == QLatin1String("0");
     };
     if (!slotEmpty("ALIVA2") || !slotEmpty("ALIVA3")) {
@@ -212,7 +188,7 @@ void DocumentCommands::CalcoliTotalizzaRigheExecute()
         return;
     }
     // The lines changed since the last recalculation: its totals no longer hold.
-    if (number(h, "IMPONIBILE") == 0 || number(h, "TOTALE") == 0 || !m_host.session().Calcolato()) {
+    if (total("IMPONIBILE").toDouble() == 0 || total("TOTALE").toDouble() == 0 || !m_host.session().Calcolato()) {
         main().ShowWarning(QStringLiteral("Impossibile totalizzare il documento perchè\rnon è stato eseguito il ricalcolo"));
         return;
     }
@@ -241,7 +217,7 @@ void DocumentCommands::CalcoliTotalizzaRigheExecute()
     }
     if (!m_host.ui()->askYesNo(QStringLiteral("La funzione totalizzatrice cancellerà il documento esistente.  Vuoi procedere?")))
         return;
-    QString vat = text(h, "ALIVA1");
+    QString vat = total("ALIVA1").toString();
     if (vat.contains(QLatin1Char('%')))
         vat = vat.trimmed().chopped(1);
     engine::MemTable &clip = *tmp.Clip;
@@ -263,7 +239,7 @@ void DocumentCommands::CalcoliTotalizzaRigheExecute()
             clip.post();
         }
     }
-    const double amount = m_host.session().ScorporoIVA() ? number(h, "TOTALE") : number(h, "IMPONIBILE");
+    const double amount = (m_host.session().ScorporoIVA() ? total("TOTALE") : total("IMPONIBILE")).toDouble();
     clip.append();
     set(clip, "RIGA", riga + 100);
     set(clip, "AUTOINC", -1);

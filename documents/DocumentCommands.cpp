@@ -175,7 +175,6 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
         return opened;
     };
     services.saveDocument = [this] { return SaveDocument(); };
-    services.discardChanges = [this] { discardRecalculation(); };
     services.showHypotheticalTotal = [this] { ShowHypotheticalTotal(); };
     m_grid->SetSelectionMode(false);
     // Articles are dragged from the article grids onto the lines.
@@ -496,7 +495,7 @@ bool DocumentCommands::CreateDocument(const DocumentType &type, const QString &y
     s.SetCalcolato(false);
     s.SetModificato(false);
     s.SetTotIpo(0);
-    m_recalcSnapshot.clear();
+    dati.workingTotals().Clear();
     core::TDatiTmp &tmp = m_host.tmp();
     tmp.EmptyWorkingCopy();
     tmp.setIpoOk(true);
@@ -578,7 +577,6 @@ bool DocumentCommands::runDocumentList(const DocumentType &type, int mode, const
     list.CustomerFilter = customer;
     const bool accepted = m_host.run(list) == QDialog::Accepted;
     if (mode == 0 && accepted) {
-        m_recalcSnapshot.clear();
         PositionHeader();
         ShowHypotheticalTotal();
     }
@@ -794,25 +792,9 @@ bool DocumentCommands::SaveDocument()
         return false;
     }
     s.SetModificato(false);
-    m_recalcSnapshot.clear();
     // Every save says that it happened.
     main().ShowHint(QStringLiteral("Documento salvato: ") + s.NomeFile());
     return true;
-}
-
-void DocumentCommands::discardRecalculation()
-{
-    // The recalculated header totals go back to what is stored with the lines.
-    if (m_recalcSnapshot.isEmpty() || !PositionHeader())
-        return;
-    engine::Table &h = *m_host.dati().DocT00;
-    guarded([&] {
-        h.edit();
-        for (auto it = m_recalcSnapshot.cbegin(); it != m_recalcSnapshot.cend(); ++it)
-            h.fieldByName(it.key()).setValue(it.value());
-        h.post();
-    });
-    m_recalcSnapshot.clear();
 }
 
 bool DocumentCommands::SavePrompt()
@@ -824,14 +806,10 @@ bool DocumentCommands::SavePrompt()
                            shell::mbYesNo)
         == shell::mrYes)
         return SaveDocument(); // a document that could not be saved stays open
-    // Not saved: the recalculated totals go back to what is stored, so the
-    // document counts as not calculated. Its changed lines stay on screen
-    // and it stays changed until it is left; a command that stops before
-    // replacing it (a chooser cancelled) leaves it to be asked about again.
-    if (!m_recalcSnapshot.isEmpty()) {
-        discardRecalculation();
-        s.SetCalcolato(false);
-    }
+    // Not saved: nothing stored changes, a recalculation included (its values
+    // wait with the lines for a save). The document stays on screen, changed,
+    // until it is left; a command that stops before replacing it (a chooser
+    // cancelled) leaves it to be asked about again.
     return true;
 }
 
@@ -882,7 +860,14 @@ bool DocumentCommands::EditHeader()
     const QString listBefore = text(h, "LISTINO");
     // The header stays locked by this workstation while it is edited.
     h.edit();
+    // The form shows the totals of the last recalculation; its "Fine" stores
+    // them no sooner than the document's save does.
+    core::WorkingTotalsShown working(m_host.dati().workingTotals(), h);
     TFTDoc form(m_host, *this, &main());
+    form.postHeader = [&working] {
+        working.Post();
+        return true;
+    };
     const int result = m_host.run(form);
     if (h.isEditing())
         h.cancel();

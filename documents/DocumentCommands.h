@@ -182,7 +182,6 @@ private:
     void copyLine(engine::Dataset &from, engine::Dataset &to, const QStringList &skip);
     QList<qint64> selectedRowIds() const;
     void clearDocumentsNode();
-    void discardRecalculation();
     static bool locateRowid(engine::Dataset &d, qint64 rowid);
     void replaceLinesWithClip(const QStringList &skip, bool keepNumbers);
 
@@ -195,9 +194,6 @@ private:
     QLabel *m_totalPanel = nullptr;
     QLabel *m_labelPanel = nullptr;
     bool m_selectionMode = false;
-    // The stored header totals from before the first recalculation since the
-    // document was opened or saved.
-    QVariantMap m_recalcSnapshot;
 };
 
 } // namespace documents

@@ -244,8 +244,14 @@ bool DocumentFiles::ExportDocument(const QString &fileName)
         ok = false;
     }
     const QList<engine::Field *> head = headerFields(header);
+    // The header with the totals of the working lines written beside it.
+    QStringList headValues = valuesOf(head);
+    for (const auto &[name, value] : m_commands.host().dati().workingTotals().For(header))
+        for (int i = 0; i < head.size(); ++i)
+            if (head[i]->name().compare(name, Qt::CaseInsensitive) == 0)
+                headValues[i] = core::ExchangeText::Text(*head[i], value);
     if (!writeWhole(memberOf(fileName, QStringLiteral(" (Testata).txt")),
-                    recordLine(namesOf(head)) + recordLine(valuesOf(head)))) {
+                    recordLine(namesOf(head)) + recordLine(headValues))) {
         window.ShowWarning(QStringLiteral("Non posso salvare il file Testata."));
         ok = false;
     }

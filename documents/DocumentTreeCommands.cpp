@@ -108,7 +108,6 @@ void DocumentCommands::Apridocumento1Click()
         main().ShowWarning(QStringLiteral("Il documento selezionato non può essere aperto."));
         return;
     }
-    m_recalcSnapshot.clear();
     PositionHeader();
     ShowHypotheticalTotal();
 }

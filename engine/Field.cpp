@@ -27,7 +27,11 @@ QVariant Field::value() const
 
 QString Field::asString() const
 {
-    const QVariant v = value();
+    return text(value());
+}
+
+QString Field::text(const QVariant &v)
+{
     if (v.isNull())
         return {};
     switch (v.typeId()) {

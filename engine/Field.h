@@ -63,6 +63,8 @@ public:
     bool isNull() const;
     QVariant value() const;
     QString asString() const; // a null text reads as empty
+    // A value as asString() writes it.
+    static QString text(const QVariant &value);
     double asFloat() const;   // a null number reads as 0
     qint64 asInteger() const;
     bool asBoolean() const;

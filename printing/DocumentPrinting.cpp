@@ -67,8 +67,11 @@ void DocumentPrinting::PrintDocument(engine::Dataset &header, engine::Dataset &l
     // 2. A document that is not calculated: the recalculation.
     if (askRecalc)
         askRecalculation();
-    // 3-5. The print copies.
-    BuildPrintCopies(*m_services.tmp, header, lines);
+    // 3-5. The print copies. The open document's working lines print with
+    // the totals a recalculation computed for them, saved or not.
+    const bool working = &lines == m_services.tmp->Documento;
+    BuildPrintCopies(*m_services.tmp, header, lines,
+                     working ? dati.workingTotals().For(header) : core::WorkingTotals::Values{});
     if (!print)
         return;
     // 6. The output.

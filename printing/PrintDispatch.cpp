@@ -113,7 +113,8 @@ OutputKind OutputKindOf(const PrintModule &module)
     return OutputKind::None;
 }
 
-void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Dataset &lines)
+void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Dataset &lines,
+                      const core::WorkingTotals::Values &working)
 {
     engine::Database &db = tmp.database();
     const bool test01Open = tmp.Test01->isActive();
@@ -132,6 +133,9 @@ void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Data
             for (engine::Field *f : header.fields())
                 if (!f->isCalculated() && head.indexOf(f->name()) >= 0)
                     head.set(f->name(), f->value());
+            for (const auto &[field, value] : working)
+                if (head.indexOf(field) >= 0)
+                    head.set(field, value);
             head.insert();
         }
 

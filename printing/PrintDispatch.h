@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/WorkingTotals.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +47,10 @@ OutputKind OutputKindOf(const PrintModule &module);
 // lines) of the temporary folder from a header and a lines dataset, in one
 // transaction: a NOPRINT line gives no row, a NOCALC line prints without
 // prices, and after a line with a recycling charge (RAEE) comes its row.
-void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Dataset &lines);
+// The header's fields in `working` print with those values (the open
+// document's totals that wait for its save).
+void BuildPrintCopies(core::TDatiTmp &tmp, engine::Dataset &header, engine::Dataset &lines,
+                      const core::WorkingTotals::Values &working = {});
 
 // The full path of a report template or text layout named by a module text:
 // a name with a folder as it is (when that file is gone, the file of the same

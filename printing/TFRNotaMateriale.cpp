@@ -122,11 +122,28 @@ void TFRNotaMateriale::FormShow()
                      {QStringLiteral("Fornitore"), QStringLiteral("Cod. Forn."), QStringLiteral("Descrizione"),
                       QStringLiteral("U.M."), QStringLiteral("Q.tà"), QStringLiteral("Prz unitario")});
     Navigator->setDataSource(m_source);
+    m_clipWatch << connect(&clip, &engine::Dataset::stateChanged, this, [this, &clip] {
+        if (clip.isEditing() && !clip.isModified())
+            m_unitPrice = clip.fieldByName(QStringLiteral("PREZZO3")).asFloat();
+    });
+    m_clipWatch << connect(&clip, &engine::Dataset::recordChanged, this, &TFRNotaMateriale::keepUnitPrice);
     ui::FitFormHeight(this);
+}
+
+void TFRNotaMateriale::keepUnitPrice(int field)
+{
+    engine::MemTable &clip = *m_services.tmp->Clip;
+    const engine::Field *qta = clip.findField(QStringLiteral("QTA"));
+    if (!clip.isEditing() || !qta || field < 0 || &clip.field(field) != qta)
+        return;
+    clip.fieldByName(QStringLiteral("PREZZO2")).setValue(qta->asFloat() * m_unitPrice);
 }
 
 void TFRNotaMateriale::FormHide()
 {
+    for (const QMetaObject::Connection &c : std::as_const(m_clipWatch))
+        disconnect(c);
+    m_clipWatch.clear();
     Grid->setDataSource(nullptr);
     Navigator->setDataSource(nullptr);
     if (m_services.tmp->Clip->isActive()) {

@@ -21,7 +21,8 @@ namespace printing {
 
 // "Nota Materiali": the open document's lines merged by supplier article and
 // unit price (comment lines left out), editable in a grid, printed grouped by
-// supplier, each supplier on its own pages numbered from 1.
+// supplier, each supplier on its own pages numbered from 1. A quantity typed
+// in the grid keeps the line's unit price: its amount follows the quantity.
 class TFRNotaMateriale : public QDialog {
     Q_OBJECT
 public:
@@ -48,9 +49,14 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void keepUnitPrice(int field);
+
     PrintServices m_services;
     engine::DataSource *m_source = nullptr;
     bool m_shown = false;
+    // The unit price of the merged line being edited, as it was when the edit began.
+    double m_unitPrice = 0;
+    QList<QMetaObject::Connection> m_clipWatch;
 };
 
 } // namespace printing

@@ -18,8 +18,8 @@ struct DocumentServices {
     std::function<bool()> newDocumentDialog;
     // The save command; true when the document was saved.
     std::function<bool()> saveDocument;
-    // The user chose not to save: what a recalculation wrote into the stored
-    // header goes back to what is stored with the lines.
+    // The user chose not to save the document about to be left; may be
+    // empty (nothing stored has changed: a recalculation waits for the save).
     std::function<void()> discardChanges;
     // The working copy's lines: opened with the tables, closed before them.
     std::function<void()> openWorkingLines;

@@ -1383,9 +1383,6 @@ bool TFTarvello::FormCloseQuery()
                 return false;
         } else if (m_documents.discardChanges) {
             m_documents.discardChanges();
-        } else {
-            ShowWarning(QStringLiteral(
-                "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));
         }
     }
     // 2. Edits left pending in the data module are stored before any table

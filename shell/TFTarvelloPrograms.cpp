@@ -107,9 +107,6 @@ void TFTarvello::AggiornamentoExecute()
         } else {
             if (m_documents.discardChanges)
                 m_documents.discardChanges();
-            else
-                ShowWarning(QStringLiteral(
-                    "Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque salvati (soli i totali)."));
             m_session.SetModificato(false);
         }
     }

@@ -342,24 +342,28 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
     auto header = [&](const char *field) {
         return ws.db.scalar(QString("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(field), {numero});
     };
+    // The header's new values wait for the save; the stored header keeps what goes with the stored lines.
+    EXPECT_TRUE(header("TOTALE").isNull());
+    EXPECT_TRUE(header("IMP1").isNull());
+    auto working = [&](const char *field) { return ws.dati->workingTotals().Value(*ws.dati->DocT00, field); };
     auto cents = [](double v) { return std::round(v * 100) / 100; };
-    EXPECT_EQ(header("ALIVA1").toString(), "22%");
-    EXPECT_EQ(header("ALIVA2").toString(), "20%");
-    EXPECT_NEAR(header("IMPONIB1").toDouble(), cents(s22 + 2), 1e-9); // with the bank charges
-    EXPECT_NEAR(header("IVA1").toDouble(), cents(0.22 * (s22 + 2)), 1e-9);
-    EXPECT_NEAR(header("IMPONIB2").toDouble(), 50, 1e-9);
-    EXPECT_NEAR(header("IVA2").toDouble(), 10, 1e-9);
-    const double taxable = header("IMPONIBILE").toDouble(), vat = header("IVA").toDouble();
-    EXPECT_NEAR(taxable, header("IMPONIB1").toDouble() + 50, 1e-9);
-    EXPECT_NEAR(vat, header("IVA1").toDouble() + 10, 1e-9);
-    EXPECT_NEAR(header("IMP_RIT").toDouble(), cents(0.2 * taxable), 1e-9);
-    const double total = header("TOTALE").toDouble();
-    EXPECT_NEAR(total, taxable + vat - header("IMP_RIT").toDouble(), 1e-9);
-    EXPECT_NEAR(header("IMP1").toDouble() + header("IMP2").toDouble(), total, 1e-9);
-    EXPECT_EQ(header("SCAD1").toString(), "2024-04-30");
-    EXPECT_EQ(header("SCAD2").toString(), "2024-05-31");
-    EXPECT_EQ(header("IMP3").toDouble(), 0);
-    EXPECT_NEAR(header("TOTIPO").toDouble(), s22 + s20, 1e-9);
+    EXPECT_EQ(working("ALIVA1").toString(), "22%");
+    EXPECT_EQ(working("ALIVA2").toString(), "20%");
+    EXPECT_NEAR(working("IMPONIB1").toDouble(), cents(s22 + 2), 1e-9); // with the bank charges
+    EXPECT_NEAR(working("IVA1").toDouble(), cents(0.22 * (s22 + 2)), 1e-9);
+    EXPECT_NEAR(working("IMPONIB2").toDouble(), 50, 1e-9);
+    EXPECT_NEAR(working("IVA2").toDouble(), 10, 1e-9);
+    const double taxable = working("IMPONIBILE").toDouble(), vat = working("IVA").toDouble();
+    EXPECT_NEAR(taxable, working("IMPONIB1").toDouble() + 50, 1e-9);
+    EXPECT_NEAR(vat, working("IVA1").toDouble() + 10, 1e-9);
+    EXPECT_NEAR(working("IMP_RIT").toDouble(), cents(0.2 * taxable), 1e-9);
+    const double total = working("TOTALE").toDouble();
+    EXPECT_NEAR(total, taxable + vat - working("IMP_RIT").toDouble(), 1e-9);
+    EXPECT_NEAR(working("IMP1").toDouble() + working("IMP2").toDouble(), total, 1e-9);
+    EXPECT_EQ(working("SCAD1").toDate(), QDate(2024, 4, 30));
+    EXPECT_EQ(working("SCAD2").toDate(), QDate(2024, 5, 31));
+    EXPECT_EQ(working("IMP3").toDouble(), 0);
+    EXPECT_NEAR(working("TOTIPO").toDouble(), s22 + s20, 1e-9);
     EXPECT_NEAR(ws.session.TotIpo(), s22 + s20, 1e-9);
     const double soldA1 = sum("CODART = 'A1'");
 
@@ -376,7 +380,11 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
     EXPECT_EQ(count(ws.db, "SELECT NUM FROM Tarvello WHERE \"TABLE\" = 'doct00.DBF' AND FIELD = 'NUMERO'"),
               numero + 1);
     EXPECT_EQ(count(ws.db, "SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1", {numero}), 1);
-    EXPECT_EQ(header("TOTALE").toDouble(), total); // the save leaves the totals as calculated
+    // The save stores the header's values with the lines.
+    EXPECT_EQ(header("TOTALE").toDouble(), total);
+    EXPECT_EQ(header("SCAD2").toString(), "2024-05-31");
+    EXPECT_NEAR(header("TOTIPO").toDouble(), s22 + s20, 1e-9);
+    EXPECT_TRUE(ws.dati->workingTotals().For(numero).isEmpty());
     EXPECT_DOUBLE_EQ(ws.stock("A1"), 7);
     EXPECT_DOUBLE_EQ(ws.stock("A1", "SVENDITA"), 3);
     EXPECT_DOUBLE_EQ(ws.stock("A1", "SCARICO_VA"), soldA1);
@@ -387,7 +395,9 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
     // Another document, then the invoice again.
     const qint64 quote = ws.newDocument("PR");
     ASSERT_GT(quote, 0);
+    EXPECT_FALSE(ws.session.Calcolato());
     ASSERT_TRUE(store.OpenDocument(quote, numero, "FA", "Fattura", false));
+    EXPECT_TRUE(ws.session.Calcolato()); // as it was saved
     RecordLocks other(f.dataFolder());
     EXPECT_FALSE(other.isLockedByOther("doct00.DBF", QString::number(headerRowid(ws.db, quote))));
     EXPECT_TRUE(other.isLockedByOther("doct00.DBF", QString::number(headerRowid(ws.db, numero))));
@@ -420,6 +430,7 @@ TEST(DocumentStore, ADocumentsWholeLifeMovesStockAndCountersAndEndsWhereItStarte
 
     // Deleting the invoice from the other document takes its stock back.
     ASSERT_TRUE(store.OpenDocument(numero, quote, "PR", "Preventivo", false));
+    EXPECT_FALSE(ws.session.Calcolato()); // never calculated
     ASSERT_TRUE(store.DeleteDocument(numero));
     EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1", {numero}), 0);
     EXPECT_EQ(count(ws.db, "SELECT COUNT(*) FROM doct00 WHERE NUMERO = ?1", {numero}), 0);
@@ -448,6 +459,13 @@ TEST(DocumentStore, AFailureAnywhereInASaveChangesNothingStored)
         ASSERT_TRUE(d.locate("LISTINO", {"Fuori listino"}));
         EXPECT_THROW(d.remove(), AbortException);
         ws.addLine("Magazzino", "A2", 2, 8);
+        // A recalculation's header values go with the lines, in the same transaction.
+        core::RecalcOptions all;
+        all.precisione = true;
+        all.toRiga = 999999;
+        ASSERT_TRUE(ws.recalc->RecalcDocument(all, d));
+        const double total = ws.dati->workingTotals().Value(*ws.dati->DocT00, "TOTALE").toDouble();
+        ASSERT_GT(total, 0);
         const QString before = snapshot(ws.db);
 
         store.faultInjection = [&](const QString &step) {
@@ -465,6 +483,7 @@ TEST(DocumentStore, AFailureAnywhereInASaveChangesNothingStored)
         store.faultInjection = nullptr;
         ASSERT_TRUE(store.SaveDocument()) << failAt;
         EXPECT_EQ(states(ws), "--");
+        EXPECT_DOUBLE_EQ(ws.db.scalar("SELECT TOTALE FROM doct00").toDouble(), total);
         EXPECT_DOUBLE_EQ(ws.stock("A1"), 6);
         EXPECT_DOUBLE_EQ(ws.stock("A2"), 3);
     }

@@ -498,9 +498,11 @@ struct RecalcFixture {
         return o;
     }
     QVariant stored(const QString &sql) { return db.scalar(sql); }
+    // A header field as the open document holds it until its save.
+    QVariant working(const QString &field) { return dati->workingTotals().Value(*dati->DocT00, field); }
 };
 
-TEST(RecalcDocument, RepricesTotalsAndWritesTheHeader)
+TEST(RecalcDocument, RepricesTotalsAndKeepsTheHeaderValuesForTheSave)
 {
     RecalcFixture f;
     f.addDocument();
@@ -523,10 +525,10 @@ TEST(RecalcDocument, RepricesTotalsAndWritesTheHeader)
     }
     EXPECT_DOUBLE_EQ(f.stored("SELECT PREZZO2 FROM dett00 WHERE RIGA=500").toDouble(), 0);
 
+    // The stored header is written only by the document's save.
+    EXPECT_EQ(f.stored("SELECT COUNT(*) FROM doct00 WHERE TOTALE IS NULL AND IMP1 IS NULL AND TOTIPO IS NULL"), 1);
     // Goods 230 + RAEE 1 at 22 %, 50 at 10 %; bank charges 2 at 22 %.
-    const auto value = [&f](const char *field) {
-        return f.stored(QString("SELECT %1 FROM doct00").arg(field));
-    };
+    const auto value = [&f](const char *field) { return f.working(QLatin1String(field)); };
     EXPECT_DOUBLE_EQ(value("TOTMERCE").toDouble(), 281);
     EXPECT_DOUBLE_EQ(value("NETTOMERCE").toDouble(), 281);
     EXPECT_DOUBLE_EQ(value("IMPONIBILE").toDouble(), 283);
@@ -541,11 +543,11 @@ TEST(RecalcDocument, RepricesTotalsAndWritesTheHeader)
     EXPECT_DOUBLE_EQ(value("IVA2").toDouble(), 5);
     EXPECT_EQ(value("ALIVA2").toString(), "10%");
     EXPECT_DOUBLE_EQ(value("IMPONIB3").toDouble(), 0);
-    EXPECT_TRUE(value("ALIVA3").isNull());
+    EXPECT_TRUE(value("ALIVA3").toString().isEmpty());
     EXPECT_DOUBLE_EQ(value("IMP1").toDouble(), 169.63);
-    EXPECT_EQ(value("SCAD1").toString(), "2005-11-30");
+    EXPECT_EQ(value("SCAD1").toDate(), QDate(2005, 11, 30));
     EXPECT_DOUBLE_EQ(value("IMP2").toDouble(), 169.63);
-    EXPECT_EQ(value("SCAD2").toString(), "2005-12-31"); // asked about, kept
+    EXPECT_EQ(value("SCAD2").toDate(), QDate(2005, 12, 31)); // asked about, kept
     EXPECT_DOUBLE_EQ(value("IMP3").toDouble(), 0);
     EXPECT_TRUE(value("SCAD3").isNull());
 
@@ -579,7 +581,7 @@ TEST(RecalcDocument, TheUserAnswersWhileNothingHoldsTheDataFolder)
     f.dati->setHost(host);
     ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
     EXPECT_EQ(heldWhileAsked, std::optional<bool>(false));
-    EXPECT_EQ(f.stored("SELECT SCAD2 FROM doct00").toString(), "2006-01-10");
+    EXPECT_EQ(f.working("SCAD2").toDate(), QDate(2006, 1, 10));
     expectRepricedLines(f);
     EXPECT_FALSE(f.db.inTransaction());
 }
@@ -595,13 +597,15 @@ TEST(RecalcDocument, WithNothingToAskTheLinesAreWrittenInTheTransactionThatReadT
     f.addLine(500, "Fuori listino", "", 1, "22", 1000, 0, "C");
     ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
     expectRepricedLines(f);
-    EXPECT_EQ(f.stored("SELECT SCAD2 FROM doct00").toString(), "2005-11-30");
-    EXPECT_DOUBLE_EQ(f.stored("SELECT TOTALE FROM doct00").toDouble(), 339.26);
+    EXPECT_EQ(f.working("SCAD2").toDate(), QDate(2005, 11, 30));
+    EXPECT_DOUBLE_EQ(f.working("TOTALE").toDouble(), 339.26);
     EXPECT_TRUE(f.ui.shown.isEmpty());
     EXPECT_FALSE(f.db.inTransaction());
 }
 
-TEST(RecalcDocument, ABusyDataFolderIsReportedAndChangesNothing)
+// The calculation only reads the data folder: another workstation writing
+// there does not hold it up, and it writes nothing there.
+TEST(RecalcDocument, AnotherWorkstationWritingDoesNotHoldTheCalculationUp)
 {
     RecalcFixture f;
     f.addDocument();
@@ -609,12 +613,12 @@ TEST(RecalcDocument, ABusyDataFolderIsReportedAndChangesNothing)
     other.openDataFolder(f.dir.file("Doc"), QString());
     engine::Transaction held(other); // another workstation writing
     f.db.setBusyTimeout(50);
-    EXPECT_FALSE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
-    const QStringList warnings = f.ui.texts(ScriptedUserInteraction::Shown::Warning);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.front().startsWith("Il ricalcolo del documento non è stato salvato: ")) << warnings.front().toStdString();
+    ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
+    EXPECT_TRUE(f.ui.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
     held.rollback();
-    EXPECT_DOUBLE_EQ(f.stored("SELECT SUM(PREZZO2) FROM dett00").toDouble(), 0);
+    expectRepricedLines(f);
+    EXPECT_DOUBLE_EQ(f.working("TOTALE").toDouble(), 339.26);
+    EXPECT_TRUE(f.stored("SELECT TOTALE FROM doct00").isNull());
     EXPECT_FALSE(f.db.inTransaction());
 }
 
@@ -624,7 +628,7 @@ TEST(RecalcDocument, DeletedLinesCountForNothingEvenWhenShown)
     f.addDocument();
     f.lines->setFiltered(false);
     ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
-    EXPECT_DOUBLE_EQ(f.stored("SELECT TOTMERCE FROM doct00").toDouble(), 281);
+    EXPECT_DOUBLE_EQ(f.working("TOTMERCE").toDouble(), 281);
     EXPECT_DOUBLE_EQ(f.stored("SELECT PREZZO2 FROM dett00 WHERE RIGA=500").toDouble(), 0);
 }
 
@@ -634,14 +638,19 @@ TEST(RecalcDocument, AFailedWriteChangesNothingStored)
     f.addDocument();
     f.settings.SetTotIpo(12);
     Table &header = *f.dati->DocT00;
-    header.beforePost = [](engine::Dataset &) { throw engine::EngineError("Disco pieno."); };
+    int posted = 0; // the second working line fails
+    f.lines->beforePost = [&posted](engine::Dataset &) {
+        if (++posted == 2)
+            throw engine::EngineError("Disco pieno.");
+    };
     EXPECT_FALSE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
-    header.beforePost = nullptr;
+    f.lines->beforePost = nullptr;
 
     EXPECT_DOUBLE_EQ(f.stored("SELECT SUM(PREZZO2) FROM dett00").toDouble(), 0);
     EXPECT_DOUBLE_EQ(f.stored("SELECT PREZZO FROM dett00 WHERE RIGA=100").toDouble(), 0);
     EXPECT_TRUE(f.stored("SELECT TOTALE FROM doct00").isNull());
     EXPECT_TRUE(f.stored("SELECT SCAD1 FROM doct00").isNull());
+    EXPECT_TRUE(f.dati->workingTotals().For(header).isEmpty());
     EXPECT_EQ(f.ui.texts(ScriptedUserInteraction::Shown::Warning),
               QStringList{"Il ricalcolo del documento non è stato salvato: Disco pieno."});
     EXPECT_DOUBLE_EQ(f.settings.TotIpo(), 12);
@@ -664,8 +673,8 @@ TEST(RecalcDocument, FixedInstalmentsStayAsTheUserSetThem)
     header.fieldByName("IMP1").setValue(5);
     header.post();
     ASSERT_TRUE(f.recalc->RecalcDocument(f.allLines(), *f.lines));
-    EXPECT_EQ(f.stored("SELECT SCAD1 FROM doct00").toString(), "2006-01-10");
-    EXPECT_DOUBLE_EQ(f.stored("SELECT IMP1 FROM doct00").toDouble(), 5);
+    EXPECT_EQ(f.working("SCAD1").toDate(), QDate(2006, 1, 10));
+    EXPECT_DOUBLE_EQ(f.working("IMP1").toDouble(), 5);
     EXPECT_TRUE(f.ui.texts(ScriptedUserInteraction::Shown::Input).isEmpty());
 }
 
@@ -682,9 +691,9 @@ TEST(RecalcDocument, MoreThanSixInstalmentsAreFoldedIntoTheSixth)
     ASSERT_TRUE(f.recalc->RecalcDocument(o, *f.lines));
     // 900 + 198 of VAT in nine shares of 122; the last four in the sixth.
     for (int n = 1; n <= 5; ++n)
-        EXPECT_DOUBLE_EQ(f.stored(QString("SELECT IMP%1 FROM doct00").arg(n)).toDouble(), 122) << n;
-    EXPECT_DOUBLE_EQ(f.stored("SELECT IMP6 FROM doct00").toDouble(), 488);
-    EXPECT_EQ(f.stored("SELECT SCAD6 FROM doct00").toString(), "2005-07-09"); // 180 days
+        EXPECT_DOUBLE_EQ(f.working(QString("IMP%1").arg(n)).toDouble(), 122) << n;
+    EXPECT_DOUBLE_EQ(f.working("IMP6").toDouble(), 488);
+    EXPECT_EQ(f.working("SCAD6").toDate(), QDate(2005, 7, 9)); // 180 days
     EXPECT_EQ(f.ui.texts(ScriptedUserInteraction::Shown::Warning),
               QStringList{"Il pagamento R9 prevede più di 6 rate: le rate dalla sesta in poi sono riunite nella sesta."});
 }

@@ -9,6 +9,7 @@
 #include "core/DocumentStore.h"
 #include "core/Stock.h"
 #include "documents/LinesGrid.h"
+#include "documents/TFRiga.h"
 #include "documents/TFTDoc.h"
 #include "engine/MemTable.h"
 #include "engine/RecordLocks.h"
@@ -56,6 +57,21 @@ protected:
     double storedTotal()
     {
         return scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).toDouble();
+    }
+    // A stored document as the database holds it: its header row and its lines, every field.
+    QString stored(qint64 numero)
+    {
+        QString out;
+        for (const char *sql : {"SELECT * FROM doct00 WHERE NUMERO = ?1", "SELECT * FROM docd00 WHERE NUMERO = ?1 ORDER BY RIGA"}) {
+            engine::Statement st = db().prepare(QLatin1String(sql));
+            st.bind(1, numero);
+            while (st.next()) {
+                for (int i = 0; i < st.columnCount(); ++i)
+                    out += st.value(i).toString() + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
     }
 };
 
@@ -188,26 +204,35 @@ TEST_F(DocumentCommandsTest, CancelInTheHeaderFormChangesNothingStored)
               QStringLiteral("CAMBIATA"));
 }
 
-TEST_F(DocumentCommandsTest, ARecalculationNotSavedLeavesTheStoredHeaderAsItWas)
+TEST_F(DocumentCommandsTest, ARecalculationNotSavedLeavesTheStoredHeaderAndLinesAsTheyWere)
 {
-    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    const qint64 first = newDocument(QStringLiteral("PR"), QStringLiteral("1"));
     line(QStringLiteral("DIFF25"), 1);
+    // A price typed in the line editor, which the recalculation takes from the list again.
+    drivers.push_back([](QDialog &editor) {
+        type(static_cast<documents::TFRiga &>(editor).Edit(QStringLiteral("PREZZO")), QStringLiteral("0,385"));
+        click(editor, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
     trigger("FileSalva");
-    EXPECT_EQ(storedTotal(), 0);
+    const QString before = stored(first);
+    ASSERT_TRUE(before.contains(QLatin1String("|0.385|"))) << before.toStdString();
+    answers.clear();
     drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
     trigger("CalcoliDocumento");
-    EXPECT_GT(storedTotal(), 0); // the recalculation writes the header at once
+    EXPECT_TRUE(session().Calcolato());
+    ASSERT_NE(tmp().Documento->fieldByName(QStringLiteral("PREZZO")).asFloat(), 0.385); // repriced
+    EXPECT_EQ(stored(first), before); // nothing is stored before the save
     // "No" to the save question when another document is made.
     answers.yesNoAnswers.push_back(false);
-    const int first = session().NrInt();
     answers.inputAnswers.push_back(QStringLiteral("2"));
     drivers.push_back(chooseType(QStringLiteral("PR")));
     drivers.push_back([](QDialog &form) { click(form, "Fine"); });
     trigger("FileNuovo");
     EXPECT_TRUE(answers.texts().contains(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
     EXPECT_NE(session().NrInt(), first);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {first}).toDouble(), 0);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT IMP1 FROM doct00 WHERE NUMERO = ?1"), {first}).toDouble(), 0);
+    EXPECT_EQ(stored(first), before);
 }
 
 TEST_F(DocumentCommandsTest, NoToTheSaveQuestionKeepsTheDocumentChangedUntilItIsLeft)
@@ -294,7 +319,7 @@ TEST_F(DocumentCommandsTest, AnArticleDroppedFromTheGridsBecomesALineUnlessTheEd
         << lines().last().toStdString();
 }
 
-TEST_F(DocumentCommandsTest, CalculatingWhileAnotherWorkstationWritesSaysSoAndChangesNothing)
+TEST_F(DocumentCommandsTest, CalculatingWhileAnotherWorkstationWritesWorksAndTheSaveWaitsForIt)
 {
     newDocument(QStringLiteral("FA"), QStringLiteral("8"));
     line(QStringLiteral("PRESA16"), 2);
@@ -303,22 +328,28 @@ TEST_F(DocumentCommandsTest, CalculatingWhileAnotherWorkstationWritesSaysSoAndCh
     std::optional<engine::Transaction> writing(std::in_place, other);
     db().setBusyTimeout(50);
     answers.clear();
+    // The calculation writes only this workstation's working lines.
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
     trigger("CalcoliDocumento");
-    const QStringList warnings = answers.texts(platform::ScriptedUserInteraction::Shown::Warning);
-    ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.front().startsWith(QStringLiteral("Il ricalcolo del documento non è stato salvato: ")))
-        << warnings.front().toStdString();
-    EXPECT_FALSE(session().Calcolato());
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+    EXPECT_TRUE(session().Calcolato());
     EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
 
-    // Once the other workstation is done, the same command calculates.
+    // The save must wait: "Annulla" to the busy question leaves everything stored as it was.
+    answers.retryAnswers = {false};
+    trigger("FileSalva");
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Retry),
+              QStringList{QStringLiteral("Archivi in uso da un altro utente. Attendere.")});
+    EXPECT_TRUE(session().Modificato());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
+
+    // Once the other workstation is done, the save stores the totals with the lines.
     writing->rollback();
     writing.reset();
-    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
-    trigger("CalcoliDocumento");
-    EXPECT_TRUE(session().Calcolato());
+    trigger("FileSalva");
+    EXPECT_FALSE(session().Modificato());
     EXPECT_GT(storedTotal(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(), 1);
 }
 
 TEST_F(DocumentCommandsTest, ADocumentOpenHereIsRefusedOnAnotherWorkstation)

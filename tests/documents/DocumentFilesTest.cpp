@@ -131,6 +131,42 @@ TEST_F(DocumentFilesTest, AnExportedDocumentImportsBackFieldForField)
               before.size());
 }
 
+// The header goes out with the totals of the lines written beside it, also
+// when their recalculation is not saved yet.
+TEST_F(DocumentFilesTest, AnExportAfterARecalculationNotYetSavedCarriesItsTotals)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("7"), QStringLiteral("C0001"));
+    line(QStringLiteral("LED18"), 3);
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    const QVariant total = dati().workingTotals().Value(*dati().DocT00, QStringLiteral("TOTALE"));
+    ASSERT_GT(total.toDouble(), 0);
+    fileNames.push_back(path(QStringLiteral("ricalcolato")));
+    trigger("FileEsporta");
+    const QList<QByteArray> records = read(path(QStringLiteral("ricalcolato (Testata).txt"))).split('\n');
+    ASSERT_GE(records.size(), 2);
+    // A record: values in double quotes, separated by commas.
+    const auto items = [](const QByteArray &record) {
+        QList<QByteArray> out{QByteArray()};
+        bool quoted = false;
+        for (const char c : record.trimmed()) {
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == ',' && !quoted)
+                out << QByteArray();
+            else
+                out.last() += c;
+        }
+        return out;
+    };
+    const QList<QByteArray> names = items(records[0]), values = items(records[1]);
+    const qsizetype at = names.indexOf(QByteArray("TOTALE"));
+    ASSERT_GE(at, 0);
+    ASSERT_EQ(values.size(), names.size());
+    EXPECT_EQ(values[at], engine::Field::text(total).toLatin1());
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
+}
+
 TEST_F(DocumentFilesTest, ADamagedExchangeFileChangesNothingAndSaysWhere)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("9"));

@@ -128,13 +128,16 @@ TEST_F(DocumentRoadTest, TypeDocumentLinesCalculationSaveReopenTransformDelete)
     });
     trigger("CalcoliDocumento");
     EXPECT_TRUE(session().Calcolato());
-    const double total = scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble();
+    const double total = dati().workingTotals().Value(*dati().DocT00, QStringLiteral("TOTALE")).toDouble();
     EXPECT_NEAR(total, 19.06, 0.005); // 13,16 + 22 % VAT + 3,00 RiBa collection expenses
     EXPECT_EQ(commands->TotalLabel(), QStringLiteral("Totale effettivo del documento"));
+    // Stored with the lines, by the save.
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).isNull());
 
     // --- Save: the lines are stored and the stock goes out under VE.
     trigger("FileSalva");
     EXPECT_FALSE(session().Modificato());
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(), total, 1e-9);
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 3);
     EXPECT_EQ(stock(QStringLiteral("PRESA16")), stockBefore - 3);
 
@@ -154,6 +157,7 @@ TEST_F(DocumentRoadTest, TypeDocumentLinesCalculationSaveReopenTransformDelete)
     });
     trigger("FileApri");
     EXPECT_EQ(session().NrInt(), numero);
+    EXPECT_TRUE(session().Calcolato()); // as it was saved
     EXPECT_EQ(lines(), (QStringList{QStringLiteral("100 Commento Consegna in cantiere previo appuntamento 0 0"),
                                     QStringLiteral("200 Magazzino PRESA BIPASSO 10/16A BIANCA 3 13.16"),
                                     QStringLiteral("300 Commento MATERIALE FORNITO IN OPERA 0 0")}));

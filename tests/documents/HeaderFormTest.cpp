@@ -191,4 +191,47 @@ TEST_F(HeaderFormTest, AMoneyFieldTakesBackWhatItShows)
     }
 }
 
+// After a recalculation not yet saved the totals page shows its totals.
+// "&Fine" stores what the form changed but none of them, which wait for the
+// document's save; an instalment typed over them is stored with the form and
+// stays so through the save.
+TEST_F(HeaderFormTest, TheTotalsPageShowsARecalculationNotYetSavedAndLeavesItToTheSave)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("4"), QStringLiteral("C0001"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 3));
+    trigger("FileSalva");
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    const core::WorkingTotals &working = dati().workingTotals();
+    const double total = working.Value(*dati().DocT00, QStringLiteral("TOTALE")).toDouble();
+    const double first = working.Value(*dati().DocT00, QStringLiteral("IMP1")).toDouble();
+    ASSERT_GT(total, 0);
+    ASSERT_GT(first, 0);
+    QString shownTotal, shownFirst, summary;
+    drivers.push_back([&](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        QTabBar *tabs = f.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f.PageControl1->indexOf(f.TabSheet1)).center());
+        QApplication::processEvents();
+        shownTotal = f.Edit(QStringLiteral("TOTALE"))->text();
+        shownFirst = f.Edit(QStringLiteral("IMP1"))->text();
+        summary = f.LabelTotale->text();
+        typeAndTab(form, f.Edit(QStringLiteral("IMP2")), QStringLiteral("5"));
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    const QLocale italian(QLocale::Italian);
+    EXPECT_EQ(shownTotal, italian.toString(total, 'f', 2));
+    EXPECT_EQ(shownFirst, italian.toString(first, 'f', 2));
+    EXPECT_EQ(summary, italian.toString(working.Value(*dati().DocT00, QStringLiteral("IMPONIBILE")).toDouble(), 'f', 2));
+    EXPECT_EQ(stored("TOTALE"), QString());
+    EXPECT_EQ(stored("IMP1"), QString());
+    EXPECT_EQ(stored("IMP2"), QStringLiteral("5"));
+    trigger("FileSalva");
+    EXPECT_DOUBLE_EQ(stored("TOTALE").toDouble(), total);
+    EXPECT_DOUBLE_EQ(stored("IMP1").toDouble(), first);
+    EXPECT_EQ(stored("IMP2"), QStringLiteral("5"));
+}
+
 } // namespace

@@ -146,6 +146,7 @@ TEST_F(ReportReachTest, FixingAClosingDueDateRefusesADayTheMonthHasNot)
     EXPECT_EQ(shownDate, "31/8/2024");
     EXPECT_EQ(refusals, QStringList{"Il giorno 31 non esiste nel mese 9/2024."});
     EXPECT_TRUE(answers.texts(platform::ScriptedUserInteraction::Shown::Input).isEmpty());
+    trigger("FileSalva"); // the dates are stored with the document
     const QVariant numero = session().NrInt();
     EXPECT_EQ(scalar(QStringLiteral("SELECT SCAD1 FROM doct00 WHERE NUMERO = ?1"), {numero}).toDate(), QDate(2024, 7, 31));
     EXPECT_EQ(scalar(QStringLiteral("SELECT SCAD2 FROM doct00 WHERE NUMERO = ?1"), {numero}).toDate(), QDate(2024, 9, 10));

@@ -223,7 +223,9 @@ TEST_F(MainWindowFixture, AChangedDocumentIsSavedOnRequestAndAFailedSaveKeepsThe
     EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
 }
 
-TEST_F(MainWindowFixture, AnsweringNoToTheSaveQuestionWarnsAndCloses)
+// Nothing unsaved reaches the stored document, a recalculation included:
+// there is nothing to warn about.
+TEST_F(MainWindowFixture, AnsweringNoToTheSaveQuestionClosesWithoutSaving)
 {
     shell::TFTarvello &w = start();
     bool saved = false;
@@ -232,9 +234,7 @@ TEST_F(MainWindowFixture, AnsweringNoToTheSaveQuestionWarnsAndCloses)
     answers.yesNoAnswers = {false};
     EXPECT_TRUE(closeWindow());
     EXPECT_FALSE(saved);
-    EXPECT_EQ(answers.texts(ScriptedUserInteraction::Shown::Warning),
-              QStringList{"Si fa presente che se sono stati eseguiti dei ricalcoli, questi verranno comunque "
-                          "salvati (soli i totali)."});
+    EXPECT_TRUE(answers.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
     EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
 }
 
