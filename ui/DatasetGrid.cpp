@@ -44,6 +44,7 @@ public:
         if (m_grid->prepareEditor)
             m_grid->prepareEditor(editor, *f);
         m_editor = editor;
+        m_failed = false;
         return editor;
     }
 
@@ -52,6 +53,11 @@ public:
         auto *line = qobject_cast<QLineEdit *>(editor);
         const Field *f = m_grid->m_model->fieldAt(index.column());
         if (!line || !f)
+            return;
+        // What the person typed and was not taken (a refused text) stays
+        // when the row is drawn again.
+        const QVariant original = line->property(OriginalText);
+        if (original.isValid() && line->text() != original.toString())
             return;
         const QString text = editText(*f, index.data(Qt::EditRole));
         line->setText(text);
@@ -503,6 +509,18 @@ bool DBGrid::writeOpenCell()
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool byTab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (byTab && editor && editor == m_delegate->m_editor && m_delegate->m_failed) {
+        // Tab on a refused text: it stays in its cell to be corrected.
+        m_delegate->m_failed = false;
+        return;
+    }
+    if (byTab && beforeTabMove) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        beforeTabMove();
+        QTableView::closeEditor(nullptr, hint); // the move alone
+        return;
+    }
     if (hint != QAbstractItemDelegate::RevertModelCache) {
         QTableView::closeEditor(editor, hint);
         return;

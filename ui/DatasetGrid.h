@@ -109,6 +109,11 @@ public:
     // Asked when Tab (in a cell or its editor) would leave the last column
     // of a row; true keeps the cursor where it is (the hook acts instead).
     std::function<bool()> tabPastLastColumn;
+    // Called when Tab or Shift+Tab has written a cell and closed its editor,
+    // before the cursor moves on to the next (previous) cell: a grid that
+    // posts its row as soon as a cell is written does it here, so that the
+    // cursor moves on from the cell it left, on the same row.
+    std::function<void()> beforeTabMove;
     // Asked when Down is pressed on the last row, once its open cell is
     // written; true when the hook acted (a form that adds its rows its own
     // way), false leaves the key to the grid.
