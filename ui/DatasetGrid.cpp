@@ -129,6 +129,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_model->followSelection(selectionModel());
+    connect(m_model, &DatasetModel::newRowStarted, this, &DBGrid::goToFirstEditableColumn);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -535,17 +536,16 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         m_model->revert();
 }
 
-void DBGrid::startNextRow()
+void DBGrid::goToFirstEditableColumn(int row)
 {
-    if (!m_model->appendRow())
-        return;
-    // Typing goes on at the start of the new row.
-    const int row = m_model->newRow();
-    for (int c = 0; row >= 0 && c < m_model->columnCount(); ++c) {
+    // Typing goes on at the start of the new row, whatever column the
+    // cursor was in when it was started.
+    for (int c = 0; row >= 0 && row < m_model->rowCount() && c < m_model->columnCount(); ++c) {
         const QModelIndex index = m_model->index(row, c);
-        if (!isColumnHidden(c) && m_model->isEditable(index)) {
-            setCurrentIndex(index);
-            break;
+        if (!isColumnHidden(c) && columnWidth(c) > 0 && m_model->isEditable(index)) {
+            if (index != currentIndex())
+                setCurrentIndex(index);
+            return;
         }
     }
 }
@@ -621,7 +621,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
                 if (row != m_model->newRow())
                     m_model->appendRow();
                 else if (ds->isModified()) // the row typed is posted, the next one starts
-                    startNextRow();
+                    m_model->appendRow();
                 event->accept();
                 return;
             }

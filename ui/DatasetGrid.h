@@ -33,7 +33,8 @@ bool writeOpenCell(QAbstractItemView &view);
 // edit; Insert starts a new record at the current row and Down on the last
 // row appends one, unless the grid may not add rows. Down on a new last row
 // with something typed in it posts it and starts the next one, so that
-// rows are typed one after the other. A click on a Boolean cell inverts it.
+// rows are typed one after the other. A new row, however it was started,
+// is entered at its first editable column. A click on a Boolean cell inverts it.
 // Refusals are shown through the user interaction; aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -128,7 +129,7 @@ protected:
 private:
     friend class DBGridDelegate;
     void flushEditor();
-    void startNextRow();
+    void goToFirstEditableColumn(int row);
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
     void shareWidth();
