@@ -70,6 +70,7 @@ TDM::TDM(engine::Database &db, platform::IUserInteraction *ui, platform::IProgre
     TTutteCausali = m_components.makeTable("TTutteCausali", "TutteCausali.db", "PRIMARY");
     DSTutteCausali = m_components.makeDataSource("DSTutteCausali", TTutteCausali);
     TCausali = m_components.makeTable("TCausali", "Causale.db", "CAUSALE");
+    // A template line added anywhere belongs to the causal shown above it.
     TCausali->setMasterSource(DSTutteCausali, QStringLiteral("Causale"));
     DSCausali = m_components.makeDataSource("DSCausali", TCausali);
     defineMemTables();
@@ -142,11 +143,6 @@ void TDM::wireHandlers()
     TPDC->afterPost = [this](Dataset &) { m_titleCache.clear(); };
     TPDC->afterDelete = [this](Dataset &) { m_titleCache.clear(); };
     TCausali->beforePost = [this](Dataset &d) { KeyBeforePost(d, "ID", "CAUSALE"); };
-    // A template line added anywhere belongs to the causal shown above it.
-    TCausali->onNewRecord = [this](Dataset &d) {
-        if (TTutteCausali->isActive() && !TTutteCausali->isEmpty())
-            d.fieldByName(QStringLiteral("Causale")).setValue(TTutteCausali->fieldByName(QStringLiteral("Causale")).value());
-    };
     TTutteCausali->beforePost = [this](Dataset &d) { TTutteCausaliBeforePost(d); };
     TTutteCausali->beforeDelete = [this](Dataset &d) { TTutteCausaliBeforeDelete(d); };
 }

@@ -178,12 +178,10 @@ void TFCausali::PickSide(bool dare)
         return;
     try {
         if (!t.isEditing()) {
-            if (t.isEmpty()) {
-                t.append();
-                t.fieldByName(QStringLiteral("Causale")).setValue(m_dm.TTutteCausali->fieldByName(QStringLiteral("Causale")).value());
-            } else {
+            if (t.isEmpty())
+                t.append(); // of the causal shown, by the link to the list
+            else
                 t.edit();
-            }
         }
         t.fieldByName(side).setValue(*csp);
         t.fieldByName(other).clear();

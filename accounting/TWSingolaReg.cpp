@@ -212,8 +212,33 @@ void TWSingolaReg::DataSource1StateChange()
                                && r.fieldByName(QStringLiteral("NReg")).asInteger() <= 1;
     ENRegBol->setEnabled(numberAndDate);
     EData->setEnabled(numberAndDate);
-    if (browsing)
+    if (browsing) {
+        m_startedLine.reset();
         showTotals();
+    }
+}
+
+QVariantList TWSingolaReg::lineValues() const
+{
+    const engine::MemTable &r = *m_dm.TUnaReg;
+    QVariantList values;
+    for (int i = 0; i < r.fieldCount(); ++i)
+        if (!r.field(i).isCalculated())
+            values << r.field(i).value();
+    return values;
+}
+
+void TWSingolaReg::noteStartedLine()
+{
+    if (m_dm.TUnaReg->state() == engine::Dataset::State::Insert)
+        m_startedLine = lineValues();
+}
+
+bool TWSingolaReg::lineUntouched() const
+{
+    if (!m_startedLine || m_dm.TUnaReg->state() != engine::Dataset::State::Insert)
+        return false;
+    return !Grid->isCellOpen() && !ENRegBol->isModified() && !EData->isModified() && lineValues() == *m_startedLine;
 }
 
 bool TWSingolaReg::eventFilter(QObject *watched, QEvent *event)
@@ -312,7 +337,9 @@ void TWSingolaReg::showEvent(QShowEvent *event)
             m_ui->showWarning(QStringLiteral("Errore nell'apertura della registrazione!"));
     }
     DataSource1StateChange(); // the line's number is known now
+    noteStartedLine();
     showTotals();
+    focusField(QStringLiteral("ContoSottoconto"));
 }
 
 void TWSingolaReg::BNClick()
@@ -371,9 +398,10 @@ void TWSingolaReg::BNClick()
         r.fieldByName(QStringLiteral("Avere")).setValue(difference);
     else if (difference < 0)
         r.fieldByName(QStringLiteral("Dare")).setValue(-difference);
-    Grid->setFocus();
     DataSource1StateChange(); // the line's number is known now
+    noteStartedLine();
     showTotals();
+    focusField(QStringLiteral("ContoSottoconto"));
 }
 
 void TWSingolaReg::BMClick()
@@ -509,6 +537,16 @@ bool TWSingolaReg::tryClose()
     if (m_leaving)
         return true;
     engine::MemTable &r = *m_dm.TUnaReg;
+    if (r.isEditing()) {
+        // What is typed in an open cell reaches its line first; a refused
+        // text stays in its cell, the refusal shown.
+        if (!Grid->writeOpenCell())
+            return false;
+        // A line the window started and nobody typed into (the one Down or
+        // "Salva" opens after the last) is dropped; any other holds the window.
+        if (lineUntouched())
+            r.cancel();
+    }
     if (r.isEditing()) {
         if (m_ui)
             m_ui->showWarning(QStringLiteral("Impossibile chiudere la finestra finché non si dà conferma/annullamento degli inserimenti/modifiche."));

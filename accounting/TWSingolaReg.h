@@ -103,6 +103,13 @@ private:
     // Puts the focus on the control of a line's field ("NReg", "Data",
     // "NRiga", "ContoSottoconto").
     void focusField(const QString &field);
+    // The stored values of the line being typed (calculated ones left out).
+    QVariantList lineValues() const;
+    // Notes the line just started by the window, as it started it.
+    void noteStartedLine();
+    // Whether the line being added is still as the window started it, with
+    // nothing typed into it nor waiting in an open cell or edit.
+    bool lineUntouched() const;
     TDM &m_dm;
     platform::IUserInteraction *m_ui;
     bool m_started = false;
@@ -113,6 +120,8 @@ private:
     // window has stored it since.
     std::optional<RegistrationService::Stored> m_before;
     bool m_storedHere = false;
+    // The line started by the window, as it started it, while it is added.
+    std::optional<QVariantList> m_startedLine;
 };
 
 } // namespace accounting

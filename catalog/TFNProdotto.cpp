@@ -167,6 +167,9 @@ TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
     GridAccessori = makeGrid(TabAccessori, "GridAccessori", m_accessoriSource.get(), fields({"CODICE", "CODICEACC"}),
                              fields({"Codice prodotto", "Prodotto accessorio"}), host.ui, false);
     accLayout->addWidget(GridAccessori);
+    // The article's code comes with every row from the card: typing goes to the other product.
+    for (ui::DBGrid *grid : {GridAlternativi, GridAccessori})
+        grid->datasetModel()->setReadOnlyFields({kArticleCode});
     if (m_optional) {
         PageControl1->addTab(TabTecnica, QStringLiteral("Scheda tecnica"));
         PageControl1->addTab(TabAlternativi, QStringLiteral("Prodotti alternativi"));

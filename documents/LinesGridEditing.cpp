@@ -26,6 +26,8 @@ LinesGridEditing::LinesGridEditing(DocumentCommands &commands) : QObject(&comman
     grid.canEditCell = [this](const QModelIndex &) { return mayChange(); };
     grid.prepareEditor = [this](QLineEdit *editor, const engine::Field &field) { prepareEditor(editor, field); };
     grid.writeCell = [this](const QModelIndex &index, const QString &text) { return writeCell(index, text); };
+    // Tab posts the line before the cursor moves on along it.
+    grid.beforeTabMove = [this] { finishPendingLine(); };
     connect(&grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (LinesGrid::IsPictureField(fieldAt(index)) && !fieldAt(index).isEmpty())
             TogglePicture(index);

@@ -784,6 +784,8 @@ void Dataset::startNew(bool append)
     m_modified = false;
     setState(State::Insert);
     try {
+        for (const auto &[index, value] : newRecordValues())
+            m_edit.values[size_t(index)] = value.isNull() ? QVariant() : field(index).normalized(value);
         if (m_autoCalcFields)
             calculate(m_edit);
         if (onNewRecord)

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -237,6 +238,10 @@ protected:
     // Open the store and define the data fields (through addDataField).
     virtual void openStore() = 0;
     virtual void closeStore() = 0;
+    // The values a record just started takes from the store (a detail's key
+    // from its master), by field index: set before onNewRecord, also in
+    // read-only fields, and no change of the person's.
+    virtual std::vector<std::pair<int, QVariant>> newRecordValues() const { return {}; }
 
     // For subclasses that define their data fields.
     Field &addDataField(const FieldDef &def);

@@ -750,6 +750,18 @@ void Table::masterChanged()
     setRange(key, key);
 }
 
+std::vector<std::pair<int, QVariant>> Table::newRecordValues() const
+{
+    std::vector<std::pair<int, QVariant>> values;
+    Dataset *master = m_master ? m_master->dataset() : nullptr;
+    if (!master || !master->isActive() || (master->isEmpty() && master->state() != State::Insert))
+        return values;
+    // The linked fields pair off in order: the master's fields, this table's index.
+    for (size_t i = 0; i < m_key.size() && i < size_t(m_masterFields.size()); ++i)
+        values.emplace_back(m_key[i].field, master->fieldByName(m_masterFields[int(i)]).value());
+    return values;
+}
+
 void Table::emptyTable()
 {
     m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(tableDef()));

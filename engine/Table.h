@@ -46,6 +46,8 @@ public:
 
     // Detail of a master: the rows whose leading index fields equal the
     // master's fields (";"-separated), following the master's current record.
+    // A row started in the detail takes those fields from the master, so
+    // that it belongs to the master's record once posted.
     void setMasterSource(DataSource *master, const QString &masterFields);
     DataSource *masterSource() const { return m_master; }
 
@@ -73,6 +75,7 @@ protected:
     void storeDelete(const Record &record) override;
     void openStore() override;
     void closeStore() override;
+    std::vector<std::pair<int, QVariant>> newRecordValues() const override;
     // Ends the read that openStore() starts for the first page (when a
     // subclass's opening fails before that page is read).
     void endOpenRead() { m_openRead.reset(); }

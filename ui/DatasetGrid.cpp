@@ -44,6 +44,7 @@ public:
         if (m_grid->prepareEditor)
             m_grid->prepareEditor(editor, *f);
         m_editor = editor;
+        m_failed = false;
         return editor;
     }
 
@@ -52,6 +53,11 @@ public:
         auto *line = qobject_cast<QLineEdit *>(editor);
         const Field *f = m_grid->m_model->fieldAt(index.column());
         if (!line || !f)
+            return;
+        // What the person typed and was not taken (a refused text) stays
+        // when the row is drawn again.
+        const QVariant original = line->property(OriginalText);
+        if (original.isValid() && line->text() != original.toString())
             return;
         const QString text = editText(*f, index.data(Qt::EditRole));
         line->setText(text);
@@ -123,6 +129,7 @@ DBGrid::DBGrid(QWidget *parent) : QTableView(parent)
     setModel(m_model);
     setItemDelegate(m_delegate);
     m_model->followSelection(selectionModel());
+    connect(m_model, &DatasetModel::newRowStarted, this, &DBGrid::goToFirstEditableColumn);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -503,6 +510,18 @@ bool DBGrid::writeOpenCell()
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool byTab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    if (byTab && editor && editor == m_delegate->m_editor && m_delegate->m_failed) {
+        // Tab on a refused text: it stays in its cell to be corrected.
+        m_delegate->m_failed = false;
+        return;
+    }
+    if (byTab && beforeTabMove) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        beforeTabMove();
+        QTableView::closeEditor(nullptr, hint); // the move alone
+        return;
+    }
     if (hint != QAbstractItemDelegate::RevertModelCache) {
         QTableView::closeEditor(editor, hint);
         return;
@@ -517,17 +536,16 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         m_model->revert();
 }
 
-void DBGrid::startNextRow()
+void DBGrid::goToFirstEditableColumn(int row)
 {
-    if (!m_model->appendRow())
-        return;
-    // Typing goes on at the start of the new row.
-    const int row = m_model->newRow();
-    for (int c = 0; row >= 0 && c < m_model->columnCount(); ++c) {
+    // Typing goes on at the start of the new row, whatever column the
+    // cursor was in when it was started.
+    for (int c = 0; row >= 0 && row < m_model->rowCount() && c < m_model->columnCount(); ++c) {
         const QModelIndex index = m_model->index(row, c);
-        if (!isColumnHidden(c) && m_model->isEditable(index)) {
-            setCurrentIndex(index);
-            break;
+        if (!isColumnHidden(c) && columnWidth(c) > 0 && m_model->isEditable(index)) {
+            if (index != currentIndex())
+                setCurrentIndex(index);
+            return;
         }
     }
 }
@@ -603,7 +621,7 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
                 if (row != m_model->newRow())
                     m_model->appendRow();
                 else if (ds->isModified()) // the row typed is posted, the next one starts
-                    startNextRow();
+                    m_model->appendRow();
                 event->accept();
                 return;
             }

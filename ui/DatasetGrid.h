@@ -33,7 +33,8 @@ bool writeOpenCell(QAbstractItemView &view);
 // edit; Insert starts a new record at the current row and Down on the last
 // row appends one, unless the grid may not add rows. Down on a new last row
 // with something typed in it posts it and starts the next one, so that
-// rows are typed one after the other. A click on a Boolean cell inverts it.
+// rows are typed one after the other. A new row, however it was started,
+// is entered at its first editable column. A click on a Boolean cell inverts it.
 // Refusals are shown through the user interaction; aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
@@ -109,6 +110,11 @@ public:
     // Asked when Tab (in a cell or its editor) would leave the last column
     // of a row; true keeps the cursor where it is (the hook acts instead).
     std::function<bool()> tabPastLastColumn;
+    // Called when Tab or Shift+Tab has written a cell and closed its editor,
+    // before the cursor moves on to the next (previous) cell: a grid that
+    // posts its row as soon as a cell is written does it here, so that the
+    // cursor moves on from the cell it left, on the same row.
+    std::function<void()> beforeTabMove;
     // Asked when Down is pressed on the last row, once its open cell is
     // written; true when the hook acted (a form that adds its rows its own
     // way), false leaves the key to the grid.
@@ -123,7 +129,7 @@ protected:
 private:
     friend class DBGridDelegate;
     void flushEditor();
-    void startNextRow();
+    void goToFirstEditableColumn(int row);
     void toggleBoolean(const QModelIndex &index);
     void connectSource();
     void shareWidth();

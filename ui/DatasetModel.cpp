@@ -183,6 +183,8 @@ void DatasetModel::onStateChanged()
         m_newRow = at;
         endInsertRows();
         setCurrentRow(at);
+        if (!m_cellEditing)
+            Q_EMIT newRowStarted(at);
         return;
     }
     if (before == State::Insert || before == State::Inactive || now == State::Inactive) {
@@ -416,6 +418,7 @@ bool DatasetModel::beginEditing(const QModelIndex &index)
         return false;
     if (!mayEditCurrent())
         return false;
+    const QScopedValueRollback cell(m_cellEditing, true);
     return runUserAction(m_ui, [ds] { ds->edit(); }) && ds->isEditing();
 }
 
@@ -434,6 +437,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (!mayEditCurrent())
         return false;
+    const QScopedValueRollback cell(m_cellEditing, true);
     return runUserAction(m_ui, [&] {
         QVariant v = value;
         if (role == Qt::CheckStateRole)

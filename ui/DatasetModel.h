@@ -119,6 +119,9 @@ public:
 Q_SIGNALS:
     // The dataset's current record is now shown by this row (-1: none).
     void currentRowChanged(int row);
+    // A new record was started, shown by this row, by a key, a button or the
+    // program: not by editing a cell of an empty list, which keeps its cell.
+    void newRowStarted(int row);
 
 private:
     void resetAll();
@@ -153,6 +156,7 @@ private:
     int m_newRow = -1;     // row of the record being inserted
     int m_currentRow = -1;
     bool m_appendNext = false;
+    bool m_cellEditing = false; // a cell being edited may start the new record
     int m_currentColumn = 0; // the view's current column, kept across resets
     bool m_syncing = false;
     int m_viewMoving = -1; // the row the dataset is moved to after the view's current index

@@ -468,6 +468,60 @@ TEST(FormGuidedEntry, CausalsTypedWithDownBetweenThemAreAllStored)
     EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
 }
 
+// A new causal is typed from its code, whatever started the row (Down on
+// the last row, Insert, the navigator) and whatever column the cursor was in.
+TEST(FormGuidedEntry, ANewCausalIsTypedFromItsCodeWhateverStartedIt)
+{
+    GuidedFixture f;
+    accounting::TFCausali c(f.window->dm(), &f.ws->ui);
+    c.show();
+    c.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+    ui::DBGrid *grid = c.DBGrid1;
+    QAbstractItemModel *m = grid->model();
+    const engine::Dataset &causals = *grid->dataSource()->dataset();
+    // Keys go where the keyboard is: the first one typed opens a cell.
+    auto type = [](const QString &text) {
+        for (const QChar ch : text)
+            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+    };
+    auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QApplication::processEvents();
+    };
+    enum class Start { Down, Insert, Navigator };
+    const struct {
+        Start start;
+        const char *code, *description;
+    } cases[] = {{Start::Down, "24", "ALTRA"}, {Start::Insert, "25", "ALTRA2"}, {Start::Navigator, "26", "ALTRA3"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.code);
+        // The cursor on the last causal's description.
+        const QModelIndex description = m->index(m->rowCount() - 1, 1);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(description).center());
+        grid->setFocus();
+        ASSERT_EQ(grid->currentIndex(), description);
+        switch (k.start) {
+        case Start::Down: press(Qt::Key_Down); break;
+        case Start::Insert: press(Qt::Key_Insert); break;
+        case Start::Navigator: QTest::mouseClick(c.Navigator1->button(ui::DBNavigator::Insert), Qt::LeftButton); break;
+        }
+        ASSERT_EQ(causals.state(), engine::Dataset::State::Insert);
+        EXPECT_EQ(grid->currentIndex().column(), 0) << "the code's column";
+        type(QString::fromLatin1(k.code));
+        press(Qt::Key_Tab);
+        type(QString::fromLatin1(k.description));
+        press(Qt::Key_Return);
+    }
+    QTest::mouseClick(c.BOk, Qt::LeftButton);
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+    EXPECT_EQ(f.ws->db.scalar("SELECT GROUP_CONCAT(Causale || ' ' || Descr, '|') FROM (SELECT * FROM TutteCausali "
+                              "ORDER BY Causale)")
+                  .toString()
+                  .toStdString(),
+              "24 ALTRA|25 ALTRA2|26 ALTRA3|30 Pagamento fornitore");
+}
+
 // The template lines' grid may add rows (its navigator offers insert): Down
 // on the last line starts one for the causal shown, Escape drops it.
 TEST(FormGuidedEntry, DownOnTheLastTemplateLineStartsANewOne)

@@ -263,6 +263,65 @@ TEST(FormRegistrationEditor, LinesTypedWithDownBetweenThemAreAllStored)
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 3);
 }
 
+// After Down stores a balanced registration, the empty line it opened does
+// not hold the window: closing drops it and keeps what was stored. A line
+// with something typed in it (written or still in its cell) holds the
+// window until "Annulla".
+TEST(FormRegistrationEditor, AnEmptyLineLeftByDownDoesNotHoldTheWindow)
+{
+    for (const bool typedIntoIt : {false, true}) {
+        SCOPED_TRACE(typedIntoIt ? "typed into" : "empty");
+        EditorFixture f(0);
+        TWSingolaReg &e = *f.editor;
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        EXPECT_EQ(e.Grid->currentIndex().column(), ColConto) << "a new line starts at its account";
+        typeIntoCell(e, ColConto, "50-1");
+        press(e, Qt::Key_Return);
+        typeIntoCell(e, ColDare, "100");
+        press(e, Qt::Key_Down);
+        typeIntoCell(e, ColConto, "10-1-C1");
+        press(e, Qt::Key_Down);
+        ASSERT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1"), 2) << "balanced: stored";
+        ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+        EXPECT_EQ(f.lines().fieldByName("NRiga").asInteger(), 3);
+        EXPECT_EQ(e.Grid->currentIndex().column(), ColConto);
+        if (typedIntoIt) {
+            // A description typed, still in its open cell.
+            typeIntoCell(e, 3, "Saldo");
+            e.close();
+            EXPECT_TRUE(e.isVisible());
+            EXPECT_EQ(f.ws->warnings().value(0), "Impossibile chiudere la finestra finché non si dà "
+                                                 "conferma/annullamento degli inserimenti/modifiche.");
+            EXPECT_EQ(f.lines().fieldByName("Descrizione").asString(), "Saldo") << "what was typed is kept";
+            QTest::mouseClick(e.BA, Qt::LeftButton);
+            f.ws->ui.clear();
+        }
+        e.close();
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_TRUE(e.saved());
+        EXPECT_TRUE(f.ws->ui.texts().isEmpty()) << f.ws->ui.texts().join('|').toStdString();
+        EXPECT_EQ(f.lines().recordCount(), 2);
+        EXPECT_EQ(f.ws->db.scalar("SELECT GROUP_CONCAT(printf('%d:%s', NRiga, ContoSottoconto), ' ') FROM (SELECT * "
+                                  "FROM Registrazioni WHERE NReg = 1 ORDER BY NRiga)")
+                      .toString()
+                      .toStdString(),
+                  "1:50-1 2:10-1-C1");
+    }
+}
+
+// A new registration whose first line nobody typed into closes and stores nothing.
+TEST(FormRegistrationEditor, ANewRegistrationLeftEmptyClosesAndStoresNothing)
+{
+    EditorFixture f(1);
+    TWSingolaReg &e = *f.editor;
+    ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_TRUE(f.ws->ui.texts().isEmpty()) << f.ws->ui.texts().join('|').toStdString();
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 1) << "only the one stored before";
+}
+
 // The two ways of leaving without keeping the registration, "Esci senza
 // salvare" and deleting every line, leave the books alike: as they were
 // when the window opened, also after "Salva" stored the registration.

@@ -286,4 +286,80 @@ TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
     EXPECT_EQ(alternatives("MAGN16"), "PRESA16,INTER1P");
 }
 
+// Rows typed in the card's detail grids (technical sheet, alternatives,
+// accessories) are stored with the article's code and stay in the grid.
+TEST_F(ArticleCard, RowsTypedInTheDetailGridsBelongToTheArticle)
+{
+    startCatalog();
+    const struct {
+        const char *grid, *table;
+        QList<QStringList> rows; // the cells typed, from the first editable one
+        const char *stored;      // the article's rows as read back
+    } grids[] = {
+        {"GridTecnici", "dtecnici", {{"1", "COLORE", "BIANCO"}, {"2", "PESO", "3 KG"}},
+         "SELECT group_concat(RIGA || ':' || CLASSE || '=' || DESCRIZION, '|') FROM (SELECT * FROM dtecnici "
+         "WHERE CODICE = 'PRESA16' ORDER BY RIGA)"},
+        {"GridAlternativi", "Prod_Alt", {{"INTER1P"}, {"MAGN16"}},
+         "SELECT group_concat(CODICEALT, '|') FROM (SELECT * FROM Prod_Alt WHERE CODICE = 'PRESA16' ORDER BY rowid)"},
+        {"GridAccessori", "Prod_Acc", {{"LED18"}, {"INTER1P"}},
+         "SELECT group_concat(CODICEACC, '|') FROM (SELECT * FROM Prod_Acc WHERE CODICE = 'PRESA16' ORDER BY rowid)"},
+    };
+    drivers.push_back([&](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("PRESA16")));
+        drivers.push_back([&](QDialog &card) {
+            auto &c = static_cast<catalog::TFNProdotto &>(card);
+            ASSERT_TRUE(c.HasOptionalPages());
+            card.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+            // Keys go where the keyboard is: the first one typed opens a cell.
+            const auto type = [](const QString &text) {
+                for (const QChar ch : text)
+                    QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+            };
+            const auto press = [](Qt::Key key) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                QApplication::processEvents();
+            };
+            for (const auto &g : grids) {
+                SCOPED_TRACE(g.grid);
+                auto *grid = card.findChild<ui::DBGrid *>(QLatin1String(g.grid));
+                ASSERT_NE(grid, nullptr);
+                c.PageControl1->setCurrentWidget(grid->parentWidget());
+                grid->setFocus();
+                press(Qt::Key_Insert);
+                for (const QStringList &cells : g.rows) {
+                    for (const QString &text : cells) {
+                        if (&text != &cells.first())
+                            press(Qt::Key_Tab);
+                        type(text);
+                    }
+                    press(Qt::Key_Down); // the row is posted, the next one starts
+                }
+                // Posted, the rows stay in sight: the typed ones and the new empty one.
+                EXPECT_EQ(grid->model()->rowCount(), g.rows.size() + 1);
+                EXPECT_EQ(grid->datasetModel()->currentRow(), g.rows.size());
+                const int firstTyped = grid->model()->columnCount() - g.rows.first().size();
+                for (int r = 0; r < g.rows.size(); ++r)
+                    EXPECT_EQ(grid->model()->index(r, firstTyped).data().toString(), g.rows[r].first()) << "row " << r;
+            }
+            click(card, "BitBtn1");
+            EXPECT_FALSE(card.isVisible());
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.grid);
+        QStringList expected;
+        for (const QStringList &cells : g.rows)
+            expected << (cells.size() == 3 ? cells[0] + ':' + cells[1] + '=' + cells[2] : cells[0]);
+        EXPECT_EQ(scalar(QLatin1String(g.stored)).toString(), expected.join('|'));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODICE IS NULL").arg(QLatin1String(g.table))), 0)
+            << "no orphan rows";
+    }
+}
+
 } // namespace

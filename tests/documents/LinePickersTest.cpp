@@ -244,6 +244,87 @@ TEST_F(LinePickersTest, KeysLeavingAnOpenCellOfTheLastLineWriteItAndTheTotalFoll
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
 }
 
+// Tab in an open cell writes it and goes on to the next cell of the same
+// line, Shift+Tab to the one before: the keyboard stays in the grid and the
+// next keys typed land on that line.
+TEST_F(LinePickersTest, TabInAnOpenCellWritesItAndMovesAlongTheSameLine)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("4"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 4));
+    ui::DBGrid *grid = window->DBGrid1;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const auto column = [grid](const char *field) { return grid->datasetModel()->columnOf(QLatin1String(field)); };
+    // Keys go where the keyboard is, one at a time, as a person types them.
+    const auto type = [](const QString &text) {
+        for (const QChar c : text) {
+            QWidget *target = QApplication::focusWidget();
+            ASSERT_TRUE(target) << "the keyboard went nowhere";
+            QTest::keyClicks(target, QString(c));
+        }
+    };
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget *target = QApplication::focusWidget();
+        ASSERT_TRUE(target) << "the keyboard went nowhere";
+        QTest::keyClick(target, key, modifiers);
+        QApplication::processEvents();
+    };
+    const auto onCell = [&](double line, const char *field) {
+        const QModelIndex current = grid->currentIndex();
+        EXPECT_EQ(current.row(), cell(line, field).row()) << "the line stays";
+        EXPECT_EQ(current.column(), column(field));
+        QWidget *focus = QApplication::focusWidget();
+        EXPECT_TRUE(focus == grid || (focus && grid->isAncestorOf(focus))) << "the keyboard stays in the grid";
+    };
+
+    clickCell(cell(200, "COSTUNI"));
+    grid->setFocus();
+    type(QStringLiteral("2,5"));
+    press(Qt::Key_Tab);
+    onCell(200, "COSTTOT");
+    EXPECT_NEAR(number(200, "COSTUNI"), 2.5, 1e-9);
+    type(QStringLiteral("30"));
+    press(Qt::Key_Tab);
+    onCell(200, "UTILE");
+    EXPECT_NEAR(number(200, "COSTTOT"), 30, 1e-9);
+    EXPECT_NEAR(number(200, "COSTUNI"), 15, 1e-9);
+
+    // Back with Shift+Tab, and a cost typed there.
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    onCell(200, "COSTTOT");
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    onCell(200, "COSTUNI");
+    type(QStringLiteral("4"));
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    onCell(200, "PREZZO2");
+    EXPECT_NEAR(number(200, "COSTUNI"), 4, 1e-9);
+    EXPECT_NEAR(number(200, "COSTTOT"), 8, 1e-9);
+    // The other lines kept their costs.
+    EXPECT_NE(number(100, "COSTUNI"), 4);
+    EXPECT_NE(number(300, "COSTUNI"), 4);
+    EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse);
+    EXPECT_TRUE(session().Modificato());
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
+
+    // A refused text stays in its open cell to be corrected.
+    double comment = -1;
+    ASSERT_TRUE(commands->InsertCommentLine(QStringLiteral("NOTA"), comment));
+    clickCell(cell(comment, "COSTTOT"));
+    grid->setFocus();
+    type(QStringLiteral("5"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero.")});
+    auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(open && grid->isAncestorOf(open)) << "the cell stays open";
+    EXPECT_EQ(open->text(), QStringLiteral("5"));
+    EXPECT_EQ(grid->currentIndex(), cell(comment, "COSTTOT"));
+    press(Qt::Key_Escape);
+    EXPECT_NEAR(number(comment, "COSTTOT"), 0, 1e-9);
+}
+
 TEST_F(LinePickersTest, TheLinePicturesTurnOverOnAClickOrTheSpaceBarInLineModeOnly)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("2"));

@@ -117,6 +117,50 @@ TEST(Table, SeeksRangesAndMasterDetail)
     EXPECT_TRUE(detail.fieldByName("LISTINO").isNull());
 }
 
+// A row started in a detail takes its master's key: posted, it belongs to
+// the master's record and stays in sight; left untouched, it is dropped.
+TEST(Table, ANewDetailRowTakesItsMastersKey)
+{
+    DataFolder f;
+    fillMag(f.db, 3, 5);
+    Table lists(f.db);
+    lists.setTableName("mag00.dbf");
+    lists.setIndexName("CODICE");
+    lists.open();
+    ASSERT_TRUE(lists.findKey({"L2", "C0001"}));
+    DataSource src(&lists);
+    Table detail(f.db);
+    detail.setTableName("mag00.dbf");
+    detail.setIndexName("CODICE");
+    detail.setMasterSource(&src, "LISTINO");
+    detail.open();
+    ASSERT_EQ(detail.recordCount(), 5);
+    // The key is set also in a field the program shows only.
+    detail.fieldByName("LISTINO").setReadOnly(true);
+    for (const bool append : {true, false}) {
+        append ? detail.append() : detail.insert();
+        EXPECT_EQ(detail.fieldByName("LISTINO").asString(), "L2");
+        EXPECT_FALSE(detail.isModified()) << "the master's key is no change";
+        detail.checkBrowseMode();
+        EXPECT_EQ(detail.recordCount(), 5) << "an untouched row is dropped";
+    }
+    detail.append();
+    detail.fieldByName("CODICE").setValue("NUOVO");
+    detail.post();
+    EXPECT_EQ(detail.recordCount(), 6);
+    EXPECT_EQ(detail.fieldByName("CODICE").asString(), "NUOVO");
+    EXPECT_EQ(f.db.scalar("SELECT LISTINO FROM mag00 WHERE CODICE = 'NUOVO'").toString(), "L2");
+
+    // A master being inserted gives the key typed so far.
+    lists.append();
+    lists.fieldByName("LISTINO").setValue("L9");
+    EXPECT_EQ(detail.recordCount(), 0);
+    detail.append();
+    EXPECT_EQ(detail.fieldByName("LISTINO").asString(), "L9");
+    detail.cancel();
+    lists.cancel();
+}
+
 // A table with duplicate keys, keys differing only by case and NULL keys,
 // stored in scrambled order, with an index of every kind on (GRUPPO, CODICE).
 std::shared_ptr<const TableDef> keyTable(Database &db)

@@ -238,6 +238,31 @@ TEST(DBGrid, NewRecordsFromTheKeyboard)
     EXPECT_EQ(f.model().rowCount(), 4);
 }
 
+// A new record is entered at its first editable column, whatever key
+// started it and whatever column the cursor was in.
+TEST(DBGrid, ANewRecordStartsAtItsFirstEditableColumn)
+{
+    const struct {
+        Qt::Key key;
+        bool codeShownOnly;
+        const char *first;
+    } cases[] = {{Qt::Key_Down, false, "CODICE"},
+                 {Qt::Key_Insert, false, "CODICE"},
+                 {Qt::Key_Down, true, "RAGSOC"},
+                 {Qt::Key_Insert, true, "RAGSOC"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << (c.codeShownOnly ? " code shown only" : ""));
+        GridForm f;
+        if (c.codeShownOnly)
+            f.model().setReadOnlyFields({"CODICE"});
+        f.click(2, "FIDO");
+        pressKey(&f.grid, c.key);
+        ASSERT_EQ(f.t.state(), State::Insert);
+        EXPECT_EQ(f.grid.currentIndex().row(), f.model().newRow());
+        EXPECT_EQ(f.grid.currentIndex().column(), f.model().columnOf(c.first));
+    }
+}
+
 // Insert and Down pressed while a cell is still being typed in act on the
 // record with that text, and what is typed next goes into the new record:
 // three records typed one after the other are three records stored.
