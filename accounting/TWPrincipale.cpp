@@ -33,6 +33,7 @@
 #include "ui/DBSupport.h"
 #include "ui/DBNavigator.h"
 #include "ui/NumberBox.h"
+#include "ui/DateEdit.h"
 
 #include <algorithm>
 
@@ -40,7 +41,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -264,7 +264,7 @@ void TWPrincipale::buildBody()
     top->addWidget(EM1);
     top->addWidget(EM2);
     top->addWidget(new QLabel(QStringLiteral("Data di sistema"), central));
-    EDataSistema = new QDateEdit(central);
+    EDataSistema = new ui::DateEdit(central, m_ui);
     EDataSistema->setObjectName(QStringLiteral("EDataSistema"));
     EDataSistema->setCalendarPopup(true);
     EDataSistema->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -519,7 +519,7 @@ void TWPrincipale::GoToDayClick()
         dialog.setObjectName(QStringLiteral("FPosDay"));
         dialog.setWindowTitle(QStringLiteral("Vai al giorno"));
         auto *l = new QVBoxLayout(&dialog);
-        auto *edit = new QDateEdit(platform::clock().today(), &dialog);
+        auto *edit = new ui::DateEdit(platform::clock().today(), &dialog, m_ui);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         l->addWidget(edit);
