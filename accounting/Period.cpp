@@ -1,16 +1,19 @@
 #include "accounting/Period.h"
 
 #include "core/Util.h"
+#include "platform/NumberText.h"
+
+#include <limits>
 
 namespace accounting {
 
 namespace {
 
+// The text read as every typed number is; the fallback when it is no whole number.
 int numberOr(const QString &text, int fallback)
 {
-    bool ok = false;
-    const int n = text.trimmed().toInt(&ok);
-    return ok ? n : fallback;
+    return int(platform::ReadWholeNumber(text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())
+                   .value_or(fallback));
 }
 
 int clampMonth(int m)

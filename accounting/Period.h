@@ -8,8 +8,9 @@ namespace accounting {
 // The working period of the accounting program: the year and the first and
 // last month as the main window's fields hold them (texts), turned into dates
 // and date texts for every selection of registrations by period.
-// A year that is no number counts as 2002; a first month that is no number
-// as 1; a last month that is no number as the first month.
+// Each text is read as every typed number is; a year that is no whole number
+// counts as 2002, a first month that is none as 1, a last month that is none
+// as the first month.
 class Period {
 public:
     Period() = default;

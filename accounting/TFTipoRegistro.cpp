@@ -5,9 +5,9 @@
 #include "core/Util.h"
 #include "engine/Table.h"
 #include "platform/UserInteraction.h"
+#include "ui/DateEdit.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int work
     setObjectName(QStringLiteral("FTipoRegistro"));
     setWindowTitle(QStringLiteral("Scelta CAUSALE"));
     auto *layout = new QVBoxLayout(this);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateEdit(this, m_ui);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

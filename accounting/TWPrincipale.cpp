@@ -25,12 +25,15 @@
 #include "engine/Table.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "shell/MessageDialog.h"
 #include "shell/TFStatus.h"
 #include "accounting/TFStatus2.h"
 #include "ui/DatasetGrid.h"
+#include "ui/DBSupport.h"
 #include "ui/DBNavigator.h"
 #include "ui/NumberBox.h"
+#include "ui/DateEdit.h"
 
 #include <algorithm>
 
@@ -38,7 +41,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -110,7 +112,7 @@ TWPrincipale::~TWPrincipale()
     // Taking the window down moves the focus off the period fields: that is
     // no request to apply the period to a closing data module.
     for (QLineEdit *e : {EAnno, EM1, EM2})
-        disconnect(e, &QLineEdit::editingFinished, this, &TWPrincipale::ApplyPeriod);
+        disconnect(e, &QLineEdit::editingFinished, this, nullptr);
     FormHide();
 }
 
@@ -241,25 +243,28 @@ void TWPrincipale::buildBody()
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Impostazione dell'anno contabile:"), central));
+    // The period fields take any text, so that nothing typed is dropped
+    // unseen: what is no year or month is refused when the field is left.
+    auto *yearLabel = new QLabel(QStringLiteral("Impostazione dell'anno contabile:"), central);
+    top->addWidget(yearLabel);
     EAnno = new QLineEdit(central);
     EAnno->setObjectName(QStringLiteral("EAnno"));
-    EAnno->setInputMask(QStringLiteral("9999"));
     EAnno->setMaximumWidth(60);
+    yearLabel->setBuddy(EAnno);
     top->addWidget(EAnno);
     top->addWidget(new QLabel(QStringLiteral("Filtra mesi dal/al"), central));
     EM1 = new QLineEdit(central);
     EM1->setObjectName(QStringLiteral("EM1"));
-    EM1->setInputMask(QStringLiteral("99"));
+    EM1->setAccessibleName(QStringLiteral("Filtra mesi dal"));
     EM1->setMaximumWidth(36);
     EM2 = new QLineEdit(central);
     EM2->setObjectName(QStringLiteral("EM2"));
-    EM2->setInputMask(QStringLiteral("99"));
+    EM2->setAccessibleName(QStringLiteral("Filtra mesi al"));
     EM2->setMaximumWidth(36);
     top->addWidget(EM1);
     top->addWidget(EM2);
     top->addWidget(new QLabel(QStringLiteral("Data di sistema"), central));
-    EDataSistema = new QDateEdit(central);
+    EDataSistema = new ui::DateEdit(central, m_ui);
     EDataSistema->setObjectName(QStringLiteral("EDataSistema"));
     EDataSistema->setCalendarPopup(true);
     EDataSistema->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
@@ -314,7 +319,7 @@ void TWPrincipale::buildBody()
 
     connect(BAggiorna, &QPushButton::clicked, this, &TWPrincipale::ApplyPeriod);
     for (QLineEdit *e : {EAnno, EM1, EM2})
-        connect(e, &QLineEdit::editingFinished, this, &TWPrincipale::ApplyPeriod);
+        connect(e, &QLineEdit::editingFinished, this, [this, e] { PeriodFieldLeft(e); });
     connect(BCancella, &QPushButton::clicked, this, &TWPrincipale::DeleteRegistrationClick);
     connect(BNuova, &QPushButton::clicked, this, &TWPrincipale::NewRegistrationClick);
     connect(BModifica, &QPushButton::clicked, this, &TWPrincipale::EditRegistrationClick);
@@ -514,7 +519,7 @@ void TWPrincipale::GoToDayClick()
         dialog.setObjectName(QStringLiteral("FPosDay"));
         dialog.setWindowTitle(QStringLiteral("Vai al giorno"));
         auto *l = new QVBoxLayout(&dialog);
-        auto *edit = new QDateEdit(platform::clock().today(), &dialog);
+        auto *edit = new ui::DateEdit(platform::clock().today(), &dialog, m_ui);
         edit->setCalendarPopup(true);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         l->addWidget(edit);
@@ -581,6 +586,34 @@ void TWPrincipale::ConfigurazioneContiClick()
     dialog.pickAccount = [this](const QString &text) { return PickAccount(text); };
     if (runDialog(execDialog, dialog) == QDialog::Accepted)
         m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
+}
+
+void TWPrincipale::PeriodFieldLeft(QLineEdit *edit)
+{
+    if (m_refusingPeriod)
+        return;
+    const bool year = edit == EAnno;
+    const qint64 lowest = year ? kFirstYear : 1, highest = year ? kLastYear : 12;
+    const QString typed = edit->text();
+    std::optional<QString> taken;
+    if (!year && typed.trimmed().isEmpty())
+        taken = QString(); // an empty month keeps its meaning (January, or the first month)
+    else if (const std::optional<qint64> n = platform::ReadWholeNumber(typed, lowest, highest))
+        taken = year ? QString::number(*n) : QStringLiteral("%1").arg(*n, 2, 10, QLatin1Char('0'));
+    if (!taken) {
+        // The field shows the period in use again before the message, so
+        // that the focus leaving for the message finds nothing to refuse.
+        m_refusingPeriod = true;
+        const Period &shown = m_dm->period;
+        edit->setText(year ? shown.yearText() : edit == EM1 ? shown.firstMonthText() : shown.lastMonthText());
+        ui::showError(m_ui, platform::WholeNumberRefusal(ui::fieldCaption(edit), typed, lowest, highest));
+        m_refusingPeriod = false;
+        edit->setFocus();
+        edit->selectAll();
+        return;
+    }
+    edit->setText(*taken);
+    ApplyPeriod();
 }
 
 void TWPrincipale::IntestazioneDittaClick()

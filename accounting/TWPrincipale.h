@@ -73,7 +73,9 @@ public:
     CompanyHeader Company;
     QDate SystemDate;
 
-    // The period fields and routines.
+    // The period fields and routines. The year is a whole number from
+    // kFirstYear to kLastYear, a month one from 1 to 12 or empty.
+    static constexpr int kFirstYear = 1000, kLastYear = 9999;
     QLineEdit *EAnno, *EM1, *EM2;
     QDateEdit *EDataSistema;
     Period period() const;
@@ -90,6 +92,10 @@ public:
 
     // Commands.
     void ApplyPeriod();
+    // A period field left (or Return): a year or month is shown as it is
+    // read and the period applied; anything else is refused naming the
+    // field, which shows the period in use again.
+    void PeriodFieldLeft(QLineEdit *edit);
     void DeleteRegistrationClick();
     void GoToDayClick();
     void PianoDeiContiClick();
@@ -158,6 +164,7 @@ private:
     TWAnte *m_ante = nullptr;
     bool m_started = false;
     bool m_ended = false;
+    bool m_refusingPeriod = false;
 };
 
 

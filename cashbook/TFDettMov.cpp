@@ -115,7 +115,10 @@ TFDettMov::TFDettMov(TDati &dati, platform::IUserInteraction *ui, QWidget *paren
     calculator->setToolTip(QStringLiteral("Calcolatrice"));
     connect(calculator, &QToolButton::clicked, this, &TFDettMov::openCalculator);
     dateRow->addWidget(calculator);
-    form->addRow(QStringLiteral("Data movimento"), dateRow);
+    // The dates' labels name them in a refusal.
+    auto *movementDate = new QLabel(QStringLiteral("Data movimento"), this);
+    movementDate->setBuddy(DBDateEdit1);
+    form->addRow(movementDate, dateRow);
     form->addRow(QStringLiteral("Area di attività"), DBComboBox1);
     form->addRow(QStringLiteral("Oggetto"), DBComboBox2);
     form->addRow(QStringLiteral("Descrizione"), DBEdit1);
@@ -125,7 +128,9 @@ TFDettMov::TFDettMov(TDati &dati, platform::IUserInteraction *ui, QWidget *paren
     dueRow->addWidget(DBDateEdit2);
     dueRow->addWidget(DBCheckBox1);
     dueRow->addStretch();
-    form->addRow(QStringLiteral("Data scadenza"), dueRow);
+    auto *dueDate = new QLabel(QStringLiteral("Data scadenza"), this);
+    dueDate->setBuddy(DBDateEdit2);
+    form->addRow(dueDate, dueRow);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtn3);

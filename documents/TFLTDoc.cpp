@@ -22,11 +22,11 @@
 #include "ui/FormUtil.h"
 #include "ui/TextInput.h"
 #include "ui/NumberBox.h"
+#include "ui/DateEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -103,13 +103,13 @@ TFLTDoc::TFLTDoc(Host &host, QWidget *parent)
     job->addWidget(BtnCommessa);
     g->addLayout(job, 1, 2);
     label(QStringLiteral("Da data"), 0, 3);
-    DataDa = new QDateEdit(top);
+    DataDa = new ui::DateEdit(top);
     DataDa->setObjectName(QStringLiteral("DataDa"));
     DataDa->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DataDa->setCalendarPopup(true);
     g->addWidget(DataDa, 1, 3);
     label(QStringLiteral("A data"), 0, 4);
-    DataA = new QDateEdit(top);
+    DataA = new ui::DateEdit(top);
     DataA->setObjectName(QStringLiteral("DataA"));
     DataA->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     DataA->setCalendarPopup(true);

@@ -11,9 +11,9 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBSupport.h"
 #include "ui/NumberBox.h"
+#include "ui/DateEdit.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -207,7 +207,7 @@ TFDataDoc::TFDataDoc(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FDataDoc"));
     setWindowTitle(QStringLiteral("Data documento trasformato"));
     const auto date = [this](const char *name) {
-        auto *d = new QDateEdit(this);
+        auto *d = new ui::DateEdit(this);
         d->setObjectName(QLatin1String(name));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);

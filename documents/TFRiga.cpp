@@ -49,15 +49,11 @@ QString KindOfLineWithoutArticle(double quantity)
     return std::nearbyint(quantity) != 0 ? QStringLiteral("Fuori listino") : QStringLiteral("Commento");
 }
 
-std::optional<qint64> StepQuantity(const QString &text, bool up)
+std::optional<qint64> StepQuantity(double value, bool up)
 {
-    qint64 v = 0;
-    if (!text.trimmed().isEmpty()) {
-        bool ok = false;
-        v = text.trimmed().toLongLong(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
+    if (value != std::floor(value) || std::fabs(value) > double(kLargestSteppedQuantity))
+        return std::nullopt;
+    const qint64 v = qint64(value);
     qint64 step = 1;
     if (v >= 0) {
         if (v < 100)
@@ -260,11 +256,23 @@ void TFRiga::FormShow()
 void TFRiga::StepQuantityClick(bool up)
 {
     ui::DBEdit *qta = Edit(QStringLiteral("QTA"));
-    const std::optional<qint64> v = StepQuantity(qta->text(), up);
-    if (!v || !qta->link().userStartsEditing())
+    // What was typed is read first, as leaving the field reads it: a text
+    // that is no number is refused there, naming the field, and stays.
+    if (!qta->link().writePending() || !qta->field())
         return;
-    qta->setText(QString::number(*v));
-    qta->link().writePending();
+    const engine::Field &quantity = *qta->field();
+    const double value = quantity.isNull() ? 0 : quantity.asFloat();
+    const std::optional<qint64> stepped = StepQuantity(value, up);
+    if (!stepped) {
+        const QString name = ui::fieldCaption(qta);
+        ui::showError(m_host.ui(),
+                      value != std::floor(value)
+                          ? QStringLiteral("«%1»: «%2» non è un numero intero.").arg(name, qta->text().trimmed())
+                          : QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da -%3 a %3).")
+                                .arg(name, QString::number(value, 'f', 0), QString::number(kLargestSteppedQuantity)));
+        return;
+    }
+    qta->link().writeValue(double(*stepped));
 }
 
 void TFRiga::BitBtn1Click()

@@ -50,9 +50,11 @@ LinePriceResult ComputeLinePrice(const LinePriceInput &in, const ConvertFn &conv
 // The kind of a line without article code: a free line, or a comment when
 // its quantity rounds (halves to even) to 0.
 QString KindOfLineWithoutArticle(double quantity);
-// The quantity button's step: the text read as a whole number (blank is 0);
-// none when it is not a whole number.
-std::optional<qint64> StepQuantity(const QString &text, bool up);
+// The quantity button's step from the quantity held (a blank one is 0): the
+// next or previous value, by a step that grows with the value; none when the
+// value is not a whole number, or has more digits than kLargestSteppedQuantity.
+inline constexpr qint64 kLargestSteppedQuantity = 999999999999999;
+std::optional<qint64> StepQuantity(double value, bool up);
 
 // The line editor ("Riga di dettaglio") over the current working line, which
 // the caller has put in insert or edit state.

@@ -2,10 +2,10 @@
 
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
+#include "ui/DateEdit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,8 +23,10 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     setWindowTitle(QStringLiteral("Inserimento/Modifica pagamenti/riscossioni su scadenze"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto *grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Data operazione"), this), 0, 0);
-    EditData = new QDateEdit(this);
+    auto *data = new QLabel(QStringLiteral("Data operazione"), this);
+    grid->addWidget(data, 0, 0);
+    EditData = new ui::DateEdit(this, m_context.ui);
+    data->setBuddy(EditData);
     EditData->setObjectName(QStringLiteral("EditData"));
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);

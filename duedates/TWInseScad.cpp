@@ -5,11 +5,11 @@
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
 #include "ui/FormUtil.h"
+#include "ui/DateEdit.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -66,8 +66,10 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     auto *grid = new QGridLayout(this);
     int row = 0;
 
-    grid->addWidget(new QLabel(QStringLiteral("Data scadenza"), this), row, 0);
-    EditData = new QDateEdit(this);
+    auto *data = new QLabel(QStringLiteral("Data scadenza"), this);
+    grid->addWidget(data, row, 0);
+    EditData = new ui::DateEdit(this, m_context.ui);
+    data->setBuddy(EditData);
     EditData->setObjectName(QStringLiteral("EditData"));
     EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     EditData->setCalendarPopup(true);

@@ -17,13 +17,13 @@
 #include "ui/DBNavigator.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetGrid.h"
+#include "ui/DateEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFileDialog>
 #include <QFont>
 #include <QGridLayout>
@@ -354,10 +354,10 @@ QWidget *TWScadenze::createFilter(QWidget *parent)
 
     auto *dates = new QGroupBox(QStringLiteral("Da data a data"), box);
     auto *dl = new QGridLayout(dates);
-    EDaData = new QDateEdit(dates);
+    EDaData = new ui::DateEdit(dates);
     EDaData->setObjectName(QStringLiteral("EDaData"));
     EDaData->setDisplayFormat(QStringLiteral("dd/MM/yy"));
-    EAData = new QDateEdit(dates);
+    EAData = new ui::DateEdit(dates);
     EAData->setObjectName(QStringLiteral("EAData"));
     EAData->setDisplayFormat(QStringLiteral("dd/MM/yy"));
     CBCompetenza = new QCheckBox(QStringLiteral("Competenza"), dates);

@@ -1,5 +1,7 @@
 #include "platform/Mail.h"
 
+#include "platform/NumberText.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -98,9 +100,7 @@ std::optional<QStringList> ParseRecipients(const QString &text, QString *bad)
 
 int SmtpPort(const QString &text)
 {
-    bool ok = false;
-    const int port = text.trimmed().toInt(&ok);
-    return ok && port > 0 && port < 65536 ? port : 25;
+    return int(ReadWholeNumber(text, 1, 65535).value_or(25));
 }
 
 QByteArray ComposeMessage(const MailMessage &message, const QStringList &skippedAttachments)

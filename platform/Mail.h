@@ -30,7 +30,8 @@ struct MailMessage {
 // offending one is put in *bad.
 std::optional<QStringList> ParseRecipients(const QString &text, QString *bad = nullptr);
 
-// The port of the settings' text: 25 when it is not an integer.
+// The port of the settings' text, read as every typed number is: 25 when it
+// is no whole number from 1 to 65535.
 int SmtpPort(const QString &text);
 
 // The message as it travels: headers (non-ASCII in encoded words, line breaks

@@ -132,4 +132,29 @@ QString NotANumberMessage(const QString &fieldName, const QString &text)
     return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
 }
 
+std::optional<qint64> ReadWholeNumber(const QString &text, qint64 minimum, qint64 maximum)
+{
+    const std::optional<double> v = ReadTypedNumber(text);
+    if (!v || *v != std::floor(*v) || *v < double(minimum) || *v > double(maximum))
+        return std::nullopt;
+    return qint64(*v);
+}
+
+QString WholeNumberRefusal(const QString &fieldName, const QString &text, qint64 minimum, qint64 maximum)
+{
+    const std::optional<double> v = ReadTypedNumber(text);
+    if (!v)
+        return NotANumberMessage(fieldName, text);
+    const QString name = fieldName.trimmed();
+    const auto named = [&name](const QString &sentence) {
+        return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
+    };
+    if (*v != std::floor(*v))
+        return named(QStringLiteral("«%1» non è un numero intero.").arg(text.trimmed()));
+    if (*v < double(minimum) || *v > double(maximum))
+        return named(QStringLiteral("%1 è fuori dall'intervallo ammesso (da %2 a %3).")
+                         .arg(QString::number(*v, 'f', 0), QString::number(minimum), QString::number(maximum)));
+    return {};
+}
+
 } // namespace platform

@@ -30,4 +30,14 @@ std::optional<double> ReadTypedNumber(const QString &text);
 // "«Sconto generale»: «12a» non è un numero valido."
 QString NotANumberMessage(const QString &fieldName, const QString &text);
 
+// A whole number typed in a field that takes one from `minimum` to `maximum`
+// (a month, a year, a port, a font size), read by ReadTypedNumber: nothing
+// when the text is no number, has decimals or falls outside the range.
+std::optional<qint64> ReadWholeNumber(const QString &text, qint64 minimum, qint64 maximum);
+// Why ReadWholeNumber refuses a text, naming the field: no number
+// (NotANumberMessage), "«Mese»: «1,5» non è un numero intero." or
+// "«Mese»: 13 è fuori dall'intervallo ammesso (da 1 a 12)."; empty when the
+// text is taken.
+QString WholeNumberRefusal(const QString &fieldName, const QString &text, qint64 minimum, qint64 maximum);
+
 } // namespace platform

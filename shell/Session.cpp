@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "platform/Mail.h"
+#include "platform/NumberText.h"
 #include "ui/TFMail.h"
 #include "core/ProgramFolders.h"
 
@@ -420,9 +421,7 @@ QString Session::DataLocationText()
 
 int Session::ServerPort()
 {
-    bool ok = false;
-    const int port = PortNumber().trimmed().toInt(&ok);
-    return ok ? port : 0;
+    return int(platform::ReadWholeNumber(PortNumber(), 1, 65535).value_or(0));
 }
 
 QDate Session::ReminderDate(const QString &dataNotifica, const QDate &today)

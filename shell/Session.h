@@ -120,7 +120,7 @@ public:
     QString GetDatabaseCaption(const QString &key) const;
     // The text of the status bar's data panel.
     QString DataLocationText();
-    // PortNumber as a number, 0 when it is none.
+    // PortNumber as a port number (1 to 65535), 0 when it is none.
     int ServerPort();
 
     // The next update-reminder date of a DataNotifica text (DDMMYYYY): today

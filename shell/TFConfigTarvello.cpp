@@ -1,6 +1,7 @@
 #include "shell/TFConfigTarvello.h"
 
 #include "core/PropertyList.h"
+#include "platform/NumberText.h"
 #include "shell/Session.h"
 #include "ui/NumberBox.h"
 
@@ -22,7 +23,8 @@ namespace shell {
 
 namespace {
 
-enum class ControlKind { Check, Text, Password, Number, VatCode };
+// A Port is a text field that takes a network port number only.
+enum class ControlKind { Check, Text, Password, Number, VatCode, Port };
 
 struct ControlSpec {
     const char *page;
@@ -63,13 +65,13 @@ const ControlSpec kControls[] = {
      "cNoWarningMagazzino"},
     {"Server", "CBAttivaServer", ControlKind::Check, "Attiva il SERVER", "IfServer"},
     {"Server", "ENomeServer", ControlKind::Text, "Nome del SERVER", "ServerName"},
-    {"Server", "EPortaServer", ControlKind::Text, "Porta del SERVER", "PortNumber"},
+    {"Server", "EPortaServer", ControlKind::Port, "Porta del SERVER", "PortNumber"},
     {"Server", "CBCompress", ControlKind::Check, "Transazioni compresse", "Compress"},
     {"Cantieri", "CBCantieriInterno", ControlKind::Check, "Modulo cantieri interno", "cCantieriInterno"},
     {"Assistente", "CBViewAssistant", ControlKind::Check, "Visualizza assistente", "cViewAssistant"},
     {"Assistente", "CBLO2000", ControlKind::Check, "Look Office 2000", "cLookOffice2000"},
     {"Mail", "EServerSMTP", ControlKind::Text, "Nome del SERVER SMTP", "ServerSMTP"},
-    {"Mail", "EPortaSMTP", ControlKind::Text, "Porta del SERVER SMTP", "PortaSMTP"},
+    {"Mail", "EPortaSMTP", ControlKind::Port, "Porta del SERVER SMTP", "PortaSMTP"},
     {"Mail", "EUserMail", ControlKind::Text, "Utente", "UserMail"},
     {"Mail", "EPasswordMail", ControlKind::Password, "Password", "PassWordMail"},
     {"Mail", "EEmailMittente", ControlKind::Text, "EMail mittente", "EMailMittente"},
@@ -140,6 +142,7 @@ TfrmConfigTarvello::TfrmConfigTarvello(Session &session, QWidget *parent) : QDia
             break;
         }
         case ControlKind::Text:
+        case ControlKind::Port:
         case ControlKind::Password: {
             auto *edit = new QLineEdit(page);
             if (c.kind == ControlKind::Password)
@@ -215,6 +218,8 @@ bool TfrmConfigTarvello::btnOkClick(QString *error)
 {
     if (!m_loaded)
         FormShow();
+    if (!acceptPorts(error))
+        return false;
     core::TPropertyList &p = m_session.GetProperties();
     // 1. The session values, kept aside so that a file that cannot be
     //    written leaves the session as it was.
@@ -252,6 +257,29 @@ bool TfrmConfigTarvello::btnOkClick(QString *error)
     // 5. The assistant.
     if (host.showAssistant)
         host.showAssistant(m_session.cViewAssistant());
+    return true;
+}
+
+bool TfrmConfigTarvello::acceptPorts(QString *error)
+{
+    for (const ControlSpec &c : kControls) {
+        if (c.kind != ControlKind::Port)
+            continue;
+        QLineEdit *edit = Edit(QString::fromLatin1(c.name));
+        const QString caption = QString::fromUtf8(c.caption);
+        if (const std::optional<qint64> port = platform::ReadWholeNumber(edit->text(), 1, 65535)) {
+            // Stored as the plain number the server client and the mail read.
+            edit->setText(QString::number(*port));
+            continue;
+        }
+        if (error)
+            *error = platform::WholeNumberRefusal(caption, edit->text(), 1, 65535);
+        // The person is taken to the field, the text as typed, to mend it.
+        PageControl1->setCurrentWidget(edit->parentWidget());
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
     return true;
 }
 

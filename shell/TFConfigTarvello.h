@@ -43,8 +43,9 @@ public:
     // Loads every control from its session value.
     void FormShow();
     // Stores the values and writes the settings file; false (with the
-    // message in `error`) when the file could not be written, and then the
-    // session keeps its earlier values.
+    // message in `error`) when a port field holds no port number (1 to
+    // 65535: the page of that field comes up with the keyboard in it) or the
+    // file could not be written, and then the session keeps its earlier values.
     bool btnOkClick(QString *error = nullptr);
     void CEIvaDefaultButtonClick();
 
@@ -67,6 +68,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The port fields, each read as a whole number from 1 to 65535; false
+    // with the reason for the first that holds none.
+    bool acceptPorts(QString *error);
+
     Session &m_session;
     QHash<QString, QWidget *> m_controls;
     bool m_serverAtShow = false;

@@ -121,6 +121,31 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
     DBEdit::keyPressEvent(event);
 }
 
+bool DBDateEdit::isBlank() const
+{
+    QString t = text();
+    return t.remove(QLatin1Char('/')).trimmed().isEmpty();
+}
+
+void DBDateEdit::focusInEvent(QFocusEvent *event)
+{
+    DBEdit::focusInEvent(event);
+    // A date being typed keeps its cursor; a click places it where clicked.
+    if (link().isModified() || event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (isBlank())
+        setCursorPosition(0);
+    else
+        selectAll();
+}
+
+void DBDateEdit::mousePressEvent(QMouseEvent *event)
+{
+    DBEdit::mousePressEvent(event);
+    if (isBlank())
+        setCursorPosition(0);
+}
+
 bool DBDateEdit::pickDate(const QDate &date)
 {
     if (!link().canModify() || !link().userStartsEditing())

@@ -50,6 +50,9 @@ private:
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at
 // its end (or Alt+Down) opens a calendar; a day picked there is written at once.
+// The date is typed from its first character: entering the field selects the
+// whole date (the keyboard's and the program's focus), and an empty date
+// takes the keys from its first place however it is entered.
 class DBDateEdit : public DBEdit {
     Q_OBJECT
 public:
@@ -66,8 +69,13 @@ protected:
     QString textFor(const engine::Field &field, bool focused) const override;
     QVariant inputValue(const engine::Field &field) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    // No digit typed or shown: only the mask's places.
+    bool isBlank() const;
+
     QWidget *m_popup = nullptr;
 };
 

@@ -132,7 +132,7 @@ QVariant parseInput(const Field &field, const QString &text, const QString &capt
     case FieldType::Date: {
         const QDate d = parseDate(t);
         if (!d.isValid())
-            throw EngineError(QStringLiteral("'%1' non è una data valida.").arg(t));
+            throw EngineError(QStringLiteral("«%1»: «%2» non è una data valida.").arg(name, t));
         return d;
     }
     case FieldType::Time: {

@@ -10,9 +10,9 @@
 #include "engine/Database.h"
 #include "ui/DatasetGrid.h"
 #include "warehouse/StockTools.h"
+#include "ui/DateEdit.h"
 
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -190,11 +190,11 @@ TFStoMag::TFStoMag(ToolHost &host, QWidget *parent) : QDialog(parent), m_host(ho
     code->addWidget(CodiceArticolo);
     code->addWidget(ComboEdit1Button);
     form->addRow(QStringLiteral("Codice articolo"), code);
-    DaData = new QDateEdit(this);
+    DaData = new ui::DateEdit(this);
     DaData->setObjectName(QStringLiteral("DaData"));
     DaData->setCalendarPopup(true);
     DaData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    AData = new QDateEdit(this);
+    AData = new ui::DateEdit(this);
     AData->setObjectName(QStringLiteral("AData"));
     AData->setCalendarPopup(true);
     AData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -25,6 +25,7 @@
 #include "worksites/TWShowDettaglioDE.h"
 #include "worksites/TWStampaBuono.h"
 #include "ui/NumberBox.h"
+#include "ui/DateEdit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,7 +33,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,7 +152,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const QByteArray &name, int width)
 
 QDateEdit *dateBox(QWidget *parent, const QByteArray &name)
 {
-    auto *d = new QDateEdit(parent);
+    auto *d = new ui::DateEdit(parent);
     d->setObjectName(QLatin1String(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -43,6 +45,8 @@ namespace {
 constexpr int LeftOffset = 2;
 constexpr int RightOffset = 12;
 constexpr int MarkerHalf = 6;
+// The largest font size the size box takes, in points.
+constexpr int kLargestFontSize = 999;
 
 QAction *makeAction(QObject *parent, const char *name, const QString &text, const QKeySequence &shortcut = {})
 {
@@ -300,6 +304,10 @@ void TWRichEdit::buildToolBar()
     for (int s : {7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         FontSize->addItem(QString::number(s));
     FontSize->setMinimumContentsLength(3);
+    // A typed size is applied by Return (below), not added to the list.
+    FontSize->setInsertPolicy(QComboBox::NoInsert);
+    FontSize->setAccessibleName(QStringLiteral("Dimensione carattere"));
+    FontSize->setToolTip(QStringLiteral("Dimensione carattere"));
     bar->addWidget(FontSize);
     bar->addSeparator();
 
@@ -365,17 +373,32 @@ void TWRichEdit::buildToolBar()
         f.setFontFamilies({family});
         mergeFormat(f);
     });
-    connect(FontSize, &QComboBox::textActivated, this, [this](const QString &text) {
-        if (m_updating)
-            return;
-        // A size typed in the box reads as every typed number ("10,5").
-        const std::optional<double> size = platform::ReadTypedNumber(text);
-        if (!size || *size <= 0)
-            return;
-        QTextCharFormat f;
-        f.setFontPointSize(*size);
-        mergeFormat(f);
-    });
+    connect(FontSize, &QComboBox::textActivated, this, &TWRichEdit::applyFontSize);
+    // Return on a size that is not listed: see eventFilter().
+    FontSize->lineEdit()->installEventFilter(this);
+}
+
+void TWRichEdit::applyFontSize(const QString &text)
+{
+    if (m_updating)
+        return;
+    // A size typed in the box reads as every typed number ("10,5"); one that
+    // cannot be a size is refused and the box shows the selection's size again.
+    const std::optional<double> size = platform::ReadTypedNumber(text);
+    if (!size || *size < 1 || *size > kLargestFontSize) {
+        const QString name = FontSize->accessibleName();
+        m_ui.showWarning(size ? QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da 1 a %3).")
+                                    .arg(name, text.trimmed())
+                                    .arg(kLargestFontSize)
+                              : platform::NotANumberMessage(name, text));
+        selectionChanged();
+        FontSize->setFocus();
+        FontSize->lineEdit()->selectAll();
+        return;
+    }
+    QTextCharFormat f;
+    f.setFontPointSize(*size);
+    mergeFormat(f);
 }
 
 void TWRichEdit::setDocumentName(const QString &name)
@@ -596,6 +619,16 @@ bool TWRichEdit::dropFile(const QString &path)
 
 bool TWRichEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    // A listed size typed and confirmed with Return is activated by the box
+    // itself; any other text is applied or refused here, and the key goes no
+    // further.
+    if (FontSize && watched == FontSize->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && FontSize->findText(FontSize->currentText()) < 0) {
+            applyFontSize(FontSize->currentText());
+            return true;
+        }
+    }
     if (watched == Editor->viewport()) {
         if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
             auto *drag = static_cast<QDropEvent *>(event);

@@ -114,6 +114,8 @@ private:
     void buildMenus();
     void buildToolBar();
     void mergeFormat(const QTextCharFormat &format);
+    // The size picked or typed in the font size box, or its refusal.
+    void applyFontSize(const QString &text);
     void selectionChanged();
     void updatePaste();
     void applyIndents(double first, double left, double right);
@@ -129,7 +131,7 @@ private:
     RichEditRuler *Ruler;
     QTextEdit *Editor;
     QLabel *StatusLine, *StatusModified;
-    QComboBox *FontName, *FontSize;
+    QComboBox *FontName = nullptr, *FontSize = nullptr;
     QAction *BoldButton, *ItalicButton, *UnderlineButton, *LeftAlign, *CenterAlign, *RightAlign, *BulletsButton;
     QAction *FileSaveItem, *FilePrintItem, *FileExitItem;
     QAction *EditUndoItem, *EditCutItem, *EditCopyItem, *EditPasteItem, *EditSelectAllItem, *EditFontItem;

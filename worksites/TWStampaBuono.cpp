@@ -10,8 +10,8 @@
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "ui/DateEdit.h"
 
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -56,7 +56,7 @@ TWStampaBuono::TWStampaBuono(const VoucherSite &site, QString programFolder, QSt
     FE->setMinimumWidth(420);
     layout->addWidget(FE);
     auto *form = new QFormLayout;
-    EdData = new QDateEdit(this);
+    EdData = new ui::DateEdit(this, m_ui);
     EdData->setObjectName(QStringLiteral("EdData"));
     EdData->setCalendarPopup(true);
     EdData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));

@@ -16,6 +16,9 @@ TEST(Period, FieldsBecomeDatesWithTheirFallbacks)
         {"", "3", "", QDate(2002, 3, 1), QDate(2002, 3, 31), "3/1/2002", "3/31/2002"},
         {"abc", "x", "x", QDate(2002, 1, 1), QDate(2002, 1, 31), "1/1/2002", "1/31/2002"},
         {"1900", "2", "2", QDate(1900, 2, 1), QDate(1900, 2, 28), "2/1/1900", "2/28/1900"},
+        // Read as every typed number is: "1,5" and "12a" are no month, not 15 and 12.
+        {"2024", "1,5", "12a", QDate(2024, 1, 1), QDate(2024, 1, 31), "1/1/2024", "1/31/2024"},
+        {"2.024", "04", "4,0", QDate(2002, 4, 1), QDate(2002, 4, 30), "4/1/2002", "4/30/2002"},
     };
     for (const Case &c : cases) {
         const Period p(c.year, c.m1, c.m2);

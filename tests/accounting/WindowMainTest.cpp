@@ -132,6 +132,68 @@ TEST(WindowMain, ListsTheRegistrationsOfAMonth)
     EXPECT_EQ(f.window->dm().TRegistrazioni->fieldByName("Dare").displayFormat(), "#,##0");
 }
 
+// A year or month typed into the period fields is read as every number is:
+// one that is none is refused with a message naming the field, the field
+// shows the period in use again and the list stays on it; one that is, is
+// shown as it is read and applied.
+TEST(WindowMain, AYearOrMonthThatIsNoneIsRefusedAndThePeriodShownStays)
+{
+    WindowFixture f;
+    f.setPeriod("2024", "03", "03");
+    ASSERT_EQ(f.gridRows(), 6);
+    const QDate from = f.window->dm().DateFrom, to = f.window->dm().DateTo;
+    const auto typeAndReturn = [](QLineEdit *edit, const char *text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    const struct {
+        QLineEdit *edit;
+        const char *typed;
+        const char *refusal;
+    } refused[] = {
+        {f.window->EM1, "1,5", "«Filtra mesi dal»: «1,5» non è un numero intero."},
+        {f.window->EM1, "12a", "«Filtra mesi dal»: «12a» non è un numero valido."},
+        {f.window->EM1, "0", "«Filtra mesi dal»: 0 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {f.window->EM2, "13", "«Filtra mesi al»: 13 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {f.window->EM2, "-3", "«Filtra mesi al»: -3 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {f.window->EAnno, "2024a", "«Impostazione dell'anno contabile»: «2024a» non è un numero valido."},
+        {f.window->EAnno, "2.024", "«Impostazione dell'anno contabile»: «2.024» non è un numero intero."},
+        {f.window->EAnno, "24",
+         "«Impostazione dell'anno contabile»: 24 è fuori dall'intervallo ammesso (da 1000 a 9999)."},
+        {f.window->EAnno, "", "«Impostazione dell'anno contabile»: manca il numero."},
+    };
+    for (const auto &c : refused) {
+        const QString before = c.edit->text();
+        f.ws->ui.clear();
+        typeAndReturn(c.edit, c.typed);
+        EXPECT_EQ(f.ws->warnings(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+        EXPECT_EQ(c.edit->text(), before) << c.typed;
+        EXPECT_EQ(f.window->focusWidget(), c.edit) << c.typed;
+        EXPECT_EQ(f.gridRows(), 6) << c.typed;
+        EXPECT_EQ(f.window->dm().DateFrom, from) << c.typed;
+        EXPECT_EQ(f.window->dm().DateTo, to) << c.typed;
+    }
+    // Taken: shown as read, and the list follows.
+    f.ws->ui.clear();
+    typeAndReturn(f.window->EM1, "1");
+    EXPECT_EQ(f.window->EM1->text(), "01");
+    EXPECT_EQ(f.gridRows(), 9);
+    typeAndReturn(f.window->EM2, "4,0");
+    EXPECT_EQ(f.window->EM2->text(), "04");
+    EXPECT_EQ(f.gridRows(), 12);
+    typeAndReturn(f.window->EM2, "");
+    EXPECT_EQ(f.window->EM2->text(), "");
+    EXPECT_EQ(f.gridRows(), 3) << "an empty last month is the first month";
+    typeAndReturn(f.window->EAnno, " 2023 ");
+    EXPECT_EQ(f.window->EAnno->text(), "2023");
+    EXPECT_EQ(f.gridRows(), 0);
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join("|").toStdString();
+}
+
 TEST(WindowMain, GoesToADayAndDeletesARegistration)
 {
     WindowFixture f;

@@ -323,6 +323,38 @@ TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
     EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
 }
 
+// A new movement opens with the keyboard in its date: the digits typed at
+// once are the date stored; a date that is none is refused naming the field,
+// and the movement stays in the form, unstored, until it is mended.
+TEST(TFContab, TheNewMovementsDateIsTypedAtOnceOrRefusedNamingTheField)
+{
+    Window t;
+    t.start();
+    QStringList refusals;
+    bool stayed = false;
+    t.onModal = [&](QDialog &dialog) {
+        auto &f = static_cast<TFDettMov &>(dialog);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == f.DBDateEdit1; }));
+        QTest::keyClicks(QApplication::focusWidget(), "31022026");
+        QTest::keyClick(f.DBDateEdit1, Qt::Key_Tab);
+        refusals = t.ui.texts(); // on leaving the date
+        t.ui.clear();
+        typeInto(f.RxDBCalcEdit1, "12");
+        f.BitBtn1->click();
+        refusals += t.ui.texts(); // on OK, the date still as typed
+        stayed = f.isVisible() && f.result() != QDialog::Accepted;
+        typeInto(f.DBDateEdit1, "15/12/2026");
+        f.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+    const QString refusal = QString::fromUtf8("«Data movimento»: «31/02/2026» non è una data valida.");
+    EXPECT_EQ(refusals, QStringList({refusal, refusal}));
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 1);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "DTEM = '2026-12-15' AND CIFR = 12"), 1);
+}
+
 // A movement with neither amount nor description is refused when the
 // person confirms it: the detail form says why and stays, with what was
 // typed, and nothing is stored; given a description, it is stored. Run as

@@ -102,17 +102,18 @@ TEST(LineRules, KindOfALineWithoutArticle)
 TEST(LineRules, QuantityButtonSteps)
 {
     struct Case {
-        const char *text;
+        double value;
         bool up;
         std::optional<qint64> expected;
     };
     const Case cases[] = {
-        {"99", true, 100},       {"100", true, 110},       {"9999", true, 10099}, {"1000000", true, 1000001},
-        {"", true, 1},           {"", false, -1},          {"  ", true, 1},       {"-5", true, -4},
-        {"500", false, 490},     {"2,5", true, std::nullopt}, {"abc", false, std::nullopt},
+        {99, true, 100},        {100, true, 110},      {9999, true, 10099},   {1000000, true, 1000001},
+        {0, true, 1},           {0, false, -1},        {-5, true, -4},        {500, false, 490},
+        {999999, true, 1009999}, {2.5, true, std::nullopt}, {-0.5, false, std::nullopt},
+        {1e15, true, std::nullopt},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(documents::StepQuantity(QString::fromLatin1(c.text), c.up), c.expected) << c.text;
+        EXPECT_EQ(documents::StepQuantity(c.value, c.up), c.expected) << c.value;
 }
 
 TEST(NoteLines, CommaListWithQuotes)

@@ -6,9 +6,13 @@
 #include "DocumentsFixture.h"
 
 #include "documents/TFIns.h"
+#include "documents/TFRiga.h"
+#include "engine/Field.h"
 #include "documents/TFTDoc.h"
 #include "ui/DBEdit.h"
 #include "ui/NumberBox.h"
+
+#include <QToolButton>
 
 namespace {
 
@@ -142,6 +146,58 @@ TEST_F(TypedNumbersTest, TheQuickInsertReadsTheQuantityAndRefusesWhatIsNoNumber)
     ASSERT_FALSE(lines().isEmpty());
     EXPECT_EQ(lines().last(), QStringLiteral("%1 Magazzino PRESA BIPASSO 10/16A BIANCA 2.5 12.25")
                                   .arg(lines().last().section(QLatin1Char(' '), 0, 0)));
+}
+
+// The quantity's up/down button in "Riga di dettaglio" reads what was typed
+// as every number is read and steps from it; a text that is no number, or a
+// quantity that is not whole, is refused naming the field and left as it is.
+TEST_F(TypedNumbersTest, TheQuantityButtonStepsFromTheNumberReadAndRefusesTheRest)
+{
+    const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("5"));
+    const double riga = line(QStringLiteral("PRESA16"), 3);
+    const struct {
+        const char *typed;
+        bool up;
+        const char *shown;
+        double held;
+        const char *refusal;
+    } cases[] = {
+        {"1.000.000", true, "1000001", 1000001, nullptr},
+        {"1.000.000", false, "999999", 999999, nullptr},
+        {"999", true, "1009", 1009, nullptr},
+        {"", true, "1", 1, nullptr},
+        {"-1", false, "-2", -2, nullptr},
+        {"12a", true, "12a", -2, "«Quantità»: «12a» non è un numero valido."},
+        {"2,5", false, "2,5", 2.5, "«Quantità»: «2,5» non è un numero intero."},
+        {"1.000.000", true, "1000001", 1000001, nullptr},
+    };
+    drivers.push_back([&](QDialog &editor) {
+        auto &e = static_cast<documents::TFRiga &>(editor);
+        ui::DBEdit *qta = e.Edit(QStringLiteral("QTA"));
+        engine::Field &held = *qta->field();
+        for (const auto &c : cases) {
+            answers.clear();
+            qta->setFocus();
+            qta->selectAll();
+            QTest::keyClick(qta, Qt::Key_Delete);
+            QTest::keyClicks(qta, QString::fromUtf8(c.typed));
+            QTest::mouseClick(c.up ? e.QtaUp : e.QtaDown, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(qta->text(), QString::fromUtf8(c.shown)) << c.typed;
+            EXPECT_DOUBLE_EQ(held.asFloat(), c.held) << c.typed;
+            EXPECT_EQ(warnings(), c.refusal ? QStringList{QString::fromUtf8(c.refusal)} : QStringList()) << c.typed;
+        }
+        // With the keyboard in another field the button steps the quantity held.
+        e.Edit(QStringLiteral("SCONTO1"))->setFocus();
+        QTest::mouseClick(e.QtaDown, Qt::LeftButton);
+        EXPECT_EQ(qta->text(), QStringLiteral("1000000"));
+        EXPECT_DOUBLE_EQ(held.asFloat(), 1000000);
+        EXPECT_TRUE(warnings().isEmpty());
+        click(editor, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    trigger("FileSalva");
+    EXPECT_DOUBLE_EQ(storedLine(numero, riga, "QTA").toDouble(), 1000000);
 }
 
 } // namespace

@@ -48,6 +48,11 @@ TEST(MailTest, RecipientsAreTrimmedAndChecked)
     EXPECT_EQ(platform::SmtpPort("587"), 587);
     EXPECT_EQ(platform::SmtpPort("x"), 25);
     EXPECT_EQ(platform::SmtpPort(""), 25);
+    // Read as every typed number is, and only a port is one.
+    EXPECT_EQ(platform::SmtpPort(" 2525 "), 2525);
+    EXPECT_EQ(platform::SmtpPort("587a"), 25);
+    EXPECT_EQ(platform::SmtpPort("0"), 25);
+    EXPECT_EQ(platform::SmtpPort("70000"), 25);
 }
 
 TEST(MailTest, TheServerReceivesAnAuthenticatedMessageWithItsAttachment)

@@ -107,4 +107,35 @@ TEST(NumberText, TheRefusalNamesTheFieldAndTheText)
               QStringLiteral("«Importo»: manca il numero."));
 }
 
+// A month, a year or a port: read by the same rule, then held to being whole
+// and within its range, with a refusal that says which of the three failed.
+TEST(NumberText, AWholeNumberWithinARangeOrTheReasonItIsRefused)
+{
+    const struct {
+        const char *text;
+        std::optional<qint64> value;
+        const char *refusal;
+    } cases[] = {
+        {"12", 12, ""},
+        {" 1 ", 1, ""},
+        {"+7", 7, ""},
+        {"12,0", 12, ""},
+        {"1.5", std::nullopt, "«Mese»: «1.5» non è un numero intero."},
+        {"1,5", std::nullopt, "«Mese»: «1,5» non è un numero intero."},
+        {"12a", std::nullopt, "«Mese»: «12a» non è un numero valido."},
+        {"", std::nullopt, "«Mese»: manca il numero."},
+        {"0", std::nullopt, "«Mese»: 0 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {"13", std::nullopt, "«Mese»: 13 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {"-1", std::nullopt, "«Mese»: -1 è fuori dall'intervallo ammesso (da 1 a 12)."},
+        {"1.000.000", std::nullopt, "«Mese»: 1000000 è fuori dall'intervallo ammesso (da 1 a 12)."},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(platform::ReadWholeNumber(text, 1, 12), c.value) << c.text;
+        EXPECT_EQ(platform::WholeNumberRefusal(QStringLiteral("Mese"), text, 1, 12).toStdString(), c.refusal) << c.text;
+    }
+    EXPECT_EQ(platform::ReadWholeNumber(QStringLiteral("65.535"), 1, 65535), std::nullopt); // a single point: 65,535
+    EXPECT_EQ(platform::ReadWholeNumber(QStringLiteral("65535"), 1, 65535), 65535);
+}
+
 } // namespace

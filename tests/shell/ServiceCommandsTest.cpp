@@ -77,7 +77,7 @@ TEST_F(ServiceCommandsTest, TheSettingsDialogChangesKeysAndTheNextStartReadsThem
         QTest::keyClicks(config->Edit("EServerSMTP"), "smtp.ditta.it");
         QTest::keyClicks(config->Edit("EPasswordMail"), "segreta");
         config->Edit("EPortaServer")->clear();
-        QTest::keyClicks(config->Edit("EPortaServer"), "porta");
+        QTest::keyClicks(config->Edit("EPortaServer"), " 8080 ");
         config->RxSECommentoLungo->selectAll();
         QTest::keyClicks(config->RxSECommentoLungo, "80");
         QTest::mouseClick(config->btnOk, Qt::LeftButton);
@@ -90,8 +90,8 @@ TEST_F(ServiceCommandsTest, TheSettingsDialogChangesKeysAndTheNextStartReadsThem
     EXPECT_EQ(value(localIni(), "Config", "UltimoDocumento"), "S");
     EXPECT_EQ(value(localIni(), "Mail", "ServerSMTP"), "smtp.ditta.it");
     EXPECT_EQ(value(localIni(), "Tarvello", "MaxRiga"), "80");
-    // A port that is no number is kept as typed; the password never in clear.
-    EXPECT_EQ(value(localIni(), "Server", "PortNumber"), "porta");
+    // The port as the plain number it is; the password never in clear.
+    EXPECT_EQ(value(localIni(), "Server", "PortNumber"), "8080");
     EXPECT_FALSE(readFile(localIni()).contains("segreta"));
 
     restart();
@@ -99,8 +99,8 @@ TEST_F(ServiceCommandsTest, TheSettingsDialogChangesKeysAndTheNextStartReadsThem
     EXPECT_TRUE(s.cUltimoDocumento());
     EXPECT_EQ(s.ServerSMTP(), "smtp.ditta.it");
     EXPECT_EQ(s.PassWordMail(), "segreta");
-    EXPECT_EQ(s.PortNumber(), "porta");
-    EXPECT_EQ(s.ServerPort(), 0);
+    EXPECT_EQ(s.PortNumber(), "8080");
+    EXPECT_EQ(s.ServerPort(), 8080);
     EXPECT_EQ(s.MaxRiga(), 80);
 }
 
@@ -499,6 +499,62 @@ TEST(AliasEditorTest, ParametersAreReadAndChangedOnlyForKnownAliases)
     EXPECT_EQ(editor.GetAliasParams("TARVELLO"), QStringList{"PATH=/altri/Doc"});
     // The other programs read the same list.
     EXPECT_EQ(core::AliasList(dir.file("alias.ini")).resolve("TARVELLO"), "/altri/Doc");
+}
+
+// A port field takes a port number, read as every typed number is: anything
+// else is refused by OK with a message naming the field, the dialog stays on
+// that field's page with the keyboard in it, and nothing is stored.
+TEST_F(ServiceCommandsTest, ThePortFieldsRefuseWhatIsNoPortNumberAndStoreNothing)
+{
+    const struct {
+        const char *field;
+        const char *page;
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {"EPortaServer", "Server", "porta", "«Porta del SERVER»: «porta» non è un numero valido."},
+        {"EPortaServer", "Server", "2106a", "«Porta del SERVER»: «2106a» non è un numero valido."},
+        {"EPortaServer", "Server", "21,5", "«Porta del SERVER»: «21,5» non è un numero intero."},
+        {"EPortaSMTP", "Mail", "0", "«Porta del SERVER SMTP»: 0 è fuori dall'intervallo ammesso (da 1 a 65535)."},
+        {"EPortaSMTP", "Mail", "70000",
+         "«Porta del SERVER SMTP»: 70000 è fuori dall'intervallo ammesso (da 1 a 65535)."},
+        {"EPortaSMTP", "Mail", "", "«Porta del SERVER SMTP»: manca il numero."},
+    };
+    std::function<int(QDialog &)> script;
+    startWith([&](QDialog &dialog) { return script(dialog); });
+    for (const auto &c : cases) {
+        bool stayed = false;
+        QString page;
+        QWidget *keyboard = nullptr;
+        QLineEdit *field = nullptr;
+        script = [&](QDialog &dialog) {
+            auto *config = qobject_cast<TfrmConfigTarvello *>(&dialog);
+            if (!config)
+                return int(QDialog::Rejected);
+            config->show();
+            QTest::mouseClick(config->CheckBox("CBUltimoDocumento"), Qt::LeftButton, {}, QPoint(4, 4));
+            field = config->Edit(c.field);
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QString::fromUtf8(c.typed));
+            config->PageControl1->setCurrentIndex(0);
+            QTest::mouseClick(config->btnOk, Qt::LeftButton);
+            stayed = config->isVisible() && config->result() != QDialog::Accepted;
+            page = config->PageControl1->tabText(config->PageControl1->currentIndex());
+            keyboard = config->focusWidget();
+            EXPECT_EQ(field->text(), QString::fromUtf8(c.typed)) << "what was typed stays to be mended";
+            return int(QDialog::Rejected);
+        };
+        const QByteArray before = readFile(localIni());
+        answers.clear();
+        run("ServiziConfigurazioneTarvello");
+        EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+        EXPECT_TRUE(stayed) << c.typed;
+        EXPECT_EQ(page, QLatin1String(c.page)) << c.typed;
+        EXPECT_EQ(keyboard, field) << c.typed;
+        EXPECT_EQ(readFile(localIni()), before) << c.typed;
+        EXPECT_FALSE(window->session().cUltimoDocumento()) << c.typed;
+    }
 }
 
 // ---- Server mode ------------------------------------------------------------------------------

@@ -213,7 +213,7 @@ TEST(DBControls, DatesAreTypedAsDayMonthYearAndMayBeEmpty)
     typeText(f.since, "31022024");
     f.clickButton(DBNavigator::Post);
     // The impossible date is shown and the record stays in edit, unwritten.
-    EXPECT_EQ(f.ui.texts(), QStringList{"'31/02/2024' non è una data valida."});
+    EXPECT_EQ(f.ui.texts(), QStringList{"«Cliente dal»: «31/02/2024» non è una data valida."});
     EXPECT_EQ(f.t.state(), State::Edit);
     EXPECT_TRUE(f.d.stored("C2", "DATAINS").isNull());
     EXPECT_EQ(f.since->text(), "31/02/2024");
@@ -229,6 +229,48 @@ TEST(DBControls, DatesAreTypedAsDayMonthYearAndMayBeEmpty)
     pressKey(f.since, Qt::Key_Delete);
     f.clickButton(DBNavigator::Post);
     EXPECT_TRUE(f.d.stored("C2", "DATAINS").isNull());
+}
+
+// However the date is entered - by the keyboard, by the program's focus or
+// by a click past its text - the digits typed at once fill it from its
+// first place: over the whole date shown, or into an empty one.
+TEST(DBControls, ADateIsTypedFromItsFirstPlaceHoweverTheFieldIsEntered)
+{
+    enum class Entry { Tab, Program, Click };
+    const struct {
+        const char *name;
+        Entry entry;
+        const char *code; // C1 has a date, C2 none
+    } cases[] = {
+        {"Tab, empty", Entry::Tab, "C2"},         {"program, empty", Entry::Program, "C2"},
+        {"click, empty", Entry::Click, "C2"},     {"Tab, with a date", Entry::Tab, "C1"},
+        {"program, with a date", Entry::Program, "C1"},
+    };
+    for (const auto &c : cases) {
+        CardForm f;
+        if (QLatin1String(c.code) == QLatin1String("C2"))
+            f.t.next();
+        ASSERT_EQ(f.codeNow(), QLatin1String(c.code)) << c.name;
+        switch (c.entry) {
+        case Entry::Tab:
+            f.credit->setFocus();
+            QTRY_VERIFY(f.credit->hasFocus());
+            QTest::keyClick(f.credit, Qt::Key_Tab);
+            break;
+        case Entry::Program:
+            f.since->setFocus();
+            break;
+        case Entry::Click:
+            QTest::mouseClick(f.since, Qt::LeftButton, {}, QPoint(f.since->width() / 2, f.since->height() / 2));
+            break;
+        }
+        QTRY_VERIFY2(f.since->hasFocus(), c.name);
+        QTest::keyClicks(f.since, QStringLiteral("15/12/2026"));
+        EXPECT_EQ(f.since->text(), "15/12/2026") << c.name;
+        f.clickButton(DBNavigator::Post);
+        EXPECT_EQ(f.d.stored(QLatin1String(c.code), "DATAINS").toString(), "2026-12-15") << c.name;
+        EXPECT_TRUE(f.ui.texts().isEmpty()) << c.name << ": " << f.ui.texts().join('|').toStdString();
+    }
 }
 
 TEST(DBControls, CheckBoxMemoAndLookupComboWriteTheirFields)

@@ -380,6 +380,54 @@ TEST_F(TWRichEditTest, AFontSizeTypedWithADecimalCommaIsApplied)
     EXPECT_DOUBLE_EQ(f.fontPointSize(), 10.5);
 }
 
+// A size that cannot be one is refused with a message naming the box; the
+// text keeps its size and the box shows it again, with the keyboard in it.
+TEST_F(TWRichEditTest, AFontSizeThatIsNoSizeIsRefusedNamingTheBox)
+{
+    showActive();
+    type(QStringLiteral("testo"));
+    key(Qt::Key_A, Qt::ControlModifier);
+    auto *size = window->findChild<QComboBox *>(QStringLiteral("FontSize"));
+    ASSERT_TRUE(size);
+    const auto sizeOfText = [&] {
+        return window->editor()->document()->firstBlock().begin().fragment().charFormat().fontPointSize();
+    };
+    const double before = sizeOfText();
+    const QString shown = size->currentText();
+    const int listed = size->count();
+    const struct {
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {"12a", "«Dimensione carattere»: «12a» non è un numero valido."},
+        {"abc", "«Dimensione carattere»: «abc» non è un numero valido."},
+        {"1,2,3", "«Dimensione carattere»: «1,2,3» non è un numero valido."},
+        {"0", "«Dimensione carattere»: 0 è fuori dall'intervallo ammesso (da 1 a 999)."},
+        {"-5", "«Dimensione carattere»: -5 è fuori dall'intervallo ammesso (da 1 a 999)."},
+        {"1.000.000", "«Dimensione carattere»: 1.000.000 è fuori dall'intervallo ammesso (da 1 a 999)."},
+    };
+    for (const auto &c : cases) {
+        answers.clear();
+        size->lineEdit()->selectAll();
+        QTest::keyClicks(size->lineEdit(), QString::fromUtf8(c.typed));
+        QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(answers.texts(), QStringList{QString::fromUtf8(c.refusal)}) << c.typed;
+        EXPECT_DOUBLE_EQ(sizeOfText(), before) << c.typed;
+        EXPECT_EQ(size->currentText(), shown) << c.typed;
+        EXPECT_EQ(size->count(), listed) << c.typed << ": the refused text is not added to the list";
+        EXPECT_TRUE(size->lineEdit()->hasFocus()) << c.typed;
+    }
+    // A listed size typed and confirmed is applied once, with no message.
+    answers.clear();
+    size->lineEdit()->selectAll();
+    QTest::keyClicks(size->lineEdit(), QStringLiteral("14"));
+    QTest::keyClick(size->lineEdit(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.texts().isEmpty());
+    EXPECT_DOUBLE_EQ(sizeOfText(), 14);
+}
+
 TEST_F(TWRichEditTest, ShowAppliesTheInitialFontSize)
 {
     struct Case {
