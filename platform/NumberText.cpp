@@ -132,4 +132,23 @@ QString NotANumberMessage(const QString &fieldName, const QString &text)
     return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
 }
 
+QString TypedNumberRefusal(const QString &fieldName, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const std::optional<double> value = ReadTypedNumber(text);
+    if (!value)
+        return NotANumberMessage(fieldName, text);
+    if (std::fabs(*value) > LargestTypedNumber)
+        return TooLargeMessage(fieldName, text);
+    return {};
+}
+
+QString TooLargeMessage(const QString &fieldName, const QString &text)
+{
+    const QString name = fieldName.trimmed();
+    const QString sentence = QStringLiteral("«%1» è troppo grande.").arg(text.trimmed());
+    return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
+}
+
 } // namespace platform

@@ -30,4 +30,19 @@ std::optional<double> ReadTypedNumber(const QString &text);
 // "«Sconto generale»: «12a» non è un numero valido."
 QString NotANumberMessage(const QString &fieldName, const QString &text);
 
+// The largest number any field holds with every digit as typed: a number has
+// fifteen digits at most before its decimal mark, beyond them a double keeps
+// them no more (12345678901234567 would be held as ...568).
+inline constexpr double LargestTypedNumber = 999999999999999.0;
+
+// The message that refuses a typed number too large for its field, naming the
+// field: "«Quantità»: «12345678901234567» è troppo grande."
+QString TooLargeMessage(const QString &fieldName, const QString &text);
+
+// Why a text typed into a number field is refused: no number
+// (NotANumberMessage) or too large a number to be held (TooLargeMessage);
+// empty when it is a number that can be taken. An empty text is for the
+// field to decide, so it is not refused here.
+QString TypedNumberRefusal(const QString &fieldName, const QString &text);
+
 } // namespace platform
