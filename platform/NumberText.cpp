@@ -139,7 +139,7 @@ QString TypedNumberRefusal(const QString &fieldName, const QString &text)
     const std::optional<double> value = ReadTypedNumber(text);
     if (!value)
         return NotANumberMessage(fieldName, text);
-    if (std::fabs(*value) > LargestTypedNumber)
+    if (std::fabs(*value) >= TooLargeNumber)
         return TooLargeMessage(fieldName, text);
     return {};
 }

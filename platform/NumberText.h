@@ -30,10 +30,10 @@ std::optional<double> ReadTypedNumber(const QString &text);
 // "«Sconto generale»: «12a» non è un numero valido."
 QString NotANumberMessage(const QString &fieldName, const QString &text);
 
-// The largest number any field holds with every digit as typed: a number has
-// fifteen digits at most before its decimal mark, beyond them a double keeps
-// them no more (12345678901234567 would be held as ...568).
-inline constexpr double LargestTypedNumber = 999999999999999.0;
+// The smallest number too large for any field: a number has fifteen digits
+// at most before its decimal mark, beyond them a double no longer keeps every
+// digit typed (12345678901234567 would be held as ...568).
+inline constexpr double TooLargeNumber = 1e15;
 
 // The message that refuses a typed number too large for its field, naming the
 // field: "«Quantità»: «12345678901234567» è troppo grande."

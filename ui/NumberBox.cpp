@@ -35,7 +35,7 @@ QString refusalText(const QWidget *box, const QString &shown, const QString &suf
     QString typed = shown.trimmed();
     if (!suffix.trimmed().isEmpty() && typed.endsWith(suffix.trimmed()))
         typed = typed.chopped(suffix.trimmed().size()).trimmed();
-    if (read && std::fabs(*read) > platform::LargestTypedNumber)
+    if (read && std::fabs(*read) >= platform::TooLargeNumber)
         return platform::TooLargeMessage(name, typed);
     if (read)
         return QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
@@ -131,7 +131,7 @@ QValidator::State NumberBox::validate(QString &text, int &) const
 {
     // Anything may be typed; only a number within the range is taken.
     const std::optional<double> v = read(text);
-    return v && *v >= minimum() && *v <= maximum() && std::fabs(*v) <= platform::LargestTypedNumber
+    return v && *v >= minimum() && *v <= maximum() && std::fabs(*v) < platform::TooLargeNumber
                ? QValidator::Acceptable
                : QValidator::Intermediate;
 }
@@ -183,7 +183,7 @@ QString IntegerBox::textFromValue(int value) const
 QString IntegerBox::refusal(const QString &shown) const
 {
     const std::optional<double> v = read(shown);
-    if (v && *v != std::floor(*v) && std::fabs(*v) <= platform::LargestTypedNumber)
+    if (v && *v != std::floor(*v) && std::fabs(*v) < platform::TooLargeNumber)
         return QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
     return refusalText(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
                        [](double d) { return QString::number(d, 'f', 0); });
