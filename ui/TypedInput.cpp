@@ -14,14 +14,15 @@ namespace {
 // Watches the whole program's events for what a field's refusal holds back.
 class RefusalGate : public QObject {
 public:
-    static RefusalGate &instance()
+    // The program's gate, made with the first field (none without an application).
+    static RefusalGate *instance()
     {
         static QPointer<RefusalGate> gate;
-        if (!gate) {
+        if (!gate && qApp) {
             gate = new RefusalGate(qApp);
             qApp->installEventFilter(gate);
         }
-        return *gate;
+        return gate;
     }
 
     // The press under way took the keyboard from a field that refused what
@@ -107,8 +108,10 @@ bool TypedInput::refusesEnter(const QKeyEvent *event)
 
 void TypedInput::holdBackTheClick(QWidget *field, Qt::FocusReason reason)
 {
-    if (reason == Qt::MouseFocusReason && field)
-        RefusalGate::instance().holdClick(field);
+    if (reason != Qt::MouseFocusReason || !field)
+        return;
+    if (RefusalGate *gate = RefusalGate::instance())
+        gate->holdClick(field);
 }
 
 } // namespace ui
