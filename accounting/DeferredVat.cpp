@@ -65,11 +65,12 @@ std::optional<double> AskAmount(platform::IUserInteraction &ui, double proposed)
             return std::nullopt;
         if (text->trimmed().isEmpty())
             return std::nullopt;
-        const std::optional<double> v = platform::ReadTypedNumber(*text);
-        if (!v) {
-            ui.showWarning(platform::NotANumberMessage(QStringLiteral("Importo"), *text));
+        const QString refusal = platform::TypedNumberRefusal(QStringLiteral("Importo"), *text);
+        if (!refusal.isEmpty()) {
+            ui.showWarning(refusal);
             continue;
         }
+        const std::optional<double> v = platform::ReadTypedNumber(*text);
         if (*v == 0)
             return std::nullopt;
         return v;

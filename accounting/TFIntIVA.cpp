@@ -178,14 +178,15 @@ void TFIntIVA::BitBtn1Click()
     CreditoPrecedente = 0;
     if (RxCredito->isEnabled()) {
         const QString typed = RxCredito->text();
-        const std::optional<double> v = typed.trimmed().isEmpty() ? 0.0 : platform::ReadTypedNumber(typed);
-        if (!v) {
-            // No number: said, and the dialog stays for it to be put right.
-            ::ui::showError(m_ui, platform::NotANumberMessage(::ui::fieldCaption(RxCredito), typed));
+        const QString refusal = platform::TypedNumberRefusal(::ui::fieldCaption(RxCredito), typed);
+        if (!refusal.isEmpty()) {
+            // No number, or too large a one: said, and the dialog stays for it to be put right.
+            ::ui::showError(m_ui, refusal);
             RxCredito->setFocus();
             return;
         }
-        CreditoPrecedente = *v;
+        // Held as it is shown, with two decimals.
+        CreditoPrecedente = typed.trimmed().isEmpty() ? 0.0 : ::ui::asShown(*platform::ReadTypedNumber(typed), 2);
     }
     if (askPrintOptions && !askPrintOptions()) {
         reject();

@@ -4,6 +4,7 @@
 #include "core/Util.h"
 #include "engine/Table.h"
 #include "platform/NumberText.h"
+#include "ui/DBSupport.h"
 #include "ui/NumberCellDelegate.h"
 
 #include <QHeaderView>
@@ -71,8 +72,9 @@ void TFPagReg::cellEdited(int row, int column)
     if (column == ColDataReg) {
         editDate(item, p.dataReg);
     } else if (column == ColImporto) {
+        // Held as the cell shows it, with two decimals.
         if (const std::optional<double> v = platform::ReadTypedNumber(item->text()))
-            p.importoReg = std::abs(*v);
+            p.importoReg = ::ui::asShown(std::abs(*v), 2);
         item->setText(core::italianLocale().toString(p.importoReg, 'f', 2));
     }
     m_filling = false;

@@ -5,6 +5,7 @@
 #include "core/Util.h"
 #include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
+#include "ui/DBSupport.h"
 #include "ui/DatasetGrid.h"
 #include "ui/FieldCaption.h"
 #include "ui/NumberCellDelegate.h"
@@ -226,15 +227,17 @@ void TFWizard::cellEdited(int row, int column)
     const QString text = Grid->item(row, column)->text().trimmed();
     std::optional<double> value;
     if (!text.isEmpty()) {
-        value = platform::ReadTypedNumber(text);
-        if (!value) {
-            // No number: refused, and the line keeps its amount.
+        const QString refusal = platform::TypedNumberRefusal(::ui::fieldCaption(*Grid->model(), column), text);
+        if (!refusal.isEmpty()) {
+            // No number, or too large a one: refused, and the line keeps its amount.
             showLines();
             Grid->setCurrentCell(row, column);
             if (m_ui)
-                m_ui->showWarning(platform::NotANumberMessage(::ui::fieldCaption(*Grid->model(), column), text));
+                m_ui->showWarning(refusal);
             return;
         }
+        // Held as the cell shows it.
+        value = ::ui::asShown(*platform::ReadTypedNumber(text), Valuta == QLatin1String("LIT") ? 0 : 2);
     }
     (column == ColDare ? l.dare : l.avere) = value;
     GuidedEntry::Totalize(m_lines);

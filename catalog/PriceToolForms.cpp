@@ -193,9 +193,12 @@ void TFVarList::BitBtn1Click()
 {
     if (!m_host.dati)
         return;
-    const std::optional<double> percent = platform::ReadTypedNumber(Edit3->text());
-    if (!percent) {
-        ui::showError(m_host.ui, platform::NotANumberMessage(ui::fieldCaption(Edit3), Edit3->text()));
+    const QString typed = Edit3->text();
+    const std::optional<double> percent = platform::ReadTypedNumber(typed);
+    const QString refusal = platform::TypedNumberRefusal(ui::fieldCaption(Edit3), typed);
+    if (!percent || !refusal.isEmpty()) {
+        ui::showError(m_host.ui, refusal.isEmpty() ? platform::NotANumberMessage(ui::fieldCaption(Edit3), typed)
+                                                   : refusal);
         Edit3->setFocus();
         return;
     }

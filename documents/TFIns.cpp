@@ -287,9 +287,10 @@ bool TFIns::addSupplierLine(double quantity)
 
 void TFIns::BitBtn1Click()
 {
-    const std::optional<double> typed = QuantityOf(Edit3->text());
+    const QString refusal = platform::TypedNumberRefusal(ui::fieldCaption(Edit3), Edit3->text());
+    const std::optional<double> typed = refusal.isEmpty() ? QuantityOf(Edit3->text()) : std::nullopt;
     if (!typed) {
-        ui::showError(m_host.ui(), platform::NotANumberMessage(ui::fieldCaption(Edit3), Edit3->text()));
+        ui::showError(m_host.ui(), refusal);
         Edit3->setFocus();
         Edit3->selectAll();
         return;

@@ -8,41 +8,72 @@
 #include "ui/DBSupport.h"
 #include "ui/TextInput.h"
 
+#include <QKeyEvent>
+
 namespace duedates {
 
 AmountEdit::AmountEdit(QWidget *parent) : QLineEdit(parent)
 {
     ui::makeNumberEdit(this);
-    connect(this, &QLineEdit::editingFinished, this, &AmountEdit::readTyped);
 }
 
-void AmountEdit::readTyped()
+std::optional<double> AmountEdit::amountOf(const QString &text)
+{
+    const std::optional<double> v = platform::ReadTypedNumber(text);
+    if (!v)
+        return v;
+    return ui::asShown(*v, 2);
+}
+
+bool AmountEdit::takeTyped()
 {
     const QString typed = text();
     if (typed.trimmed().isEmpty()) {
         m_value = 0;
-        return;
+        return true;
     }
-    if (const std::optional<double> v = platform::ReadTypedNumber(typed)) {
-        setValue(*v);
-        return;
+    const QString refusal = platform::TypedNumberRefusal(ui::fieldCaption(this), typed);
+    if (refusal.isEmpty()) {
+        setValue(*amountOf(typed));
+        return true;
     }
     setValue(m_value);
-    ui::showError(m_ui, platform::NotANumberMessage(ui::fieldCaption(this), typed));
+    ui::showError(m_ui, refusal);
+    return false;
+}
+
+void AmountEdit::focusOutEvent(QFocusEvent *event)
+{
+    if (!takeTyped())
+        holdBackTheClick(this, event->reason());
+    QLineEdit::focusOutEvent(event);
+}
+
+void AmountEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (refusesEnter(event)) {
+        selectAll();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 double AmountEdit::value() const
 {
-    // The text still being typed counts when it reads as a number.
+    // The text still being typed counts when it reads as an amount.
     if (text().trimmed().isEmpty())
         return 0;
-    return platform::ReadTypedNumber(text()).value_or(m_value);
+    const std::optional<double> v = amountOf(text());
+    return v && platform::TypedNumberRefusal({}, text()).isEmpty() ? *v : m_value;
 }
 
 void AmountEdit::setValue(double value)
 {
-    m_value = value;
-    setText(platform::MoneyText(value));
+    m_value = ui::asShown(value, 2);
+    const QString shown = platform::MoneyText(m_value);
+    if (shown != text())
+        setText(shown);
 }
 
 namespace {

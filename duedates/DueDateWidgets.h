@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/TFListaTab.h"
+#include "ui/TypedInput.h"
 
 #include <QLineEdit>
 #include <QVariantList>
@@ -22,12 +23,13 @@ class IUserInteraction;
 namespace duedates {
 
 // An amount field: shown with two decimals and the thousands grouped
-// ("1.234,50"), typed as every number is (platform::ReadTypedNumber), so what
-// it shows reads back as the same amount. Leaving it (or Enter) shows a typed
-// amount the same way; a text that is no number is refused with the message
-// naming the field (its label's text) and the field goes back to its amount.
-// Empty is 0.
-class AmountEdit : public QLineEdit {
+// ("1.234,50"), typed as every number is (platform::ReadTypedNumber), and held
+// as it is shown, rounded to two decimals. Leaving it (or Enter) shows a typed
+// amount the same way; a text that is no number, or too large an amount, is
+// refused with the message naming the field (its label's text) and the field
+// goes back to its amount; the refusal holds back Return and the click that
+// left the field (ui::TypedInput). Empty is 0.
+class AmountEdit : public QLineEdit, public ui::TypedInput {
     Q_OBJECT
 public:
     explicit AmountEdit(QWidget *parent = nullptr);
@@ -36,8 +38,15 @@ public:
     double value() const;
     void setValue(double value);
 
+    bool takeTyped() override;
+
+protected:
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
-    void readTyped();
+    // The amount of a typed text, rounded as shown; none when it is no amount.
+    static std::optional<double> amountOf(const QString &text);
 
     platform::IUserInteraction *m_ui = nullptr;
     double m_value = 0;

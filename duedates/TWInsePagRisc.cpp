@@ -171,6 +171,11 @@ void TWInsePagRisc::RxDBComboEdit1ButtonClick()
 
 void TWInsePagRisc::BRegistraClick()
 {
+    // An amount still typed is taken, or refused, before anything is registered.
+    if (!EditIMPORTO->takeTyped()) {
+        EditIMPORTO->setFocus();
+        return;
+    }
     Values = m_base;
     Values.insert(QStringLiteral("DATAPAGRIS"), EditData->date());
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());

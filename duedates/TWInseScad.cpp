@@ -350,6 +350,11 @@ void TWInseScad::RxDBComboEdit3ButtonClick()
 
 void TWInseScad::BRegistraClick()
 {
+    // An amount still typed is taken, or refused, before anything is registered.
+    if (!EditIMPORTO->takeTyped()) {
+        EditIMPORTO->setFocus();
+        return;
+    }
     // A code typed and confirmed at once takes its customer too.
     RxDBComboEdit1Exit();
     Values = m_base;

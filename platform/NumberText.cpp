@@ -157,4 +157,23 @@ QString WholeNumberRefusal(const QString &fieldName, const QString &text, qint64
     return {};
 }
 
+QString TypedNumberRefusal(const QString &fieldName, const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    const std::optional<double> value = ReadTypedNumber(text);
+    if (!value)
+        return NotANumberMessage(fieldName, text);
+    if (std::fabs(*value) >= TooLargeNumber)
+        return TooLargeMessage(fieldName, text);
+    return {};
+}
+
+QString TooLargeMessage(const QString &fieldName, const QString &text)
+{
+    const QString name = fieldName.trimmed();
+    const QString sentence = QStringLiteral("«%1» è troppo grande.").arg(text.trimmed());
+    return name.isEmpty() ? sentence : QStringLiteral("«%1»: %2").arg(name, sentence);
+}
+
 } // namespace platform

@@ -40,4 +40,19 @@ std::optional<qint64> ReadWholeNumber(const QString &text, qint64 minimum, qint6
 // text is taken.
 QString WholeNumberRefusal(const QString &fieldName, const QString &text, qint64 minimum, qint64 maximum);
 
+// The smallest number too large for any field: a number has fifteen digits
+// at most before its decimal mark, beyond them a double no longer keeps every
+// digit typed (12345678901234567 would be held as ...568).
+inline constexpr double TooLargeNumber = 1e15;
+
+// The message that refuses a typed number too large for its field, naming the
+// field: "«Quantità»: «12345678901234567» è troppo grande."
+QString TooLargeMessage(const QString &fieldName, const QString &text);
+
+// Why a text typed into a number field is refused: no number
+// (NotANumberMessage) or too large a number to be held (TooLargeMessage);
+// empty when it is a number that can be taken. An empty text is for the
+// field to decide, so it is not refused here.
+QString TypedNumberRefusal(const QString &fieldName, const QString &text);
+
 } // namespace platform

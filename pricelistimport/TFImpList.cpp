@@ -298,6 +298,8 @@ void TFImpList::gridCellChanged(int row, int column)
         const std::optional<double> v = platform::ReadTypedNumber(text);
         if (v && *v >= 0 && *v <= 999999 && *v == std::floor(*v))
             target = int(*v);
+        else if (v && *v > 999999)
+            m_ui.showWarning(platform::TooLargeMessage(name, text));
         else if (v)
             m_ui.showWarning(QStringLiteral("«%1»: «%2» non è una posizione valida.").arg(name, text.trimmed()));
         else

@@ -32,7 +32,6 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
         return f ? inputValue(*f) : QVariant();
     };
     connect(this, &QLineEdit::textEdited, this, [this] { m_link.userStartsEditing(); });
-    connect(this, &QLineEdit::returnPressed, this, [this] { m_link.writePending(); });
     m_link.reset();
 }
 
@@ -41,9 +40,26 @@ QString DBEdit::textFor(const Field &field, bool focused) const
     return focused ? editText(field, field.value()) : field.displayText();
 }
 
+int DBEdit::shownDecimals(const Field &field) const
+{
+    return ui::shownDecimals(field);
+}
+
 QVariant DBEdit::inputValue(const Field &field) const
 {
-    return parseInput(field, text(), fieldCaption(this));
+    return parseInput(field, text(), fieldCaption(this), shownDecimals(field));
+}
+
+bool DBEdit::takeTyped()
+{
+    if (m_link.writePending())
+        return true;
+    // A number that cannot be read has been refused with its message; the
+    // field shows again what it holds, so that no unread text is left behind
+    // for a later save to stumble on.
+    if (isNumberField())
+        m_link.reset();
+    return false;
 }
 
 void DBEdit::showValue()
@@ -76,11 +92,8 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
         showValue();
         return;
     }
-    // A number that cannot be read has been refused with its message; the
-    // field shows again what it holds, so that no unread text is left behind
-    // for a later save to stumble on.
-    if (!m_link.writePending() && isNumberField())
-        m_link.reset();
+    if (!takeTyped() && isNumberField())
+        holdBackTheClick(this, event->reason());
 }
 
 bool DBEdit::isNumberField() const
@@ -93,6 +106,11 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && m_link.isModified()) {
         m_link.reset();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (m_link.isModified() && refusesEnter(event)) {
         selectAll();
         event->accept();
         return;
@@ -215,6 +233,11 @@ DBAmountEdit::DBAmountEdit(QWidget *parent) : DBDecimalEdit(parent) {}
 QString DBAmountEdit::amountText(double value)
 {
     return platform::PriceText(value);
+}
+
+int DBAmountEdit::shownDecimals(const Field &) const
+{
+    return 4; // as amountText() shows them at most
 }
 
 QString DBAmountEdit::textFor(const Field &field, bool focused) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DBFieldLink.h"
+#include "ui/TypedInput.h"
 
 #include <QLineEdit>
 
@@ -16,8 +17,11 @@ namespace ui {
 // has the focus), puts the dataset in edit state when the user types, and
 // writes the field when the user leaves the control, presses Enter, or the
 // dataset posts. Escape drops what was typed. Read-only when the field or the
-// dataset is.
-class DBEdit : public QLineEdit {
+// dataset is. A number is held with the decimals the control shows it with.
+// A number that cannot be taken is refused and the field shows its value
+// again; the refusal holds back Return and the click that left the field
+// (see TypedInput).
+class DBEdit : public QLineEdit, public TypedInput {
     Q_OBJECT
 public:
     explicit DBEdit(QWidget *parent = nullptr);
@@ -31,9 +35,13 @@ public:
     engine::Field *field() const { return m_link.field(); }
     DBFieldLink &link() { return m_link; }
 
+    bool takeTyped() override;
+
 protected:
     // The text shown for the field's value, with or without the focus.
     virtual QString textFor(const engine::Field &field, bool focused) const;
+    // The decimals a number is shown with when not being edited (-1: all it has).
+    virtual int shownDecimals(const engine::Field &field) const;
     // What the user typed, as a value for the field (throws on bad input).
     virtual QVariant inputValue(const engine::Field &field) const;
     void showValue();
@@ -107,6 +115,7 @@ public:
 
 protected:
     QString textFor(const engine::Field &field, bool focused) const override;
+    int shownDecimals(const engine::Field &field) const override;
     // The text of a number when the field is not being edited.
     virtual QString shownText(double value) const { return amountText(value); }
 };

@@ -3,6 +3,7 @@
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "engine/Field.h"
+#include "engine/WriteRules.h"
 #include "platform/NumberText.h"
 #include "platform/UserInteraction.h"
 
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -42,6 +44,31 @@ QString numberText(double value, int decimals)
     if (decimals > 0)
         return loc.toString(value, 'f', decimals);
     return loc.toString(value, 'g', 15);
+}
+
+// Whether a number is more than the field can hold: an integer field its
+// range, a number of a given width its whole digits, any number fifteen
+// whole digits.
+bool tooLargeFor(const Field &field, double value)
+{
+    switch (field.type()) {
+    case FieldType::SmallInt:
+        return value < -32768.0 || value > 32767.0;
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return value < -2147483648.0 || value > 2147483647.0;
+    default:
+        break;
+    }
+    int wholeDigits = 15;
+    if (field.size() > 0) {
+        // A fixed-point number counts its digits; a decimal one of a given
+        // width keeps a place for its decimal mark.
+        const int decimals = std::max(0, field.decimals());
+        const int mark = field.type() == FieldType::Numeric || decimals == 0 ? 0 : 1;
+        wholeDigits = std::min(wholeDigits, field.size() - decimals - mark);
+    }
+    return std::fabs(value) >= std::pow(10.0, std::max(1, wholeDigits));
 }
 
 QDate parseDate(const QString &text)
@@ -85,7 +112,38 @@ QString editText(const Field &field, const QVariant &value)
     }
 }
 
-QVariant parseInput(const Field &field, const QString &text, const QString &caption)
+int shownDecimals(const Field &field)
+{
+    switch (field.type()) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+        break;
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return 0;
+    default:
+        return -1;
+    }
+    const QString format = field.displayFormat();
+    if (format.isEmpty())
+        return field.decimals() > 0 || field.type() == FieldType::Numeric ? field.decimals() : -1;
+    const qsizetype point = format.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    int decimals = 0;
+    for (qsizetype i = point + 1; i < format.size() && (format[i] == QLatin1Char('0') || format[i] == QLatin1Char('#'));
+         ++i)
+        ++decimals;
+    return decimals;
+}
+
+double asShown(double value, int decimals)
+{
+    return engine::WriteRules::roundDecimals(value, decimals);
+}
+
+QVariant parseInput(const Field &field, const QString &text, const QString &caption, std::optional<int> decimals)
 {
     const QString t = text.trimmed();
     const QString name = caption.trimmed().isEmpty() ? field.displayLabel() : caption;
@@ -102,21 +160,25 @@ QVariant parseInput(const Field &field, const QString &text, const QString &capt
         return {};
     switch (field.type()) {
     case FieldType::Numeric:
-    case FieldType::Float:
-        if (const auto d = platform::ReadTypedNumber(t))
-            return *d;
-        throw EngineError(platform::NotANumberMessage(name, t));
+    case FieldType::Float: {
+        const auto d = platform::ReadTypedNumber(t);
+        if (!d)
+            throw EngineError(platform::NotANumberMessage(name, t));
+        const double held = asShown(*d, decimals.value_or(shownDecimals(field)));
+        if (tooLargeFor(field, held))
+            throw EngineError(platform::TooLargeMessage(name, t));
+        return held;
+    }
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::AutoInc: {
         const auto d = platform::ReadTypedNumber(t);
         if (!d)
             throw EngineError(platform::NotANumberMessage(name, t));
-        if (*d != std::floor(*d) || std::fabs(*d) > 9.0e15)
+        if (tooLargeFor(field, *d))
+            throw EngineError(platform::TooLargeMessage(name, t));
+        if (*d != std::floor(*d))
             throw EngineError(QStringLiteral("«%1»: «%2» non è un numero intero.").arg(name, t));
-        if ((field.type() == FieldType::SmallInt && (*d < -32768 || *d > 32767))
-            || (field.type() != FieldType::SmallInt && (*d < -2147483648.0 || *d > 2147483647.0)))
-            throw EngineError(QStringLiteral("«%1»: «%2» è fuori dall'intervallo ammesso.").arg(name, t));
         return qint64(*d);
     }
     case FieldType::Boolean: {

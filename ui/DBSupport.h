@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 class QWidget;
@@ -24,12 +25,25 @@ namespace ui {
 // decimal comma and no grouping, dates as dd/MM/yyyy, everything else as text.
 QString editText(const engine::Field &field, const QVariant &value);
 
+// The decimals a number field shows its values with: those of its display
+// format ("#,##0.00": two, "#,##0.00##": four, "#,##0": none), else its own
+// decimals; -1 when it shows every digit it has.
+int shownDecimals(const engine::Field &field);
+
+// A typed number as a field that shows `decimals` decimals holds it: rounded
+// half away from zero to them, so that what the field shows is what it
+// stores ("0,005" shown as "0,01" is 0,01). With negative decimals, as it is.
+double asShown(double value, int decimals);
+
 // Reads what the user typed into a value for the field. Numbers are read by
-// platform::ReadTypedNumber ("1.234,50", "1234.5", "1.000.000"); dates are
-// dd/MM/yyyy; blank input is a null value (text fields keep it as typed).
+// platform::ReadTypedNumber ("1.234,50", "1234.5", "1.000.000") and held with
+// the decimals the control shows (`decimals`, else the field's own shown
+// decimals); one too large for the field is refused. Dates are dd/MM/yyyy;
+// blank input is a null value (text fields keep it as typed).
 // Throws engine::EngineError with an Italian message that names the field
 // (`caption`, else the field's label) when the text is not valid.
-QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {});
+QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {},
+                    std::optional<int> decimals = std::nullopt);
 
 // Whether values of the field are shown right-aligned (numbers).
 bool isRightAligned(const engine::Field &field);

@@ -89,6 +89,20 @@ void DatasetModel::setColumnLook(const QString &field, ColumnLook look)
         Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
 
+int DatasetModel::decimalsShown(const Field &field) const
+{
+    switch (m_looks.value(field.name().toUpper(), ColumnLook::Right)) {
+    case ColumnLook::Money:
+    case ColumnLook::MoneyOrZero:
+        return 2;
+    case ColumnLook::Price:
+        return 4;
+    case ColumnLook::Right:
+        break;
+    }
+    return shownDecimals(field);
+}
+
 Field *DatasetModel::fieldAt(int column) const
 {
     Dataset *ds = dataset();
@@ -443,7 +457,7 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         if (role == Qt::CheckStateRole)
             v = value.toInt() == Qt::Checked;
         else if (value.typeId() == QMetaType::QString)
-            v = parseInput(*f, value.toString(), fieldCaption(*this, index.column()));
+            v = parseInput(*f, value.toString(), fieldCaption(*this, index.column()), decimalsShown(*f));
         ds->edit();
         f->setValue(v);
     });

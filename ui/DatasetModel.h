@@ -136,6 +136,9 @@ private:
     const engine::Record *recordOfRow(int row) const;
     bool showsActiveRecord(int row) const;
     QVariant cellData(int row, const engine::Field &field, int role) const;
+    // The decimals a column shows its field's numbers with: what is typed
+    // in it is held with them.
+    int decimalsShown(const engine::Field &field) const;
 
     QVariant styleData(const QModelIndex &index, const engine::Field &field, int role) const;
 

@@ -26,23 +26,21 @@ std::optional<double> readBoxText(const QString &text, const QString &prefix, co
     return platform::ReadTypedNumber(t);
 }
 
-// Why a spin box's text is refused: no number, or out of its range.
+// Why a spin box's text is refused: no number, too large a number to be
+// held, or out of its range.
 QString refusalText(const QWidget *box, const QString &shown, const QString &suffix, const std::optional<double> &read,
                 const QString &minimum, const QString &maximum, const std::function<QString(double)> &show)
 {
     const QString name = fieldCaption(box);
-    if (read)
-        return QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
-            .arg(name, show(*read), minimum, maximum);
     QString typed = shown.trimmed();
     if (!suffix.trimmed().isEmpty() && typed.endsWith(suffix.trimmed()))
         typed = typed.chopped(suffix.trimmed().size()).trimmed();
+    if (read && std::fabs(*read) >= platform::TooLargeNumber)
+        return platform::TooLargeMessage(name, typed);
+    if (read)
+        return QStringLiteral("«%1»: %2 è fuori dall'intervallo ammesso (da %3 a %4).")
+            .arg(name, show(*read), minimum, maximum);
     return platform::NotANumberMessage(name, typed);
-}
-
-bool isEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace
@@ -86,7 +84,8 @@ void RefusingBox<SpinBox>::focusInEvent(QFocusEvent *event)
 template <class SpinBox>
 void RefusingBox<SpinBox>::focusOutEvent(QFocusEvent *event)
 {
-    acceptShownText();
+    if (!acceptShownText())
+        this->holdBackTheClick(this, event->reason());
     SpinBox::focusOutEvent(event);
     m_committed = this->value();
 }
@@ -94,13 +93,13 @@ void RefusingBox<SpinBox>::focusOutEvent(QFocusEvent *event)
 template <class SpinBox>
 void RefusingBox<SpinBox>::keyPressEvent(QKeyEvent *event)
 {
-    if (isEnter(event) && !acceptShownText()) {
+    if (this->refusesEnter(event)) {
         // Refused: Enter does not go on to the dialog's default button.
         event->accept();
         return;
     }
     SpinBox::keyPressEvent(event);
-    if (isEnter(event))
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         m_committed = this->value();
 }
 
@@ -125,15 +124,16 @@ std::optional<double> NumberBox::read(const QString &text) const
     const std::optional<double> v = readBoxText(text, prefix(), suffix());
     if (!v)
         return v;
-    const double scale = std::pow(10.0, decimals());
-    return std::round(*v * scale) / scale;
+    return asShown(*v, decimals());
 }
 
 QValidator::State NumberBox::validate(QString &text, int &) const
 {
     // Anything may be typed; only a number within the range is taken.
     const std::optional<double> v = read(text);
-    return v && *v >= minimum() && *v <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
+    return v && *v >= minimum() && *v <= maximum() && std::fabs(*v) < platform::TooLargeNumber
+               ? QValidator::Acceptable
+               : QValidator::Intermediate;
 }
 
 double NumberBox::valueFromText(const QString &text) const
@@ -183,7 +183,7 @@ QString IntegerBox::textFromValue(int value) const
 QString IntegerBox::refusal(const QString &shown) const
 {
     const std::optional<double> v = read(shown);
-    if (v && *v != std::floor(*v))
+    if (v && *v != std::floor(*v) && std::fabs(*v) < platform::TooLargeNumber)
         return QStringLiteral("«%1»: «%2» non è un numero intero.").arg(fieldCaption(this), shown.trimmed());
     return refusalText(this, shown, suffix(), v, textFromValue(minimum()), textFromValue(maximum()),
                        [](double d) { return QString::number(d, 'f', 0); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TypedInput.h"
+
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 
@@ -14,9 +16,10 @@ namespace ui {
 
 // What both number boxes share: a text that cannot be taken is refused when
 // the box is left or Enter is pressed, with a message naming the field, and
-// the box goes back to the value it had before the person typed.
+// the box goes back to the value it had before the person typed. The
+// refusal holds back Return and the click that left the box (TypedInput).
 template <class SpinBox>
-class RefusingBox : public SpinBox {
+class RefusingBox : public SpinBox, public TypedInput {
 public:
     using Value = decltype(std::declval<const SpinBox &>().value());
 
@@ -27,6 +30,8 @@ public:
     platform::IUserInteraction *userInteraction() const { return m_ui; }
 
     void fixup(QString &) const override {} // nothing is guessed: an unreadable text is refused
+
+    bool takeTyped() override { return acceptShownText(); }
 
 protected:
     // Why the shown text cannot be taken.

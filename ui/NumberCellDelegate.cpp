@@ -32,10 +32,12 @@ void NumberCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
     if (m_refusing)
         return;
     const QString text = edit->text();
-    if (!text.trimmed().isEmpty() && !platform::ReadTypedNumber(text)) {
+    const QString refusal =
+        platform::TypedNumberRefusal(fieldCaption(*model, index.column()), text);
+    if (!refusal.isEmpty()) {
         m_refusing = true;
         edit->setText(model->data(index, Qt::EditRole).toString());
-        showError(m_ui, platform::NotANumberMessage(fieldCaption(*model, index.column()), text));
+        showError(m_ui, refusal);
         m_refusing = false;
         return;
     }

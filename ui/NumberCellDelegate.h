@@ -10,8 +10,9 @@ namespace ui {
 
 // The editor of a number cell in a table of plain items: typed freely as a
 // number field, and written into the cell only when platform::ReadTypedNumber
-// reads it (or it is empty). A text that is no number is refused with the
-// message naming the column, and the cell keeps what it had.
+// reads it (or it is empty). A text that is no number, or a number too large
+// to be held, is refused with the message naming the column, and the cell
+// keeps what it had.
 class NumberCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -1,7 +1,8 @@
 // Numbers typed into the document windows as a person types them: the line
 // discounts tool, the recalculation's general discount and the header's
-// amounts read "1,5", "1.5" and "1.000.000" alike, show them in Italian, and
-// refuse what is no number with a message that names the field.
+// amounts read "1,5", "1.5" and "1.000.000" alike, show them in Italian, hold
+// them as they show them, and refuse what is no number (or too large a one)
+// with a message that names the field, keeping the window open.
 
 #include "DocumentsFixture.h"
 
@@ -13,6 +14,8 @@
 #include "ui/NumberBox.h"
 
 #include <QToolButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace {
 
@@ -119,6 +122,110 @@ TEST_F(TypedNumbersTest, TheHeaderReadsAMillionWithItsThousandsPoints)
     trigger("FileSalva");
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SPESEDOC FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(),
                      1000000);
+}
+
+// Return or "&Fine" on a refused amount: one refusal, the header stays open
+// with the keyboard in the amount, and nothing typed in it is stored.
+TEST_F(TypedNumbersTest, ARefusedAmountKeepsTheHeaderOpenAndStoresNothing)
+{
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("5"), QStringLiteral("C0001"));
+    const auto stored = [&](const char *field) {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
+    };
+    const QVariant city = stored("CITTA"), bank = stored("SPESEBANCA");
+    for (const bool byClick : {false, true}) {
+        SCOPED_TRACE(byClick ? "clic su Fine" : "Invio");
+        QStringList said;
+        bool open = false, keyboardInField = false;
+        drivers.push_back([&](QDialog &form) {
+            auto &header = static_cast<documents::TFTDoc &>(form);
+            QApplication::setActiveWindow(&form);
+            type(header.Edit(QStringLiteral("CITTA")), QStringLiteral("Lecco"));
+            QTabBar *tabs = header.PageControl1->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, {},
+                              tabs->tabRect(header.PageControl1->indexOf(header.TabSheet1)).center());
+            ui::DBEdit *amount = header.Edit(QStringLiteral("SPESEBANCA"));
+            amount->setFocus();
+            amount->selectAll();
+            answers.clear();
+            QTest::keyClicks(amount, QStringLiteral("12a"));
+            if (byClick)
+                click(form, "Fine");
+            else
+                QTest::keyClick(amount, Qt::Key_Return);
+            QApplication::processEvents();
+            said = warnings();
+            open = form.isVisible() && form.result() != QDialog::Accepted;
+            keyboardInField = amount->hasFocus();
+            click(form, "Annulla");
+        });
+        trigger("FileTestata");
+        EXPECT_EQ(said, QStringList{QStringLiteral("«Spese incasso»: «12a» non è un numero valido.")});
+        EXPECT_TRUE(open);
+        EXPECT_TRUE(keyboardInField);
+        EXPECT_EQ(stored("CITTA"), city); // the header was not saved with the other fields
+        EXPECT_EQ(stored("SPESEBANCA"), bank);
+    }
+}
+
+// "0,005" shows as "0,01" in an amount of two decimals: what is held is 0,01,
+// in the header's "Acconto" and in a line's "RAEE" alike.
+TEST_F(TypedNumbersTest, AnAmountHoldsWhatItShows)
+{
+    const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("6"));
+    const double riga = line(QStringLiteral("PRESA16"), 1);
+    QString deposit, raee;
+    drivers.push_back([&](QDialog &form) {
+        auto &header = static_cast<documents::TFTDoc &>(form);
+        QTabBar *tabs = header.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(header.PageControl1->indexOf(header.TabSheet1)).center());
+        type(header.Edit(QStringLiteral("ACCONTO")), QStringLiteral("0,005"));
+        deposit = header.Edit(QStringLiteral("ACCONTO"))->text();
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    drivers.push_back([&](QDialog &form) {
+        auto &editor = static_cast<documents::TFRiga &>(form);
+        QApplication::setActiveWindow(&form);
+        ui::DBEdit *edit = editor.Edit(QStringLiteral("RAEE"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("0,005"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        EXPECT_FALSE(edit->hasFocus());
+        raee = edit->text();
+        click(form, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    trigger("FileSalva");
+    EXPECT_EQ(deposit, QStringLiteral("0,01"));
+    EXPECT_EQ(raee, QStringLiteral("0,01"));
+    EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT ACCONTO FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(), 0.01);
+    EXPECT_DOUBLE_EQ(storedLine(numero, riga, "RAEE").toDouble(), 0.01);
+}
+
+// A quantity of seventeen digits cannot be held: refused as too large,
+// naming the field, and the line stays as it was.
+TEST_F(TypedNumbersTest, TheLineEditorRefusesAQuantityTooLargeNamingIt)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("7"));
+    line(QStringLiteral("PRESA16"), 3);
+    const QStringList before = lines();
+    bool open = false;
+    drivers.push_back([&](QDialog &form) {
+        auto &editor = static_cast<documents::TFRiga &>(form);
+        ui::DBEdit *quantity = editor.Edit(QStringLiteral("QTA"));
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, QStringLiteral("12345678901234567"));
+        click(form, "BitBtn1");
+        open = form.isVisible() && form.result() != QDialog::Accepted && quantity->hasFocus();
+        click(form, "BitBtn2");
+    });
+    trigger("DocumentoModificaRiga");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Quantità»: «12345678901234567» è troppo grande.")});
+    EXPECT_TRUE(open);
+    EXPECT_EQ(lines(), before);
 }
 
 TEST_F(TypedNumbersTest, TheQuickInsertReadsTheQuantityAndRefusesWhatIsNoNumber)

@@ -1,5 +1,6 @@
 #include "RegisterFixture.h"
 
+#include "duedates/DueDateWidgets.h"
 #include "duedates/TFDatiRiba.h"
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
@@ -146,6 +147,77 @@ TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
     driver.scripts.push_back([](QDialog &d) { click(static_cast<TWInseScad &>(d).BEsci); });
     click(w.BInserisci);
     EXPECT_EQ(listed().size(), 1);
+}
+
+// A refused amount in the entry forms: Return or "Registra e esci" gives one
+// refusal, the form stays open with the keyboard in "Importo", and nothing is
+// registered; an amount of more decimals is registered as it is shown.
+TEST_F(RegisterTest, TheEntryFormsRegisterNothingOnARefusedAmount)
+{
+    const QString key = add("P", 77, QDate(2004, 4, 30), "F0001", "N");
+    TWScadenze &w = open();
+    struct Outcome {
+        QStringList said;
+        bool open = false, keyboardInField = false;
+    };
+    // The entry form's script: the refused text, then "0,005" registered.
+    const auto refuseThenRegister = [this](Outcome &o, const QString &typed, bool byClick) {
+        driver.scripts.push_back([this, &o, typed, byClick](QDialog &d) {
+            auto *amount = d.findChild<AmountEdit *>(QStringLiteral("EditIMPORTO"));
+            auto *registra = d.findChild<QPushButton *>(QStringLiteral("BRegistra"));
+            ASSERT_TRUE(amount && registra);
+            typeInto(amount, typed);
+            ui.clear();
+            if (byClick)
+                click(registra);
+            else
+                QTest::keyClick(amount, Qt::Key_Return);
+            QApplication::processEvents();
+            o.said = ui.texts();
+            o.open = d.isVisible() && d.result() != QDialog::Accepted;
+            o.keyboardInField = amount->hasFocus();
+            typeInto(amount, QStringLiteral("0,005"));
+            click(registra);
+        });
+    };
+    const auto expectHeld = [](const Outcome &o, const QString &typed) {
+        EXPECT_EQ(o.said.size(), 1) << o.said.join(u'|').toStdString();
+        EXPECT_TRUE(!o.said.isEmpty() && o.said.first().startsWith(QStringLiteral("«Importo»: «%1»").arg(typed)));
+        EXPECT_TRUE(o.open);
+        EXPECT_TRUE(o.keyboardInField);
+    };
+    for (const QString typed : {QStringLiteral("12a"), QStringLiteral("12345678901234567")}) {
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << typed.toStdString() << (byClick ? ", clic" : ", Invio"));
+            // A new due date: none is registered with the amount it had.
+            const QStringList before = listed();
+            Outcome newDue;
+            refuseThenRegister(newDue, typed, byClick);
+            click(w.BInserisci);
+            expectHeld(newDue, typed);
+            QStringList added = listed();
+            for (const QString &k : before)
+                added.removeOne(k);
+            ASSERT_EQ(added.size(), 1);
+            EXPECT_DOUBLE_EQ(store->DueDate(added.first())->value("IMPORTO").toDouble(), 0.01);
+            // A payment of the first due date.
+            clickRow(key);
+            w.PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+            const qsizetype payments = store->Payments(key).size();
+            Outcome payment;
+            refuseThenRegister(payment, typed, byClick);
+            click(w.BInserisci);
+            expectHeld(payment, typed);
+            const QList<Row> now = store->Payments(key);
+            ASSERT_EQ(now.size(), payments + 1);
+            EXPECT_DOUBLE_EQ(now.last().value("IMPORTO").toDouble(), 0.01);
+            w.PageControl1->setCurrentIndex(0);
+            QApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(driver.seen.count(QStringLiteral("TWInseScad")), 4);
+    EXPECT_EQ(driver.seen.count(QStringLiteral("TWInsePagRisc")), 4);
 }
 
 TEST_F(RegisterTest, RegisterAPaymentAndItsWithholding)

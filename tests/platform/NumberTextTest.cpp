@@ -105,6 +105,28 @@ TEST(NumberText, TheRefusalNamesTheFieldAndTheText)
               QStringLiteral("«1,2,3» non è un numero valido."));
     EXPECT_EQ(platform::NotANumberMessage(QStringLiteral("Importo"), QString()),
               QStringLiteral("«Importo»: manca il numero."));
+    EXPECT_EQ(platform::TooLargeMessage(QStringLiteral("Quantità"), QStringLiteral(" 12345678901234567 ")),
+              QStringLiteral("«Quantità»: «12345678901234567» è troppo grande."));
+}
+
+// Fifteen whole digits are held as typed; one more is no longer.
+TEST(NumberText, ATypedNumberIsRefusedWhenItIsNoNumberOrTooLargeToBeHeld)
+{
+    const struct {
+        const char *text;
+        const char *refusal; // empty: taken
+    } cases[] = {
+        {"999.999.999.999.999", ""},
+        {"-999999999999999,5", ""},
+        {"", ""}, // the field decides what empty means
+        {"1000000000000000", "«Importo»: «1000000000000000» è troppo grande."},
+        {"-12.345.678.901.234.567", "«Importo»: «-12.345.678.901.234.567» è troppo grande."},
+        {"12a", "«Importo»: «12a» non è un numero valido."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(platform::TypedNumberRefusal(QStringLiteral("Importo"), QString::fromUtf8(c.text)),
+                  QString::fromUtf8(c.refusal))
+            << c.text;
 }
 
 // A month, a year or a port: read by the same rule, then held to being whole

@@ -12,9 +12,15 @@
 //   - a comma is the decimal mark, points before it group thousands;
 //   - with no comma, one point is the decimal mark, several group thousands;
 //   - a sign, spaces and a trailing "%" or "€" are allowed;
+//   - a field holds what it shows, rounded to the decimals it shows;
 //   - anything else is refused with a message, and the field keeps its value;
-//     the message names the field by a text the person reads in the window
-//     (its label, the column's title), never by nothing or the stored name.
+//     a number too large for the field is refused as too large; the message
+//     names the field by a text the person reads in the window (its label,
+//     the column's title), never by nothing or the stored name.
+// A refused text is typed three times over: left with Tab, with Return, and
+// with a click on the window's default button. Return and the click must be
+// held back: one message, the window still open, the keyboard back in the
+// field, nothing posted.
 // Each case that a field gets wrong becomes one line of `failures`, naming
 // the window, the field, the text typed, what is shown and what is held.
 
@@ -29,6 +35,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QDoubleValidator>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -39,11 +46,14 @@
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -88,12 +98,14 @@ public:
     // are listed in `knownGapsSeen` in place of `failures`. A known gap that
     // no longer fails is listed by staleGaps(), to be taken off the list.
     QStringList knownGaps;
-    // The texts that a field must refuse: "12a" and "1,2,3".
+    // A number too large for any field: seventeen digits.
+    static QString tooLarge() { return QStringLiteral("12345678901234567"); }
+    // The texts that a field must refuse: "12a", "1,2,3" and a number too large.
     static QStringList refusedTexts(const QStringList &fields)
     {
         QStringList out;
         for (const QString &f : fields)
-            out << f + QStringLiteral("|12a") << f + QStringLiteral("|1,2,3");
+            out << f + QStringLiteral("|12a") << f + QStringLiteral("|1,2,3") << f + QLatin1Char('|') + tooLarge();
         return out;
     }
 
@@ -119,10 +131,15 @@ public:
         m_window = &window;
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
+        // A dialog that ends while a refused text is typed has let it through.
+        QMetaObject::Connection ending;
+        if (auto *dialog = qobject_cast<QDialog *>(&window))
+            ending = QObject::connect(dialog, &QDialog::finished, dialog, [this] { ++m_endings; });
+        const auto disconnect = qScopeGuard([&ending] { QObject::disconnect(ending); });
         std::set<QObject *> done;
         walkVisible(window, done);
         for (QTabWidget *tabs : window.findChildren<QTabWidget *>()) {
-            if (!tabs->isVisible())
+            if (!tabs->isVisible() || !window.isVisible())
                 continue;
             const int before = tabs->currentIndex();
             for (int i = 0; i < tabs->count(); ++i) {
@@ -219,7 +236,11 @@ private:
     struct Case {
         QString text;
         std::optional<double> value; // none: refused
+        QString refusal = {};        // what the refusal says
     };
+
+    // How a text is left.
+    enum class Leave { Tab, Return, Ok };
 
     static QString kindName(Kind k)
     {
@@ -254,9 +275,16 @@ private:
         using engine::FieldType;
         if (f.type() == FieldType::SmallInt)
             return 32767;
-        if (f.type() == FieldType::Numeric && f.size() > 0)
-            return std::pow(10.0, f.size() - std::max(0, f.decimals())) - 1;
-        return std::numeric_limits<double>::infinity();
+        if (f.type() == FieldType::Integer)
+            return 2147483647;
+        // Fifteen whole digits at most; a fixed-point number counts its
+        // digits, a decimal one of a given width keeps a place for its mark.
+        int digits = 15;
+        if (f.size() > 0) {
+            const int decimals = std::max(0, f.decimals());
+            digits = std::min(digits, f.size() - decimals - (f.type() == FieldType::Numeric || decimals == 0 ? 0 : 1));
+        }
+        return std::pow(10.0, digits) - 1;
     }
 
     static QString cleanLabel(QString s)
@@ -474,6 +502,8 @@ private:
     void walkVisible(QWidget &window, std::set<QObject *> &done)
     {
         for (Target &t : findTargets(window)) {
+            if (!window.isVisible())
+                return;
             if (t.name.isEmpty())
                 t.name = QStringLiteral("<%1 %2>").arg(QString::fromLatin1(t.widget->metaObject()->className()), t.label);
             // A grid's columns are told apart by name, other fields by widget.
@@ -512,6 +542,7 @@ private:
         }
         out.push_back({QStringLiteral("12a"), std::nullopt});
         out.push_back({QStringLiteral("1,2,3"), std::nullopt});
+        out.push_back({tooLarge(), std::nullopt, QStringLiteral("troppo grande")});
         return out;
     }
 
@@ -649,8 +680,18 @@ private:
         return v ? QString::number(*v, 'g', 15) : QStringLiteral("(vuoto)");
     }
 
-    // Types the text as a person does and leaves the field.
-    void type(const Target &t, const QString &text)
+    // The window's default button: what Return presses, its "OK".
+    static QPushButton *defaultButton(QWidget &window)
+    {
+        for (QPushButton *b : window.findChildren<QPushButton *>())
+            if (b->isDefault() && b->isVisible() && b->isEnabled())
+                return b;
+        return nullptr;
+    }
+
+    // Types the text as a person does and leaves the field (a cell always
+    // with Return).
+    void type(const Target &t, const QString &text, Leave leave = Leave::Tab)
     {
         QWidget *w = t.widget;
         if (!w)
@@ -704,6 +745,14 @@ private:
         }
         QTest::keyClick(keys, Qt::Key_Delete);
         QTest::keyClicks(keys, text);
+        if (leave != Leave::Tab) {
+            if (leave == Leave::Return)
+                QTest::keyClick(keys, Qt::Key_Return);
+            else if (QPushButton *ok = defaultButton(*m_window))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            QApplication::processEvents();
+            return;
+        }
         QTest::keyClick(keys, Qt::Key_Tab);
         QApplication::processEvents();
         // Where Tab could not move the focus, leaving is told to the field.
@@ -749,13 +798,15 @@ private:
             const QStringList said = takeMessages ? takeMessages() : QStringList();
             QStringList wrong;
             if (c.value) {
-                if (!held || std::fabs(*held - *c.value) > tol)
-                    wrong << QStringLiteral("atteso %1").arg(number(c.value));
-                // What the field shows reads back as what it holds.
+                // What the field shows reads back as what it holds: an amount
+                // shown with two decimals or more holds them, no more.
                 const std::optional<double> back = read(now, t.decimals == 0);
-                const qsizetype comma = now.indexOf(QLatin1Char(','));
-                const int shownDecimals = comma < 0 ? 0 : int(now.size() - comma - 1);
-                if (held && (!back || std::fabs(*back - *held) > 0.5 * std::pow(10.0, -shownDecimals) + 1e-9))
+                static const QRegularExpression decimalsShown(QStringLiteral(",(\\d+)"));
+                const int shownDecimals = int(decimalsShown.match(now).captured(1).size());
+                const double asShown = shownDecimals >= 2 ? 0.5 * std::pow(10.0, -shownDecimals) + 1e-9 : 0;
+                if (!held || std::fabs(*held - *c.value) > std::max(tol, asShown))
+                    wrong << QStringLiteral("atteso %1").arg(number(c.value));
+                if (held && (!back || std::fabs(*back - *held) > 1e-9 * std::max(1.0, std::fabs(*held))))
                     wrong << QStringLiteral("il testo mostrato non si rilegge come il valore");
                 // A field that writes the number again writes it the Italian way.
                 static const QRegularExpression pointDecimal(QStringLiteral("^[^,]*\\d\\.\\d{1,2}(\\D*)$|^[^,]*\\d\\.\\d{4,}\\D*$"));
@@ -764,29 +815,113 @@ private:
                 if (!said.isEmpty())
                     wrong << QStringLiteral("messaggio inatteso \"%1\"").arg(said.join(QStringLiteral(" / ")));
             } else {
-                if (!held || std::fabs(*held - start) > 1e-9)
-                    wrong << QStringLiteral("rifiutato, doveva restare %1").arg(start);
-                if (takeMessages && said.isEmpty())
-                    wrong << QStringLiteral("nessun messaggio");
-                else if (takeMessages)
-                    checkNaming(window, t, said, wrong);
+                wrong << refusalFaults(window, t, c, start, held, said);
             }
-            const QString gap = t.name + QLatin1Char('|') + c.text;
-            if (wrong.isEmpty())
-                continue;
-            const QString line = who + QStringLiteral(": scritto \"%1\", mostrato \"%2\", registrato %3: %4")
-                                           .arg(c.text, now, number(held), wrong.join(QStringLiteral("; ")));
-            const QString any = QStringLiteral("*|") + c.text;
-            const QString known = knownGaps.contains(gap) ? gap
-                                  : knownGaps.contains(t.name) ? t.name
-                                  : knownGaps.contains(any) ? any
-                                                            : QString();
-            if (!known.isEmpty()) {
-                knownGapsSeen << line;
-                m_gapsHit.insert(known);
-            } else {
-                failures << line;
-            }
+            if (!wrong.isEmpty())
+                note(t, c.text,
+                     who + QStringLiteral(": scritto \"%1\", mostrato \"%2\", registrato %3: %4")
+                               .arg(c.text, now, number(held), wrong.join(QStringLiteral("; "))));
+            if (!c.value && t.kind != Kind::Cell && t.kind != Kind::TableCell)
+                for (const Leave leave : {Leave::Return, Leave::Ok})
+                    if (!goesOnAfterRefusal(window, t, c, start, leave, who))
+                        return;
+        }
+    }
+
+    // What is wrong with a refusal: the value not kept, no message, or one
+    // that does not name the field or does not say why.
+    QStringList refusalFaults(QWidget &window, const Target &t, const Case &c, double start,
+                              const std::optional<double> &held, const QStringList &said) const
+    {
+        QStringList wrong;
+        if (!held || std::fabs(*held - start) > 1e-9)
+            wrong << QStringLiteral("rifiutato, doveva restare %1").arg(start);
+        const QString message = said.join(QStringLiteral(" / "));
+        if (takeMessages && said.isEmpty())
+            wrong << QStringLiteral("nessun messaggio");
+        else if (takeMessages && !message.contains(c.refusal))
+            wrong << QStringLiteral("il messaggio \"%1\" non dice \"%2\"").arg(message, c.refusal);
+        else if (takeMessages)
+            checkNaming(window, t, said, wrong);
+        return wrong;
+    }
+
+    // A refused text left with Return or a click on the window's default
+    // button: one message, the window still open, the keyboard back in the
+    // field, the value kept and nothing posted. False when the window went.
+    bool goesOnAfterRefusal(QWidget &window, const Target &t, const Case &c, double start, Leave leave,
+                            const QString &who)
+    {
+        if (leave == Leave::Ok && !defaultButton(window))
+            return true;
+        type(t, QString::number(qint64(start)));
+        const std::optional<double> before = stored(t);
+        if (!before || std::fabs(*before - start) > 1e-9)
+            return true; // said by the case itself
+        auto *bound = qobject_cast<ui::DBEdit *>(t.widget);
+        const bool editing = bound && bound->field() && bound->field()->dataset().isEditing();
+        const int endings = m_endings;
+        if (takeMessages)
+            takeMessages();
+        // A command let through may open a window of its own: it is closed
+        // at once and named, so that the walk never waits on it.
+        QStringList opened;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&opened, &window] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == &window || modal->isAncestorOf(&window))
+                return;
+            opened << modal->windowTitle();
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start();
+        type(t, c.text, leave);
+        closer.stop();
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        const bool gone = !window.isVisible() || m_endings != endings;
+        QStringList wrong = refusalFaults(window, t, c, start, held, said);
+        if (said.size() > 1)
+            wrong << QStringLiteral("%1 messaggi invece di uno").arg(said.size());
+        if (!opened.isEmpty())
+            wrong << QStringLiteral("si è aperta la finestra \"%1\"").arg(opened.join(QStringLiteral("\", \"")));
+        if (gone)
+            wrong << QStringLiteral("la finestra si è chiusa");
+        else if (t.widget && !t.widget->hasFocus())
+            wrong << QStringLiteral("la tastiera non è tornata nel campo");
+        if (editing && t.widget && !(bound->field() && bound->field()->dataset().isEditing()))
+            wrong << QStringLiteral("i dati sono stati registrati");
+        if (!wrong.isEmpty())
+            note(t, c.text,
+                 who + QStringLiteral(": scritto \"%1\" e %2, mostrato \"%3\", registrato %4: %5")
+                           .arg(c.text,
+                                leave == Leave::Return ? QStringLiteral("Invio")
+                                                       : QStringLiteral("clic su \"%1\"")
+                                                             .arg(defaultButton(window) ? defaultButton(window)->text()
+                                                                                        : QString()),
+                                now, number(held), wrong.join(QStringLiteral("; "))));
+        return !gone;
+    }
+
+    // A case that a field gets wrong: a failure, or a known gap.
+    void note(const Target &t, const QString &text, const QString &line)
+    {
+        const QString gap = t.name + QLatin1Char('|') + text;
+        const QString any = QStringLiteral("*|") + text;
+        const QString known = knownGaps.contains(gap) ? gap
+                              : knownGaps.contains(t.name) ? t.name
+                              : knownGaps.contains(any) ? any
+                                                        : QString();
+        if (!known.isEmpty()) {
+            knownGapsSeen << line;
+            m_gapsHit.insert(known);
+        } else {
+            failures << line;
         }
     }
 
@@ -795,6 +930,7 @@ private:
     QStringList m_names;
     QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
     bool m_noEditor = false;
+    int m_endings = 0; // of the dialog being walked
 };
 
 // Fails the test with one line for every case that a field read its own

@@ -63,6 +63,8 @@ TEST(NumberBox, ReadsTypedNumbersAndShowsThemInItalian)
         {&Boxes::amount, "1.234,50", 1234.5, "1.234,50"},
         {&Boxes::amount, "1234.5", 1234.5, "1.234,50"},
         {&Boxes::amount, "-3,25", -3.25, "-3,25"},
+        {&Boxes::amount, "0,005", 0.01, "0,01"}, // held as shown, half away from zero
+        {&Boxes::amount, "1,005", 1.01, "1,01"},
     };
     for (const auto &c : cases) {
         ui::NumberBox *box = f.*c.box;
@@ -88,6 +90,8 @@ TEST(NumberBox, RefusesWhatIsNoNumberNamingTheFieldAndKeepsItsValue)
         {&Boxes::discount, "150", "«Sconto generale»: 150,00 è fuori dall'intervallo ammesso (da 0,00 a 100,00)."},
         {&Boxes::amount, "1.23.4", "«Importo»: «1.23.4» non è un numero valido."},
         {&Boxes::amount, "-", "«Importo»: «-» non è un numero valido."},
+        {&Boxes::amount, "12345678901234567", "«Importo»: «12345678901234567» è troppo grande."},
+        {&Boxes::discount, "12345678901234567", "«Sconto generale»: «12345678901234567» è troppo grande."},
     };
     for (const auto &c : cases) {
         ui::NumberBox *box = f.*c.box;
@@ -95,7 +99,7 @@ TEST(NumberBox, RefusesWhatIsNoNumberNamingTheFieldAndKeepsItsValue)
         const QString shownBefore = f.shown(box);
         f.ui.clear();
         f.retype(box, QString::fromUtf8(c.typed));
-        EXPECT_EQ(f.ui.texts(), QStringList{QString::fromUtf8(c.message)}) << c.typed;
+        EXPECT_EQ(f.ui.texts().join(u'|').toStdString(), c.message) << c.typed;
         EXPECT_DOUBLE_EQ(box->value(), before) << c.typed;
         EXPECT_EQ(f.shown(box), shownBefore) << c.typed;
     }
@@ -143,6 +147,8 @@ TEST(NumberBox, WholeNumbersRefuseDecimalsInsteadOfDroppingTheSeparator)
         {"1.5", "«Dalla riga»: «1.5» non è un numero intero."},
         {"12a", "«Dalla riga»: «12a» non è un numero valido."},
         {"1.000.000", "«Dalla riga»: 1000000 è fuori dall'intervallo ammesso (da 0 a 999999)."},
+        {"12345678901234567", "«Dalla riga»: «12345678901234567» è troppo grande."},
+        {"12345678901234567,5", "«Dalla riga»: «12345678901234567,5» è troppo grande."},
     };
     for (const auto &c : refused) {
         ui.clear();

@@ -1,5 +1,6 @@
 // The editor of number cells in plain tables: what it reads is written,
-// what is no number is refused naming the column and the cell keeps its text.
+// what is no number (or too large a one) is refused naming the column and
+// the cell keeps its text.
 
 #include "DataFormFixture.h"
 
@@ -41,6 +42,10 @@ TEST(NumberCellDelegate, WritesWhatItReadsAndRefusesTheRest)
         EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("«Imponibile»: «%1» non è un numero valido.").arg(text)});
         EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("5,00"));
     }
+    ui.clear();
+    type(QStringLiteral("12345678901234567"));
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("«Imponibile»: «12345678901234567» è troppo grande.")});
+    EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("5,00"));
     ui.clear();
     type(QStringLiteral("1.000.000"));
     EXPECT_EQ(grid.item(0, 0)->text(), QStringLiteral("1.000.000"));

@@ -1,0 +1,210 @@
+// A refused text holds back what the person does to go on: Return, a click
+// on the window's OK and the OK's mnemonic. One refusal is shown, the window
+// stays open with the keyboard in the refused field and nothing is posted;
+// the next click goes through. Each field kind that refuses: a bound amount,
+// a number box and a whole-number box.
+
+#include "DataFormFixture.h"
+
+#include "engine/Dataset.h"
+#include "platform/ScriptedUserInteraction.h"
+#include "tests/support/ModalScripts.h"
+#include "ui/DBEdit.h"
+#include "ui/DBSupport.h"
+#include "ui/NumberBox.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace uitest;
+
+namespace {
+
+// A warning shown as the program shows it: a modal message box over the
+// window in use (answered by the test's modal scripts), which gives the
+// keyboard back to that window when it closes, as the program does where no
+// window manager is at work; recorded as well.
+struct MessageBoxes : platform::ScriptedUserInteraction {
+    void showWarning(const QString &text) override
+    {
+        ScriptedUserInteraction::showWarning(text);
+        const QPointer<QWidget> owner = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text, QMessageBox::Ok, owner);
+        box.setObjectName(QStringLiteral("Avviso"));
+        box.exec();
+        if (owner)
+            owner->activateWindow();
+    }
+};
+
+// A customer's credit, a discount and a row count on a dialog whose OK
+// posts the customer.
+struct CreditForm {
+    FormData d;
+    Table t{d.db};
+    DataSource src{&t};
+    platform::ScriptedUserInteraction scripted;
+    MessageBoxes boxes;
+    platform::ScriptedUserInteraction *ui = &scripted;
+    QDialog form;
+    ui::DBAmountEdit *credit = new ui::DBAmountEdit;
+    ui::NumberBox *discount = new ui::NumberBox;
+    ui::IntegerBox *rows = new ui::IntegerBox;
+    QPushButton *ok = new QPushButton(QStringLiteral("&OK"));
+    QPushButton *cancel = new QPushButton(QStringLiteral("Annulla"));
+    int posts = 0;
+
+    explicit CreditForm(bool messageBoxes = false)
+    {
+        if (messageBoxes)
+            ui = &boxes;
+        t.setTableName("clienti.DBF");
+        t.setIndexName("CODICE");
+        t.open();
+        credit->setUserInteraction(ui);
+        credit->setDataSource(&src);
+        credit->setDataField(QStringLiteral("FIDO"));
+        discount->makePercent();
+        discount->setUserInteraction(ui);
+        rows->setRange(0, 999);
+        rows->setUserInteraction(ui);
+        ok->setDefault(true);
+        auto *layout = new QFormLayout(&form);
+        layout->addRow(QStringLiteral("Fido"), credit);
+        layout->addRow(QStringLiteral("Sconto"), discount);
+        layout->addRow(QStringLiteral("Righe"), rows);
+        layout->addRow(ok, cancel);
+        QObject::connect(ok, &QPushButton::clicked, &form, [this] {
+            ++posts;
+            if (ui::runUserAction(ui, [this] { t.post(); }))
+                form.accept();
+        });
+        QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
+    }
+
+    // Types over a field's text without leaving it.
+    static void typeOver(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QApplication::processEvents();
+        if (auto *edit = qobject_cast<QLineEdit *>(field))
+            edit->selectAll();
+        else if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
+            box->selectAll();
+        QTest::keyClicks(field, text);
+    }
+    static QString shown(QWidget *field)
+    {
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
+            return box->text();
+        return static_cast<QLineEdit *>(field)->text();
+    }
+};
+
+enum class GoOn { Return, ClickOk, Mnemonic };
+
+const char *named(GoOn how)
+{
+    return how == GoOn::Return ? "Invio" : how == GoOn::ClickOk ? "clic su OK" : "Alt+O";
+}
+
+void goOn(CreditForm &f, QWidget *field, GoOn how)
+{
+    switch (how) {
+    case GoOn::Return:
+        QTest::keyClick(field, Qt::Key_Return);
+        break;
+    case GoOn::ClickOk:
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        break;
+    case GoOn::Mnemonic:
+        QTest::keyClick(field, Qt::Key_O, Qt::AltModifier);
+        break;
+    }
+    QApplication::processEvents();
+}
+
+TEST(TypedInput, ARefusedTextKeepsTheWindowOpenWithTheKeyboardInTheField)
+{
+    const struct {
+        QWidget *(*field)(CreditForm &);
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {[](CreditForm &f) -> QWidget * { return f.credit; }, "12a", "«Fido»: «12a» non è un numero valido."},
+        {[](CreditForm &f) -> QWidget * { return f.credit; }, "12345678901234567",
+         "«Fido»: «12345678901234567» è troppo grande."},
+        {[](CreditForm &f) -> QWidget * { return f.discount; }, "1,2,3", "«Sconto»: «1,2,3» non è un numero valido."},
+        {[](CreditForm &f) -> QWidget * { return f.rows; }, "1,5", "«Righe»: «1,5» non è un numero intero."},
+    };
+    for (const GoOn how : {GoOn::Return, GoOn::ClickOk, GoOn::Mnemonic}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.typed << ", poi " << named(how));
+            CreditForm f;
+            showActive(f.form);
+            QWidget *field = c.field(f);
+            CreditForm::typeOver(field, QString::fromUtf8(c.typed));
+            goOn(f, field, how);
+            EXPECT_EQ(f.ui->texts(), QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_TRUE(f.form.isVisible());
+            EXPECT_EQ(f.form.result(), QDialog::Rejected);
+            EXPECT_EQ(f.posts, 0); // the OK was not run
+            EXPECT_TRUE(field->hasFocus());
+            EXPECT_NE(CreditForm::shown(field), QString::fromUtf8(c.typed)); // its value shown again
+            EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 1234.5);
+        }
+    }
+}
+
+TEST(TypedInput, TheClickAfterTheHeldOneGoesThrough)
+{
+    CreditForm f;
+    showActive(f.form);
+    CreditForm::typeOver(f.credit, QStringLiteral("12a"));
+    QTest::mouseClick(f.cancel, Qt::LeftButton);
+    EXPECT_TRUE(f.form.isVisible()); // held: the person reads the refusal first
+    EXPECT_TRUE(f.credit->hasFocus());
+    CreditForm::typeOver(f.credit, QStringLiteral("2.500,75"));
+    QTest::mouseClick(f.ok, Qt::LeftButton);
+    EXPECT_EQ(f.form.result(), QDialog::Accepted);
+    EXPECT_EQ(f.ui->texts().size(), 1);
+    EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 2500.75);
+}
+
+// The same with the program's way of showing a refusal: a modal message box,
+// over a dialog that runs with exec().
+TEST(TypedInput, ARefusalShownInAMessageBoxHoldsBackTheClickOnOk)
+{
+    CreditForm f(true);
+    testsupport::ModalScripts modal;
+    bool openAfterRefusal = false, keyboardInField = false;
+    modal.scripts.push_back([&](QDialog &dialog) {
+        EXPECT_EQ(&dialog, &f.form);
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isActiveWindow(); }));
+        CreditForm::typeOver(f.credit, QStringLiteral("12a"));
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+        openAfterRefusal = dialog.isVisible() && f.posts == 0;
+        // The dialog has the keyboard back once the message box is gone.
+        keyboardInField = QTest::qWaitFor([&f] { return f.credit->hasFocus(); });
+        CreditForm::typeOver(f.credit, QStringLiteral("99"));
+        QTest::mouseClick(f.ok, Qt::LeftButton);
+    });
+    modal.scripts.push_back([](QDialog &box) {
+        EXPECT_EQ(box.objectName(), QStringLiteral("Avviso"));
+        box.accept();
+    });
+    EXPECT_EQ(f.form.exec(), QDialog::Accepted);
+    EXPECT_EQ(modal.seen, (QStringList{QString(), QStringLiteral("Avviso")}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(keyboardInField);
+    EXPECT_EQ(f.ui->texts(), QStringList{QStringLiteral("«Fido»: «12a» non è un numero valido.")});
+    EXPECT_DOUBLE_EQ(f.d.stored("C1", "FIDO").toDouble(), 99);
+}
+
+} // namespace
