@@ -128,14 +128,17 @@ QString fieldCaption(const QWidget *widget)
         if (label->buddy() == widget)
             if (const QString text = captionText(label->text()); !text.isEmpty())
                 return text;
+    // A name given to the field itself tells apart two fields that share one
+    // label ("Filtra mesi dal/al"), so it comes before the label beside it.
+    if (const QString text = captionText(widget->accessibleName()); !text.isEmpty())
+        return text;
     if (const QString text = layoutCaption(widget); !text.isEmpty())
         return text;
     if (const auto *edit = qobject_cast<const DBEdit *>(widget))
         if (const engine::Field *f = edit->field(); f && f->displayLabel() != f->name())
             return f->displayLabel();
-    for (const QString &text : {widget->accessibleName(), widget->toolTip()})
-        if (!captionText(text).isEmpty())
-            return captionText(text);
+    if (const QString text = captionText(widget->toolTip()); !text.isEmpty())
+        return text;
     for (const QWidget *w = widget->parentWidget(); w && w != window; w = w->parentWidget())
         if (const auto *group = qobject_cast<const QGroupBox *>(w))
             if (const QString text = captionText(group->title()); !text.isEmpty())

@@ -84,14 +84,15 @@ private:
     bool accept()
     {
         const QString typed = m_edit->text();
-        if (typed.trimmed().isEmpty() || platform::ReadTypedNumber(typed)) {
+        const QString refusal = platform::TypedNumberRefusal(fieldCaption(m_edit), typed);
+        if (refusal.isEmpty()) {
             m_kept = typed;
             return true;
         }
         // The text goes back before the message, so that the focus leaving
         // for the message finds nothing more to refuse.
         m_edit->setText(m_kept);
-        showError(m_ui, platform::NotANumberMessage(fieldCaption(m_edit), typed));
+        showError(m_ui, refusal);
         return false;
     }
 
