@@ -1,11 +1,14 @@
 #include "ui/DBEdit.h"
 
+#include <QScopedValueRollback>
+
 #include "ui/TextInput.h"
 
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QScopedValueRollback>
 #include <QStyle>
 
 #include "engine/Dataset.h"
@@ -52,6 +55,11 @@ QVariant DBEdit::inputValue(const Field &field) const
 
 bool DBEdit::takeTyped()
 {
+    // The message of a refusal takes the keyboard from the field while the
+    // text is still there: that focus change is not a second try.
+    if (m_taking)
+        return false;
+    const QScopedValueRollback taking(m_taking, true);
     if (m_link.writePending())
         return true;
     // A number that cannot be read has been refused with its message; the

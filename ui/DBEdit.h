@@ -54,6 +54,7 @@ private:
     bool isNumberField() const;
 
     DBFieldLink m_link;
+    bool m_taking = false; // taking what was typed, its refusal maybe on screen
 };
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at

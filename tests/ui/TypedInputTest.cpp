@@ -208,3 +208,31 @@ TEST(TypedInput, ARefusalShownInAMessageBoxHoldsBackTheClickOnOk)
 }
 
 } // namespace
+
+// Return on a refused text with the program's way of showing it: the message
+// box takes the keyboard from the field while the text is still there, and
+// that is not a second refusal. One box, the dialog open, the keyboard back.
+TEST(TypedInput, ReturnOnARefusedTextShowsOneMessageBox)
+{
+    CreditForm f(true);
+    testsupport::ModalScripts modal;
+    bool openAfterRefusal = false, keyboardInField = false;
+    modal.scripts.push_back([&](QDialog &dialog) {
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return dialog.isActiveWindow(); }));
+        CreditForm::typeOver(f.credit, QStringLiteral("12a"));
+        QTest::keyClick(f.credit, Qt::Key_Return);
+        openAfterRefusal = dialog.isVisible() && f.posts == 0;
+        keyboardInField = QTest::qWaitFor([&f] { return f.credit->hasFocus(); });
+        dialog.reject();
+    });
+    modal.scripts.push_back([](QDialog &box) {
+        EXPECT_TRUE(QTest::qWaitFor([&box] { return box.isActiveWindow(); }));
+        box.accept();
+    });
+    EXPECT_EQ(f.form.exec(), QDialog::Rejected);
+    EXPECT_EQ(modal.seen, (QStringList{QString(), QStringLiteral("Avviso")}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_TRUE(keyboardInField);
+    EXPECT_EQ(f.ui->texts(), QStringList{QStringLiteral("«Fido»: «12a» non è un numero valido.")});
+}
