@@ -2,12 +2,12 @@
 
 #include "platform/NumberText.h"
 #include "ui/DBSupport.h"
+#include "ui/TypedInput.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 
 namespace ui {
 
@@ -41,8 +41,10 @@ namespace {
 
 // Watches a number edit: keeps the text it had when the person came in, and
 // puts it back when what was typed is no number.
-class NumberRefusal : public QObject {
+class NumberRefusal : public QObject, public TypedInput {
 public:
+    bool takeTyped() override { return accept(); }
+
     NumberRefusal(QLineEdit *edit, platform::IUserInteraction *ui) : QObject(edit), m_edit(edit), m_ui(ui)
     {
         m_kept = edit->text();
@@ -61,8 +63,8 @@ public:
             if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason
                 || !m_edit->window()->isVisible())
                 break;
-            if (!accept() && reason == Qt::MouseFocusReason)
-                holdTheClick();
+            if (!accept())
+                holdBackTheClick(m_edit, reason);
             break;
         }
         case QEvent::KeyPress: {
@@ -95,32 +97,6 @@ private:
         showError(m_ui, refusal);
         return false;
     }
-
-    // The click that took the keyboard from a refused text goes no further
-    // (the button it fell on is not pressed), and the keyboard comes back.
-    void holdTheClick()
-    {
-        auto *hold = new PressHold(m_edit);
-        qApp->installEventFilter(hold);
-        QTimer::singleShot(0, hold, &QObject::deleteLater);
-        QTimer::singleShot(0, m_edit, [edit = m_edit] { edit->setFocus(Qt::OtherFocusReason); });
-    }
-
-    // Eats the mouse press being delivered; gone when the event loop runs again.
-    class PressHold : public QObject {
-    public:
-        using QObject::QObject;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (m_held || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
-                return false;
-            m_held = true;
-            return true;
-        }
-
-    private:
-        bool m_held = false;
-    };
 
     QLineEdit *m_edit;
     platform::IUserInteraction *m_ui;
