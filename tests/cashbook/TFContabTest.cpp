@@ -13,6 +13,7 @@
 #include "cashbook/TFormTipi.h"
 #include "tests/cashbook/CashFixture.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/Settle.h"
 
 #include "engine/Table.h"
 #include "platform/IniFile.h"
@@ -495,10 +496,16 @@ TEST(TFContab, DownOnTheLastInstalmentWritesTheAmountPaidAndAddsNoRow)
     modal.scripts.push_back([&](QDialog &dialog) {
         auto &scad = static_cast<TFScad &>(dialog);
         ui::DBGrid *grid = scad.DBGrid1;
+        // A person clicks once the window is up and the grid laid out.
+        ASSERT_TRUE(testsupport::waitLaidOut(grid));
         const QModelIndex paid = grid->model()->index(1, 4);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(paid).center());
+        const QPoint at = grid->visualRect(paid).center();
+        ASSERT_EQ(grid->indexAt(at), paid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(grid->currentIndex(), paid);
         QTest::keyClicks(grid, "2");
         QWidget *cell = QApplication::focusWidget();
+        ASSERT_NE(cell, nullptr);
         EXPECT_NE(cell, grid) << "the cell opened";
         QTest::keyClicks(cell, "50");
         QTest::keyClick(cell, Qt::Key_Down);

@@ -1,5 +1,7 @@
 #include "ui/ScreenFit.h"
 
+#include "tests/support/Settle.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -14,19 +16,7 @@
 
 #include <memory>
 
-namespace {
-
-// Hands on what the window system and the screen fit have queued, as many
-// rounds as it takes them to stop: for checking that nothing moves a window.
-void settle()
-{
-    for (int round = 0; round < 4; ++round) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents();
-    }
-}
-
-} // namespace
+using testsupport::settle;
 
 // Windows watched by the screen fit stay inside the screen's free area:
 // too wide, too tall, placed past an edge, or grown by their own show
