@@ -13,6 +13,7 @@
 #include "cashbook/TFormTipi.h"
 #include "tests/cashbook/CashFixture.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/Settle.h"
 
 #include "engine/Table.h"
@@ -575,6 +576,7 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
 
 TEST(TFContab, AReportOpensInItsPreviewAndSavesAsPdf)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     Window t;
     t.d.addMovement({2024, 5, 1}, 1500, "a", "Auto");
     t.d.addMovement({2024, 5, 2}, -250.5, "b", "Casa");

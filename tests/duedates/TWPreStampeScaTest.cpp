@@ -6,6 +6,7 @@
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -85,6 +86,7 @@ protected:
 
 TEST_F(PrintTest, BatchPrintedToPdf)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     batchWithTenDueDates();
     TWScadenze &w = openWithPrints();
     w.PageControl1->setCurrentIndex(1);

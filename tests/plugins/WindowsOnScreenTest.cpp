@@ -8,6 +8,7 @@
 
 #include "duedates/DueDateCommand.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessGuards.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "warehouse/WarehouseCommands.h"
@@ -171,7 +172,7 @@ protected:
     void startAsTheProgram()
     {
         ui::StartInItalian(*qApp);
-        ui::ScreenFit::install(*qApp);
+        screenFit.reset(ui::ScreenFit::install(*qApp));
         // Before the look round the fixture's drivers answer (the first
         // document is made with them); then every window runs as in the
         // program, and each one that opens is looked at once it has settled,
@@ -298,6 +299,10 @@ protected:
     warehouse::WarehouseCommands *stock = nullptr;
     worksites::WorkSiteCommand *sites = nullptr;
     QTimer *watcher = nullptr;
+    // The program's start-up makes Italian the default locale: put back after
+    // the test, with the screen fit gone.
+    testsupport::LocaleGuard locale;
+    std::unique_ptr<ui::ScreenFit> screenFit;
     bool sweeping = false;
     QMap<QWidget *, int> settling;
     QList<QPointer<QWidget>> handled;

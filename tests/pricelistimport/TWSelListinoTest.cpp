@@ -5,6 +5,7 @@
 #include "shell/MessageDialog.h"
 #include "shell/TFGestList.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QFileInfo>
 #include <QInputDialog>
@@ -272,6 +273,7 @@ TEST(Supplier, FindsFilesWithoutRegardToCase)
 // settings in the import form.
 TEST_F(FormFixture, TheProgramStartsOnTheAliasedDataFolder)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the alias set here
     QFile::remove(programFolder + "/METEL.LIS");
     core::AliasList().setPath(QStringLiteral("TARVELLO"), folder.data);
     const QString picture = folder.dir.file("orvetta.png");
