@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusTipEvent>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -458,9 +458,8 @@ TEST_F(MainWindowFixture, AnExternalModuleStartsWithTheProgramPathAndTheWorkstat
     for (QAction *a : w.Moduliesterni1->actions())
         EXPECT_NE(a->text(), "Non installato");
     item->trigger();
-    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
-        QThread::msleep(20);
-    QThread::msleep(50);
+    // The module started writes its folder and its two arguments down.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(out).count('\n') >= 3; }, 30000));
     const QStringList lines = QString::fromUtf8(readFile(out)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(QFileInfo(lines.at(0)).canonicalFilePath(), QFileInfo(prg).canonicalFilePath());
@@ -585,8 +584,7 @@ TEST_F(MainWindowFixture, TheUpdateCommandStartsTheUpdaterAndCloses)
     w.Action("Aggiornamento")->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(answers.shown.isEmpty()); // an unchanged document: no question
-    for (int i = 0; i < 100 && readFile(out).isEmpty(); ++i)
-        QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(out).endsWith('\n'); }, 30000));
     EXPECT_EQ(readFile(out), "Tarvello\n");
     EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N"); // closed the usual way
 }

@@ -24,19 +24,12 @@ inline void settle()
     }
 }
 
-// A grid laid out as a person sees it: its window shown and holding the
-// keyboard, the columns sized and no longer changing. False when that does
-// not come about within the time limit.
-inline bool waitLaidOut(QAbstractItemView *view, int timeoutMs = 10000)
+// A grid laid out on screen: its window shown, the columns sized and no
+// longer changing. False when that does not come about within the time limit.
+inline bool waitSettled(QAbstractItemView *view, int timeoutMs = 10000)
 {
-    QWidget *window = view->window();
-    if (!QTest::qWaitForWindowExposed(window, timeoutMs))
+    if (!QTest::qWaitForWindowExposed(view->window(), timeoutMs))
         return false;
-    if (!window->isActiveWindow()) {
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, timeoutMs))
-            return false;
-    }
     const auto shape = [view] {
         const QHeaderView *h = nullptr;
         if (auto *table = qobject_cast<QTableView *>(view))
@@ -55,6 +48,21 @@ inline bool waitLaidOut(QAbstractItemView *view, int timeoutMs = 10000)
             return same;
         },
         timeoutMs);
+}
+
+// A grid as a person finds it before clicking in it: laid out, and its
+// window holding the keyboard.
+inline bool waitLaidOut(QAbstractItemView *view, int timeoutMs = 10000)
+{
+    QWidget *window = view->window();
+    if (!QTest::qWaitForWindowExposed(window, timeoutMs))
+        return false;
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, timeoutMs))
+            return false;
+    }
+    return waitSettled(view, timeoutMs);
 }
 
 } // namespace testsupport
