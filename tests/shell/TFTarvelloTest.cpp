@@ -380,21 +380,29 @@ TEST_F(MainWindowFixture, HintsGoToTheFirstPanelAndTheIdleHandlerRefreshesAStale
 
     bool stale = true;
     int shown = 0;
+    // The window's idle work runs once the event queue is empty: waited for
+    // in an event loop that waits for events, until the total is shown.
+    QEventLoop loop;
     w.documents().runningTotalStale = [&] { return stale; };
     w.documents().recomputeRunningTotal = [&] {
         stale = false;
         return 125.5;
     };
-    w.documents().showHypotheticalTotal = [&] { ++shown; };
-    // The window's idle work runs once the event queue is empty.
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    w.documents().showHypotheticalTotal = [&] {
+        ++shown;
+        loop.quit();
+    };
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit); // the limit of the wait
     loop.exec();
     EXPECT_FALSE(stale);
     EXPECT_DOUBLE_EQ(w.session().TotIpo(), 125.5);
     EXPECT_EQ(shown, 1);
     w.AppIdle(); // nothing stale: nothing recomputed
     EXPECT_EQ(shown, 1);
+    // The callbacks above hold what ends with this test.
+    w.documents().runningTotalStale = nullptr;
+    w.documents().recomputeRunningTotal = nullptr;
+    w.documents().showHypotheticalTotal = nullptr;
 }
 
 TEST_F(MainWindowFixture, ViewSwitchesChangeTheSession)
