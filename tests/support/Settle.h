@@ -14,8 +14,8 @@
 namespace testsupport {
 
 // Hands on what the window system and the program have queued (geometry
-// changes, layouts, fits, deferred shares of a grid's width), as many rounds
-// as it takes such chains to stop: for checking that nothing more happens.
+// changes, layouts, fits, deferred shares of a grid's width), and what that
+// queues in turn, a few rounds over: for checking that nothing more happens.
 inline void settle()
 {
     for (int round = 0; round < 4; ++round) {
