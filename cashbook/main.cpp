@@ -74,6 +74,9 @@ int main(int argc, char *argv[])
                                       core::ProgramFolders::executableName(QStringLiteral("Cassolva")),
                                       {programFolder, core::ProgramFolders::executableFolder()}};
     cashbook::TFContab window(db, folders, dialogs);
+    // From now on a message belongs to the window the person is in, else to
+    // the main window: never to no window, at the centre of the screen.
+    dialogs.setOwner(&window);
     const QString screenshot = qEnvironmentVariable("CASSOLVA_SCREENSHOT");
     if (!screenshot.isEmpty()) {
         // A moment for the window to be painted, then the pictures and the close.

@@ -61,6 +61,9 @@ int main(int argc, char **argv)
     TFImpList importForm(db, ui);
     importForm.ProgramSettingsFile = core::ProgramFolders::programSettingsFile(programFolder);
     TWSelListino start(app.arguments(), programFolder, db, ui, importForm);
+    // A message belongs to the window the person is in, else to the start
+    // window: never to no window, at the centre of the screen.
+    ui.setOwner(&start);
     start.ShippedTemplate = core::ProgramFolders::shippedFile(QLatin1String(TemplateFileName));
     InstallTemplate(programFolder, start.ShippedTemplate);
     const QString screenshot = qEnvironmentVariable("TARVELLO_SCREENSHOT");

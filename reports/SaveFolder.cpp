@@ -17,7 +17,7 @@ QSettings suiteSettings()
     return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("vardo"), QStringLiteral("Tarvello"));
 }
 
-// Also kept here, for when the settings cannot be written.
+// Kept here only when the settings cannot be written.
 QString &sessionFolder()
 {
     static QString folder;
@@ -28,11 +28,9 @@ QString &sessionFolder()
 
 QString ReportSaveFolder()
 {
-    QString last = sessionFolder();
-    if (last.isEmpty()) {
-        QSettings settings = suiteSettings();
-        last = settings.value(Group + u'/' + Key).toString();
-    }
+    QString last = suiteSettings().value(Group + u'/' + Key).toString();
+    if (last.isEmpty())
+        last = sessionFolder();
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -57,9 +55,10 @@ void RememberReportSaveFolder(const QString &file)
     const QString folder = QFileInfo(file).absolutePath();
     if (!QFileInfo(folder).isDir())
         return;
-    sessionFolder() = folder;
     QSettings settings = suiteSettings();
     settings.setValue(Group + u'/' + Key, folder);
+    settings.sync();
+    sessionFolder() = settings.status() == QSettings::NoError ? QString() : folder;
 }
 
 } // namespace reports

@@ -112,6 +112,11 @@ int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, in
     return mrOk;
 }
 
+PlainDialogs::PlainDialogs(QWidget *owner) : m_parent(owner)
+{
+    ui::FollowWorkingWindow();
+}
+
 void PlainDialogs::showWarning(const QString &text)
 {
     MessageDlg(m_parent, text, mtWarning, mbOK);

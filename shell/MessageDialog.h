@@ -2,9 +2,10 @@
 
 #include "platform/UserInteraction.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
-class QWidget;
 
 namespace shell {
 
@@ -46,10 +47,16 @@ bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, 
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons);
 
 // The user interaction of plain dialogs, for code that has no main window
-// (the program body before the main window exists).
+// (the program body before the main window exists) and for the small
+// programs. A message belongs to the window the person is in (see
+// ui::AskingWindow), else to the owner: the program's main window, once it
+// exists, so that no message shows at the centre of the screen, away from
+// the program.
 class PlainDialogs : public platform::IUserInteraction {
 public:
-    explicit PlainDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit PlainDialogs(QWidget *owner = nullptr);
+
+    void setOwner(QWidget *owner) { m_parent = owner; }
 
     void showWarning(const QString &text) override;
     void showMessage(const QString &text) override;
@@ -62,7 +69,7 @@ public:
                                     const QString &defaultValue) override;
 
 private:
-    QWidget *m_parent;
+    QPointer<QWidget> m_parent;
 };
 
 } // namespace shell

@@ -14,6 +14,7 @@ WindowReturn::WindowReturn(QWidget *mainWindow) : QObject(mainWindow), m_main(ma
 {
     setObjectName(QStringLiteral("WindowReturn"));
     qApp->installEventFilter(this);
+    ui::FollowWorkingWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowReturn::focusChanged);
 }
 

@@ -1,9 +1,88 @@
 #include "ui/AskingWindow.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 namespace ui {
+
+namespace {
+
+// Notes the window that last took the keyboard, with the windows under it
+// (its owner, the owner's owner...), so that a message asked once it has
+// closed, and before the window system hands the keyboard to another one,
+// still finds the window the person was in.
+class LastWorkingWindow : public QObject {
+public:
+    explicit LastWorkingWindow(QApplication *app) : QObject(app)
+    {
+        setObjectName(QStringLiteral("LastWorkingWindow"));
+        app->installEventFilter(this);
+        note(QApplication::activeWindow());
+    }
+
+    // The first of the noted windows still worked in.
+    QWidget *window() const
+    {
+        for (const QPointer<QWidget> &w : m_chain)
+            if (IsWorkingWindow(w))
+                return w;
+        return nullptr;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow())
+                note(w);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void note(QWidget *activated)
+    {
+        if (!activated)
+            return;
+        const Qt::WindowType type = activated->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip)
+            return;
+        m_chain.clear();
+        for (QWidget *w = activated; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            m_chain << w;
+    }
+
+    QList<QPointer<QWidget>> m_chain;
+};
+
+QPointer<LastWorkingWindow> &follower()
+{
+    static QPointer<LastWorkingWindow> instance;
+    return instance;
+}
+
+// The working window from a window up through its owners; null when there is
+// none, or when a modal dialog is open that it is not, nor is over.
+QWidget *workingFrom(QWidget *start, const QWidget *modal)
+{
+    for (QWidget *w = start; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
+        if (!IsWorkingWindow(w))
+            continue;
+        if (!modal || w == modal)
+            return w;
+        for (const QWidget *up = w; up; up = up->parentWidget())
+            if (up == modal)
+                return w;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
 
 bool IsWorkingWindow(const QWidget *window)
 {
@@ -21,23 +100,25 @@ bool IsWorkingWindow(const QWidget *window)
     return !(window->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+void FollowWorkingWindow()
+{
+    auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+    if (app && !follower())
+        follower() = new LastWorkingWindow(app);
+}
+
 QWidget *AskingWindow(QWidget *fallback)
 {
+    FollowWorkingWindow();
     // While a modal dialog is open the person works in it, or in a window
     // opened over it: never in a window beneath it.
     QWidget *modal = QApplication::activeModalWidget();
     if (!IsWorkingWindow(modal))
         modal = nullptr;
-    for (QWidget *w = QApplication::activeWindow(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr) {
-        if (!IsWorkingWindow(w))
-            continue;
-        if (!modal || w == modal)
-            return w;
-        for (const QWidget *up = w; up; up = up->parentWidget())
-            if (up == modal)
-                return w;
-        break;
-    }
+    if (QWidget *w = workingFrom(QApplication::activeWindow(), modal))
+        return w;
+    if (QWidget *w = follower() ? workingFrom(follower()->window(), modal) : nullptr)
+        return w;
     return modal ? modal : fallback;
 }
 

@@ -12,10 +12,17 @@ bool IsWorkingWindow(const QWidget *window);
 // The window a message asked now belongs to: the window the person works in
 // (the application's active window, or the owner of a progress window that
 // took the keyboard; while a modal dialog is open, that dialog or a window
-// over it), else the given window.
+// over it). While no window has the keyboard (a message just closed and the
+// next one of the same command is asked, or a dialog just closed), the window
+// the person was last in, or the nearest window under it still open; else
+// the given window.
 // A message parented to it stays over it, and the keyboard goes back to it
 // when the message closes, so the main window never comes to the front in
 // place of the window that asked.
 QWidget *AskingWindow(QWidget *fallback);
+
+// Starts noting which window the person is in, for AskingWindow. The message
+// routines call it once the application object exists; more calls do nothing.
+void FollowWorkingWindow();
 
 } // namespace ui

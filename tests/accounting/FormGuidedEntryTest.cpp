@@ -14,6 +14,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/Settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -430,14 +431,12 @@ TEST(FormGuidedEntry, CausalsTypedWithDownBetweenThemAreAllStored)
         ui::DBGrid *grid = c.DBGrid1;
         QAbstractItemModel *m = grid->model();
         const int last = m->rowCount() - 1;
+        // A person clicks once the window is up and the grid laid out.
+        ASSERT_TRUE(testsupport::waitLaidOut(grid));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m->index(last, 0)).center());
         // Each key goes where the focus is: the first one typed opens a cell.
-        // On a busy machine the dialog may take a moment to be made active.
         auto focused = [&]() -> QWidget * {
-            for (int i = 0; i < 200 && !QApplication::focusWidget(); ++i) {
-                d.activateWindow();
-                QTest::qWait(10);
-            }
+            (void)QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; });
             return QApplication::focusWidget() ? QApplication::focusWidget() : grid;
         };
         auto key = [&](Qt::Key k) { QTest::keyClick(focused(), k); };

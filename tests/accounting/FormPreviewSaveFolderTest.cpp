@@ -5,6 +5,8 @@
 #include "accounting/TFReportDialogs.h"
 #include "accounting/TWAnte.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
+#include "tests/support/SaveAs.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -25,10 +27,9 @@ TEST(FormPreviewSaveFolderTest, TheExportsOpenWhereThePersonLastSavedElseInTheDo
     const QString working = dir.file(QStringLiteral("programmi"));
     for (const QString &folder : {documents, chosen, working})
         ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray savedHome = qgetenv("HOME");
-    const QString savedWorking = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(home));
-    QDir::setCurrent(working);
+    testsupport::EnvironmentGuard homeGuard("HOME", QFile::encodeName(home));
+    testsupport::CurrentFolderGuard workingGuard(working);
+    testsupport::UserSettingsGuard settingsGuard;
 
     accounting::TFReportDialogs dialogs;
     accounting::TWAnte preview(nullptr, &dialogs);
@@ -39,8 +40,7 @@ TEST(FormPreviewSaveFolderTest, TheExportsOpenWhereThePersonLastSavedElseInTheDo
         auto *save = qobject_cast<QFileDialog *>(&d);
         ASSERT_NE(save, nullptr);
         opened << save->directory().absolutePath();
-        save->selectFile(chosen + QStringLiteral("/giornale.txt"));
-        QTest::keyClick(save, Qt::Key_Return);
+        testsupport::saveAs(*save, chosen + QStringLiteral("/giornale.txt"));
     });
     modals.scripts.push_back([&](QDialog &d) {
         auto *save = qobject_cast<QFileDialog *>(&d);
@@ -50,8 +50,6 @@ TEST(FormPreviewSaveFolderTest, TheExportsOpenWhereThePersonLastSavedElseInTheDo
     });
     QTest::mouseClick(preview.findChild<QPushButton *>(QStringLiteral("BText")), Qt::LeftButton);
     QTest::mouseClick(preview.findChild<QPushButton *>(QStringLiteral("BPdf")), Qt::LeftButton);
-    QDir::setCurrent(savedWorking);
-    qputenv("HOME", savedHome);
     EXPECT_TRUE(modals.scripts.empty());
     EXPECT_EQ(modals.unexpected, QStringList());
     EXPECT_EQ(opened, (QStringList{documents, chosen}));

@@ -4,6 +4,7 @@
 #include "core/AliasList.h"
 #include "tests/backup/BackupFixture.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 
 #include <QLabel>
@@ -126,7 +127,7 @@ TEST(TfrmMainTest, AnUnknownAliasEndsBeforeTheWindowIsUsed)
 }
 
 // Saves documents, each a header row and its lines in one transaction, until
-// it is stopped; prints "pronto" once the first is stored.
+// it is stopped; prints "pronto" once the first twenty are stored, and goes on.
 TARVELLO_CHILD(documentWriter)
 {
     engine::Database db(schema::catalogue());
@@ -143,7 +144,7 @@ TARVELLO_CHILD(documentWriter)
                     {n, r, QString(40, QChar(u'a' + r % 26))});
         tx.commit();
         QThread::msleep(2); // a person's pace is slower still
-        if (!announced) {
+        if (!announced && n == 20) {
             std::puts("pronto");
             std::fflush(stdout);
             announced = true;
@@ -158,8 +159,8 @@ TEST(TfrmMainTest, ABackupTakenWhileDocumentsAreSavedRestoresWholeDocuments)
     makeDataFolder(dir.file("dati"));
     QProcess writer;
     writer.start(testsupport::selfPath(), {"--child", "documentWriter", dir.file("dati")});
-    ASSERT_TRUE(writer.waitForReadyRead(20000));
-    QThread::msleep(150);
+    // The backup starts while the writer is at work.
+    ASSERT_TRUE(writer.waitForReadyRead(60000));
     ScriptedArchiveDialogs dialogs;
     ASSERT_NO_FATAL_FAILURE(backUp(dir, dialogs));
     writer.kill();
@@ -186,6 +187,7 @@ TEST(TfrmMainTest, ABackupTakenWhileDocumentsAreSavedRestoresWholeDocuments)
 
 TEST(TfrmMainTest, TheProgramResolvesAliasesAndRunsInATerminal)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the alias set here
     testsupport::TempDir dir;
     makeDataFolder(dir.file("dati"));
     core::AliasList().setPath(QStringLiteral("PROVADATI"), dir.file("dati"));

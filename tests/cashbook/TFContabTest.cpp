@@ -13,12 +13,15 @@
 #include "cashbook/TFormTipi.h"
 #include "tests/cashbook/CashFixture.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
+#include "tests/support/Settle.h"
 
 #include "engine/Table.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "reports/ReportDialogs.h"
 #include "reports/TFPreview.h"
+#include "shell/MessageDialog.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBEdit.h"
@@ -27,6 +30,7 @@
 
 #include <QAction>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -53,11 +57,13 @@ struct Window {
     bool previews = false;
     // Dialogs run modally as the program runs them (tests script them with ModalScripts).
     bool realModal = false;
+    // The messages, when not the scripted answers above.
+    platform::IUserInteraction *messages = nullptr;
     reports::ScriptedReportDialogs reportDialogs;
 
     void start()
     {
-        w = std::make_unique<TFContab>(d.db, CassolvaFolders{prg.path(), "Cassolva", {}}, ui);
+        w = std::make_unique<TFContab>(d.db, CassolvaFolders{prg.path(), "Cassolva", {}}, messages ? *messages : ui);
         if (!realModal)
             w->runModal = [this](QDialog &dialog) {
                 opened << dialog.objectName();
@@ -523,10 +529,16 @@ TEST(TFContab, DownOnTheLastInstalmentWritesTheAmountPaidAndAddsNoRow)
     modal.scripts.push_back([&](QDialog &dialog) {
         auto &scad = static_cast<TFScad &>(dialog);
         ui::DBGrid *grid = scad.DBGrid1;
+        // A person clicks once the window is up and the grid laid out.
+        ASSERT_TRUE(testsupport::waitLaidOut(grid));
         const QModelIndex paid = grid->model()->index(1, 4);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(paid).center());
+        const QPoint at = grid->visualRect(paid).center();
+        ASSERT_EQ(grid->indexAt(at), paid);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(grid->currentIndex(), paid);
         QTest::keyClicks(grid, "2");
         QWidget *cell = QApplication::focusWidget();
+        ASSERT_NE(cell, nullptr);
         EXPECT_NE(cell, grid) << "the cell opened";
         QTest::keyClicks(cell, "50");
         QTest::keyClick(cell, Qt::Key_Down);
@@ -596,6 +608,7 @@ TEST(TFContab, ChartsAndReportsFromTheMenus)
 
 TEST(TFContab, AReportOpensInItsPreviewAndSavesAsPdf)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     Window t;
     t.d.addMovement({2024, 5, 1}, 1500, "a", "Auto");
     t.d.addMovement({2024, 5, 2}, -250.5, "b", "Casa");
@@ -681,6 +694,50 @@ TEST(TFContab, ImportThroughTheChooser)
     ASSERT_EQ(t.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).size(), 1);
     EXPECT_TRUE(t.ui.texts().first().contains("non è un numero intero"));
     EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
+}
+
+// The program's own message boxes, owned by the main window as the program
+// wires them: the message that follows the import chooser shows over the main
+// window, not at the centre of the screen, although no window has the
+// keyboard once the chooser has closed.
+TEST(TFContab, TheMessageAfterTheImportChooserShowsOverTheMainWindow)
+{
+    Window t;
+    shell::PlainDialogs dialogs;
+    t.messages = &dialogs;
+    t.realModal = true;
+    t.d.db.exec("INSERT INTO " + t.d.table("DOC00.DBF") + " (DOC, DESCRIZION, SCADENZE) VALUES ('FA', 'Fattura', '1')");
+    addDocument(t.d, DocHeader{.numero = 1, .instalments = {{1220, {2024, 4, 30}}}});
+    t.start();
+    dialogs.setOwner(t.w.get());
+    t.w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(t.w.get()));
+
+    QWidget *owner = nullptr;
+    QString said;
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &dialog) {
+        auto &c = static_cast<TFormTipi &>(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+        c.ListView1->item(0)->setSelected(true);
+        QTest::mouseClick(c.BitBtn1, Qt::LeftButton);
+        // As under a window manager: the chooser gone, no window has the
+        // keyboard until the next one takes it.
+        QApplication::setActiveWindow(nullptr);
+    });
+    modal.scripts.push_back([&](QDialog &dialog) {
+        auto *box = qobject_cast<QMessageBox *>(&dialog);
+        ASSERT_TRUE(box) << dialog.metaObject()->className();
+        owner = box->parentWidget();
+        said = box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    });
+    QTest::mouseClick(t.w->ToolButton10, Qt::LeftButton);
+    EXPECT_EQ(modal.seen, QStringList({"FormTipi", "MessageDlg"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_TRUE(said.startsWith("Importazione completata")) << said.toStdString();
+    EXPECT_EQ(owner, t.w.get());
 }
 
 TEST(TFContab, SuspendedMovementsAreLimeGreen)

@@ -356,8 +356,7 @@ TARVELLO_CHILD(folderTypeTexts)
             return;
         const QModelIndex type = model->index(folder, 2);
         // The model reads the folder's details in the background.
-        for (int i = 0; i < 1000 && model->data(type).toString().isEmpty(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return !model->data(type).toString().isEmpty(); }, 10000);
         texts = model->headerData(2, Qt::Horizontal).toString() + u'|' + model->data(type).toString();
     });
     QTest::mouseClick(form.BitBtn7, Qt::LeftButton);

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "shell/TFTarvello.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 #include "ui/DatasetGrid.h"
 
@@ -39,6 +40,10 @@
 
 class DocumentsFixture : public ::testing::Test {
 protected:
+    // The main window sets the suite's aliases in the user's settings: put
+    // back once the window is gone.
+    testsupport::UserSettingsGuard userSettings;
+
     using Driver = std::function<void(QDialog &)>;
 
     void SetUp() override

@@ -14,6 +14,7 @@
 #include "reports/ReportPainter.h"
 #include "reports/TFPreview.h"
 #include "shell/PrintCommands.h"
+#include "tests/support/Settle.h"
 
 #include <QFile>
 #include <QProcess>
@@ -114,7 +115,8 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
             if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty()) {
                 preview->resize(1000, 1200);
                 preview->setZoom(0);
-                QTest::qWait(300);
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
+                testsupport::settle();
                 EXPECT_TRUE(preview->grab().save(shots + QStringLiteral("/fattura-anteprima.png"), "PNG"));
             }
             dialogs.fileNames.push_back(pdf);

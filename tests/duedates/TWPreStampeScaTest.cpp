@@ -9,6 +9,7 @@
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
 #include "ui/DBNavigator.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QAction>
 #include <QFile>
@@ -89,6 +90,7 @@ protected:
 
 TEST_F(PrintTest, BatchPrintedToPdf)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     batchWithTenDueDates();
     TWScadenze &w = openWithPrints();
     w.PageControl1->setCurrentIndex(1);

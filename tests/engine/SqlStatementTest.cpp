@@ -1,5 +1,6 @@
 #include "engine/SqlStatement.h"
 #include "engine/SqlTranslator.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -134,8 +135,7 @@ TEST(SqlStatement, LinesAreJoinedWithALineBreak)
 
 TEST(SqlStatement, LiteralRendersEachTypeInTheDialect)
 {
-    const QLocale previous;
-    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    const testsupport::LocaleGuard italian(QLocale(QLocale::Italian, QLocale::Italy));
     const struct {
         QVariant value;
         const char *literal;
@@ -167,7 +167,6 @@ TEST(SqlStatement, LiteralRendersEachTypeInTheDialect)
     EXPECT_THROW(SqlStatement::literal(std::numeric_limits<double>::quiet_NaN()), EngineError);
     EXPECT_THROW(SqlStatement::literal(std::numeric_limits<double>::infinity()), EngineError);
     EXPECT_THROW(SqlStatement::literal(QByteArray("\x01\x02")), EngineError);
-    QLocale::setDefault(previous);
 }
 
 TEST(SqlStatement, NamedParametersAreBoundOrRenderedAndGeneratedNamesAvoidThem)

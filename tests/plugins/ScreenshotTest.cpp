@@ -3,6 +3,7 @@
 // does it under Xvfb); skipped otherwise.
 
 #include "PluginsFixture.h"
+#include "tests/support/Settle.h"
 
 #include <QScreen>
 #include <QTimer>
@@ -18,10 +19,12 @@ protected:
             GTEST_SKIP() << "TARVELLO_SCREENSHOT_DIR not set";
         PluginsFixture::SetUp();
     }
-    // The whole screen, so that open menus are in the picture too.
-    void saveScreen(const QString &file)
+    // The whole screen, so that open menus are in the picture too, once the
+    // window shown last is on screen and drawn.
+    void saveScreen(const QString &file, QWidget *shown)
     {
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown->window()));
+        testsupport::settle();
         const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
         EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + file, "PNG")) << file.toStdString();
     }
@@ -40,7 +43,8 @@ TEST_F(PluginScreenshots, TheSamplePluginsCommandsInTheMenuAndOnTheDocument)
     drivers.push_back([dir](QDialog &d) {
         d.move(300, 150);
         clickRow(child<ui::DBGrid>(d, "DBGrid1"), QStringLiteral("CODICE"), QStringLiteral("R36"));
-        QTest::qWait(300);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+        testsupport::settle();
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/plugin-pagamenti.png")));
         click(d, "BitBtn1");
     });
@@ -49,12 +53,12 @@ TEST_F(PluginScreenshots, TheSamplePluginsCommandsInTheMenuAndOnTheDocument)
 
     // The Servizi menu open, with the plug-in's two items at its end.
     QMenu *services = window->Menu(QStringLiteral("Servizi1"));
-    QTimer::singleShot(800, services, [this, services] {
-        saveScreen(QStringLiteral("plugin-menu-servizi.png"));
+    QTimer::singleShot(0, services, [this, services] {
+        saveScreen(QStringLiteral("plugin-menu-servizi.png"), services);
         services->close();
     });
     services->exec(window->mapToGlobal(QPoint(400, 30)));
-    saveScreen(QStringLiteral("plugin-documento.png"));
+    saveScreen(QStringLiteral("plugin-documento.png"), window.get());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 
 #include "duedates/DueDateCommand.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ProcessGuards.h"
+#include "tests/support/Settle.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "warehouse/WarehouseCommands.h"
@@ -27,6 +29,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -171,7 +174,7 @@ protected:
     void startAsTheProgram()
     {
         ui::StartInItalian(*qApp);
-        ui::ScreenFit::install(*qApp);
+        screenFit.reset(ui::ScreenFit::install(*qApp));
         // Before the look round the fixture's drivers answer (the first
         // document is made with them); then every window runs as in the
         // program, and each one that opens is looked at once it has settled,
@@ -214,8 +217,14 @@ protected:
             if (w == window.get() || !w->isVisible() || w->windowType() == Qt::Popup
                 || w->windowType() == Qt::ToolTip || handled.contains(w))
                 continue;
-            int &ticks = settling[w];
-            if (++ticks < 4)
+            // Settled: on screen, and placed and sized as at the last look
+            // round (the screen fit and the window's own sizing are done).
+            const QRect placed = w->frameGeometry();
+            const bool exposed = w->windowHandle() && w->windowHandle()->isExposed();
+            const auto last = settling.constFind(w);
+            const bool settled = exposed && last != settling.constEnd() && *last == placed;
+            settling[w] = placed;
+            if (!settled)
                 continue;
             QStringList standard;
             for (auto *box : w->findChildren<QDialogButtonBox *>())
@@ -282,7 +291,22 @@ protected:
         command = a->objectName();
         answers.clear();
         a->trigger();
-        QTest::qWait(200);
+        // What the command opened, also a moment later, is looked at and closed
+        // before the next command.
+        testsupport::settle();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return openWindows().isEmpty(); }, 60000))
+            << command.toStdString() << ": " << openWindows().join(QStringLiteral(", ")).toStdString();
+    }
+
+    // The windows other than the main window on screen.
+    QStringList openWindows() const
+    {
+        QStringList open;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w != window.get() && w->isVisible() && w->windowType() != Qt::Popup
+                && w->windowType() != Qt::ToolTip)
+                open << w->objectName();
+        return open;
     }
 
     void runMenu(QMenu *menu)
@@ -298,8 +322,12 @@ protected:
     warehouse::WarehouseCommands *stock = nullptr;
     worksites::WorkSiteCommand *sites = nullptr;
     QTimer *watcher = nullptr;
+    // The program's start-up makes Italian the default locale: put back after
+    // the test, with the screen fit gone.
+    testsupport::LocaleGuard locale;
+    std::unique_ptr<ui::ScreenFit> screenFit;
     bool sweeping = false;
-    QMap<QWidget *, int> settling;
+    QMap<QWidget *, QRect> settling; // where each window was at the last look round
     QList<QPointer<QWidget>> handled;
     QString command;
     std::vector<Seen> seen;

@@ -2,10 +2,15 @@
 #include "core/AliasList.h"
 #include "pricelistimport/Supplier.h"
 #include "pricelistimport/TWSelListino.h"
+#include "shell/MessageDialog.h"
 #include "shell/TFGestList.h"
+#include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -95,6 +100,53 @@ TEST_F(StartFixture, AbbreviationsAreCleanedOrRefused)
     }
     EXPECT_FALSE(QFile::exists(programFolder + "/USATO.lis"));
     EXPECT_FALSE(QFile::exists(folder.dir.file("X.lis")));
+}
+
+// The program's own message boxes, owned by the start window as the program
+// wires them: the refusal that follows the abbreviation's input box shows
+// over the start window, not at the centre of the screen, although no window
+// has the keyboard once the input box has closed.
+TEST_F(StartFixture, TheRefusalAfterTheAbbreviationShowsOverTheStartWindow)
+{
+    folder.db.exec("INSERT INTO lis00 (CODICE, DESCRIZION) VALUES ('1', 'USATO')");
+    shell::PlainDialogs dialogs;
+    form = std::make_unique<TFImpList>(folder.db, dialogs);
+    form->RegistryFile = registryFile;
+    start = std::make_unique<TWSelListino>(QStringList{"Orvetta", "METEL.LIS"}, programFolder, folder.db, dialogs,
+                                           *form);
+    start->ShippedTemplate = shipped;
+    dialogs.setOwner(start.get());
+
+    QWidget *owner = nullptr;
+    QString said;
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([](QDialog &d) {
+        auto *input = qobject_cast<QInputDialog *>(&d);
+        ASSERT_TRUE(input) << d.metaObject()->className();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(input));
+        auto *edit = input->findChild<QLineEdit *>();
+        ASSERT_TRUE(edit);
+        QTest::keyClicks(edit, "usato");
+        QTest::keyClick(edit, Qt::Key_Return);
+        // As under a window manager: the input box gone, no window has the
+        // keyboard until the next one takes it.
+        QApplication::setActiveWindow(nullptr);
+    });
+    modal.scripts.push_back([&](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_TRUE(box) << d.metaObject()->className();
+        owner = box->parentWidget();
+        said = box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    });
+    start->show();
+    // The start window presses "&Avvia" by itself, asks, refuses and closes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !start->isVisible(); }));
+    EXPECT_EQ(modal.seen, QStringList({"", "MessageDlg"}));
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_EQ(said, "Abbreviativo di fornitore non valido o già presente.");
+    EXPECT_EQ(owner, start.get());
 }
 
 TEST_F(StartFixture, AMissingTemplateEndsTheProgram)
@@ -221,6 +273,7 @@ TEST(Supplier, FindsFilesWithoutRegardToCase)
 // settings in the import form.
 TEST_F(FormFixture, TheProgramStartsOnTheAliasedDataFolder)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the alias set here
     QFile::remove(programFolder + "/METEL.LIS");
     core::AliasList().setPath(QStringLiteral("TARVELLO"), folder.data);
     const QString picture = folder.dir.file("orvetta.png");

@@ -6,6 +6,7 @@
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "tests/support/Settle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -74,7 +75,8 @@ TEST_F(ScreenshotTest, InvoicePreviewAndDesigner)
         preview.resize(1000, 1150);
         preview.show();
         preview.setZoom(0);
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+        testsupport::settle();
         EXPECT_TRUE(preview.grab().save(QDir(folder).filePath("preview.png")));
     }
     {
@@ -84,7 +86,8 @@ TEST_F(ScreenshotTest, InvoicePreviewAndDesigner)
         designer.resize(1400, 900);
         designer.show();
         designer.select(1, 2);
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&designer));
+        testsupport::settle();
         EXPECT_TRUE(designer.grab().save(QDir(folder).filePath("designer.png")));
     }
     {
@@ -94,7 +97,8 @@ TEST_F(ScreenshotTest, InvoicePreviewAndDesigner)
         shown.ReportFile = path;
         shown.TypeDescription = "Fattura";
         shown.show();
-        QTest::qWait(200);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+        testsupport::settle();
         EXPECT_TRUE(shown.grab().save(QDir(folder).filePath("stampadoc.png")));
     }
 }

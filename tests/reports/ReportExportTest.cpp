@@ -12,7 +12,9 @@
 #include "reports/TFPreview.h"
 
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/QtPrinters.h"
+#include "tests/support/SaveAs.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -612,6 +614,7 @@ TEST(ReportExportTest, NumbersAreStoredWithTheDecimalsThePageShows)
 
 TEST(ReportExportTest, ThePreviewsSaveCommandWritesTheBatchWithItsTotalThroughQtsSaveDialog)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     testsupport::TempDir dir;
     ShippedBatch batch(12);
     QtReportDialogs dialogs;
@@ -627,9 +630,8 @@ TEST(ReportExportTest, ThePreviewsSaveCommandWritesTheBatchWithItsTotalThroughQt
     modals.scripts.push_back([&](QDialog &dialog) {
         auto *save = qobject_cast<QFileDialog *>(&dialog);
         ASSERT_NE(save, nullptr);
-        save->selectFile(dir.file(QStringLiteral("DistintaRiba.pdf")));
-        save->selectNameFilter(QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
-        QTest::keyClick(save, Qt::Key_Return);
+        testsupport::saveAs(*save, dir.file(QStringLiteral("DistintaRiba.pdf")),
+                            QStringLiteral("Cartella di lavoro Excel (*.xlsx)"));
     });
     PreviewReport(batch.layout, batch.data, dialogs, &ui, nullptr, QStringLiteral("Stampa : Distinta Ri.Ba."),
                   QStringLiteral("DistintaRiba.pdf"));

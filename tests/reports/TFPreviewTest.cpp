@@ -8,6 +8,8 @@
 #include "reports/TFPreview.h"
 
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
+#include "tests/support/SaveAs.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -86,14 +88,14 @@ TEST(TFPreviewTest, TheWholePageFillsTheViewOnceShown)
     EXPECT_GT(preview.scale(), 0.9 * fit);
     // And again when the window grows.
     preview.resize(preview.width() + 300, preview.height() + 300);
-    QTest::qWait(50);
-    const double grown = std::min(view->width() / paper.width(), view->height() / paper.height());
-    EXPECT_GT(grown, fit);
-    EXPECT_GT(preview.scale(), 0.9 * grown);
+    const auto grown = [&] { return std::min(view->width() / paper.width(), view->height() / paper.height()); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return grown() > fit && preview.scale() > 0.9 * grown(); }))
+        << grown() << " " << fit << " " << preview.scale();
 }
 
 TEST(TFPreviewTest, PrintsToTheChosenPrinterAndSavesAPdf)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     testsupport::TempDir dir;
     ScriptedReportDialogs dialogs;
     platform::ScriptedUserInteraction ui;
@@ -151,6 +153,7 @@ TEST(TFPreviewTest, QtsSaveDialogAsksBeforeOverwritingOnlyWhenTheCallerDoesNot)
 
 TEST(TFPreviewTest, SavesInTheFormatTheUserChooses)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     testsupport::TempDir dir;
     ScriptedReportDialogs dialogs;
     platform::ScriptedUserInteraction ui;
@@ -212,6 +215,7 @@ TEST(TFPreviewTest, SavesInTheFormatTheUserChooses)
 
 TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     testsupport::TempDir dir;
     QtReportDialogs dialogs;
     platform::ScriptedUserInteraction ui;
@@ -231,9 +235,8 @@ TEST(TFPreviewTest, QtsSaveDialogOffersEveryFormatAndSavesInTheOneChosen)
         }
         offered = dialog->nameFilters();
         proposed = dialog->selectedNameFilter();
-        dialog->selectFile(dir.file(QStringLiteral("fattura.pdf")));
-        dialog->selectNameFilter(QStringLiteral("Pagina web HTML (*.html *.htm)"));
-        QTest::keyClick(dialog, Qt::Key_Return);
+        testsupport::saveAs(*dialog, dir.file(QStringLiteral("fattura.pdf")),
+                            QStringLiteral("Pagina web HTML (*.html *.htm)"));
     };
     QTimer::singleShot(0, answer);
     QTest::mouseClick(preview.SavePdf, Qt::LeftButton);
@@ -260,10 +263,9 @@ TEST(TFPreviewTest, SaveAndPrintToFileOpenWhereThePersonLastSavedElseInTheDocume
     const QString working = dir.file(QStringLiteral("programmi"));
     for (const QString &folder : {documents, chosen, working})
         ASSERT_TRUE(QDir().mkpath(folder));
-    const QByteArray savedHome = qgetenv("HOME");
-    const QString savedWorking = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(home));
-    QDir::setCurrent(working);
+    testsupport::EnvironmentGuard homeGuard("HOME", QFile::encodeName(home));
+    testsupport::CurrentFolderGuard workingGuard(working);
+    testsupport::UserSettingsGuard settingsGuard;
 
     QtReportDialogs dialogs;
     platform::ScriptedUserInteraction ui;
@@ -275,9 +277,7 @@ TEST(TFPreviewTest, SaveAndPrintToFileOpenWhereThePersonLastSavedElseInTheDocume
         auto *save = qobject_cast<QFileDialog *>(&d);
         ASSERT_NE(save, nullptr);
         opened << save->directory().absolutePath();
-        save->selectFile(chosen + QStringLiteral("/fattura.pdf"));
-        save->selectNameFilter(QStringLiteral("Documento PDF (*.pdf)"));
-        QTest::keyClick(save, Qt::Key_Return);
+        testsupport::saveAs(*save, chosen + QStringLiteral("/fattura.pdf"), QStringLiteral("Documento PDF (*.pdf)"));
     });
     // The next one, in a new preview, opens there (cancelled); so does the
     // file the print dialog proposes.
@@ -309,8 +309,6 @@ TEST(TFPreviewTest, SaveAndPrintToFileOpenWhereThePersonLastSavedElseInTheDocume
                                          QStringLiteral("Tarvello"))
                                    .value(QStringLiteral("Anteprima/CartellaSalvataggio"))
                                    .toString();
-    QDir::setCurrent(savedWorking);
-    qputenv("HOME", savedHome);
     EXPECT_TRUE(modals.scripts.empty());
     EXPECT_EQ(modals.unexpected, QStringList());
     EXPECT_EQ(opened, (QStringList{documents, chosen}));

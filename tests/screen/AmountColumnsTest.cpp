@@ -4,6 +4,7 @@
 // scrolling sideways, and the work-site window keeps its width on every tab.
 
 #include "tests/support/ModalScripts.h"
+#include "tests/support/Settle.h"
 #include "tests/worksites/WorkSitesFixture.h"
 
 #include "accounting/ReportOutput.h"
@@ -50,7 +51,7 @@ protected:
     static void expectColumnsInSight(ui::DBGrid *grid, const QStringList &titles)
     {
         ASSERT_NE(grid, nullptr);
-        QApplication::processEvents();
+        EXPECT_TRUE(testsupport::waitSettled(grid)) << grid->objectName().toStdString();
         const int viewport = grid->viewport()->width();
         const QHeaderView *header = grid->horizontalHeader();
         QStringList widths;

@@ -5,6 +5,7 @@
 
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/Settle.h"
 
 #include "shell/MessageDialog.h"
 #include "ui/ScreenFit.h"
@@ -34,11 +35,16 @@ protected:
         int width = 0;
         int need = 0;
     };
-    // Looks at the dialog once the screen fit has had its turn, then closes it.
+    // Looks at the dialog once the screen fit has had its turn (a dialog left
+    // too narrow is looked at when the wait gives up), then closes it.
     std::function<void(QDialog &)> look()
     {
         return [this](QDialog &d) {
-            QTest::qWait(30);
+            (void)QTest::qWaitForWindowExposed(&d);
+            (void)QTest::qWaitFor([&] {
+                testsupport::settle();
+                return d.frameGeometry().width() >= titleNeed(d);
+            });
             seen.push_back({d.windowTitle(), d.frameGeometry().width(), titleNeed(d)});
             d.reject();
         };

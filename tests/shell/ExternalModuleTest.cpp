@@ -28,7 +28,8 @@ TEST_F(ExternalModuleTest, CassolvaItemStartsTheCashBook)
     }
     ASSERT_NE(item, nullptr);
     item->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker) && QFile(marker).size() > 0, 10000);
+    // The program started writes its two arguments down.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(marker).count('\n') >= 2; }, 30000));
     const QList<QByteArray> args = readFile(marker).trimmed().split('\n');
     ASSERT_EQ(args.size(), 2);
     EXPECT_EQ(QString::fromUtf8(args[1]), ws);

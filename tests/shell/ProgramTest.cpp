@@ -8,7 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QThread>
+#include <QTest>
 
 // The built program, started as a person starts it: from its own program
 // folder (a copy in a temporary folder, so that each test has its own
@@ -131,15 +131,12 @@ TEST_F(ProgramTest, ASecondCopyBringsTheFirstToTheFrontAndEnds)
     ASSERT_TRUE(first->waitForStarted(20000));
     // The first copy holds its lock once it is up.
     const QDir locks(dir.file("tmp"));
-    for (int i = 0; i < 400 && locks.entryList({"Tarvello-*.lock"}, QDir::Files).isEmpty(); ++i)
-        QThread::msleep(25);
-    ASSERT_FALSE(locks.entryList({"Tarvello-*.lock"}, QDir::Files).isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !locks.entryList({"Tarvello-*.lock"}, QDir::Files).isEmpty(); }, 60000));
 
     auto second = launch({ws});
     ASSERT_TRUE(second->waitForFinished(30000));
     EXPECT_EQ(second->exitCode(), 0);
-    for (int i = 0; i < 100 && !QFileInfo::exists(raised); ++i)
-        QThread::msleep(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(raised).endsWith('\n'); }, 30000));
     EXPECT_EQ(readFile(raised), "portato in primo piano\n");
     EXPECT_EQ(first->state(), QProcess::Running);
 

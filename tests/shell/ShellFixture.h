@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "shell/Session.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -18,6 +19,10 @@
 // fixed today (15 March 2024) and a session pointed at both folders.
 class ShellFixture : public ::testing::Test {
 protected:
+    // The main window sets the suite's aliases in the user's settings: put
+    // back once the window is gone.
+    testsupport::UserSettingsGuard userSettings;
+
     void SetUp() override
     {
         platform::setClock(&clock);

@@ -11,12 +11,10 @@
 // company as a person starts it from the menu.
 class SuiteModulesTest : public MainWindowFixture {
 protected:
-    void TearDown() override
-    {
-        for (const char *name : {"TARVELLO_PRG", "TARVELLO_SCREENSHOT", "CASSOLVA_SCREENSHOT"})
-            qunsetenv(name);
-        MainWindowFixture::TearDown();
-    }
+    // What the programs started from the menu are given, put back after.
+    testsupport::EnvironmentGuard programFolder{"TARVELLO_PRG"};
+    testsupport::EnvironmentGuard accountingPicture{"TARVELLO_SCREENSHOT"};
+    testsupport::EnvironmentGuard cashBookPicture{"CASSOLVA_SCREENSHOT"};
 
     QAction *moduleItem(const QString &caption) const
     {
@@ -32,6 +30,9 @@ TEST_F(SuiteModulesTest, TheBuildTreeOffersSempruloAndCassolvaAndStartsThemOnThe
     const QString built = QFileInfo(QStringLiteral(TARVELLO_BINARY)).absolutePath();
     // The sample company, made as tools/make-sample makes it.
     QProcess sample;
+    QProcessEnvironment sampleEnvironment = QProcessEnvironment::systemEnvironment();
+    sampleEnvironment.insert(QStringLiteral("TARVELLO_PRG"), prg);
+    sample.setProcessEnvironment(sampleEnvironment);
     sample.start(built + QStringLiteral("/TarvelloSample"), {prg + QStringLiteral("/Doc"), QStringLiteral("2024")});
     ASSERT_TRUE(sample.waitForFinished(120000));
     ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
@@ -62,8 +63,8 @@ TEST_F(SuiteModulesTest, TheBuildTreeOffersSempruloAndCassolvaAndStartsThemOnThe
     qputenv("CASSOLVA_SCREENSHOT", cashBookShot.toLocal8Bit());
     accounting->trigger();
     cashBook->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(accountingShot).size() > 0, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(cashBookShot).size() > 0, 60000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(accountingShot).size() > 0; }, 60000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo(cashBookShot).size() > 0; }, 60000));
     EXPECT_TRUE(answers.shown.isEmpty()) << answers.shown.first().text.toStdString();
 }
 

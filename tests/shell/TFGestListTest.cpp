@@ -7,6 +7,7 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "schema/Schema.h"
 #include "shell/TFGestList.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 
 #include <QApplication>
@@ -171,7 +172,7 @@ TEST_F(GestListFixture, UpdatingOrDeletingShowsPlainPricesMeanwhileAndPutsTheSwi
 TEST_F(GestListFixture, AnUpdateLibraryRunsItsGoFromTheProgramFolderOnly)
 {
     const QString log = dir.file("go.txt");
-    qputenv("TARVELLO_LIST_UPDATE_LOG", log.toUtf8());
+    const testsupport::EnvironmentGuard logged("TARVELLO_LIST_UPDATE_LOG", log.toUtf8());
     ASSERT_TRUE(QFile::copy(QStringLiteral(LIST_UPDATE_MODULE), dir.file("libbeta.so")));
     // The same name given with a folder is still taken from the program folder.
     db.exec("INSERT INTO lis00 (CODICE, DESCRIZION, DESCEXT, DLL) VALUES ('3', 'GAMMA', 'Gamma', '../altrove/beta.dll')");
@@ -186,7 +187,6 @@ TEST_F(GestListFixture, AnUpdateLibraryRunsItsGoFromTheProgramFolderOnly)
     EXPECT_EQ(after, 2);
     EXPECT_TRUE(ui.shown.isEmpty());
     EXPECT_FALSE(QFile::exists(record)); // the import program was not started
-    qunsetenv("TARVELLO_LIST_UPDATE_LOG");
 }
 
 TEST_F(GestListFixture, ADescriptorListStartsTheOutsideUpdaterAndAnyOtherRunsNothing)
@@ -293,8 +293,8 @@ TEST_F(MainWindowFixture, GestioneListiniWaitsForOrvettaAndShowsWhatItImported)
     ASSERT_TRUE(QFile::copy(QStringLiteral(ORVETTA_STANDIN),
                             QDir(prg).filePath(core::ProgramFolders::executableName("Orvetta"))));
     const QString record = dir.file("argomenti.txt");
-    qputenv("STANDIN_RECORD", record.toUtf8());
-    qputenv("STANDIN_DATA_FOLDER", w.database().dataFolder().toUtf8());
+    const testsupport::EnvironmentGuard recorded("STANDIN_RECORD", record.toUtf8());
+    const testsupport::EnvironmentGuard dataFolder("STANDIN_DATA_FOLDER", w.database().dataFolder().toUtf8());
     w.database().exec("INSERT INTO lis00 (CODICE, DESCRIZION, DESCEXT, DLL) VALUES ('1', 'ACME', 'Acme', 'acme.lis')");
     QTreeWidgetItem *lists = w.CatalogRoot(1);
     ASSERT_NE(lists, nullptr);
@@ -314,8 +314,6 @@ TEST_F(MainWindowFixture, GestioneListiniWaitsForOrvettaAndShowsWhatItImported)
             }
     });
     w.Action("ServiziGestioneListini")->trigger();
-    qunsetenv("STANDIN_RECORD");
-    qunsetenv("STANDIN_DATA_FOLDER");
     QFile f(record);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts), (QStringList{prg, "acme.lis", ws}));

@@ -20,7 +20,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStatusTipEvent>
-#include <QThread>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -380,21 +380,29 @@ TEST_F(MainWindowFixture, HintsGoToTheFirstPanelAndTheIdleHandlerRefreshesAStale
 
     bool stale = true;
     int shown = 0;
+    // The window's idle work runs once the event queue is empty: waited for
+    // in an event loop that waits for events, until the total is shown.
+    QEventLoop loop;
     w.documents().runningTotalStale = [&] { return stale; };
     w.documents().recomputeRunningTotal = [&] {
         stale = false;
         return 125.5;
     };
-    w.documents().showHypotheticalTotal = [&] { ++shown; };
-    // The window's idle work runs once the event queue is empty.
-    QEventLoop loop;
-    QTimer::singleShot(100, &loop, &QEventLoop::quit);
+    w.documents().showHypotheticalTotal = [&] {
+        ++shown;
+        loop.quit();
+    };
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit); // the limit of the wait
     loop.exec();
     EXPECT_FALSE(stale);
     EXPECT_DOUBLE_EQ(w.session().TotIpo(), 125.5);
     EXPECT_EQ(shown, 1);
     w.AppIdle(); // nothing stale: nothing recomputed
     EXPECT_EQ(shown, 1);
+    // The callbacks above hold what ends with this test.
+    w.documents().runningTotalStale = nullptr;
+    w.documents().recomputeRunningTotal = nullptr;
+    w.documents().showHypotheticalTotal = nullptr;
 }
 
 TEST_F(MainWindowFixture, ViewSwitchesChangeTheSession)
@@ -458,9 +466,8 @@ TEST_F(MainWindowFixture, AnExternalModuleStartsWithTheProgramPathAndTheWorkstat
     for (QAction *a : w.Moduliesterni1->actions())
         EXPECT_NE(a->text(), "Non installato");
     item->trigger();
-    for (int i = 0; i < 100 && !QFileInfo::exists(out); ++i)
-        QThread::msleep(20);
-    QThread::msleep(50);
+    // The module started writes its folder and its two arguments down.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(out).count('\n') >= 3; }, 30000));
     const QStringList lines = QString::fromUtf8(readFile(out)).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(QFileInfo(lines.at(0)).canonicalFilePath(), QFileInfo(prg).canonicalFilePath());
@@ -585,8 +592,7 @@ TEST_F(MainWindowFixture, TheUpdateCommandStartsTheUpdaterAndCloses)
     w.Action("Aggiornamento")->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(answers.shown.isEmpty()); // an unchanged document: no question
-    for (int i = 0; i < 100 && readFile(out).isEmpty(); ++i)
-        QThread::msleep(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(out).endsWith('\n'); }, 30000));
     EXPECT_EQ(readFile(out), "Tarvello\n");
     EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "N"); // closed the usual way
 }

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "ProcessStateCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -35,5 +36,7 @@ int main(int argc, char **argv)
     if (wasChild)
         return childResult;
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    testsupport::WatchProcessState(::testing::UnitTest::GetInstance()->listeners());
+    const int result = RUN_ALL_TESTS();
+    return result != 0 ? result : testsupport::ProcessStateChanged() ? 1 : 0;
 }

@@ -70,6 +70,40 @@ TEST(AskingWindowTest, AMessageBelongsToTheWindowThePersonWorksIn)
     EXPECT_EQ(ui::AskingWindow(&main), &main) << "nobody works: the window given";
 }
 
+// Between two messages of one command, and just after a dialog closes, no
+// window has the keyboard: a message then belongs to the window the person
+// was last in, or to the nearest window under it still open; the window
+// given only when none is.
+TEST(AskingWindowTest, WhileNoWindowHasTheKeyboardTheWindowThePersonWasInKeepsTheMessages)
+{
+    ui::FollowWorkingWindow();
+    QMainWindow main;
+    QWidget list(&main, Qt::Window);
+    activate(main);
+    activate(list);
+    {
+        // The first message of a command, over the list, answered.
+        QDialog first(&list);
+        activate(first);
+        ASSERT_EQ(QApplication::activeWindow(), &first);
+        first.hide();
+    }
+    QApplication::setActiveWindow(nullptr);
+    EXPECT_EQ(ui::AskingWindow(&main), &list);
+
+    list.hide();
+    EXPECT_EQ(ui::AskingWindow(&main), &main) << "the list closed: the window under it";
+
+    // A window of its own, closed: nothing noted is open, the window given.
+    QWidget other;
+    activate(other);
+    other.hide();
+    main.hide();
+    QApplication::setActiveWindow(nullptr);
+    QWidget given;
+    EXPECT_EQ(ui::AskingWindow(&given), &given);
+}
+
 // The archive's questions (a restore run from a dialog over the main window)
 // show over the dialog, not over the main window they were given.
 TEST(AskingWindowTest, TheArchiveQuestionShowsOverTheDialogThatRunsTheArchive)

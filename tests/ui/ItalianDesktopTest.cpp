@@ -4,6 +4,7 @@
 #include "archive/TArchiver.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 #include "ui/ItalianStart.h"
 
@@ -28,7 +29,18 @@
 TEST(ItalianDesktop, TextFieldMenusAndFileDialogsSpeakItalian)
 {
     QCoreApplication &app = *QCoreApplication::instance();
-    const QLocale before;
+    // The other tests of this program keep the locale they had and Qt's own texts.
+    testsupport::LocaleGuard locale;
+    struct Translations {
+        QCoreApplication &app;
+        ~Translations()
+        {
+            for (QTranslator *t : app.findChildren<QTranslator *>()) {
+                QCoreApplication::removeTranslator(t);
+                delete t;
+            }
+        }
+    } translations{app};
     ASSERT_TRUE(platform::LoadItalianTranslations(app))
         << "qtbase_it not found in " << platform::ItalianTranslationFolders().join(", ").toStdString();
 
@@ -49,13 +61,7 @@ TEST(ItalianDesktop, TextFieldMenusAndFileDialogsSpeakItalian)
     ASSERT_NE(lookIn, nullptr);
     EXPECT_EQ(lookIn->text(), QStringLiteral("Cerca in:"));
 
-    // The other tests of this program keep Qt's own texts and the locale they had.
     EXPECT_EQ(QLocale().name(), QStringLiteral("it_IT"));
-    QLocale::setDefault(before);
-    for (QTranslator *t : app.findChildren<QTranslator *>()) {
-        QCoreApplication::removeTranslator(t);
-        delete t;
-    }
 }
 
 // A program's start, under the C locale: the default locale becomes Italian,
@@ -85,14 +91,14 @@ TARVELLO_CHILD(italianStart)
         QAbstractItemModel *model = view->model();
         const QModelIndex root = view->rootIndex();
         // The dialog reads the folder and the files' details in the background.
-        for (int i = 0; i < 1000; ++i) {
-            bool all = model->rowCount(root) == 3;
-            for (int r = 0; all && r < 3; ++r)
-                all = !model->index(r, 2, root).data().toString().isEmpty();
-            if (all)
-                break;
-            QTest::qWait(10);
-        }
+        (void)QTest::qWaitFor(
+            [&] {
+                bool all = model->rowCount(root) == 3;
+                for (int r = 0; all && r < 3; ++r)
+                    all = !model->index(r, 2, root).data().toString().isEmpty();
+                return all;
+            },
+            10000);
         for (int c = 0; c < 4; ++c)
             out << model->headerData(c, Qt::Horizontal).toString();
         QStringList rows;

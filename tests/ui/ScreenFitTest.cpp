@@ -1,5 +1,7 @@
 #include "ui/ScreenFit.h"
 
+#include "tests/support/Settle.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+using testsupport::settle;
 
 // Windows watched by the screen fit stay inside the screen's free area:
 // too wide, too tall, placed past an edge, or grown by their own show
@@ -43,8 +47,8 @@ TEST(ScreenFit, WindowsOpenInsideTheScreenWhateverTheirSizeAndPlace)
         d.show();
         if (c.grownAfterShowing.isValid())
             d.resize(c.grownAfterShowing);
-        QTest::qWait(20);
-        EXPECT_TRUE(area.contains(d.frameGeometry())) << c.name;
+        // Fitted once the screen fit has had its turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); })) << c.name;
         EXPECT_TRUE(area.contains(QRect(esci->mapToGlobal(QPoint(0, 0)), esci->size()))) << c.name;
         if (c.grownAfterShowing.isValid())
             EXPECT_EQ(d.width(), c.grownAfterShowing.width()) << c.name; // fits: kept, only moved
@@ -61,17 +65,19 @@ TEST(ScreenFit, TheFirstPlacementAfterASlowShowingIsFittedToo)
     QDialog d;
     d.resize(std::min(900, area.width() - 40), std::min(560, area.height() - 40));
     d.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    settle();
     QThread::msleep(1200); // the show handler's work, before the window manager's turn
     const QPoint placed(area.width() / 4, area.bottom() - d.height() / 2);
     d.move(placed);
-    QTest::qWait(20);
-    EXPECT_TRUE(area.contains(d.frameGeometry())) << d.frameGeometry().y() << " + " << d.frameGeometry().height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); }))
+        << d.frameGeometry().y() << " + " << d.frameGeometry().height();
+    settle();
 
     // Moved again later, by the person: left where it was put.
-    QThread::msleep(1200);
+    QThread::msleep(1200); // the time the window manager has for placing, gone by
     d.move(placed);
-    QTest::qWait(20);
+    settle();
     EXPECT_EQ(d.pos(), placed);
 }
 
@@ -97,23 +103,27 @@ TEST(ScreenFit, WindowsAreAsWideAsTheirTitle)
         layout->addWidget(new QPushButton(QStringLiteral("OK"), &d));
         d.resize(120, 60);
         d.show();
-        QTest::qWait(20);
-        EXPECT_GE(d.frameGeometry().width(), need(d)) << title.toStdString();
+        // Widened once the screen fit has had its turn.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.frameGeometry().width() >= need(d); }))
+            << d.frameGeometry().width() << " < " << need(d) << ": " << title.toStdString();
         EXPECT_TRUE(area.contains(d.frameGeometry())) << title.toStdString();
 
+        // A message box sizes itself again after its showing: widened all the same.
         QMessageBox box;
         box.setText(QStringLiteral("No"));
         box.setWindowTitle(title);
         box.show();
-        QTest::qWait(20);
-        EXPECT_GE(box.frameGeometry().width(), need(box)) << "message box: " << title.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.frameGeometry().width() >= need(box); }))
+            << "message box: " << box.frameGeometry().width() << " < " << need(box) << ": " << title.toStdString();
+        settle();
+        EXPECT_GE(box.frameGeometry().width(), need(box)) << "message box, settled: " << title.toStdString();
     }
     QDialog renamed;
     renamed.resize(120, 60);
     renamed.setWindowTitle(QStringLiteral("Lista"));
     renamed.show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&renamed));
     renamed.setWindowTitle(QStringLiteral("Movimenti della settimana dal 14/12/2026 al 20/12/2026"));
-    QTest::qWait(20);
-    EXPECT_GE(renamed.frameGeometry().width(), need(renamed));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return renamed.frameGeometry().width() >= need(renamed); }))
+        << renamed.frameGeometry().width() << " < " << need(renamed);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/ScriptedUserInteraction.h"
 #include "tests/platform/TestSmtpServer.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -96,14 +97,12 @@ TEST(TFMail, WithoutAMailServerTheRefusalSaysWhereItIsSet)
 {
     // No desktop mail program either.
     testsupport::TempDir dir;
-    const QByteArray path = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit());
+    const testsupport::EnvironmentGuard path("PATH", dir.path().toLocal8Bit());
     platform::ScriptedUserInteraction ui;
     ui::TFMail form(ui::MailSettings{}, &ui);
     form.show();
     QTest::keyClicks(form.Edit2, "cliente@esempio.it");
     QTest::mouseClick(form.btnInvia, Qt::LeftButton);
-    qputenv("PATH", path);
     ASSERT_EQ(ui.texts().size(), 1);
     EXPECT_TRUE(ui.texts().first().contains(
         "Servizi, \"Configurazione Tarvello\", pagina \"Mail\", \"Nome del SERVER SMTP\""))

@@ -10,6 +10,7 @@
 #include "reports/ReportTemplate.h"
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 #include "worksites/TWStampaBuono.h"
 
@@ -108,6 +109,7 @@ TEST_F(TWStampaBuonoTest, TheCodeComesFromTheDateAndTheTechnicianOnceAndIsNeverR
 
 TEST_F(TWStampaBuonoTest, TheShippedTemplateIsProposedAndPrintsTheAddresseeWithTheWorkPlaceAddress)
 {
+    testsupport::UserSettingsGuard settingsGuard; // the folder saved in is remembered
     // The shipped file is the layout the program makes (regenerate with WORKSITES_WRITE_TEMPLATE=1).
     const QString shipped = Shipped + QStringLiteral("/BuonoLavoro.Rtm");
     if (qEnvironmentVariableIsSet("WORKSITES_WRITE_TEMPLATE"))
