@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "schema/Schema.h"
+#include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -41,6 +42,9 @@ inline void seed(engine::Database &db)
 
 class DueDateFixture : public ::testing::Test {
 protected:
+    // The bank file's save dialog remembers its folder in the user's settings.
+    testsupport::UserSettingsGuard settingsGuard;
+
     void SetUp() override
     {
         platform::setClock(&clock);
