@@ -90,12 +90,13 @@ public:
         QMap<QString, QVariant> now;
         for (const QString &key : s.allKeys())
             now.insert(key, s.value(key));
-        if (now == m_saved)
-            return;
-        s.clear();
-        for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
-            s.setValue(it.key(), it.value());
-        s.sync();
+        if (now != m_saved) {
+            s.clear();
+            for (auto it = m_saved.cbegin(); it != m_saved.cend(); ++it)
+                s.setValue(it.key(), it.value());
+            s.sync();
+        }
+        // A file the test made, even one left empty, goes with it.
         if (!m_existed && m_saved.isEmpty())
             QFile::remove(s.fileName());
     }
