@@ -41,6 +41,21 @@ void DateEdit::keepTypedDay()
     setSelectedSection(section); // the next keys go where they went
 }
 
+bool DateEdit::takeTyped()
+{
+    if (!acceptShownText())
+        return false;
+    m_committed = date();
+    return true;
+}
+
+std::optional<QDate> DateEdit::takenDate()
+{
+    if (!takeTyped())
+        return std::nullopt;
+    return date();
+}
+
 bool DateEdit::acceptShownText()
 {
     QString shown = lineEdit()->text();

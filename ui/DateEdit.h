@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ui/TypedInput.h"
+
 #include <QDate>
 #include <QDateEdit>
+
+#include <optional>
 
 namespace platform {
 class IUserInteraction;
@@ -19,7 +23,7 @@ namespace ui {
 // A text that is no date is refused when the box is left or Enter is
 // pressed, with a message naming the field; the box shows its date again
 // and Enter goes no further.
-class DateEdit : public QDateEdit {
+class DateEdit : public QDateEdit, public TypedInput {
     Q_OBJECT
 public:
     explicit DateEdit(QWidget *parent = nullptr, platform::IUserInteraction *ui = nullptr);
@@ -29,6 +33,12 @@ public:
     void setUserInteraction(platform::IUserInteraction *ui) { m_ui = ui; }
     platform::IUserInteraction *userInteraction() const { return m_ui; }
 
+    // Takes the text shown, or refuses it with its message.
+    bool takeTyped() override;
+    // The date the person typed, taken through the same gate: none when the
+    // text shown is refused (the message has been shown). Every command that
+    // keeps or registers a date reads it so.
+    std::optional<QDate> takenDate();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
