@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace accounting {
 
 TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
@@ -586,7 +588,7 @@ bool TWSingolaReg::tryClose()
         const QString question = QStringLiteral("Attenzione. Scritture non a pareggio.\nTotale Dare %1, totale Avere %2: "
                                                 "differenza %3.\nSalvare comunque la registrazione?")
                                      .arg(amountText(t.dare), amountText(t.avere),
-                                          amountText(core::RoundTo(t.dare - t.avere, 2, core::RoundRule::HalfAway)));
+                                          amountText(std::fabs(core::RoundTo(t.dare - t.avere, 2, core::RoundRule::HalfAway))));
         if (!m_ui->askWarningYesNo(question))
             return false;
     }
