@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using namespace uitest;
 
@@ -370,6 +371,104 @@ TEST(RefusalGate, EnterOnTheRefusalsOwnOkRegistersNothing)
             EXPECT_NE(f.keptDate.value_or(QDate()), QDate(2027, 10, 30));
         else
             EXPECT_EQ(f.d.stored("C1", "DATAINS").toString(), "2024-03-05");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A whole date typed digit by digit from the first place, over a February,
+// a 30-day and a 31-day month, in a date box and a bound date, left every
+// way: the date typed, whole.
+TEST(RefusalGate, AWholeDateIsTypedOverAnyDateShown)
+{
+    const QDate shownDates[] = {QDate(2026, 2, 28), QDate(2025, 11, 30), QDate(2027, 1, 31)};
+    const struct {
+        const char *typed;
+        QDate taken;
+    } typedDates[] = {
+        {"30032026", QDate(2026, 3, 30)},   {"31/03/2026", QDate(2026, 3, 31)},
+        {"31122026", QDate(2026, 12, 31)},  {"31/12/2026", QDate(2026, 12, 31)},
+        {"29/02/2024", QDate(2024, 2, 29)}, {"5/3/2026", QDate(2026, 3, 5)},
+    };
+    for (const QDate &shown : shownDates) {
+        for (const auto &t : typedDates) {
+            for (const Kind kind : {Kind::PlainDate, Kind::BoundDate}) {
+                for (const GoOn how : {GoOn::Tab, GoOn::Backtab, GoOn::Return, GoOn::ClickDefault, GoOn::Mnemonic}) {
+                    SCOPED_TRACE(testing::Message() << (kind == Kind::PlainDate ? "data " : "data legata ")
+                                                    << shown.toString(Qt::ISODate).toStdString() << ", «"
+                                                    << t.typed << "», poi " << named(how));
+                    GateForm f;
+                    f.date->setDate(shown);
+                    f.t.edit();
+                    f.t.fieldByName("DATAINS").setValue(shown);
+                    f.t.post();
+                    showActive(f.form);
+                    QWidget *w = f.field(kind);
+                    w->setFocus();
+                    QTRY_VERIFY(w->hasFocus());
+                    for (const QChar c : QString::fromLatin1(t.typed))
+                        QTest::keyClicks(w, QString(c));
+                    goOn(f, w, how);
+                    if (f.form.isVisible())
+                        QTest::mouseClick(f.save, Qt::LeftButton);
+                    EXPECT_TRUE(f.ui->texts().isEmpty()) << f.ui->texts().join(u'|').toStdString();
+                    EXPECT_EQ(f.form.result(), QDialog::Accepted);
+                    const QString taken = kind == Kind::PlainDate ? keptValue(f, kind)
+                                                                  : f.d.stored("C1", "DATAINS").toString();
+                    EXPECT_EQ(taken, t.taken.toString(Qt::ISODate));
+                }
+            }
+        }
+    }
+}
+
+// A price is edited with the decimals it keeps; a value the person did not
+// change is not rewritten, one typed is stored as shown.
+TEST(RefusalGate, APriceKeepsTheDecimalsItHolds)
+{
+    const struct {
+        const char *name;
+        std::vector<Qt::Key> keys;
+        double stored;
+    } cases[] = {
+        {"nothing changed", {Qt::Key_End, Qt::Key_1, Qt::Key_Backspace}, 20.98765},
+        {"a decimal typed", {Qt::Key_End, Qt::Key_Backspace, Qt::Key_8}, 20.9878},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormData d;
+        d.db.exec("INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION, PREZZO) VALUES ('01', 'A1', 'Vite', 20.98765)");
+        Table t{d.db};
+        t.setTableName("mag00.dbf");
+        t.setIndexName("CODICE");
+        t.open();
+        DataSource src{&t};
+        platform::ScriptedUserInteraction ui;
+        QDialog form;
+        auto *price = new ui::DBAmountEdit;
+        auto *ok = new QPushButton(QStringLiteral("OK"));
+        auto *layout = new QFormLayout(&form);
+        layout->addRow(QStringLiteral("Prezzo"), price);
+        layout->addRow(ok);
+        price->setUserInteraction(&ui);
+        price->setDataSource(&src);
+        price->setDataField(QStringLiteral("PREZZO"));
+        QObject::connect(ok, &QPushButton::clicked, &form, [&] {
+            if (ui::runUserAction(&ui, [&t] { t.post(); }))
+                form.accept();
+        });
+        showActive(form);
+        price->setFocus();
+        QTRY_VERIFY(price->hasFocus());
+        EXPECT_EQ(price->text(), "20,9877"); // edited with the decimals it keeps
+        for (const Qt::Key key : c.keys)
+            QTest::keyClick(price, key);
+        QTest::keyClick(price, Qt::Key_Tab);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(d.db.scalar("SELECT PREZZO FROM mag00 WHERE CODICE = 'A1'").toDouble(), c.stored);
     }
 }
 
