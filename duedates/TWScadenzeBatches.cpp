@@ -75,7 +75,8 @@ void TWScadenze::updateBatchCaption()
 
 void TWScadenze::BContoRibaClick()
 {
-    if (!QRiba->isActive())
+    // The account a registered batch was presented on stays: refused before the list.
+    if (!QRiba->isActive() || refusedAsRegistered(CurrentBatchCode()))
         return;
     const QString current = QRiba->currentRecord() ? QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString()
                                                    : QString();
