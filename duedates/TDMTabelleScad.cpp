@@ -610,17 +610,25 @@ BankRefusal TDMTabelleScad::RibaRefusal(const Row &dueDate, const QString &code)
     return faults.isEmpty() ? BankRefusal() : faults.first();
 }
 
-QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
+qint64 TDMTabelleScad::BatchRegistration(const QString &code) const
 {
     const QString c = code.trimmed();
     if (c.isEmpty() || c == RibaWaiting)
-        return {};
+        return 0;
     const std::optional<Row> batch = Batch(c);
     const qint64 nreg = batch ? batch->value(QStringLiteral("NREG")).toLongLong() : 0;
-    if (nreg <= 0)
+    return nreg > 0 ? nreg : 0;
+}
+
+QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
+{
+    const QString c = code.trimmed();
+    const qint64 nreg = BatchRegistration(c);
+    if (nreg == 0)
         return {};
-    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): le sue scadenze e i "
-                          "loro importi non possono più cambiare, né la distinta essere cancellata.")
+    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): ciò che chiede alla "
+                          "banca (le sue scadenze con importi, clienti, banche, date e descrizioni, la data di "
+                          "presentazione e il conto) non può più cambiare, né la distinta essere cancellata.")
         .arg(c)
         .arg(nreg);
 }

@@ -174,6 +174,9 @@ public:
     // The amount a due date asks of the bank in the batch `code`, in the
     // batch's currency and rounded as its bank file writes it.
     double BatchAmount(const Row &dueDate, const QString &code) const;
+    // The number the accounts registered the batch `code` with; 0 when it is
+    // not registered (nor a batch).
+    qint64 BatchRegistration(const QString &code) const;
     // The one check on batches the accounts have registered (NREG set): what
     // such a batch asks of the bank never changes again. Its message (the
     // batch neither deleted nor changed) when `code` is a registered batch;

@@ -30,8 +30,9 @@ using regtest::typeInto;
 namespace {
 
 const QString Refused = QStringLiteral("La distinta 2004-03-05/1 è registrata in contabilità (registrazione n. 12): "
-                                       "le sue scadenze e i loro importi non possono più cambiare, né la distinta "
-                                       "essere cancellata.");
+                                       "ciò che chiede alla banca (le sue scadenze con importi, clienti, banche, date e "
+                                       "descrizioni, la data di presentazione e il conto) non può più cambiare, né la "
+                                       "distinta essere cancellata.");
 
 class RegisteredBatchTest : public RegisterFixture {
 protected:
@@ -260,10 +261,28 @@ TEST_F(RegisteredBatchTest, WhatHappensLaterToItsDueDatesIsStillRecorded)
     TWScadenze &w = open();
     const QString before = stored();
 
-    // "Imposta come pagata", asked about as for every batch.
+    // The question before a payment tells what can be done with a batch that
+    // keeps its receipts: not the exclusion it refuses.
+    const auto question = [&](const QString &key) {
+        return QStringLiteral("La scadenza %1 è nella distinta Ri.Ba. %2, registrata in contabilità (registrazione n. "
+                              "12), che chiede alla banca l'intero importo: la scadenza non può esserne esclusa, e con "
+                              "un pagamento registrato il flusso della distinta non verrà creato finché il pagamento "
+                              "non viene cancellato. Se il flusso va ancora presentato in banca, crearlo prima di "
+                              "registrare il pagamento. Registrare comunque il pagamento?")
+            .arg(key, code);
+    };
+
+    // "Imposta come pagata": No records nothing, Yes records it.
     clickRow(first);
+    ui.clear();
+    ui.yesNoAnswers = {false};
+    w.Impostacomepagata1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{question(first)});
+    EXPECT_DOUBLE_EQ(store->PaidAmount(first), 0);
+    ui.clear();
     ui.yesNoAnswers = {true};
     w.Impostacomepagata1->trigger();
+    EXPECT_EQ(ui.texts(), QStringList{question(first)});
     EXPECT_TRUE(warnings().isEmpty());
     EXPECT_DOUBLE_EQ(store->PaidAmount(first), 100);
     EXPECT_EQ(store->DueDate(first)->value("STATOPAG").toString(), "T");
@@ -272,6 +291,7 @@ TEST_F(RegisteredBatchTest, WhatHappensLaterToItsDueDatesIsStillRecorded)
     clickRow(second);
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
+    ui.clear();
     ui.yesNoAnswers = {true};
     driver.scripts.push_back([](QDialog &d) {
         auto &f = static_cast<TWInsePagRisc &>(d);
@@ -279,6 +299,7 @@ TEST_F(RegisteredBatchTest, WhatHappensLaterToItsDueDatesIsStillRecorded)
         click(f.BRegistra);
     });
     click(w.BInserisci);
+    EXPECT_EQ(ui.texts(), QStringList{question(second)});
     EXPECT_DOUBLE_EQ(store->PaidAmount(second), 80);
     EXPECT_EQ(store->DueDate(second)->value("STATOPAG").toString(), "P");
     ui.yesNoAnswers = {true};
