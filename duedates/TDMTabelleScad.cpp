@@ -733,6 +733,18 @@ BankRefusal TDMTabelleScad::BatchRefusal(const QString &code) const
     return {};
 }
 
+QString TDMTabelleScad::EmptyBatchRefusal(const QString &code) const
+{
+    return BatchDueDates(code).isEmpty() ? EmptyBatchText(code) : QString();
+}
+
+QString TDMTabelleScad::EmptyBatchText(const QString &code)
+{
+    return QStringLiteral("La distinta %1 non contiene scadenze: non c'è nulla da chiedere alla banca e il flusso non "
+                          "viene creato. Includere prima nella distinta le scadenze da presentare.")
+        .arg(code.trimmed());
+}
+
 bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
 {
     engine::Transaction tx(m_db);

@@ -202,6 +202,10 @@ public:
     // bank file): every receipt passes the rule. Refused names the first
     // receipt, in the batch's order, that does not.
     BankRefusal BatchRefusal(const QString &code) const;
+    // Why a batch with no receipts goes neither to the bank nor into a file:
+    // the message naming it; empty when it has receipts.
+    QString EmptyBatchRefusal(const QString &code) const;
+    static QString EmptyBatchText(const QString &code);
     // A due date goes back to waiting for a batch, with no account (not out
     // of a registered batch).
     bool ExcludeFromBatch(const QString &key);

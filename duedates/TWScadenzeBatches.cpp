@@ -328,6 +328,12 @@ void TWScadenze::ToolbarButton972Click()
     const QString code = CurrentBatchCode();
     if (code.isEmpty())
         return;
+    // Said before the creditor's data and the file are asked for.
+    const QString empty = m_store->EmptyBatchRefusal(code);
+    if (!empty.isEmpty()) {
+        warn(empty);
+        return;
+    }
     TFDatiRiba form(*m_store, this);
     form.BatchAccount = QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString();
     if (runModal(form) != QDialog::Accepted)
