@@ -54,14 +54,20 @@ const char *const ReceiptFieldsRead[] = {"DATA",  "RIFSOGG", "CLIENTE", "BANCACL
 const char *const BatchFieldsRead[] = {"DATAPRES", "CCINTERESS", "VALUTAEI"};
 
 // Whether `after` holds a value of `field` other than the stored one, as the
-// table would store it (a date as a date, a text without its outer blanks).
+// table would store it (a date as a date, a text without its outer blanks; a
+// currency letter in either case, as the bank file writes it upper case).
 bool storedValueChanges(const TableRows &table, const Row &before, const Row &after, const char *field)
 {
     const QString name = QString::fromLatin1(field);
     if (!after.contains(name))
         return false;
-    const QVariant typed = table.normalized(name, after.value(name));
-    return typed.toString().trimmed() != before.value(name).toString().trimmed();
+    QString typed = table.normalized(name, after.value(name)).toString().trimmed();
+    QString stored = before.value(name).toString().trimmed();
+    if (name == QLatin1String("VALUTA") || name == QLatin1String("VALUTAEI")) {
+        typed = typed.toUpper();
+        stored = stored.toUpper();
+    }
+    return typed != stored;
 }
 
 QString dateText(const QVariant &date)

@@ -185,7 +185,8 @@ public:
     // Whether the values `after` change anything of the stored due date
     // `before` that its batch's bank file, printout or registration in the
     // accounts reads: its amount as the batch carries it, its currency, due
-    // date, debtor (code, name, bank), descriptions, document number or type.
+    // date, debtor (code, name, bank), descriptions, document number, and
+    // whether it is money to collect (TIPOSCAD).
     bool ChangesWhatTheBankReads(const Row &before, const Row &after) const;
     // The check applied to a due date entered or changed (`before` none for a
     // new one): a change of what the bank reads (ChangesWhatTheBankReads) or
@@ -205,6 +206,7 @@ public:
     // Why a batch with no receipts goes neither to the bank nor into a file:
     // the message naming it; empty when it has receipts.
     QString EmptyBatchRefusal(const QString &code) const;
+    // That message, for a batch known to have no receipts.
     static QString EmptyBatchText(const QString &code);
     // A due date goes back to waiting for a batch, with no account (not out
     // of a registered batch).
