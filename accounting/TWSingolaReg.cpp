@@ -1,4 +1,5 @@
 #include "accounting/TWSingolaReg.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/TDM.h"
 #include "core/Rounding.h"
@@ -289,7 +290,7 @@ void TWSingolaReg::showTotals()
     const Totals t = ComputeTotals();
     // Lire have no decimals; every other currency shows its cents.
     auto text = [this](double v) {
-        return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
+        return Valuta == QLatin1String("LIT") ? platform::DecimalText(QLocale(QLocale::Italian), v, 0) : platform::MoneyText(v);
     };
     LTotDare->setText(text(t.dare));
     LTotAvere->setText(text(t.avere));
