@@ -511,9 +511,16 @@ bool DBGrid::writeOpenCell()
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool byTab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-    if (byTab && editor && editor == m_delegate->m_editor && m_delegate->m_failed) {
-        // Tab on a refused text: it stays in its cell to be corrected.
+    const bool byKey = byTab || hint == QAbstractItemDelegate::SubmitModelCache;
+    if (byKey && editor && editor == m_delegate->m_editor && m_delegate->m_failed) {
+        // Tab or Return on a refused text: it stays in its cell to be
+        // corrected, selected whole so that what is typed next replaces it,
+        // and the keyboard stays there (not in the window's first field,
+        // where the refusal's message would hand it back).
         m_delegate->m_failed = false;
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+        editor->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (byTab && beforeTabMove) {
