@@ -28,7 +28,7 @@ QString generalNumber(double v)
 
 bool hasFractionOfCent(double v)
 {
-    return std::llround(v * 1000) % 10 != 0;
+    return core::ToUnits(v, 3, core::RoundRule::HalfAway) % 10 != 0;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "accounting/DeferredVat.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/PostingAccounts.h"
 #include "accounting/VatDocument.h"
@@ -58,7 +59,7 @@ QList<Row> BuildLines(Books &books, const PostingAccounts &conti, const Document
 
 std::optional<double> AskAmount(platform::IUserInteraction &ui, double proposed)
 {
-    const QString start = core::italianLocale().toString(proposed, 'f', 2);
+    const QString start = platform::DecimalText(core::italianLocale(), proposed, 2);
     for (;;) {
         const auto text = ui.askInput(QStringLiteral("IVA Sospesa"), QStringLiteral("Importo"), start);
         if (!text)

@@ -15,7 +15,7 @@ using engine::SqlStatement;
 
 double RoundCents(double amount)
 {
-    return core::RoundTo(amount, 2, core::RoundRule::HalfEven);
+    return core::RoundTo(amount, 2, core::RoundRule::HalfAway);
 }
 
 QString Payment::shownDescription() const

@@ -17,7 +17,7 @@ namespace accounting {
 // -1 = never, n = registered as registration n.
 namespace PaymentImport {
 
-// An amount rounded to cents, halves to the even cent.
+// An amount rounded to cents, halves away from zero as every amount.
 double RoundCents(double amount);
 
 struct Payment {

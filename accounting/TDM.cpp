@@ -1,4 +1,5 @@
 #include "accounting/TDM.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/AccountKey.h"
 #include "accounting/Causals.h"
@@ -280,7 +281,7 @@ QString TDM::ConvertAmountText(const QString &from, const QString &to, double st
         return QStringLiteral("0");
     }
     const double v = ConvertAmount(from, to, step, mode, amount);
-    return core::italianLocale().toString(v, 'f', pair->precision);
+    return platform::DecimalText(core::italianLocale(), v, pair->precision);
 }
 
 int TDM::CheckNumberingAfter(int causale, const QDate &date)

@@ -1,4 +1,5 @@
 #include "accounting/TFFattura.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/AccountKey.h"
 #include "accounting/PostingAccounts.h"
@@ -184,12 +185,12 @@ int TFFattura::decimals() const
 
 QString TFFattura::amountText(double v) const
 {
-    return core::italianLocale().toString(v, 'f', decimals());
+    return platform::DecimalText(core::italianLocale(), v, decimals());
 }
 
 QString TFFattura::percentText(double v) const
 {
-    QString t = core::italianLocale().toString(v, 'f', 2);
+    QString t = platform::DecimalText(core::italianLocale(), v, 2);
     if (t.endsWith(QLatin1String(",00")))
         t.chop(3);
     return t;

@@ -1,4 +1,5 @@
 #include "accounting/TFPagReg.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/TDM.h"
 #include "core/Util.h"
@@ -53,7 +54,7 @@ void TFPagReg::fill()
         };
         item(ColDataReg, p.dataReg.toString(QStringLiteral("dd/MM/yyyy")), true);
         item(ColTipoDoc, p.shownDescription(), false);
-        item(ColImporto, it.toString(p.importoReg, 'f', 2), true, Qt::AlignRight);
+        item(ColImporto, platform::DecimalText(it, p.importoReg, 2), true, Qt::AlignRight);
         item(ColDataDoc, p.data.toString(QStringLiteral("dd/MM/yyyy")), false);
         item(ColNDoc, p.codDoc.trimmed(), false, Qt::AlignRight);
         item(ColCliente, p.cliente, false);
@@ -75,7 +76,7 @@ void TFPagReg::cellEdited(int row, int column)
         // Held as the cell shows it, with two decimals.
         if (const std::optional<double> v = platform::ReadTypedNumber(item->text()))
             p.importoReg = ::ui::asShown(std::abs(*v), 2);
-        item->setText(core::italianLocale().toString(p.importoReg, 'f', 2));
+        item->setText(platform::DecimalText(core::italianLocale(), p.importoReg, 2));
     }
     m_filling = false;
 }

@@ -1,4 +1,5 @@
 #include "accounting/TFWizard.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/TDM.h"
 #include "accounting/TFSelConto.h"
@@ -117,7 +118,7 @@ void TFWizard::goToPage(int page)
 
 QString TFWizard::amountText(double v) const
 {
-    return core::italianLocale().toString(v, 'f', Valuta == QLatin1String("LIT") ? 0 : 2);
+    return platform::DecimalText(core::italianLocale(), v, Valuta == QLatin1String("LIT") ? 0 : 2);
 }
 
 std::optional<std::pair<QString, QString>> TFWizard::pick(TFSelConto &picker)

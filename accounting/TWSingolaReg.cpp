@@ -1,4 +1,5 @@
 #include "accounting/TWSingolaReg.h"
+#include "platform/DecimalRounding.h"
 
 #include "accounting/TDM.h"
 #include "core/Rounding.h"
@@ -296,7 +297,7 @@ void TWSingolaReg::showTotals()
 QString TWSingolaReg::amountText(double v) const
 {
     // Lire have no decimals; every other currency shows its cents.
-    return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
+    return Valuta == QLatin1String("LIT") ? platform::DecimalText(QLocale(QLocale::Italian), v, 0) : platform::MoneyText(v);
 }
 
 void TWSingolaReg::showEvent(QShowEvent *event)

@@ -1,4 +1,5 @@
 #include "accounting/TextReport.h"
+#include "platform/DecimalRounding.h"
 
 #include "core/Util.h"
 
@@ -158,7 +159,7 @@ QDate YearEndOf(const QDate &date)
 QString AmountText(double amount, const QString &currency, int width)
 {
     const int decimals = currency == QLatin1String("LIT") ? 0 : 2;
-    const QString t = core::italianLocale().toString(amount, 'f', decimals);
+    const QString t = platform::DecimalText(core::italianLocale(), amount, decimals);
     return width > 0 ? core::PadLeft(t, width) : t;
 }
 

@@ -77,7 +77,7 @@ struct Builder {
     Builder(const QDate &date, int c, const QString &cur) : causale(c), currency(cur) { reg.data = date; }
     void add(const QString &csp, double dare, double avere, const QString &descr)
     {
-        if (core::RoundTo(dare, 2, core::RoundRule::HalfEven) == 0 && core::RoundTo(avere, 2, core::RoundRule::HalfEven) == 0)
+        if (core::RoundTo(dare, 2, core::RoundRule::HalfAway) == 0 && core::RoundTo(avere, 2, core::RoundRule::HalfAway) == 0)
             return;
         Row r;
         r.insert(QStringLiteral("NRIGA"), int(reg.lines.size()) + 1);

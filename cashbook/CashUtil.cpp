@@ -1,4 +1,5 @@
 #include "cashbook/CashUtil.h"
+#include "platform/DecimalRounding.h"
 
 #include "core/Util.h"
 #include "platform/NumberText.h"
@@ -63,7 +64,7 @@ QString FormatAmount(double amount)
 {
     if (amount == 0)
         amount = 0; // no "-0,00"
-    QString text = QString::number(amount, 'f', 2);
+    QString text = platform::DecimalText(QLocale::c(), amount, 2);
     if (text == QLatin1String("-0.00"))
         text = QStringLiteral("0.00");
     text.replace(QLatin1Char('.'), QLatin1Char(','));

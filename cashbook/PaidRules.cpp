@@ -1,5 +1,7 @@
 #include "cashbook/PaidRules.h"
 
+#include "core/Rounding.h"
+
 #include <cmath>
 
 namespace cashbook {
@@ -9,7 +11,7 @@ namespace {
 // Amounts compared in cents, so that sums of decimal amounts compare as written.
 long long cents(double amount)
 {
-    return std::llround(amount * 100);
+    return core::ToUnits(amount, 2, core::RoundRule::HalfAway);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "catalog/CatalogTree.h"
+#include "platform/DecimalRounding.h"
 
 #include "catalog/ArticleDrag.h"
 #include "catalog/CatalogHost.h"
@@ -423,7 +424,7 @@ void CatalogTree::expand(QTreeWidgetItem *item)
                     const QLocale it(QLocale::Italian, QLocale::Italy);
                     const QString caption = QStringLiteral("[%1] %2 n. %3 di € %4")
                                                 .arg(d.date.toString(QStringLiteral("dd/MM/yyyy")), d.typeDescription.trimmed().toUpper(),
-                                                     d.docNumber.trimmed(), it.toString(d.totalEuro, 'f', 2));
+                                                     d.docNumber.trimmed(), platform::DecimalText(it, d.totalEuro, 2));
                     add(d, caption, QStyle::SP_FileIcon);
                 });
         break;

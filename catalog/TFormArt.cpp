@@ -1,4 +1,5 @@
 #include "catalog/TFormArt.h"
+#include "platform/DecimalRounding.h"
 
 #include "catalog/CatalogHost.h"
 #include "core/Dati.h"
@@ -35,7 +36,7 @@ const QLocale kItalian(QLocale::Italian, QLocale::Italy);
 
 QString number(double v, int decimals = 2)
 {
-    return kItalian.toString(v, 'f', decimals);
+    return platform::DecimalText(kItalian, v, decimals);
 }
 
 QLineEdit *readOnlyEdit(QWidget *parent, const char *name, int width = 0)
@@ -353,7 +354,7 @@ void TFormArt::aggpromo()
         price += price * (Ricarico->isChecked() ? m_extra.markup : 0) / 100;
     }
     // Whole units, halves away from zero.
-    EditPrezzoPromo->setText(number(std::round(price), 0));
+    EditPrezzoPromo->setText(number(price, 0));
 }
 
 void TFormArt::setPromotionVisible(bool visible)

@@ -1,21 +1,18 @@
 #pragma once
 
+#include "platform/DecimalRounding.h"
+
 #include <QString>
 #include <QtGlobal>
 
 namespace core {
 
-// The rounding rules of amounts, in one place. Amounts are rounded on the
-// shortest decimal form of the double (what a person reads: 2.675 is 2.675,
-// not 2.67499999...), so halves are halves whether or not binary floating
+// The rounding rules of amounts, in one place: the routine of the lowest
+// library (platform/DecimalRounding), which the storage engine uses too.
+// Amounts are rounded on the decimal a person reads (2.675 is 2.675, and
+// 1.7 * 0.85 is 1.445), so halves are halves whether or not binary floating
 // point holds them exactly.
-enum class RoundRule {
-    Commercial, // to the nearest, halves up in magnitude (the prices' "V")
-    HalfAway,   // to the nearest, halves away from zero
-    HalfEven,   // to the nearest, halves to the even digit
-    Down,       // toward zero
-    Up,         // away from zero
-};
+using RoundRule = platform::RoundRule;
 
 // The value rounded to a number of decimals (0 or more) by a rule.
 double RoundTo(double value, int decimals, RoundRule rule);

@@ -1,5 +1,6 @@
 #include "core/Util.h"
 
+#include "platform/DecimalRounding.h"
 #include "platform/UserInteraction.h"
 
 #include <QDir>
@@ -33,56 +34,6 @@ bool isSeparator(QChar c)
 bool isUncPath(const QString &path)
 {
     return path.size() >= 2 && isSeparator(path.at(0)) && isSeparator(path.at(1));
-}
-
-// Amounts computed in binary floating point miss decimal values by a few
-// units of the last place (100 * 1.1 = 110.00000000000001). A scaled value
-// this close to a whole number is taken as that whole number before it is
-// rounded down or up; genuine amounts never lie this close to a boundary.
-constexpr double kSnapEpsilon = 1e-12;
-
-double snapToWhole(double x)
-{
-    const double whole = std::nearbyint(x);
-    if (std::fabs(x - whole) <= kSnapEpsilon * std::max(1.0, std::fabs(x)))
-        return whole;
-    return x;
-}
-
-// x >= 0 rounded to a whole number by mode: D down, E up, V nearest with halves up.
-double roundWhole(char mode, double x)
-{
-    switch (mode) {
-    case 'D':
-        return std::floor(snapToWhole(x));
-    case 'E':
-        return std::ceil(snapToWhole(x));
-    default:
-        return std::floor(snapToWhole(x + 0.5));
-    }
-}
-
-// The double nearest to the value written with 15 significant digits, so that
-// a multiple of a step such as 0.05 comes out as the decimal it stands for.
-double tidyDecimal(double v)
-{
-    if (!std::isfinite(v) || v == 0.0)
-        return v;
-    // The value written with 15 significant digits and read back, without the
-    // cost of the general number formatter. The two round a value that lies
-    // exactly halfway at 15 digits differently (to even, away from zero): one
-    // whose 16th and 17th digits are "50" may be such, and goes the long way.
-    char text[64];
-    const auto wide = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific, 16);
-    const char *exponent =
-        wide.ec == std::errc() ? static_cast<const char *>(std::memchr(text, 'e', size_t(wide.ptr - text))) : nullptr;
-    if (!exponent || exponent - text < 3 || (exponent[-2] == '5' && exponent[-1] == '0'))
-        return QByteArray::number(v, 'g', 15).toDouble();
-    const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 15);
-    double out = v;
-    if (written.ec != std::errc() || std::from_chars(text, written.ptr, out).ec != std::errc())
-        return QByteArray::number(v, 'g', 15).toDouble();
-    return out;
 }
 
 } // namespace
@@ -139,7 +90,7 @@ QString FloatToTrimmedStr(double value)
 
 double RoundHalfAway(double value)
 {
-    return std::round(value);
+    return platform::RoundDecimal(value, 0, platform::RoundRule::HalfAway);
 }
 
 double RoundPrice(int decimals, const QString &mode, double step, double value)
@@ -152,13 +103,15 @@ double RoundPrice(int decimals, const QString &mode, double step, double value)
     if (!std::isfinite(value))
         return value;
 
+    // D down, E up, V to the nearest with halves up, all on the magnitude.
+    const platform::RoundRule rule = m == 'D'   ? platform::RoundRule::Down
+                                     : m == 'E' ? platform::RoundRule::Up
+                                                : platform::RoundRule::HalfAway;
     const bool negative = value < 0;
-    const double scale = std::pow(10.0, decimals);
-    double result = roundWhole(m, std::fabs(value) * scale) / scale;
+    double result = platform::RoundDecimal(std::fabs(value), std::max(decimals, 0), rule);
     step = std::fabs(step);
     if (step != 0.0 && std::isfinite(step))
-        result = roundWhole(m, result / step) * step;
-    result = tidyDecimal(result);
+        result = platform::ReadableValue(platform::RoundDecimal(result / step, 0, rule) * step);
     if (result == 0.0)
         return 0.0;
     return negative ? -result : result;

@@ -49,13 +49,15 @@ double ParseDecimal(const QString &text, platform::IUserInteraction *ui = nullpt
 int ParseInteger(const QString &text, platform::IUserInteraction *ui = nullptr);
 // Fixed notation with up to 12 decimals, "." as decimal point, no trailing zeros.
 QString FloatToTrimmedStr(double value);
-// The nearest whole number, halves away from zero.
+// The nearest whole number, halves away from zero (on the decimal the value
+// stands for, as every rounding of amounts).
 double RoundHalfAway(double value);
 // Commercial rounding to a number of decimals and then to a multiple of step.
 // Mode "D" rounds down, "E" up, "V" to the nearest (halves up); lower case is
 // accepted, any other mode gives 0. Negative values round their magnitude
-// (down = toward zero). Values within a tiny relative distance of a rounding
-// boundary count as lying on it, so 100 * 1.1 rounded up to 2 decimals is 110.
+// (down = toward zero). Values are rounded on the decimal they stand for
+// (platform/DecimalRounding), so 100 * 1.1 rounded up to 2 decimals is 110
+// and 1.7 * 0.85 rounded to the nearest cent is 1.45.
 double RoundPrice(int decimals, const QString &mode, double step, double value);
 double MaxFloat(double a, double b);
 double MinFloat(double a, double b);

@@ -1,4 +1,5 @@
 #include "core/VatInclusion.h"
+#include "platform/DecimalRounding.h"
 
 #include "core/RowLookup.h"
 #include "core/Util.h"
@@ -42,7 +43,7 @@ bool IsEuroDate(const QDate &date, const QDate &euroStart)
 QString FormatDocumentTotal(double total, bool euro)
 {
     if (euro)
-        return italianLocale().toString(total, 'f', 2);
+        return platform::DecimalText(italianLocale(), total, 2);
     return GroupThousands(QString::number(qint64(RoundHalfAway(total))));
 }
 

@@ -447,9 +447,24 @@ bool TDatiTmp::DocumentoFilterRecord(Dataset &d)
 
 void TDatiTmp::ClipCalcFields(Dataset &d)
 {
+    setIfPresent(d, line::Prezzo3, LineUnitPrice(d));
+}
+
+double LineUnitPrice(Dataset &d)
+{
+    // The line's own price less its discount, per piece, as the line amount
+    // is computed from it; not the rounded amount over the quantity (0,4235,
+    // not 4,24 / 10), and not wiped by a quantity of 0.
+    const engine::Field *price = d.findField(QStringLiteral("PREZZO1"));
+    if (price && !price->isNull()) {
+        const engine::Field *discount = d.findField(QStringLiteral("SCONTO1"));
+        const engine::Field *pieces = d.findField(QStringLiteral("NPEZZI"));
+        const double perPiece = pieces && pieces->asFloat() != 0 ? pieces->asFloat() : 1;
+        return (1 - (discount ? discount->asFloat() : 0) / 100) * price->asFloat() / perPiece;
+    }
     const double qta = floatOf(d, line::Qta);
     const double prezzo2 = floatOf(d, line::Prezzo2);
-    setIfPresent(d, line::Prezzo3, qta != 0 ? prezzo2 / qta : prezzo2);
+    return qta != 0 ? prezzo2 / qta : prezzo2;
 }
 
 // ---- stock check, block files, merging -------------------------------------------

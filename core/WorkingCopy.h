@@ -26,6 +26,11 @@ namespace core {
 
 class DocumentSession;
 
+// The unit price of a line (working line or merged line) as the line holds
+// it: its price PREZZO1 less its discount SCONTO1, per piece (NPEZZI); a line
+// without a price of its own gives its amount over its quantity.
+double LineUnitPrice(engine::Dataset &line);
+
 // The working-copy module (DatiTmp): the open document's lines in the
 // per-workstation temporary folder (alias QUIRATMP) with their states, the
 // print copies, the scratch memory tables, the currency conversions every

@@ -1,4 +1,5 @@
 #include "documents/SampleAccounts.h"
+#include "core/Rounding.h"
 #include "documents/SampleData.h"
 #include "documents/SampleTemplates.h"
 
@@ -25,7 +26,7 @@ QString tableName(engine::Database &db, const char *table)
 
 double toCents(double v)
 {
-    return std::round(v * 100) / 100;
+    return core::RoundCents(v);
 }
 
 // The posting accounts of the chart below, by [Conti] key.

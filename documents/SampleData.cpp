@@ -1,4 +1,5 @@
 #include "documents/SampleData.h"
+#include "core/Rounding.h"
 #include "documents/SampleTemplates.h"
 
 #include "documents/SampleAccounts.h"
@@ -229,7 +230,7 @@ void FillSampleWorkSite(engine::Database &db, const QString &workingYear)
     const QStringList lineFields = {"AUTOINC", "NUMERO", "RIGA", "LISTEST", "LISTINO", "CODART", "CODARTF",
                                     "CODFORN", "DESCRIZION", "UM", "QTA", "NPEZZI", "PREZZO", "RICEXT", "SCOEXT",
                                     "PREZZO1", "IVA", "PREZZO2", "FIX", "RAEE", "CCOMMESSA", "COSTUNI", "COSTTOT"};
-    const auto cents = [](double v) { return std::round(v * 100) / 100; };
+    const auto cents = [](double v) { return core::RoundCents(v); };
     const QString site = QStringLiteral("VILLA-VERDI");
     QList<QVariantList> headers, lines;
     QMap<QString, int> lastNumber;

@@ -1,5 +1,6 @@
 #include "duedates/CbiRibaFlow.h"
 
+#include "core/Rounding.h"
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -79,7 +80,7 @@ QString FormatCbiDate(const QDate &date)
 QString FormatCbiAmount(const QString &currency, double amount)
 {
     // The amount to the cent, as a two-decimal text would show it.
-    const qint64 cents = std::llround(amount * 100.0);
+    const qint64 cents = core::ToUnits(amount, 2, core::RoundRule::HalfAway);
     const QString letter = currency.trimmed().toUpper();
     if (letter == QLatin1String("E"))
         return QString::number(cents);

@@ -1,4 +1,5 @@
 #include "duedates/TDMTabelleScad.h"
+#include "platform/DecimalRounding.h"
 
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -80,7 +81,7 @@ QString dateText(const QVariant &date)
 
 QString FormatAmount(double amount, int decimals)
 {
-    return core::italianLocale().toString(amount, 'f', decimals);
+    return platform::DecimalText(core::italianLocale(), amount, decimals);
 }
 
 // --- What may go to the bank ----------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "engine/DataFolderUse.h"
 #include "engine/SqlTranslator.h"
 #include "engine/TableStore.h"
+#include "platform/DecimalRounding.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,11 +11,27 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace engine {
 
 namespace {
 constexpr int CacheSize = 64;
+
+// ROUND(x) and ROUND(x, n) of SQL round as every amount of the programs does:
+// halves away from zero, on the decimal the value stands for.
+void roundFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    const int decimals = argc > 1 ? std::clamp(sqlite3_value_int(argv[1]), 0, 30) : 0;
+    sqlite3_result_double(context, platform::RoundDecimal(sqlite3_value_double(argv[0]), decimals,
+                                                          platform::RoundRule::HalfAway));
 }
+} // namespace
 
 Database::Database(const Catalogue &catalogue) : m_catalogue(catalogue) {}
 
@@ -98,6 +115,9 @@ void Database::configure()
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, m_busyTimeout);
+    for (int argc : {1, 2})
+        sqlite3_create_function_v2(m_db, "round", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   roundFunction, nullptr, nullptr, nullptr);
     // A rollback journal, so that a data folder can sit on a network share.
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));

@@ -1,4 +1,5 @@
 #include "engine/Field.h"
+#include "platform/DecimalRounding.h"
 
 #include "engine/Dataset.h"
 #include "engine/WriteRules.h"
@@ -140,7 +141,7 @@ QString formatNumber(double value, const QString &pattern)
     QLocale loc = it;
     if (!grouping)
         loc.setNumberOptions(QLocale::OmitGroupSeparator);
-    QString text = loc.toString(value, 'f', decimals);
+    QString text = platform::DecimalText(loc, value, decimals);
     for (int optional = decimals - required; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
         text.chop(1);
     if (decimals > 0 && required == 0 && text.endsWith(loc.decimalPoint()))

@@ -2,6 +2,7 @@
 
 #include "engine/EngineError.h"
 #include "engine/Statement.h"
+#include "platform/DecimalRounding.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,40 +74,9 @@ QDate toDate(const FieldDef &field, const QVariant &value)
 
 double roundDecimals(double value, int decimals)
 {
-    if (decimals < 0 || !std::isfinite(value))
-        return value;
-    // Round the shortest decimal form of the value (what a person reads: 2.675
-    // is 2.675, not 2.67499999...), half away from zero, on its digits.
-    char buf[400];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    if (res.ec != std::errc())
-        return value;
-    std::string text(buf, res.ptr);
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        text.erase(0, 1);
-    const auto dot = text.find('.');
-    std::string whole = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string frac = dot == std::string::npos ? std::string() : text.substr(dot + 1);
-    if (int(frac.size()) <= decimals)
-        return value;
-    const bool up = frac[size_t(decimals)] >= '5';
-    std::string digits = whole + frac.substr(0, size_t(decimals));
-    if (up) {
-        int k = int(digits.size()) - 1;
-        while (k >= 0 && digits[size_t(k)] == '9')
-            digits[size_t(k--)] = '0';
-        if (k < 0)
-            digits.insert(digits.begin(), '1');
-        else
-            ++digits[size_t(k)];
-    }
-    std::string out = digits.substr(0, digits.size() - size_t(decimals));
-    if (decimals > 0)
-        out += '.' + digits.substr(digits.size() - size_t(decimals));
-    double result = 0;
-    std::from_chars(out.data(), out.data() + out.size(), result);
-    return negative ? -result : result;
+    // The one rounding of amounts: halves away from zero on the decimal the
+    // value stands for (2.675 and 1.7 * 0.85 are halves).
+    return platform::RoundDecimal(value, decimals, platform::RoundRule::HalfAway);
 }
 
 QString isoDate(const QDate &date)
@@ -178,7 +148,7 @@ QVariant toStorage(const FieldDef &field, const QVariant &value)
     case FieldType::AutoInc: {
         if (value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
             return {};
-        const double d = std::round(toNumber(field, value));
+        const double d = platform::RoundDecimal(toNumber(field, value), 0, platform::RoundRule::HalfAway);
         const double lo = field.type == FieldType::SmallInt ? -32768.0 : -2147483648.0;
         const double hi = field.type == FieldType::SmallInt ? 32767.0 : 2147483647.0;
         if (d < lo || d > hi)

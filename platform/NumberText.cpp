@@ -1,4 +1,5 @@
 #include "platform/NumberText.h"
+#include "platform/DecimalRounding.h"
 
 #include <QLocale>
 
@@ -23,12 +24,12 @@ QString withoutNegativeZero(const QString &text)
 
 QString MoneyText(double value)
 {
-    return withoutNegativeZero(italian().toString(value, 'f', 2));
+    return withoutNegativeZero(DecimalText(italian(), value, 2));
 }
 
 QString PriceText(double value)
 {
-    QString text = italian().toString(value, 'f', 4);
+    QString text = DecimalText(italian(), value, 4);
     // The third and fourth decimals show only when they are not zero.
     for (int optional = 2; optional > 0 && text.endsWith(QLatin1Char('0')); --optional)
         text.chop(1);

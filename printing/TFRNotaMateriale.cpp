@@ -1,5 +1,6 @@
 #include "printing/TFRNotaMateriale.h"
 
+#include "core/Dati.h"
 #include "core/WorkingCopy.h"
 #include "engine/Dataset.h"
 #include "engine/MemTable.h"
@@ -136,7 +137,15 @@ void TFRNotaMateriale::keepUnitPrice(int field)
     const engine::Field *qta = clip.findField(QStringLiteral("QTA"));
     if (!clip.isEditing() || !qta || field < 0 || &clip.field(field) != qta)
         return;
-    clip.fieldByName(QStringLiteral("PREZZO2")).setValue(qta->asFloat() * m_unitPrice);
+    // The amount of the quantity at the line's own unit price, rounded as a
+    // line amount of the document's currency.
+    QString currency;
+    if (m_services.dati && m_services.dati->DocT00->isActive() && !m_services.dati->DocT00->isEmpty())
+        currency = m_services.dati->DocT00->fieldByName(QStringLiteral("VALUTA")).asString().trimmed();
+    if (currency.isEmpty())
+        currency = QStringLiteral("EUR");
+    clip.fieldByName(QStringLiteral("PREZZO2"))
+        .setValue(m_services.tmp->ConvertAmount(currency, currency, qta->asFloat() * m_unitPrice, QStringLiteral("V"), 1));
 }
 
 void TFRNotaMateriale::FormHide()

@@ -1,5 +1,7 @@
 #include "reports/ValueFormat.h"
 
+#include "platform/DecimalRounding.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -66,38 +68,14 @@ NumberSection parseSection(const QString &section)
 }
 
 // The decimal digits of a non-negative value rounded half away from zero at
-// `decimals`, from its shortest exact decimal form (so 2.675 gives 2.68).
+// `decimals`, on the decimal the value stands for (so 2.675 gives 2.68).
 void roundDecimal(double value, int decimals, QString *intPart, QString *fracPart)
 {
-    QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    const int dot = text.indexOf(u'.');
-    QString ip = dot < 0 ? text : text.left(dot);
-    QString fp = dot < 0 ? QString() : text.mid(dot + 1);
-    if (fp.size() > decimals) {
-        const bool up = fp[decimals] >= u'5';
-        fp.truncate(decimals);
-        if (up) {
-            QString all = ip + fp;
-            int i = int(all.size()) - 1;
-            while (i >= 0) {
-                if (all[i] == u'9') {
-                    all[i] = u'0';
-                    --i;
-                } else {
-                    all[i] = QChar(all[i].unicode() + 1);
-                    break;
-                }
-            }
-            if (i < 0)
-                all.prepend(u'1');
-            ip = all.left(all.size() - decimals);
-            fp = all.right(decimals);
-        }
-    }
-    while (fp.size() < decimals)
-        fp += u'0';
-    *intPart = ip;
-    *fracPart = fp;
+    const double rounded = platform::RoundDecimal(value, decimals, platform::RoundRule::HalfAway);
+    const QString text = QString::number(rounded, 'f', decimals);
+    const int dot = int(text.indexOf(u'.'));
+    *intPart = dot < 0 ? text : text.left(dot);
+    *fracPart = dot < 0 ? QString() : text.mid(dot + 1);
 }
 
 QString applySection(double absValue, const NumberSection &s)

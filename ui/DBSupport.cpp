@@ -1,4 +1,5 @@
 #include "ui/DBSupport.h"
+#include "platform/DecimalRounding.h"
 
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
@@ -42,7 +43,7 @@ QString numberText(double value, int decimals)
     QLocale loc = italian();
     loc.setNumberOptions(QLocale::OmitGroupSeparator);
     if (decimals > 0)
-        return loc.toString(value, 'f', decimals);
+        return platform::DecimalText(loc, value, decimals);
     return loc.toString(value, 'g', 15);
 }
 

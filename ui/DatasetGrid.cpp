@@ -60,7 +60,8 @@ public:
         if (original.isValid() && line->text() != original.toString())
             return;
         const QString text = editText(*f, index.data(Qt::EditRole));
-        line->setText(text);
+        if (line->text() != text) // the same text drawn again keeps its selection
+            line->setText(text);
         line->setProperty(OriginalText, text);
     }
 
@@ -511,9 +512,23 @@ bool DBGrid::writeOpenCell()
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool byTab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-    if (byTab && editor && editor == m_delegate->m_editor && m_delegate->m_failed) {
+    const bool refused = editor && editor == m_delegate->m_editor && m_delegate->m_failed;
+    if (byTab && refused) {
         // Tab on a refused text: it stays in its cell to be corrected.
         m_delegate->m_failed = false;
+        return;
+    }
+    if (hint == QAbstractItemDelegate::SubmitModelCache && refused) {
+        // Return on a refused text: the cell shows its value again, selected
+        // whole so that what is typed next replaces it, and the keyboard
+        // stays in it (the refusal's message would otherwise hand it to the
+        // window's first field).
+        m_delegate->m_failed = false;
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setText(line->property(DBGridDelegate::OriginalText).toString());
+            line->selectAll();
+        }
+        editor->setFocus(Qt::OtherFocusReason);
         return;
     }
     if (byTab && beforeTabMove) {

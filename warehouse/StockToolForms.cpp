@@ -1,4 +1,5 @@
 #include "warehouse/StockToolForms.h"
+#include "platform/DecimalRounding.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -286,7 +287,7 @@ void TFStoMag::showArticle()
             .arg(db.qualifiedName(db.table(QStringLiteral("Listino.dbf")))));
     st.bind(1, CodiceArticolo->text().trimmed());
     const bool found = st.next();
-    auto number = [&](int c) { return found ? QLocale(QLocale::Italian).toString(st.doubleValue(c), 'f', 2) : QString(); };
+    auto number = [&](int c) { return found ? platform::DecimalText(QLocale(QLocale::Italian), st.doubleValue(c), 2) : QString(); };
     Descrizione->setText(found ? st.textValue(0) : QString());
     Esistenza->setText(number(1));
     Impegnato->setText(number(2));

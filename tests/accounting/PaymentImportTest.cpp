@@ -16,11 +16,13 @@ namespace PI = accounting::PaymentImport;
 using accounting::rowNumber;
 using accounting::rowText;
 
-TEST(PaymentImport, AmountsAreRoundedToTheEvenCent)
+TEST(PaymentImport, AmountsAreRoundedToTheCentHalvesAwayFromZero)
 {
     struct Case {
         double in, out;
-    } cases[] = {{0.125, 0.12}, {0.375, 0.38}, {100.125, 100.12}, {2.5, 2.5}, {-0.125, -0.12}, {1.005, 1.0}, {1.015, 1.02}};
+    } cases[] = {{0.125, 0.13},  {0.375, 0.38}, {100.125, 100.13},       {2.5, 2.5},
+                 {-0.125, -0.13}, {1.005, 1.01}, {1.015, 1.02},           {0.124, 0.12},
+                 {1.7 * 0.85, 1.45}}; // 1.4449999999999998 is the half 1.445
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(PI::RoundCents(c.in), c.out) << c.in;
 }

@@ -24,6 +24,10 @@ TEST(Rounding, NamedRulesOnHalvesAndOrdinaryValues)
         {1.239, 2, RoundRule::Down, 1.23},       {1.231, 2, RoundRule::Up, 1.24},
         {-1.231, 2, RoundRule::Up, -1.24},       {1.2, 2, RoundRule::Up, 1.2},
         {1500.5, 0, RoundRule::Commercial, 1501}, {99.995, 2, RoundRule::HalfAway, 100},
+        // Products and sums whose binary number falls just below the half.
+        {1.7 * 0.85, 2, RoundRule::HalfAway, 1.45},      {-(1.7 * 0.85), 2, RoundRule::HalfAway, -1.45},
+        {4.1 * 0.85, 2, RoundRule::Commercial, 3.49},    {98.5 + 3.475, 2, RoundRule::HalfAway, 101.98},
+        {1.001 * 0.85, 4, RoundRule::HalfAway, 0.8509}, {4.1 * 0.85 * 100, 0, RoundRule::HalfAway, 349},
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(core::RoundTo(c.value, c.decimals, c.rule), c.expected)
@@ -46,4 +50,8 @@ TEST(Rounding, SumsInUnitsNeverOverflow)
     EXPECT_EQ(core::ToUnits(std::numeric_limits<double>::quiet_NaN(), 2, RoundRule::HalfAway), 0);
     EXPECT_DOUBLE_EQ(core::FromUnits(-5, 2), -0.05);
     EXPECT_DOUBLE_EQ(core::RoundCents(0.125, RoundRule::HalfEven), 0.12);
+    core::AmountSum halves(2);
+    halves.add(1.7 * 0.85); // 1.4449999999999998: 1,45
+    halves.add(4.1 * 0.85); // 3.4849999999999994: 3,49
+    EXPECT_EQ(halves.units(), 494);
 }

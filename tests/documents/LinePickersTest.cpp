@@ -179,6 +179,12 @@ TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLin
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero.")});
     EXPECT_NEAR(number(comment, "COSTTOT"), 0, 1e-9);
     EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse);
+    // The keyboard stays in the refused cell, which shows its value again
+    // selected whole, to be typed over.
+    auto *refused = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(refused, nullptr) << "the keyboard stays in the refused cell";
+    EXPECT_NE(refused->text(), QStringLiteral("5"));
+    EXPECT_EQ(refused->selectedText(), refused->text());
     answers.clear();
 
     // The columns shown only take nothing typed.

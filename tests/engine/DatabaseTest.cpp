@@ -185,3 +185,27 @@ TEST(TableStore, SnapshotIsAWholeReadableCopy)
 }
 
 } // namespace
+
+namespace {
+
+// ROUND in SQL rounds as every amount: halves away from zero on the decimal
+// the value stands for, also where the binary number falls below the half.
+TEST(Database, SqlRoundGoesAwayFromZeroAtTheHalf)
+{
+    enginetest::DataFolder f;
+    const struct {
+        double value;
+        int decimals;
+        double expected;
+    } cases[] = {{1.7 * 0.85, 2, 1.45}, {-(1.7 * 0.85), 2, -1.45}, {98.5 + 3.475, 2, 101.98},
+                 {0.42345, 4, 0.4235},  {2500.5, 0, 2501},          {1.44, 1, 1.4}};
+    for (const auto &c : cases)
+        EXPECT_EQ(f.db.scalar("SELECT round(?1, ?2)", {c.value, c.decimals}).toDouble(), c.expected) << c.value;
+    EXPECT_EQ(f.db.scalar("SELECT round(?1)", {-2.5}).toDouble(), -3.0);
+    EXPECT_TRUE(f.db.scalar("SELECT round(NULL, 2)").isNull());
+    // A sum of stored amounts rounds the same way.
+    f.db.exec("INSERT INTO doct00 (NUMERO, TOTALE) VALUES (1, 98.5), (2, 3.475)");
+    EXPECT_EQ(f.db.scalar("SELECT round(SUM(TOTALE), 2) FROM doct00").toDouble(), 101.98);
+}
+
+} // namespace

@@ -53,6 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"blank number text is NULL", FieldDef{"F", FieldType::Float}, QString(" "), QVariant()},
         WriteCase{"zero stays zero", FieldDef{"F", FieldType::Float}, 0.0, 0.0},
         WriteCase{"integer rounds", FieldDef{"I", FieldType::Integer}, 2.6, qint64(3)},
+        WriteCase{"numeric product at the half", FieldDef{"N", FieldType::Numeric, 6, 2}, 1.7 * 0.85, 1.45},
+        WriteCase{"integer at the half of a product", FieldDef{"I", FieldType::Integer}, 4.1 * 0.85 * 1000 / 10,
+                  qint64(349)},
         WriteCase{"Boolean true", FieldDef{"B", FieldType::Boolean}, true, 1},
         WriteCase{"Boolean false is not NULL", FieldDef{"B", FieldType::Boolean}, false, 0},
         WriteCase{"Boolean from S", FieldDef{"B", FieldType::Boolean}, QString("S"), 1},
@@ -78,7 +81,10 @@ TEST(WriteRules, RoundsTheDecimalsAPersonReads)
         double out;
     } cases[] = {{2.675, 2, 2.68},   {1.005, 2, 1.01},     {-1.005, 2, -1.01}, {0.125, 2, 0.13},
                  {1e13, 2, 1e13},    {123456789012.345, 2, 123456789012.35}, {5.55, 1, 5.6},
-                 {9.995, 2, 10.0},   {0.0, 2, 0.0},        {1.23449999, 4, 1.2345}, {7.5, 0, 8.0}};
+                 {9.995, 2, 10.0},   {0.0, 2, 0.0},        {1.23449999, 4, 1.2345}, {7.5, 0, 8.0},
+                 // Products whose binary number falls just below the half.
+                 {1.7 * 0.85, 2, 1.45}, {-(1.7 * 0.85), 2, -1.45}, {98.5 + 3.475, 2, 101.98},
+                 {1.001 * 0.85, 4, 0.8509}, {0.1 + 0.2, 4, 0.3}};
     for (const auto &c : cases)
         EXPECT_EQ(WriteRules::roundDecimals(c.in, c.decimals), c.out) << c.in << " to " << c.decimals;
 }
