@@ -1097,10 +1097,11 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
     }
     if (selective) {
         const int linesBefore = targetLines.recordCount();
+        const qsizetype takenBefore = m_pending[source].lines.size();
         if (selectiveImport)
             selectiveImport({source, sourceTypeDescription, targetCurrency, sourceVatInclusive, defaultCounterAccount,
                              markImported});
-        if (targetLines.recordCount() == linesBefore) {
+        if (targetLines.recordCount() == linesBefore && m_pending[source].lines.size() == takenBefore) {
             // Nothing taken ("Annulla" or no line chosen): the reference lines
             // go again, never having been part of the document.
             dropAppendedLines(targetLines, referenceLines);
