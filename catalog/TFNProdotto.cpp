@@ -266,6 +266,7 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     Navigator->setUserInteraction(h.ui);
     Navigator->setDataSource(dataSource());
     left->addWidget(Navigator);
+    connect(dataSource(), &engine::DataSource::stateChanged, this, &TFNProdotto::updateArticleCommands);
     DBGrid3 = makeGrid(page, "DBGrid3", m_categoriesSource.get(), {QStringLiteral("CATEGORIA")}, {QStringLiteral("Categoria")},
                        h.ui, false);
     DBGrid3->installEventFilter(this);
@@ -629,10 +630,47 @@ void TFNProdotto::btnGoClick()
 {
     if (!m_tecnici)
         return;
+    const QStringList lines = TechnicalText->toPlainText().split(QLatin1Char('\n'));
+    // The lines of the sheet: class before the first colon, text after it
+    // without one final full stop.
+    QList<QPair<QString, QString>> sheet;
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const int colon = line.indexOf(QLatin1Char(':'));
+        QString text = (colon < 0 ? line : line.mid(colon + 1)).trimmed();
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+        sheet.append({colon < 0 ? QString() : line.left(colon).trimmed(), text.left(1000)});
+    }
+    if (inserting()) {
+        // A new article's rows are held in its grid until OK stores it.
+        ui::runUserAction(host().ui, [&] {
+            engine::Table &rows = *m_tecnici;
+            rows.disableControls();
+            const struct Enable {
+                engine::Table &t;
+                ~Enable() { t.enableControls(); }
+            } enable{rows};
+            if (rows.isEditing())
+                rows.cancel();
+            for (rows.first(); !rows.isEmpty();)
+                rows.remove();
+            int riga = 0;
+            for (const auto &[classe, text] : std::as_const(sheet)) {
+                rows.append();
+                rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
+                rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
+                rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text);
+                rows.post();
+            }
+            rows.first();
+        });
+        return;
+    }
     const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
     if (code.isEmpty())
         return;
-    const QStringList lines = TechnicalText->toPlainText().split(QLatin1Char('\n'));
     engine::Database &db = host().dati->database();
     ui::runUserAction(host().ui, [&] {
         // The article's rows are replaced by the lines, all or none.
@@ -643,19 +681,12 @@ void TFNProdotto::btnGoClick()
         rows.setIndexName(kArticleCode);
         rows.open();
         int riga = 0;
-        for (const QString &line : lines) {
-            if (line.trimmed().isEmpty())
-                continue;
-            const int colon = line.indexOf(QLatin1Char(':'));
-            QString classe = colon < 0 ? QString() : line.left(colon).trimmed();
-            QString text = (colon < 0 ? line : line.mid(colon + 1)).trimmed();
-            if (text.endsWith(QLatin1Char('.')))
-                text.chop(1);
+        for (const auto &[classe, text] : std::as_const(sheet)) {
             rows.append();
             rows.fieldByName(kArticleCode).setValue(code);
             rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
             rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
-            rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text.left(1000));
+            rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text);
             rows.post();
         }
         rows.close();
@@ -666,7 +697,8 @@ void TFNProdotto::btnGoClick()
 
 void TFNProdotto::BitBtn4Click()
 {
-    if (!m_alternativi)
+    // The group is closed over stored articles: a new one takes part once OK stored it.
+    if (!m_alternativi || inserting())
         return;
     const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
     if (code.isEmpty())
@@ -735,14 +767,16 @@ void TFNProdotto::BitBtn1Click()
         }
     }
     // The article, its pending connections and the pages' rows: all or none.
+    // A new article's rows were held by the pages' tables: its post writes
+    // them with its code.
     const bool saved = ui::runUserAction(host().ui, [&] {
         engine::Transaction tx(d.database());
         beforePost();
         const QString code = ds->fieldByName(kArticleCode).asString().trimmed();
-        if (ds->isEditing())
-            ds->post();
         for (const SupplierArticle &a : PendingConnections)
             m_connections->AddConnection(code, a);
+        if (ds->isEditing())
+            ds->post();
         for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Connessioni),
                                    static_cast<engine::Dataset *>(m_tecnici.get()),
                                    static_cast<engine::Dataset *>(m_alternativi.get()),
@@ -769,9 +803,28 @@ void TFNProdotto::BitBtn2Click()
     MasterCard::BitBtn2Click();
 }
 
+void TFNProdotto::updateArticleCommands()
+{
+    // One article per card: a new one comes from the list or a drop, and a
+    // new article is stored by OK alone, after its code is checked, so the
+    // navigator neither starts another nor stores or leaves the new one.
+    using Nav = ui::DBNavigator;
+    Nav::Buttons visible = Nav::AllButtons;
+    if (Navigator->dataSource() == dataSource()) {
+        visible &= ~Nav::Buttons(Nav::Insert);
+        if (inserting())
+            visible &= ~(Nav::MoveButtons | Nav::Post | Nav::Refresh);
+    }
+    if (Navigator->visibleButtons() != visible)
+        Navigator->setVisibleButtons(visible);
+    if (BitBtn4)
+        BitBtn4->setEnabled(!inserting());
+}
+
 void TFNProdotto::setNavigatorTarget(engine::DataSource *source)
 {
     Navigator->setDataSource(source);
+    updateArticleCommands();
     const auto paint = [](QWidget *w, bool on) {
         w->setStyleSheet(on ? QStringLiteral("QTableView { background-color: #00ffff; }") : QString());
     };

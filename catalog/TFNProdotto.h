@@ -44,8 +44,9 @@ QString PadZeros(const QString &text, int width);
 // description and, where their tables exist, the technical sheet and the
 // alternative and accessory articles.
 //
-// Connections made while the article is new are kept until OK, which saves
-// the article and them in one transaction; "&Annulla" leaves neither.
+// Connections and rows of the pages made while the article is new are kept
+// until OK, which saves the article and them in one transaction; "&Annulla"
+// leaves none of them.
 class TFNProdotto : public MasterCard {
     Q_OBJECT
 public:
@@ -106,6 +107,8 @@ private:
     bool inserting() const;
     void refreshPending();
     void setNavigatorTarget(engine::DataSource *source);
+    // The navigator's buttons and "Check P.A." for the article's state.
+    void updateArticleCommands();
 
     std::unique_ptr<engine::DataSource> m_categoriesSource, m_linksSource, m_supplierSource, m_vatSource;
     std::unique_ptr<engine::Table> m_tecnici, m_alternativi, m_accessori;

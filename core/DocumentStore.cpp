@@ -21,6 +21,7 @@
 #include "platform/UserInteraction.h"
 
 #include <memory>
+#include <utility>
 
 namespace core {
 
@@ -1054,6 +1055,15 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
         if (engine::Field *f = targetLines.findField(QString::fromLatin1(name)))
             f->setValue(v);
     };
+    // What a selective import that takes no line puts back: the working copy,
+    // its counter, the session's flags and what waits for the save.
+    const int counterBefore = lineCounter;
+    const bool modificatoBefore = m_session.Modificato();
+    const bool calcolatoBefore = m_session.Calcolato();
+    const std::optional<PendingSource> pendingBefore =
+        m_pending.contains(source) ? std::optional<PendingSource>(m_pending.value(source)) : std::nullopt;
+    const engine::Bookmark currentBefore = targetLines.bookmark();
+    QList<engine::Bookmark> referenceLines;
     if (addReference) {
         for (int i = 0; i < 2; ++i) {
             lineCounter += 100;
@@ -1071,6 +1081,7 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
                                           + (src->data.isValid() ? src->data.toString(QStringLiteral("dd/MM/yyyy"))
                                                                  : QString())));
             targetLines.post();
+            referenceLines << targetLines.bookmark();
         }
     }
     m_session.SetModificato(true);
@@ -1085,9 +1096,27 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
         }
     }
     if (selective) {
+        const int linesBefore = targetLines.recordCount();
+        const qsizetype takenBefore = m_pending[source].lines.size();
         if (selectiveImport)
             selectiveImport({source, sourceTypeDescription, targetCurrency, sourceVatInclusive, defaultCounterAccount,
                              markImported});
+        if (targetLines.recordCount() == linesBefore && m_pending[source].lines.size() == takenBefore) {
+            // Nothing taken ("Annulla" or no line chosen): the reference lines
+            // go again, never having been part of the document.
+            dropAppendedLines(targetLines, referenceLines);
+            if (currentBefore.valid && targetLines.bookmarkValid(currentBefore))
+                targetLines.gotoBookmark(currentBefore);
+            lineCounter = counterBefore;
+            m_session.SetModificato(modificatoBefore);
+            m_session.SetCalcolato(calcolatoBefore);
+            if (pendingBefore)
+                m_pending[source] = *pendingBefore;
+            else
+                m_pending.remove(source);
+            refreshBrowsing();
+            return;
+        }
     } else {
         engine::MemTable lines(m_db);
         lines.setName(QStringLiteral("QImportLines"));
@@ -1132,6 +1161,28 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
     pending.selective = pending.selective || selective;
     pending.markImported = pending.markImported || markImported;
     refreshBrowsing();
+}
+
+void DocumentStore::dropAppendedLines(engine::Dataset &lines, const QList<engine::Bookmark> &appended)
+{
+    // Lines never stored leave at once: not marked for the save's deletion,
+    // not asked about.
+    const engine::Dataset::NotifyEvent beforeDelete = std::exchange(lines.beforeDelete, nullptr);
+    const engine::Dataset::NotifyEvent afterDelete = std::exchange(lines.afterDelete, nullptr);
+    const struct Restore {
+        engine::Dataset &d;
+        const engine::Dataset::NotifyEvent &before, &after;
+        ~Restore()
+        {
+            d.beforeDelete = before;
+            d.afterDelete = after;
+        }
+    } restore{lines, beforeDelete, afterDelete};
+    for (const engine::Bookmark &b : appended)
+        if (lines.bookmarkValid(b)) {
+            lines.gotoBookmark(b);
+            lines.remove();
+        }
 }
 
 void DocumentStore::TakeSourceLine(qint64 source, double riga)

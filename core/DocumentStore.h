@@ -15,6 +15,7 @@
 namespace engine {
 class Database;
 class Dataset;
+struct Bookmark;
 class RecordLocks;
 } // namespace engine
 
@@ -168,6 +169,8 @@ public:
 private:
     struct Header;
     std::optional<Header> readHeader(qint64 numero);
+    // Removes lines appended to the working copy by this import.
+    static void dropAppendedLines(engine::Dataset &lines, const QList<engine::Bookmark> &appended);
     QString lockKeyOf(qint64 rowid) const;
     bool holdsHeader(qint64 numero, qint64 rowid);
     void positionHeader(qint64 numero);

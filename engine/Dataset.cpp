@@ -780,6 +780,7 @@ void Dataset::startNew(bool append)
     if (beforeScroll)
         beforeScroll(*this);
     m_appending = append;
+    ++m_insertSerial;
     m_edit = blankRecord();
     m_modified = false;
     setState(State::Insert);
@@ -853,15 +854,9 @@ void Dataset::post()
     if (m_state != State::Edit && m_state != State::Insert)
         return;
     requestUpdateRecord();
-    if (beforePost)
+    if (beforePost && !holdsRows())
         beforePost(*this);
-    for (int i = 0; i < m_dataFieldCount; ++i) {
-        const Field &f = field(i);
-        if (f.isRequired() && (m_edit.values[size_t(i)].isNull()
-                               || (isTextType(f.type()) && m_edit.values[size_t(i)].toString().trimmed().isEmpty())))
-            throw EngineError(QStringLiteral("Il campo %1 deve avere un valore.").arg(f.displayLabel()),
-                              EngineError::Kind::Constraint);
-    }
+    checkRequired();
     qint64 rowid = 0;
     // The row as now stored, when the store knows it without a read.
     std::optional<Record> stored;
@@ -890,6 +885,43 @@ void Dataset::post()
     emitCurrentChanged();
     if (afterPost)
         afterPost(*this);
+}
+
+void Dataset::checkRequired() const
+{
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        const Field &f = field(i);
+        if (f.isRequired() && (m_edit.values[size_t(i)].isNull()
+                               || (isTextType(f.type()) && m_edit.values[size_t(i)].toString().trimmed().isEmpty())))
+            throw EngineError(QStringLiteral("Il campo %1 deve avere un valore.").arg(f.displayLabel()),
+                              EngineError::Kind::Constraint);
+    }
+}
+
+qint64 Dataset::writeHeldRecord(Record record)
+{
+    requireActive();
+    if (m_state != State::Browse)
+        throw EngineError(QStringLiteral("Operazione non ammessa durante una modifica (%1).").arg(objectName()));
+    // The record is the one being posted while its handlers run, then the
+    // dataset is back where it stood, whatever happens.
+    record.rowid = 0;
+    m_edit = std::move(record);
+    m_modified = true;
+    m_state = State::Insert;
+    const struct Back {
+        Dataset &d;
+        ~Back()
+        {
+            d.m_edit = Record();
+            d.m_modified = false;
+            d.m_state = State::Browse;
+        }
+    } back{*this};
+    if (beforePost)
+        beforePost(*this);
+    checkRequired();
+    return storeInsert(m_edit);
 }
 
 void Dataset::cancel()

@@ -112,6 +112,9 @@ public:
     // the end) rather than insert() (at the current position).
     bool isAppending() const { return m_appending; }
     void appendRecord(const QVariantList &values);
+    // Counts the records started by append() or insert(): a record being
+    // inserted is the same one while this stays the same.
+    quint64 insertSerial() const { return m_insertSerial; }
 
     // Moves to the first record from the start whose fields equal the values.
     bool locate(const QString &keyFields, const QVariantList &values, int options = 0);
@@ -242,6 +245,14 @@ protected:
     // from its master), by field index: set before onNewRecord, also in
     // read-only fields, and no change of the person's.
     virtual std::vector<std::pair<int, QVariant>> newRecordValues() const { return {}; }
+    // Whether a post only keeps the record aside for now (the rows of a
+    // master not yet stored): beforePost then waits until the record is
+    // written, through writeHeldRecord().
+    virtual bool holdsRows() const { return false; }
+    // Writes a record kept aside to the store as its post would: beforePost
+    // on it, its required fields, the store's insert. The dataset is in
+    // browse state and stays so, on the record where it stands.
+    qint64 writeHeldRecord(Record record);
 
     // For subclasses that define their data fields.
     Field &addDataField(const FieldDef &def);
@@ -290,6 +301,8 @@ private:
     std::vector<Record> fetchFiltered(const Record *from, bool forward, int limit);
 
     void startNew(bool append);
+    // Throws when a required field of the record being posted is empty.
+    void checkRequired() const;
     Record blankRecord() const;
     void emitRecordChanged(int field);
     void emitStateChanged();
@@ -319,6 +332,7 @@ private:
     Record *m_calcRecord = nullptr; // the record whose calculated fields are computed
     bool m_modified = false;
     bool m_appending = false;
+    quint64 m_insertSerial = 0;
     bool m_filtered = false;
     bool m_readOnly = false;
     bool m_autoCalcFields = true;

@@ -2,6 +2,7 @@
 
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
+#include "engine/Statement.h"
 #include "engine/TableStore.h"
 #include "engine/WriteRules.h"
 
@@ -192,6 +193,12 @@ void Table::openFields()
 
 void Table::closeStore()
 {
+    if (m_holding) {
+        m_holding = false;
+        m_held.clear();
+        if (Table *t = masterTable())
+            t->m_holders.removeAll(this);
+    }
     m_writers.clear();
     m_allFields.clear();
     m_openRead.reset();
@@ -386,6 +393,19 @@ std::vector<Record> Table::fetchPage(const Record *from, bool forward, int limit
         std::optional<ReadTransaction> &read;
         ~EndOpenRead() { read.reset(); }
     } endOpenRead{m_openRead};
+    if (m_holding) {
+        std::vector<Record> rows;
+        int i = forward ? 0 : int(m_held.size()) - 1;
+        if (from) {
+            const int at = heldIndex(from->rowid);
+            if (at < 0)
+                return rows;
+            i = forward ? at + 1 : at - 1;
+        }
+        for (; i >= 0 && i < int(m_held.size()) && int(rows.size()) < limit; i += forward ? 1 : -1)
+            rows.push_back(heldView(m_held[size_t(i)]));
+        return rows;
+    }
     const Where base = baseWhere();
     if (!from)
         return select(base, forward, limit);
@@ -432,16 +452,28 @@ std::vector<Record> Table::fetchPage(const Record *from, bool forward, int limit
 
 std::vector<Record> Table::fetchAt(int offset, int limit)
 {
+    if (m_holding) {
+        std::vector<Record> rows;
+        for (int i = std::max(offset, 0); i < int(m_held.size()) && int(rows.size()) < limit; ++i)
+            rows.push_back(heldView(m_held[size_t(i)]));
+        return rows;
+    }
     return select(baseWhere(), true, limit, offset);
 }
 
 int Table::countRows()
 {
+    if (m_holding)
+        return int(m_held.size());
     return count(baseWhere());
 }
 
 int Table::countBefore(const Record &record)
 {
+    if (m_holding) {
+        const int at = heldIndex(record.rowid);
+        return at < 0 ? int(m_held.size()) : at;
+    }
     const Where base = baseWhere();
     ReadTransaction read(m_db); // the parts counted as one snapshot
     int n = 0;
@@ -456,6 +488,12 @@ int Table::countBefore(const Record &record)
 
 std::optional<Record> Table::fetchRow(qint64 rowid)
 {
+    if (m_holding) {
+        const int at = heldIndex(rowid);
+        if (at < 0)
+            return std::nullopt;
+        return heldView(m_held[size_t(at)]);
+    }
     Where w = baseWhere();
     w.sql = joinAnd({w.sql, QStringLiteral("rowid = ?")});
     w.params << rowid;
@@ -480,6 +518,43 @@ RowWriter &Table::writerFor(const QList<int> &fields)
 }
 
 qint64 Table::storeInsert(const Record &record)
+{
+    if (m_holding) {
+        if (holdingStillValid()) {
+            Record row = record;
+            row.rowid = ++m_lastHeldId;
+            row.readStamp = -1;
+            m_held.push_back(std::move(row));
+            return m_lastHeldId;
+        }
+        stopHolding(); // the master's new record is gone: the row goes by its own key
+    }
+    requireMasterKey(record);
+    // The rows held for this new record: the row typed last joins them,
+    // and all are written with the record or none.
+    QList<Table *> holders;
+    for (const QPointer<Table> &d : std::as_const(m_holders))
+        if (d && d->m_holding && d->m_holdingFor == insertSerial() && d->isActive())
+            holders << d.data();
+    for (Table *d : std::as_const(holders))
+        if (d->isEditing())
+            d->checkBrowseMode();
+    bool anyHeld = false;
+    for (Table *d : std::as_const(holders))
+        anyHeld = anyHeld || !d->m_held.empty();
+    if (!anyHeld)
+        return insertRow(record);
+    Transaction tx(m_db);
+    const qint64 rowid = insertRow(record);
+    for (Table *d : std::as_const(holders))
+        d->writeHeldRows(*this, rowid);
+    tx.commit();
+    for (Table *d : std::as_const(holders))
+        d->m_held.clear();
+    return rowid;
+}
+
+qint64 Table::insertRow(const Record &record)
 {
     if (m_allFields.size() != dataFieldCount()) {
         m_allFields.clear();
@@ -508,12 +583,29 @@ bool valueChanged(const QVariant &a, const QVariant &b)
 
 void Table::storeUpdate(const Record &before, const Record &after)
 {
+    if (m_holding) {
+        const int at = heldIndex(before.rowid);
+        if (at < 0)
+            throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
+                              EngineError::Kind::NotFound);
+        Record row = after;
+        row.rowid = before.rowid;
+        row.readStamp = -1;
+        m_held[size_t(at)] = std::move(row);
+        return;
+    }
     // Only the fields this edit changed are written, so two workstations that
     // change different fields of one row do not undo each other's work.
     QList<int> changed;
     for (int i = 0; i < dataFieldCount(); ++i)
         if (valueChanged(before.values[size_t(i)], after.values[size_t(i)]))
             changed << i;
+    // A row is not taken away from its master's record by emptying its key.
+    for (size_t i = 0; m_master && i < m_key.size() && i < size_t(m_masterFields.size()); ++i)
+        if (changed.contains(m_key[i].field)) {
+            requireMasterKey(after);
+            break;
+        }
     if (changed.isEmpty()) {
         if (!fetchRow(before.rowid))
             throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
@@ -548,6 +640,12 @@ std::optional<Record> Table::storedUpdate(const Record &before, const Record &af
 
 void Table::storeDelete(const Record &record)
 {
+    if (m_holding) {
+        const int at = heldIndex(record.rowid);
+        if (at >= 0)
+            m_held.erase(m_held.begin() + at);
+        return;
+    }
     // The field list spares the writer a look-up of the stored columns, which a
     // table defined at run time does not have in the catalogue.
     if (m_allFields.size() != dataFieldCount()) {
@@ -564,6 +662,21 @@ bool Table::findKey(const QVariantList &key)
     const std::vector<QVariant> k = storedKey(key);
     if (k.empty())
         return false;
+    if (m_holding) {
+        for (const Record &held : m_held) {
+            const Record row = heldView(held);
+            bool same = true;
+            for (size_t i = 0; same && i < k.size(); ++i) {
+                const QVariant &v = row.values[size_t(m_key[i].field)];
+                same = isNullValue(v) == isNullValue(k[i]) && (isNullValue(v) || v == k[i]);
+            }
+            if (same) {
+                doScroll([this, &row] { positionOnRow(row); });
+                return true;
+            }
+        }
+        return false;
+    }
     Where w = baseWhere();
     QStringList parts{w.sql};
     for (size_t i = 0; i < k.size(); ++i) {
@@ -581,6 +694,11 @@ bool Table::findKey(const QVariantList &key)
 void Table::findNearest(const QVariantList &key)
 {
     requireBrowseForSeek();
+    if (m_holding) {
+        // The held rows keep the order they were typed in.
+        first();
+        return;
+    }
     std::vector<QVariant> k = storedKey(key);
     const Where base = baseWhere();
     std::vector<Record> rows;
@@ -709,6 +827,8 @@ void Table::reopenRows()
 
 void Table::setMasterSource(DataSource *master, const QString &masterFields)
 {
+    if (m_holding)
+        stopHolding();
     if (m_master)
         disconnect(m_master, nullptr, this, nullptr);
     m_master = master;
@@ -734,6 +854,15 @@ void Table::masterChanged()
     if (!m_master || m_selectList.isEmpty())
         return;
     Dataset *master = m_master->dataset();
+    if (Table *t = masterTable(); t && t->isActive() && t->state() == State::Insert) {
+        // A new record: its rows are held until it is stored, whatever is
+        // typed in its key meanwhile.
+        if (!m_holding || m_holdingFor != t->insertSerial())
+            startHolding(*t);
+        return;
+    }
+    if (m_holding)
+        stopHolding();
     QVariantList key;
     if (master && master->isActive()) {
         for (const QString &f : m_masterFields)
@@ -760,6 +889,107 @@ std::vector<std::pair<int, QVariant>> Table::newRecordValues() const
     for (size_t i = 0; i < m_key.size() && i < size_t(m_masterFields.size()); ++i)
         values.emplace_back(m_key[i].field, master->fieldByName(m_masterFields[int(i)]).value());
     return values;
+}
+
+Table *Table::masterTable() const
+{
+    return m_master ? qobject_cast<Table *>(m_master->dataset()) : nullptr;
+}
+
+bool Table::holdingStillValid() const
+{
+    const Table *t = masterTable();
+    return t && t->isActive() && t->state() == State::Insert && t->insertSerial() == m_holdingFor;
+}
+
+void Table::startHolding(Table &master)
+{
+    if (m_holding)
+        stopHolding();
+    // A row left pending belongs to the record shown before: it goes with its key.
+    if (isActive())
+        checkBrowseMode();
+    m_holding = true;
+    m_holdingFor = master.insertSerial();
+    m_held.clear();
+    if (!master.m_holders.contains(this))
+        master.m_holders.append(this);
+    if (isActive())
+        reopenRows();
+}
+
+void Table::stopHolding()
+{
+    // Rows still held belong to a record that was not stored: they go with it.
+    if (isActive() && isEditing())
+        cancel();
+    m_holding = false;
+    m_held.clear();
+    if (Table *t = masterTable())
+        t->m_holders.removeAll(this);
+}
+
+int Table::heldIndex(qint64 rowid) const
+{
+    for (size_t i = 0; i < m_held.size(); ++i)
+        if (m_held[i].rowid == rowid)
+            return int(i);
+    return -1;
+}
+
+Record Table::heldView(const Record &row) const
+{
+    // Shown with the key of the master's record as typed so far.
+    Record out = row;
+    const Dataset *master = m_master ? m_master->dataset() : nullptr;
+    if (master && master->isActive())
+        for (size_t i = 0; i < m_key.size() && i < size_t(m_masterFields.size()); ++i) {
+            const QVariant v = master->fieldByName(m_masterFields[int(i)]).value();
+            out.values[size_t(m_key[i].field)] = isNullValue(v) ? QVariant() : field(m_key[i].field).normalized(v);
+        }
+    return out;
+}
+
+void Table::writeHeldRows(const Table &master, qint64 masterRowid)
+{
+    // The master's key as it was stored.
+    QStringList cols;
+    for (const QString &f : std::as_const(m_masterFields))
+        cols << Database::quoteId(master.fieldByName(f).name());
+    Statement st = m_db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(cols.join(QLatin1Char(',')), master.m_from));
+    st.bind(1, masterRowid);
+    if (!st.next())
+        throw EngineError(QStringLiteral("Record principale non trovato."), EngineError::Kind::NotFound);
+    QVariantList key;
+    for (int i = 0; i < m_masterFields.size(); ++i)
+        key << WriteRules::fromStorage(master.fieldByName(m_masterFields[i]).def(), st.value(i));
+    m_holding = false;
+    try {
+        for (const Record &held : m_held) {
+            Record row = held;
+            for (size_t i = 0; i < m_key.size() && i < size_t(key.size()); ++i)
+                row.values[size_t(m_key[i].field)] =
+                    isNullValue(key[int(i)]) ? QVariant() : field(m_key[i].field).normalized(key[int(i)]);
+            writeHeldRecord(std::move(row));
+        }
+    } catch (...) {
+        m_holding = true;
+        throw;
+    }
+    m_holding = true;
+}
+
+void Table::requireMasterKey(const Record &record) const
+{
+    if (!m_master)
+        return;
+    for (size_t i = 0; i < m_key.size() && i < size_t(m_masterFields.size()); ++i) {
+        const QVariant &v = record.values[size_t(m_key[i].field)];
+        if (isNullValue(v) || (isTextType(field(m_key[i].field).type()) && v.toString().trimmed().isEmpty()))
+            throw EngineError(QStringLiteral("Impossibile registrare la riga: manca il codice della scheda a cui appartiene."),
+                              EngineError::Kind::Constraint);
+    }
 }
 
 void Table::emptyTable()

@@ -5,6 +5,8 @@
 #include "engine/RowWriter.h"
 #include "engine/TableDef.h"
 
+#include <QPointer>
+
 #include <map>
 #include <memory>
 
@@ -47,7 +49,15 @@ public:
     // Detail of a master: the rows whose leading index fields equal the
     // master's fields (";"-separated), following the master's current record.
     // A row started in the detail takes those fields from the master, so
-    // that it belongs to the master's record once posted.
+    // that it belongs to the master's record once posted. No row is written
+    // without those fields: a row whose linked fields are empty is refused.
+    //
+    // While the master (a table) is inserting a record, the rows posted in
+    // the detail are held aside, not written: they are written with the
+    // master's key in the master's own post, in one transaction, and dropped
+    // when the master's new record is cancelled. So the rows typed for a new
+    // record belong to it whatever was typed first, and nothing of it is left
+    // when it is not stored.
     void setMasterSource(DataSource *master, const QString &masterFields);
     DataSource *masterSource() const { return m_master; }
 
@@ -59,6 +69,9 @@ public:
     // Deletes every row of the table.
     void emptyTable();
 
+    // Whether the rows shown are held for the master's new record.
+    bool isHoldingRows() const { return m_holding; }
+
     bool canModify() const override { return true; }
 
 protected:
@@ -67,8 +80,11 @@ protected:
     int countRows() override;
     int countBefore(const Record &record) override;
     std::optional<Record> fetchRow(qint64 rowid) override;
-    qint64 storeStamp() const override { return m_db.transactionStamp(); }
-    bool storeShowsEveryRow() const override { return m_range.sql.isEmpty() && m_condition.sql.isEmpty(); }
+    qint64 storeStamp() const override { return m_holding ? -1 : m_db.transactionStamp(); }
+    bool storeShowsEveryRow() const override
+    {
+        return !m_holding && m_range.sql.isEmpty() && m_condition.sql.isEmpty();
+    }
     qint64 storeInsert(const Record &record) override;
     void storeUpdate(const Record &before, const Record &after) override;
     std::optional<Record> storedUpdate(const Record &before, const Record &after, qint64 stampBefore) override;
@@ -76,6 +92,7 @@ protected:
     void openStore() override;
     void closeStore() override;
     std::vector<std::pair<int, QVariant>> newRecordValues() const override;
+    bool holdsRows() const override { return m_holding; }
     // Ends the read that openStore() starts for the first page (when a
     // subclass's opening fails before that page is read).
     void endOpenRead() { m_openRead.reset(); }
@@ -103,6 +120,18 @@ private:
     std::vector<QVariant> keyOf(const Record &record) const;
     std::vector<QVariant> storedKey(const QVariantList &key) const;
     void masterChanged();
+    // Rows held for the master's new record (see setMasterSource()).
+    Table *masterTable() const;
+    bool holdingStillValid() const;
+    void startHolding(Table &master);
+    void stopHolding();
+    int heldIndex(qint64 rowid) const;
+    Record heldView(const Record &row) const;
+    // Writes the held rows with the key of the master's row just inserted.
+    void writeHeldRows(const Table &master, qint64 masterRowid);
+    // Refuses a row whose fields linked to the master are empty.
+    void requireMasterKey(const Record &record) const;
+    qint64 insertRow(const Record &record);
     void reopenRows();
     void requireBrowseForSeek();
     void reorder();
@@ -126,6 +155,12 @@ private:
     Where m_condition;
     DataSource *m_master = nullptr;
     QStringList m_masterFields;
+    bool m_holding = false;
+    quint64 m_holdingFor = 0; // the master's insert serial
+    std::vector<Record> m_held;
+    qint64 m_lastHeldId = 0;
+    // Details holding rows for this table's record being inserted.
+    QList<QPointer<Table>> m_holders;
     // Writers by the data fields they write, kept while open.
     std::map<QList<int>, std::unique_ptr<RowWriter>> m_writers;
     QList<int> m_allFields;

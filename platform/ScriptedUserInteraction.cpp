@@ -47,6 +47,16 @@ std::optional<bool> ScriptedUserInteraction::askYesNoCancel(const QString &text)
     return reply;
 }
 
+std::optional<bool> ScriptedUserInteraction::askYesNoOrLeave(const QString &text)
+{
+    if (yesNoCancelAnswers.empty())
+        return answer(text, Shown::YesNo);
+    shown.append({Shown::Question, text, Shown::YesNo});
+    const auto reply = yesNoCancelAnswers.front();
+    yesNoCancelAnswers.pop_front();
+    return reply;
+}
+
 ScriptedUserInteraction::Shown::Buttons ScriptedUserInteraction::lastButtons() const
 {
     for (auto it = shown.crbegin(); it != shown.crend(); ++it)

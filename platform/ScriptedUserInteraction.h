@@ -27,6 +27,9 @@ public:
     bool askWarningYesNo(const QString &text) override;
     // Answers from yesNoCancelAnswers (no value: Cancel), Cancel when empty.
     std::optional<bool> askYesNoCancel(const QString &text) override;
+    // Records a Yes/No question; answers from yesNoCancelAnswers while it
+    // holds any (no value: left unanswered), else from yesNoAnswers.
+    std::optional<bool> askYesNoOrLeave(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;

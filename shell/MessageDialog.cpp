@@ -76,8 +76,16 @@ int MessageDlg(QWidget *parent, const QString &text, int type, int buttons)
         if (result == all.first())
             box->setDefaultButton(button);
     }
+    if (buttons & mbLeave) {
+        // Escape and the close button go to a button not shown, not to No.
+        QPushButton *leave = box->addButton(ButtonCaption(mrCancel), QMessageBox::RejectRole);
+        leave->setObjectName(QStringLiteral("Leave"));
+        leave->hide();
+        results.insert(leave, mrCancel);
+        box->setEscapeButton(leave);
+    }
     box->exec();
-    const int cancelled = all.contains(mrCancel) ? int(mrCancel) : int(mrNone);
+    const int cancelled = all.contains(mrCancel) || (buttons & mbLeave) ? int(mrCancel) : int(mrNone);
     if (!box)
         return cancelled;
     const int result = results.value(box->clickedButton(), cancelled);
@@ -97,6 +105,10 @@ bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, 
 
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons)
 {
+    if ((buttons & mbYes) && (buttons & mbLeave)) {
+        const std::optional<bool> answer = ui.askYesNoOrLeave(text);
+        return !answer ? mrCancel : *answer ? mrYes : mrNo;
+    }
     if (buttons & mbYes) {
         const bool yes = type == mtWarning ? ui.askWarningYesNo(text) : ui.askYesNo(text);
         return yes ? mrYes : mrNo;
@@ -130,6 +142,16 @@ void PlainDialogs::showMessage(const QString &text)
 std::optional<bool> PlainDialogs::askYesNoCancel(const QString &text)
 {
     const int result = MessageDlg(m_parent, text, mtConfirmation, mbYesNoCancel);
+    if (result == mrYes)
+        return true;
+    if (result == mrNo)
+        return false;
+    return std::nullopt;
+}
+
+std::optional<bool> PlainDialogs::askYesNoOrLeave(const QString &text)
+{
+    const int result = MessageDlg(m_parent, text, mtConfirmation, mbYesNo | mbLeave);
     if (result == mrYes)
         return true;
     if (result == mrNo)

@@ -21,6 +21,9 @@ enum MsgDlgButton {
     mbAbort = 0x10,
     mbRetry = 0x20,
     mbIgnore = 0x40,
+    // No button: Escape and the box's close button leave the question
+    // unanswered (mrCancel) instead of answering No.
+    mbLeave = 0x80,
 };
 inline constexpr int mbYesNo = mbYes | mbNo;
 inline constexpr int mbYesNoCancel = mbYes | mbNo | mbCancel;
@@ -43,7 +46,8 @@ bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, 
 
 // The answer of a user-interaction service to a message of a kind with a set
 // of buttons: OK for a message, Yes/No for a question (a warning's Yes/No as
-// such), OK/Cancel for a confirmation, Retry/Cancel for a retry offer.
+// such), OK/Cancel for a confirmation, Retry/Cancel for a retry offer; a
+// Yes/No that may be left gives mrCancel when it is.
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons);
 
 // The user interaction of plain dialogs, for code that has no main window
@@ -64,6 +68,7 @@ public:
     bool askOkCancel(const QString &text) override;
     bool askWarningYesNo(const QString &text) override;
     std::optional<bool> askYesNoCancel(const QString &text) override;
+    std::optional<bool> askYesNoOrLeave(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;

@@ -1366,10 +1366,14 @@ bool TFTarvello::FormCloseQuery()
     Session &s = m_session;
     // 1. A changed document: saved on request. A save that fails keeps the
     //    program running with everything open, so nothing is lost; the next
-    //    close asks again.
+    //    close asks again. The question left unanswered (Escape, its close
+    //    button) keeps the program running with the document as it is.
     if (s.Modificato()) {
-        if (AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo)
-            == mrYes) {
+        const int answer =
+            AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo | mbLeave);
+        if (answer != mrYes && answer != mrNo)
+            return false;
+        if (answer == mrYes) {
             bool saved = false;
             try {
                 if (!m_documents.saveDocument)

@@ -226,7 +226,8 @@ void DBNavigator::updateButtons()
 void DBNavigator::clickButton(Button which)
 {
     Dataset *ds = dataset();
-    if (!ds || !ds->isActive())
+    // A button not shown cannot be pressed.
+    if (!ds || !ds->isActive() || !m_visible.testFlag(which))
         return;
     runUserAction(m_ui, [&] {
         switch (which) {

@@ -521,6 +521,49 @@ TEST(FormGuidedEntry, ANewCausalIsTypedFromItsCodeWhateverStartedIt)
               "24 ALTRA|25 ALTRA2|26 ALTRA3|30 Pagamento fornitore");
 }
 
+// A template line made for a new causal before its number is typed belongs
+// to the causal once OK stores it; closing the window leaves neither.
+TEST(FormGuidedEntry, ALineMadeForANewCausalIsStoredWithItOrNotAtAll)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "OK" : "closed");
+        GuidedFixture f;
+        engine::Database &db = f.ws->db;
+        const int lines = count(db, "SELECT COUNT(*) FROM Causale");
+        accounting::TFCausali c(f.window->dm(), &f.ws->ui);
+        c.show();
+        c.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&c));
+        ui::DBGrid *grid = c.DBGrid1;
+        QTest::mouseClick(c.Navigator1->button(ui::DBNavigator::Insert), Qt::LeftButton);
+        // The line first: an account picked for the Dare side.
+        c.Pages->setCurrentIndex(1);
+        c.pickAccount = [](const QString &) { return std::optional<QString>("15-1"); };
+        QTest::mouseClick(c.BDare, Qt::LeftButton);
+        EXPECT_EQ(c.DBGrid2->model()->rowCount(), 1);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale"), lines) << "nothing stored before the causal";
+        // Then the causal's number and description.
+        c.Pages->setCurrentIndex(0);
+        grid->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == grid; }));
+        for (const QString &text : {QStringLiteral("45"), QStringLiteral("\t"), QStringLiteral("NUOVA")})
+            for (const QChar ch : text)
+                QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (ok)
+            QTest::mouseClick(c.BOk, Qt::LeftButton);
+        else
+            c.close();
+        EXPECT_FALSE(c.isVisible());
+        EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM TutteCausali WHERE Causale = 45 AND Descr = 'NUOVA'"), ok ? 1 : 0);
+        EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(Dare, '|') FROM Causale WHERE Causale = 45").toString(),
+                  ok ? QStringLiteral("15-1") : QString());
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale"), lines + (ok ? 1 : 0));
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Causale WHERE Causale IS NULL"), 0) << "no orphan lines";
+    }
+}
+
 // The template lines' grid may add rows (its navigator offers insert): Down
 // on the last line starts one for the causal shown, Escape drops it.
 TEST(FormGuidedEntry, DownOnTheLastTemplateLineStartsANewOne)

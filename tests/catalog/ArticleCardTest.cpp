@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QToolButton>
@@ -359,6 +360,135 @@ TEST_F(ArticleCard, RowsTypedInTheDetailGridsBelongToTheArticle)
         EXPECT_EQ(scalar(QLatin1String(g.stored)).toString(), expected.join('|'));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODICE IS NULL").arg(QLatin1String(g.table))), 0)
             << "no orphan rows";
+    }
+}
+
+// A new article from the "Magazzino" list, left with OK (true) or "&Annulla".
+class NewArticleCard : public ArticleCard, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(OkOrAnnulla, NewArticleCard, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "OK" : "Annulla"; });
+
+// Rows typed in a new article's pages before its code belong to it once OK
+// stores it; "&Annulla" leaves neither the article nor any of its rows.
+TEST_P(NewArticleCard, RowsTypedBeforeItsCodeAreStoredWithItOrNotAtAll)
+{
+    const struct {
+        const char *grid, *table;
+        QStringList cells; // typed from the first editable cell
+        const char *stored;
+    } grids[] = {
+        {"GridTecnici", "dtecnici", {"1", "COLORE", "BIANCO"},
+         "SELECT group_concat(RIGA || ':' || CLASSE || '=' || DESCRIZION, '|') FROM dtecnici WHERE CODICE = 'NUOVO1'"},
+        {"GridAlternativi", "Prod_Alt", {"INTER1P"},
+         "SELECT group_concat(CODICEALT, '|') FROM Prod_Alt WHERE CODICE = 'NUOVO1'"},
+        {"GridAccessori", "Prod_Acc", {"LED18"},
+         "SELECT group_concat(CODICEACC, '|') FROM Prod_Acc WHERE CODICE = 'NUOVO1'"},
+    };
+    const bool ok = GetParam();
+    {
+        startCatalog();
+        const int before = count(QStringLiteral("SELECT COUNT(*) FROM dtecnici")) + count(QStringLiteral("SELECT COUNT(*) FROM Prod_Alt"))
+                         + count(QStringLiteral("SELECT COUNT(*) FROM Prod_Acc"));
+        drivers.push_back([&](QDialog &list) {
+            drivers.push_back([&](QDialog &card) {
+                auto &c = static_cast<catalog::TFNProdotto &>(card);
+                ASSERT_TRUE(c.HasOptionalPages());
+                card.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+                const auto press = [](Qt::Key key) {
+                    QTest::keyClick(QApplication::focusWidget(), key);
+                    QApplication::processEvents();
+                };
+                for (const auto &g : grids) {
+                    SCOPED_TRACE(g.grid);
+                    auto *grid = card.findChild<ui::DBGrid *>(QLatin1String(g.grid));
+                    ASSERT_NE(grid, nullptr);
+                    c.PageControl1->setCurrentWidget(grid->parentWidget());
+                    grid->setFocus();
+                    press(Qt::Key_Insert);
+                    for (const QString &text : g.cells) {
+                        if (&text != &g.cells.first())
+                            press(Qt::Key_Tab);
+                        for (const QChar ch : text)
+                            QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+                    }
+                    press(Qt::Key_Down); // the row is posted, the next one starts
+                    EXPECT_EQ(grid->model()->rowCount(), 2);
+                    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(g.table))) , 0)
+                        << "nothing is stored before the article";
+                }
+                c.PageControl1->setCurrentIndex(0);
+                type(child<QLineEdit>(card, "Edit_CODICE"), QStringLiteral("nuovo1"));
+                type(child<QLineEdit>(card, "Edit_DESCRIZION"), QStringLiteral("articolo nuovo"));
+                for (const auto &g : grids) {
+                    auto *grid = card.findChild<ui::DBGrid *>(QLatin1String(g.grid));
+                    const int firstTyped = grid->model()->columnCount() - g.cells.size();
+                    EXPECT_EQ(grid->model()->index(0, firstTyped).data().toString(), g.cells.first())
+                        << g.grid << ": the rows typed stay when the code is typed";
+                }
+                click(card, ok ? "BitBtn1" : "BitBtn2");
+                EXPECT_FALSE(card.isVisible());
+            });
+            click(list, "BitBtn3");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaMagazzino");
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino WHERE CODICE = 'NUOVO1'")), ok ? 1 : 0);
+        for (const auto &g : grids) {
+            SCOPED_TRACE(g.grid);
+            QStringList cells = g.cells;
+            const QString expected = cells.size() == 3 ? cells[0] + ':' + cells[1] + '=' + cells[2] : cells[0];
+            EXPECT_EQ(scalar(QLatin1String(g.stored)).toString(), ok ? expected : QString());
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODICE IS NULL").arg(QLatin1String(g.table))), 0);
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM dtecnici")) + count(QStringLiteral("SELECT COUNT(*) FROM Prod_Alt"))
+                      + count(QStringLiteral("SELECT COUNT(*) FROM Prod_Acc")),
+                  before + (ok ? 3 : 0));
+    }
+}
+
+// On a new article the navigator neither starts another article nor stores
+// this one past OK's check; "Via" fills the new article's technical sheet,
+// kept with it: stored by OK, dropped by "&Annulla".
+TEST_P(NewArticleCard, IsStoredByOkAloneWithItsTechnicalSheet)
+{
+    const bool ok = GetParam();
+    {
+        startCatalog();
+        const int articles = count(QStringLiteral("SELECT COUNT(*) FROM Listino"));
+        drivers.push_back([&](QDialog &list) {
+            drivers.push_back([&](QDialog &card) {
+                auto &c = static_cast<catalog::TFNProdotto &>(card);
+                auto *navigator = child<ui::DBNavigator>(card, "DBNavigator1");
+                ASSERT_EQ(navigator->dataSource()->dataset(), dati().Listini);
+                type(child<QLineEdit>(card, "Edit_CODICE"), QStringLiteral("NUOVO2"));
+                for (const ui::DBNavigator::Button b : {ui::DBNavigator::Insert, ui::DBNavigator::Post,
+                                                        ui::DBNavigator::First, ui::DBNavigator::Next}) {
+                    EXPECT_FALSE(navigator->button(b)->isVisible()) << int(b);
+                    navigator->clickButton(b);
+                }
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino")), articles);
+                EXPECT_FALSE(c.BitBtn4->isEnabled()) << "the group of alternatives waits for the stored article";
+                c.PageControl1->setCurrentWidget(c.TabTecnica);
+                c.TechnicalText->setPlainText(QStringLiteral("Peso: 3 kg.\nColore: bianco\n"));
+                click(card, "btnGo");
+                EXPECT_EQ(c.GridTecnici->model()->rowCount(), 2);
+                EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM dtecnici")), 0);
+                click(card, ok ? "BitBtn1" : "BitBtn2");
+                EXPECT_FALSE(card.isVisible());
+            });
+            click(list, "BitBtn3");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaMagazzino");
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Listino")), articles + (ok ? 1 : 0));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(RIGA || ':' || CLASSE || '=' || DESCRIZION, '|') FROM "
+                                        "(SELECT * FROM dtecnici ORDER BY RIGA)"))
+                      .toString(),
+                  ok ? QStringLiteral("1:Peso=3 kg|2:Colore=bianco") : QString());
+        if (ok)
+            EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM dtecnici WHERE CODICE = 'NUOVO2'")), 2);
     }
 }
 

@@ -255,6 +255,17 @@ TEST_F(DocumentCommandsTest, NoToTheSaveQuestionKeepsTheDocumentChangedUntilItIs
         EXPECT_TRUE(session().Modificato()) << name;
         EXPECT_EQ(lines(), shown) << name;
     }
+    // Closing with the question left unanswered (Escape): the program goes
+    // on with the document, its typed line neither stored nor lost.
+    answers.clear();
+    answers.yesNoCancelAnswers = {std::nullopt};
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(answers.texts(Shown::Question), asked);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(session().NrInt(), numero);
+    EXPECT_TRUE(session().Modificato());
+    EXPECT_EQ(lines(), shown);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
     // Closing asks again, and "Sì" stores the line that was kept.
     answers.clear();
     answers.yesNoAnswers = {true};

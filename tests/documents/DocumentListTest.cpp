@@ -249,6 +249,44 @@ TEST_F(DocumentListTest, TwoLinesOfADeliveryNoteGoIntoAnInvoiceAndMarkItOnlyWhen
     trigger("InserisciDocumento");
 }
 
+// Leaving the line picker without taking a line ("&Annulla" or Escape)
+// leaves the open delivery note as it was: no reference lines, no change to
+// save, nothing of the order marked at the next save.
+TEST_F(DocumentListTest, ALinePickerLeftWithoutTakingALineChangesNothing)
+{
+    const qint64 order = storedDocument("OC", "1", "C0002", {"PRESA16", "INTER1P"});
+    const qint64 note = newDocument("BO", "1");
+    line(QStringLiteral("LED18"), 3);
+    ASSERT_TRUE(commands->SaveDocument());
+    const QStringList before = lines();
+    ASSERT_EQ(before.size(), 1);
+    ASSERT_FALSE(session().Modificato());
+    const std::function<void(QDialog &)> leave[] = {
+        [](QDialog &d) { click(d, "BtnAnnulla"); },
+        [](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); },
+    };
+    for (const auto &how : leave) {
+        drivers.push_back(chooseType("OC"));
+        drivers.push_back([&](QDialog &d) {
+            auto &list = static_cast<documents::TFLTDoc &>(d);
+            list.CheckSelettiva->setChecked(true);
+            EXPECT_TRUE(clickRow(list.DBGrid1, QStringLiteral("NUMDOC"), QStringLiteral("1")));
+            click(d, "BtnImporta");
+        });
+        drivers.push_back([&](QDialog &d) {
+            EXPECT_EQ(static_cast<documents::TFImpSel &>(d).Count(), 2);
+            how(d);
+        });
+        trigger("InserisciDocumento");
+        EXPECT_TRUE(drivers.empty());
+        EXPECT_EQ(lines(), before);
+        EXPECT_FALSE(session().Modificato());
+    }
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_EQ(imported(order), QStringLiteral("--0"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {double(note)}).toInt(), 1);
+}
+
 TEST_F(DocumentListTest, FastEntryTakesThreeScannedCodesOneAfterAnother)
 {
     db().exec(QStringLiteral("UPDATE Listino SET BARCODE = '800000000001' || CODICE WHERE CODICE IN "

@@ -161,6 +161,155 @@ TEST(Table, ANewDetailRowTakesItsMastersKey)
     lists.cancel();
 }
 
+// The articles of list L9 (the master's new record and its rows) as stored.
+QStringList storedL9(Database &db)
+{
+    QStringList out;
+    Statement st = db.prepare("SELECT IFNULL(LISTINO,'-') || '/' || CODICE FROM mag00 "
+                              "WHERE CODICE IN ('M','R1','R2','R3') ORDER BY CODICE");
+    while (st.next())
+        out << st.textValue(0);
+    return out;
+}
+
+// Rows typed in a detail while its master is a new record are held until the
+// record is stored, then written with its key, whatever was typed first; a
+// cancelled record leaves none. Each held row's beforePost runs when it is
+// written, once, with the master already stored.
+TEST(Table, RowsOfANewMasterRecordAreHeldUntilItIsStored)
+{
+    DataFolder f;
+    fillMag(f.db, 3, 5);
+    Table lists(f.db);
+    lists.setTableName("mag00.dbf");
+    lists.setIndexName("CODICE");
+    lists.open();
+    DataSource src(&lists);
+    Table rows(f.db);
+    rows.setTableName("mag00.dbf");
+    rows.setIndexName("CODICE");
+    rows.setMasterSource(&src, "LISTINO");
+    rows.open();
+    int written = 0;
+    QList<int> masterStored;
+    rows.beforePost = [&](Dataset &) {
+        ++written;
+        masterStored << f.db.scalar("SELECT COUNT(*) FROM mag00 WHERE CODICE = 'M'").toInt();
+    };
+    const auto type = [&](const char *code, bool post) {
+        rows.append();
+        rows.fieldByName("CODICE").setValue(code);
+        if (post)
+            rows.post();
+    };
+    struct Case {
+        const char *name;
+        bool store;
+    };
+    for (const Case c : {Case{"cancelled", false}, Case{"stored", true}}) {
+        written = 0;
+        masterStored.clear();
+        lists.append();
+        EXPECT_TRUE(rows.isHoldingRows()) << c.name;
+        EXPECT_EQ(rows.recordCount(), 0) << c.name;
+        // Rows first, the key after; the last row is still being typed.
+        type("R1", true);
+        type("R2", true);
+        type("R3", false);
+        EXPECT_EQ(rows.recordCount(), 2) << c.name;
+        EXPECT_EQ(storedL9(f.db), QStringList()) << c.name << ": nothing is written yet";
+        lists.fieldByName("LISTINO").setValue("L9");
+        lists.fieldByName("CODICE").setValue("M");
+        EXPECT_TRUE(rows.isEditing()) << c.name << ": typing the key keeps the row being typed";
+        EXPECT_EQ(rows.recordCount(), 2) << c.name;
+        rows.first();
+        EXPECT_EQ(rows.fieldByName("LISTINO").asString(), "L9") << c.name;
+        EXPECT_EQ(written, 0) << c.name;
+        if (!c.store) {
+            lists.cancel();
+            EXPECT_FALSE(rows.isHoldingRows()) << c.name;
+            EXPECT_EQ(storedL9(f.db), QStringList()) << c.name;
+            continue;
+        }
+        lists.post();
+        EXPECT_FALSE(rows.isHoldingRows()) << c.name;
+        EXPECT_EQ(storedL9(f.db), (QStringList{"L9/M", "L9/R1", "L9/R2", "L9/R3"})) << c.name;
+        EXPECT_EQ(rows.recordCount(), 4) << c.name;
+        EXPECT_EQ(written, 3) << c.name;
+        EXPECT_EQ(masterStored, (QList<int>{1, 1, 1})) << c.name;
+    }
+}
+
+// A held row that cannot be written leaves the master's new record unstored
+// and its rows held: nothing half-happens, nothing typed is lost.
+TEST(Table, AFailedWriteOfHeldRowsStoresNeitherTheRecordNorItsRows)
+{
+    DataFolder f;
+    Table lists(f.db);
+    lists.setTableName("mag00.dbf");
+    lists.setIndexName("CODICE");
+    lists.open();
+    DataSource src(&lists);
+    Table rows(f.db);
+    rows.setTableName("mag00.dbf");
+    rows.setIndexName("CODICE");
+    rows.setMasterSource(&src, "LISTINO");
+    rows.open();
+    bool fail = true;
+    rows.beforePost = [&](Dataset &d) {
+        if (fail && d.fieldByName("CODICE").asString() == "R2")
+            throw EngineError("Disco pieno.");
+    };
+    lists.append();
+    for (const char *code : {"R1", "R2"}) {
+        rows.append();
+        rows.fieldByName("CODICE").setValue(code);
+        rows.post();
+    }
+    lists.fieldByName("LISTINO").setValue("L9");
+    lists.fieldByName("CODICE").setValue("M");
+    EXPECT_THROW(lists.post(), EngineError);
+    EXPECT_EQ(storedL9(f.db), QStringList());
+    EXPECT_EQ(lists.state(), Dataset::State::Insert);
+    EXPECT_EQ(rows.recordCount(), 2);
+    fail = false;
+    lists.post();
+    EXPECT_EQ(storedL9(f.db), (QStringList{"L9/M", "L9/R1", "L9/R2"}));
+}
+
+// No detail row is written without its master's key: not a new one on a
+// master record whose key is empty, not an old one whose key is emptied.
+TEST(Table, ADetailRowWithoutItsMastersKeyIsRefused)
+{
+    DataFolder f;
+    fillMag(f.db, 2, 3);
+    Table lists(f.db);
+    lists.setTableName("mag00.dbf");
+    lists.setIndexName("CODICE");
+    lists.open();
+    DataSource src(&lists);
+    Table rows(f.db);
+    rows.setTableName("mag00.dbf");
+    rows.setIndexName("CODICE");
+    rows.setMasterSource(&src, "LISTINO");
+    rows.open();
+    const int before = f.db.scalar("SELECT COUNT(*) FROM mag00").toInt();
+    lists.first(); // a stored article with no list
+    ASSERT_TRUE(lists.fieldByName("LISTINO").isNull());
+    rows.append();
+    rows.fieldByName("CODICE").setValue("ORFANO");
+    EXPECT_THROW(rows.post(), EngineError);
+    rows.cancel();
+    lists.last(); // list L1
+    rows.first();
+    rows.edit();
+    rows.fieldByName("LISTINO").clear();
+    EXPECT_THROW(rows.post(), EngineError);
+    rows.cancel();
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM mag00").toInt(), before);
+    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM mag00 WHERE LISTINO IS NULL").toInt(), 3);
+}
+
 // A table with duplicate keys, keys differing only by case and NULL keys,
 // stored in scrambled order, with an index of every kind on (GRUPPO, CODICE).
 std::shared_ptr<const TableDef> keyTable(Database &db)

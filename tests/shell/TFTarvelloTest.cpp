@@ -6,6 +6,7 @@
 #include "shell/Assistant.h"
 #include "shell/MessageDialog.h"
 #include "shell/TFPausa.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QFile>
 #include <QAction>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -235,6 +237,67 @@ TEST_F(MainWindowFixture, AnsweringNoToTheSaveQuestionClosesWithoutSaving)
     EXPECT_TRUE(closeWindow());
     EXPECT_FALSE(saved);
     EXPECT_TRUE(answers.texts(ScriptedUserInteraction::Shown::Warning).isEmpty());
+    EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
+}
+
+// The save question left unanswered (Escape, the box's close button) keeps
+// the program running with the document unsaved and still changed; "No"
+// keeps its meaning and closes without saving. The program's own box.
+TEST_F(MainWindowFixture, LeavingTheSaveQuestionKeepsTheProgramRunningWithTheDocument)
+{
+    plainDialogs = true;
+    shell::TFTarvello &w = makeWindow();
+    {
+        testsupport::ModalScripts startup;
+        start();
+    }
+    int saves = 0;
+    w.documents().saveDocument = [&] { return ++saves, false; };
+    const auto onTheBox = [](const std::function<void(QMessageBox &)> &act) {
+        return [act](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_TRUE(box) << d.metaObject()->className();
+            EXPECT_EQ(box->text(), "Documento modificato. Vuoi salvare le modifiche?");
+            QStringList shown;
+            for (QAbstractButton *b : box->buttons())
+                if (!b->isHidden())
+                    shown << b->text();
+            EXPECT_EQ(shown, (QStringList{"&Sì", "&No"}));
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(box);
+            act(*box);
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void(QMessageBox &)> act;
+        bool closes;
+    } cases[] = {
+        {"Escape", [](QMessageBox &box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
+        {"close button", [](QMessageBox &box) { box.close(); }, false},
+        {"No",
+         [](QMessageBox &box) {
+             for (QAbstractButton *b : box.buttons())
+                 if (b->text() == "&No")
+                     QTest::mouseClick(b, Qt::LeftButton);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.session().SetModificato(true);
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(onTheBox(c.act));
+        EXPECT_EQ(closeWindow(), c.closes);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(modal.seen.size(), 1);
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(w.isVisible(), !c.closes);
+        EXPECT_EQ(w.Dati()->Magazzino->isActive(), !c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(w.session().Modificato()) << "the document is still the changed one";
+            EXPECT_EQ(value(localIni(), "Tarvello", "Attivo"), "<missing>"); // nothing written back
+        }
+    }
     EXPECT_EQ(value(localIni(), "Tarvello", "Modificato"), "N");
 }
 
