@@ -21,7 +21,7 @@
 #include "accounting/TWSingolaReg.h"
 #include "platform/Clock.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +43,7 @@ struct AcctNumberWindow : Fixture {
     std::unique_ptr<accounting::TWPrincipale> window;
     QString workstation = dir.file("Locale");
     QString program = dir.file("Prg");
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 
     AcctNumberWindow()
     {

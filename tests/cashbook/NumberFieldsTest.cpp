@@ -9,7 +9,7 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "tests/cashbook/CashFixture.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QPushButton>
 
@@ -25,7 +25,7 @@ struct CashWindow {
     testsupport::TempDir prg;
     platform::ScriptedUserInteraction ui;
     std::unique_ptr<TFContab> w;
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 
     CashWindow() { walker.readMessagesFrom(ui); }
     void start()

@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 
 #include "catalog/PriceToolForms.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
     {
         testsupport::expectEveryFieldReadsAlike(walker);
     }
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 };
 
 TEST_F(CatalogNumberFields, TheWarehouseListItsCardAndItsPriceToolsReadEveryTypedNumberAlike)

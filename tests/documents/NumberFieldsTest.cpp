@@ -14,7 +14,7 @@
 #include "reports/TFWizReport.h"
 #include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -73,7 +73,7 @@ protected:
         testsupport::expectEveryFieldReadsAlike(walker);
     }
 
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 };
 
 TEST_F(DocumentNumberFieldsTest, TheLineToolsAndTheRecalculationReadEveryTypedNumberAlike)

@@ -4,7 +4,7 @@
 #include "MainWindowFixture.h"
 
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QAction>
 
@@ -15,7 +15,7 @@ class ShellNumberFields : public MainWindowFixture {};
 TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
 {
     start();
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
     walker.readMessagesFrom(answers);
     testsupport::ModalScripts modal;
     for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {

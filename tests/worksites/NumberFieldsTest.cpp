@@ -3,7 +3,7 @@
 
 #include "WorkSitesFixture.h"
 
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 #include "worksites/TWNewCantieri.h"
 
 #include <QPushButton>
@@ -20,7 +20,7 @@ TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
     startWithReportTypes();
     auto *command = new worksites::WorkSiteCommand(*window, *commands);
     command->runModal = [this](QDialog &d) { return runDialog(d); };
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
     walker.readMessagesFrom(answers);
     bool seen = false;
     drivers.push_back([&](QDialog &d) {
