@@ -240,7 +240,12 @@ public:
         }
         const QStringList said = takeMessages ? takeMessages() : QStringList();
         const bool gone = !guard || !guard->isVisible() || m_endings != endings;
-        const std::optional<double> after = t.widget ? stored(t) : before;
+        // A bound field's record keeps nothing of the text; what a box
+        // shows once its window is gone is kept nowhere (see storedState).
+        // A record closed with its window is not read.
+        auto *edit = qobject_cast<ui::DBEdit *>(t.widget);
+        const bool bound = edit && edit->field() && (t.kind == Kind::Bound || t.kind == Kind::BoundDate);
+        const std::optional<double> after = bound ? stored(t) : before;
         QStringList wrong;
         if (!gone)
             wrong << QStringLiteral("la finestra resta aperta");
