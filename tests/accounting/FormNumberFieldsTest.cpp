@@ -3,7 +3,8 @@
 // causal), the VAT document (by "Nuova" on a sales invoice), the registration
 // editor's grid, the causals and their templates, the payments to register,
 // the VAT period's credit and the print options, each worked as a person
-// works them.
+// works them; the dialogs are then opened again and left each way with a
+// refused text in a field.
 
 #include "AccountingFixture.h"
 #include "ImportFixture.h"
@@ -21,7 +22,7 @@
 #include "accounting/TWSingolaReg.h"
 #include "platform/Clock.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -31,6 +32,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
 
 using namespace acctfixture;
 
@@ -43,7 +47,7 @@ struct AcctNumberWindow : Fixture {
     std::unique_ptr<accounting::TWPrincipale> window;
     QString workstation = dir.file("Locale");
     QString program = dir.file("Prg");
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 
     AcctNumberWindow()
     {
@@ -66,6 +70,24 @@ struct AcctNumberWindow : Fixture {
     {
         window.reset();
         platform::setClock(nullptr);
+    }
+    // Walks the dialog, or leaves it by the way being tried.
+    std::optional<testsupport::FieldWalker::Exit> leaving;
+    void walkOrLeave(QDialog &d)
+    {
+        if (leaving)
+            walker.leave(d, *leaving);
+        else
+            walker.walk(d);
+    }
+    // Runs the command again once for each way of leaving its dialog.
+    void leaveEveryWay(const std::function<void()> &command)
+    {
+        for (const auto exit : testsupport::FieldWalker::exits) {
+            leaving = exit;
+            command();
+        }
+        leaving.reset();
     }
     void expectNoFailures()
     {
@@ -104,14 +126,16 @@ TEST(FormNumberFields, TheGuidedEntryReadsEveryTypedAmountAlike)
                 const auto &line = w->lines().at(row);
                 return column == accounting::TFWizard::ColDare ? line.dare : line.avere;
             };
-            f.walker.walk(d);
-            QTest::mouseClick(w->BAnnulla, Qt::LeftButton);
+            f.walkOrLeave(d);
+            if (d.isVisible())
+                QTest::mouseClick(w->BAnnulla, Qt::LeftButton);
         }
         if (d.isVisible())
             d.close();
         return d.result();
     };
     QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    f.leaveEveryWay([&] { QTest::mouseClick(f.window->BNuova, Qt::LeftButton); });
     EXPECT_TRUE(walked);
     EXPECT_TRUE(f.walker.walkedNames().contains("Grid.Dare")) << f.walker.walked.join(u'\n').toStdString();
     f.expectNoFailures();
@@ -138,14 +162,16 @@ TEST(FormNumberFields, TheVatDocumentReadsEveryTypedAmountAlike)
             f.walker.tableColumns["Grid"] = QStringList{"Imponibile", "% IVA", "IVA", "% Non ded."};
             for (const char *column : {"Grid.Imponibile", "Grid.% IVA", "Grid.IVA", "Grid.% Non ded."})
                 f.walker.limits[column].decimals = 2;
-            f.walker.walk(d);
-            QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
+            f.walkOrLeave(d);
+            if (d.isVisible())
+                QTest::mouseClick(v->BitBtn2, Qt::LeftButton);
         }
         if (d.isVisible())
             d.close();
         return d.result();
     };
     QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    f.leaveEveryWay([&] { QTest::mouseClick(f.window->BNuova, Qt::LeftButton); });
     EXPECT_TRUE(walked);
     f.expectWalked({"Grid.Imponibile", "Grid.% IVA", "Grid.IVA", "Grid.% Non ded."});
     f.expectNoFailures();
@@ -163,12 +189,13 @@ TEST(FormNumberFields, TheCausalsAndTheirTemplatesReadEveryTypedNumberAlike)
         if (qobject_cast<accounting::TFCausali *>(&d)) {
             walked = true;
             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-            f.walker.walk(d);
+            f.walkOrLeave(d);
         }
         d.reject();
         return d.result();
     };
     f.window->Causalicontabili1->trigger();
+    f.leaveEveryWay([&] { f.window->Causalicontabili1->trigger(); });
     EXPECT_TRUE(walked);
     f.expectWalked({"DBGrid1.Causale"});
     f.expectNoFailures();
@@ -192,12 +219,13 @@ TEST(FormNumberFields, ThePaymentsToRegisterReadEveryTypedAmountAlike)
             walked = true;
             EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
             EXPECT_GT(w->Grid->rowCount(), 0);
-            f.walker.walk(d);
+            f.walkOrLeave(d);
         }
         d.reject();
         return d.result();
     };
     f.window->Importazionepagamenti1->trigger();
+    f.leaveEveryWay([&] { f.window->Importazionepagamenti1->trigger(); });
     EXPECT_TRUE(walked);
     f.expectWalked({"Grid.Importo"});
     f.expectNoFailures();
@@ -236,11 +264,12 @@ TEST(FormNumberFields, TheVatPeriodAndThePrintOptionsReadEveryTypedNumberAlike)
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
         if (auto *vat = qobject_cast<accounting::TFIntIVA *>(&d))
             QTest::mouseClick(vat->CheckBox1, Qt::LeftButton, {}, QPoint(6, vat->CheckBox1->height() / 2));
-        f.walker.walk(d);
+        f.walkOrLeave(d);
         d.reject();
         return d.result();
     };
     f.window->findChild<QMenu *>("AnteprimaIVA1")->findChild<QAction *>("IVAVendite1")->trigger();
+    f.leaveEveryWay([&] { f.window->findChild<QMenu *>("AnteprimaIVA1")->findChild<QAction *>("IVAVendite1")->trigger(); });
     EXPECT_TRUE(period);
 
     // The journal's preview: its print options, then the preview's zoom.

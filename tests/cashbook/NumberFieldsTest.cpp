@@ -1,6 +1,8 @@
-// Every number field of the cash book, walked with one table of typed texts:
-// the movement's detail ("Importo"), its instalments and the movements grid,
-// opened as a person opens them and run modally as the program runs them.
+// Every number and date field of the cash book, walked with one table of
+// typed texts: the movement's detail ("Importo", its dates), its instalments
+// and the movements grid, opened as a person opens them and run modally as
+// the program runs them; the detail and the instalments are then opened
+// again and left each way with a refused text in a field.
 
 #include "cashbook/Dati.h"
 #include "cashbook/TFContab.h"
@@ -9,7 +11,7 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "tests/cashbook/CashFixture.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QPushButton>
 
@@ -25,7 +27,7 @@ struct CashWindow {
     testsupport::TempDir prg;
     platform::ScriptedUserInteraction ui;
     std::unique_ptr<TFContab> w;
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 
     CashWindow() { walker.readMessagesFrom(ui); }
     void start()
@@ -39,7 +41,7 @@ struct CashWindow {
     }
 };
 
-TEST(CashNumberFields, TheMovementAndItsInstalmentsReadEveryTypedNumberAlike)
+TEST(CashNumberFields, TheMovementAndItsInstalmentsReadEveryTypedNumberAndDateAlike)
 {
     CashWindow t;
     t.d.db.exec("INSERT INTO " + t.d.table("MOVIMENT.DBF")
@@ -61,7 +63,19 @@ TEST(CashNumberFields, TheMovementAndItsInstalmentsReadEveryTypedNumberAlike)
         static_cast<TFScad &>(dialog).BitBtn1->click();
     });
     t.w->RxDBGrid1DblClick();
-    EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FScad"}));
+    for (const auto exit : testsupport::FieldWalker::exits) {
+        modal.scripts.push_back([&t, exit](QDialog &dialog) { t.walker.leave(dialog, exit); });
+        t.w->RxDBGrid1DblClick();
+        modal.scripts.push_back([](QDialog &dialog) {
+            auto &detail = static_cast<TFDettMov &>(dialog);
+            detail.BitBtn3->click();
+            detail.BitBtn2->click();
+        });
+        modal.scripts.push_back([&t, exit](QDialog &dialog) { t.walker.leave(dialog, exit); });
+        t.w->RxDBGrid1DblClick();
+    }
+    EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FScad", "FDettMov", "FDettMov", "FScad", "FDettMov", "FDettMov",
+                                       "FScad", "FDettMov", "FDettMov", "FScad"}));
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
     t.walker.walk(*t.w);
     EXPECT_TRUE(t.walker.walkedNames().contains("RxDBCalcEdit1")) << t.walker.walked.join(u'\n').toStdString();

@@ -1,12 +1,14 @@
 // Every number field of the catalogue's windows, walked with one table of
 // typed texts: the warehouse list and its article card, the price tools of
 // its pop-up menu, the customer card and the cards of the other "Tabelle"
-// lists, each opened from the main window's commands on the sample company.
+// lists, each opened from the main window's commands on the sample company;
+// each card is then opened again and left each way with a refused text in a
+// field.
 
 #include "WindowFixture.h"
 
 #include "catalog/PriceToolForms.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 namespace {
 
@@ -26,11 +28,39 @@ protected:
             d.reject();
         };
     }
+    // Opens the card of a row of a list (its first row, or the one with that
+    // code) once for each way of leaving it with a refused text in a field.
+    void leaveCardEveryWay(const char *action, const QString &code = {})
+    {
+        for (const auto exit : testsupport::FieldWalker::exits) {
+            bool left = false;
+            drivers.push_back([&, exit](QDialog &list) {
+                auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+                if (!grid || grid->model()->rowCount() == 0) {
+                    click(list, "BitBtn2");
+                    return;
+                }
+                if (code.isEmpty())
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(grid->model()->index(0, 0)).center());
+                else
+                    EXPECT_TRUE(clickRow(grid, QStringLiteral("CODICE"), code));
+                drivers.push_back([&, exit](QDialog &card) {
+                    left = true;
+                    walker.leave(card, exit);
+                });
+                click(list, "BitBtn4");
+                click(list, "BitBtn2");
+            });
+            trigger(action);
+            EXPECT_TRUE(left) << action;
+        }
+    }
     void expectNoFailures()
     {
         testsupport::expectEveryFieldReadsAlike(walker);
     }
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 };
 
 TEST_F(CatalogNumberFields, TheWarehouseListItsCardAndItsPriceToolsReadEveryTypedNumberAlike)
@@ -55,6 +85,7 @@ TEST_F(CatalogNumberFields, TheWarehouseListItsCardAndItsPriceToolsReadEveryType
     walker.plainNumberEdits << QStringLiteral("Edit3"); // "% variazione"
     trigger("TabellaMagazzino");
     EXPECT_TRUE(card && vary && recalc);
+    leaveCardEveryWay("TabellaMagazzino", QStringLiteral("MAGN16"));
     for (const char *name : {"Edit3", "VR"})
         EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name;
     expectNoFailures();
@@ -74,6 +105,7 @@ TEST_F(CatalogNumberFields, TheCustomerCardReadsEveryTypedNumberAlike)
     });
     trigger("TabellaClienti");
     EXPECT_TRUE(card);
+    leaveCardEveryWay("TabellaClienti", QStringLiteral("C0001"));
     expectNoFailures();
 }
 
@@ -102,6 +134,9 @@ TEST_F(CatalogNumberFields, TheCardsOfTheTablesReadEveryTypedNumberAlike)
         });
         trigger(action);
     }
+    for (const char *action : {"TabellaFornitori", "TabellaPagamenti", "TabellaAgenti", "TabellaCodiciIva",
+                               "TabellaListini", "TabellaBanche"})
+        leaveCardEveryWay(action);
     // The sample company has no extra discounts nor promotions to open.
     EXPECT_EQ(cards, (QStringList{"Dettaglio cliente / fornitore : F0001", "Scheda pagamenti", "Scheda agente",
                                   "Scheda Codice Iva", "Scheda listini", "Scheda banca"}));

@@ -2,7 +2,9 @@
 // texts: each window (the report wizard and its designer too) is opened from
 // its menu command on a document of the sample company, and each field must
 // read "1,5", "1.5", "1.234,50", "1.000.000" ... the same way and refuse "12a"
-// and "1,2,3".
+// and "1,2,3", each date field take a date as typed and refuse one that is
+// no date; the header and the line tools are opened again and left each way
+// with a refused text in a field.
 
 #include "DocumentsFixture.h"
 
@@ -14,7 +16,7 @@
 #include "reports/TFWizReport.h"
 #include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -53,6 +55,21 @@ protected:
         answers.clear();
     }
 
+    // Opens the window of a command once for each way of leaving it.
+    void leaveCommandEveryWay(const char *action)
+    {
+        for (const auto exit : testsupport::FieldWalker::exits) {
+            bool left = false;
+            drivers.push_back([&, exit](QDialog &d) {
+                left = true;
+                walker.leave(d, exit);
+            });
+            trigger(action);
+            EXPECT_TRUE(left) << action;
+            answers.clear();
+        }
+    }
+
     void newDocumentWithLines()
     {
         newDocument(QStringLiteral("PR"), QStringLiteral("11"));
@@ -73,7 +90,7 @@ protected:
         testsupport::expectEveryFieldReadsAlike(walker);
     }
 
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 };
 
 TEST_F(DocumentNumberFieldsTest, TheLineToolsAndTheRecalculationReadEveryTypedNumberAlike)
@@ -83,16 +100,21 @@ TEST_F(DocumentNumberFieldsTest, TheLineToolsAndTheRecalculationReadEveryTypedNu
     walkCommand("DocumentoFissaPrezzi", "BitBtn2");
     walkCommand("DocumentoFissaIva", "BitBtn2");
     walkCommand("CalcoliDocumento", "BitBtn2");
+    for (const char *action : {"DocumentoFissaScontiRicarichiRiga", "DocumentoFissaPrezzi", "DocumentoFissaIva",
+                               "CalcoliDocumento"})
+        leaveCommandEveryWay(action);
     expectWalked({QStringLiteral("EditSconto"), QStringLiteral("EditRicarico"), QStringLiteral("SpinEdit1"),
                   QStringLiteral("SpinEdit2"), QStringLiteral("RicaricoGenerale"), QStringLiteral("ScontoGenerale")});
     expectNoFailures();
 }
 
-TEST_F(DocumentNumberFieldsTest, TheHeaderAndTheLineEditorReadEveryTypedNumberAlike)
+TEST_F(DocumentNumberFieldsTest, TheHeaderAndTheLineEditorReadEveryTypedNumberAndDateAlike)
 {
     newDocumentWithLines();
     walkCommand("FileTestata", "Annulla");
     walkCommand("DocumentoModificaRiga", "BitBtn2");
+    leaveCommandEveryWay("FileTestata");
+    leaveCommandEveryWay("DocumentoModificaRiga");
     expectNoFailures();
 }
 

@@ -1,13 +1,14 @@
-// Every number field of the due-date register, walked with one table of
-// typed texts: the register, the entry form of a due date and the entry
-// form of a payment, each opened with the register's own buttons.
+// Every number and date field of the due-date register, walked with one
+// table of typed texts: the register, the entry form of a due date and the
+// entry form of a payment, each opened with the register's own buttons, then
+// each form opened again and left with a refused text in a field.
 
 #include "RegisterFixture.h"
 
 #include "duedates/DueDateWidgets.h"
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 #include <QTabWidget>
 
@@ -29,11 +30,17 @@ protected:
                 return amount->value();
             return std::nullopt;
         };
+        // A refused text, and leaving a form, registers nothing.
+        walker.storedState = [this] {
+            return db.scalar("SELECT COUNT(*) || '|' || IFNULL(GROUP_CONCAT(CHIAVE || '=' || IFNULL(DATA, ''), ';'), '') "
+                             "FROM SCADENZE")
+                .toString();
+        };
     }
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
 };
 
-TEST_F(DueDateNumberFields, TheRegisterAndItsEntryFormsReadEveryTypedNumberAlike)
+TEST_F(DueDateNumberFields, TheRegisterAndItsEntryFormsReadEveryTypedNumberAndDateAlike)
 {
     duedates::Row r = due("P", 1000, QDate(2004, 4, 30), "F0001", "N");
     const QString key = store->InsertDueDate(r);
@@ -59,8 +66,19 @@ TEST_F(DueDateNumberFields, TheRegisterAndItsEntryFormsReadEveryTypedNumberAlike
         regtest::click(f.BEsci);
     });
     regtest::click(w.BInserisci);
-    EXPECT_EQ(driver.seen, (QStringList{"TWInseScad", "TWInsePagRisc"}));
+    // Each form left with Escape, "Annulla" and the close box.
+    for (const int page : {0, 1}) {
+        w.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        for (const auto exit : testsupport::FieldWalker::exits) {
+            driver.scripts.push_back([&](QDialog &d) { walker.leave(d, exit); });
+            regtest::click(w.BInserisci);
+        }
+    }
+    EXPECT_EQ(driver.seen, (QStringList{"TWInseScad", "TWInsePagRisc", "TWInseScad", "TWInseScad", "TWInseScad",
+                                        "TWInsePagRisc", "TWInsePagRisc", "TWInsePagRisc"}));
     EXPECT_EQ(walker.walkedNames().count(QStringLiteral("EditIMPORTO")), 2) << walker.walked.join(u'\n').toStdString();
+    EXPECT_EQ(walker.walkedNames().count(QStringLiteral("EditData")), 2) << walker.walked.join(u'\n').toStdString();
     for (const char *name : {"DaEuro", "AEuro"})
         EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name;
     testsupport::expectEveryFieldReadsAlike(walker);

@@ -3,7 +3,7 @@
 
 #include "FormFixture.h"
 
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ class ImportNumberFields : public pltest::FormFixture {};
 TEST_F(ImportNumberFields, TheImportWindowReadsEveryTypedNumberAlike)
 {
     auto form = showForm();
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
     walker.readMessagesFrom(ui);
     // "Visualizza dettagli importazione >>" shows the settings of the file.
     QTest::mouseClick(form->Button1, Qt::LeftButton);

@@ -1,9 +1,10 @@
-// Every number field of the work-site window, on every tab, walked with one
-// table of typed texts; the window is opened from the main window's menu.
+// Every number and date field of the work-site window, on every tab, walked
+// with one table of typed texts; the window is opened from the main window's
+// menu, then opened again and left each way with a refused text in a field.
 
 #include "WorkSitesFixture.h"
 
-#include "tests/support/NumberFieldWalker.h"
+#include "tests/support/FieldWalker.h"
 #include "worksites/TWNewCantieri.h"
 
 #include <QPushButton>
@@ -15,12 +16,12 @@ protected:
     WorkSiteNumberFields() { sampleWorkSite = true; }
 };
 
-TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
+TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAndDateAlike)
 {
     startWithReportTypes();
     auto *command = new worksites::WorkSiteCommand(*window, *commands);
     command->runModal = [this](QDialog &d) { return runDialog(d); };
-    testsupport::NumberFieldWalker walker;
+    testsupport::FieldWalker walker;
     walker.readMessagesFrom(answers);
     bool seen = false;
     drivers.push_back([&](QDialog &d) {
@@ -30,6 +31,15 @@ TEST_F(WorkSiteNumberFields, TheWorkSiteWindowReadsEveryTypedNumberAlike)
     });
     trigger("GestioneCANTIERI1");
     EXPECT_TRUE(seen);
+    for (const auto exit : testsupport::FieldWalker::exits) {
+        bool left = false;
+        drivers.push_back([&](QDialog &d) {
+            left = true;
+            walker.leave(d, exit);
+        });
+        trigger("GestioneCANTIERI1");
+        EXPECT_TRUE(left);
+    }
     EXPECT_FALSE(walker.walked.isEmpty());
     testsupport::expectEveryFieldReadsAlike(walker);
 }

@@ -1,28 +1,33 @@
 #pragma once
 
-// Walks every number field of a window as a person would: for each field it
-// finds (bound line edits of numeric fields, line edits that carry a number
-// validator or are named as number edits, spin boxes and any box with a
-// numeric "value" property, the number cells of the data grids and the named
-// number columns of plain tables) it types the texts of one table (focus,
-// select all, keys, Tab away; Return in a cell) and reads back what the field
-// shows and what it holds. Each case starts from 7 (or the middle of a
-// narrow range) typed first, so that a refused text has a value to keep. Every number typed anywhere in the suite
-// must read the same way:
-//   - a comma is the decimal mark, points before it group thousands;
-//   - with no comma, one point is the decimal mark, several group thousands;
-//   - a sign, spaces and a trailing "%" or "€" are allowed;
-//   - a field holds what it shows, rounded to the decimals it shows;
+// Walks every number and date field of a window as a person would: for each
+// field it finds (bound line edits of numeric and date fields, line edits
+// that carry a number validator or are named as number edits, spin boxes and
+// any box with a numeric "value" property, date boxes, the number cells of
+// the data grids and the named number columns of plain tables) it types the
+// texts of one table (FieldWalkerTexts.h) and reads back what the field
+// shows and what it holds. Each case starts from a value typed first (7, the
+// middle of a narrow range, or a date of the case's own), so that a refused
+// text has a value to keep. Every number and date typed anywhere in the
+// suite must read the same way:
+//   - a field holds what it shows, rounded to the decimals it shows; a date
+//     is held as typed, whatever date the box showed before;
 //   - anything else is refused with a message, and the field keeps its value;
 //     a number too large for the field is refused as too large; the message
 //     names the field by a text the person reads in the window (its label,
 //     the column's title), never by nothing or the stored name.
-// A refused text is typed three times over: left with Tab, with Return, and
-// with a click on the window's default button. Return and the click must be
-// held back: one message, the window still open, the keyboard back in the
-// field, nothing posted.
+// A refused text is entered five ways: left with Tab, with Shift+Tab, with
+// Return, with a click on the window's default button and with the mnemonic
+// of its register or OK button. Each must be held back: one message, the
+// window still open, the keyboard still in the field, nothing posted. Then a
+// new value is typed without selecting first: it replaces the one kept.
+// leave() closes a window with Escape, "Annulla" or the close box while a
+// refused text is in a field: the window goes, with no message and nothing
+// of the refused text kept.
 // Each case that a field gets wrong becomes one line of `failures`, naming
 // the window, the field, the text typed, what is shown and what is held.
+
+#include "FieldWalkerTexts.h"
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
@@ -57,6 +62,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <iostream>
 #include <functional>
@@ -67,7 +73,7 @@
 
 namespace testsupport {
 
-class NumberFieldWalker {
+class FieldWalker {
 public:
     // What a field admits, where the walker cannot read it off the widget.
     struct Limits {
@@ -78,7 +84,7 @@ public:
 
     // Limits by object name (of the edit, the spin box, or "grid.FIELD").
     std::map<QString, Limits> limits;
-    // Object names (or "grid.FIELD") that are not number fields to walk.
+    // Object names (or "grid.FIELD") that are not fields to walk.
     QStringList skip;
     // Plain line edits without a number validator that hold numbers.
     QStringList plainNumberEdits;
@@ -93,14 +99,20 @@ public:
     // The texts shown to the person since the last call (warnings and
     // messages); when set, a refused text must have said why.
     std::function<QStringList()> takeMessages;
+    // What the window has stored where the walker cannot see it (the rows
+    // of a table, say): a refused text, and leaving, must leave it as it was.
+    std::function<QString()> storedState;
+    // The object names of the buttons that register or confirm, where the
+    // window's default button has no mnemonic and none is called so.
+    QStringList registerButtons;
     // Failures already known, each "field|typed text", a whole "field" (by
     // object name or "grid.FIELD"), or "*|typed text" for every field; they
     // are listed in `knownGapsSeen` in place of `failures`. A known gap that
     // no longer fails is listed by staleGaps(), to be taken off the list.
     QStringList knownGaps;
     // A number too large for any field: seventeen digits.
-    static QString tooLarge() { return QStringLiteral("12345678901234567"); }
-    // The texts that a field must refuse: "12a", "1,2,3" and a number too large.
+    static QString tooLarge() { return walking::tooLarge(); }
+    // The texts that a number field must refuse: "12a", "1,2,3" and a number too large.
     static QStringList refusedTexts(const QStringList &fields)
     {
         QStringList out;
@@ -124,18 +136,20 @@ public:
     QStringList knownGapsSeen;
     // "title: field (kind)" of every field walked, in order.
     QStringList walked;
+    // The ways a window gave no means to try ("title: way"), once each.
+    QStringList notTried;
 
-    // Walks the window's number fields on every tab of its tab widgets.
+    // How a window is left while a refused text is in one of its fields.
+    enum class Exit { Escape, Cancel, CloseBox };
+    static constexpr std::array<Exit, 3> exits{Exit::Escape, Exit::Cancel, Exit::CloseBox};
+
+    // Walks the window's fields on every tab of its tab widgets.
     void walk(QWidget &window)
     {
         m_window = &window;
         QApplication::setActiveWindow(&window);
         QApplication::processEvents();
-        // A dialog that ends while a refused text is typed has let it through.
-        QMetaObject::Connection ending;
-        if (auto *dialog = qobject_cast<QDialog *>(&window))
-            ending = QObject::connect(dialog, &QDialog::finished, dialog, [this] { ++m_endings; });
-        const auto disconnect = qScopeGuard([&ending] { QObject::disconnect(ending); });
+        const auto unwatch = qScopeGuard([c = watchEndings(window)] { QObject::disconnect(c); });
         std::set<QObject *> done;
         walkVisible(window, done);
         for (QTabWidget *tabs : window.findChildren<QTabWidget *>()) {
@@ -151,12 +165,104 @@ public:
                 if (tabs->currentIndex() == i)
                     walkVisible(window, done);
             }
-            if (tabs->currentIndex() != before && before >= 0) {
+            if (tabs->currentIndex() != before && before >= 0 && window.isVisible()) {
                 QTabBar *bar = tabs->tabBar();
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(before).center());
                 QApplication::processEvents();
             }
         }
+    }
+
+    // Types a refused text into a field of the window (a date field first,
+    // then a bound one, else the first found) and leaves the window by
+    // `how`, without going to another field: the window must close, show
+    // no message and keep nothing of the text. A window left open is closed
+    // with its own reject(), so that the test goes on.
+    void leave(QWidget &window, Exit how)
+    {
+        m_window = &window;
+        const QPointer<QWidget> guard(&window);
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        const QString title = window.windowTitle();
+        std::vector<Target> targets = findTargets(window);
+        std::erase_if(targets, [](const Target &t) { return t.kind == Kind::Cell || t.kind == Kind::TableCell; });
+        const auto rank = [](const Target &t) {
+            return t.kind == Kind::BoundDate ? 0 : t.kind == Kind::Date ? 1 : t.kind == Kind::Bound ? 2 : 3;
+        };
+        std::stable_sort(targets.begin(), targets.end(),
+                         [&rank](const Target &a, const Target &b) { return rank(a) < rank(b); });
+        QPushButton *cancel = how == Exit::Cancel ? cancelButton(window) : nullptr;
+        if (targets.empty() || (how == Exit::Cancel && !cancel)) {
+            tell(title + (targets.empty() ? QStringLiteral(": nessun campo in cui lasciare un testo rifiutato")
+                                          : QStringLiteral(": nessun pulsante «Annulla»")));
+            closeAnyway(window);
+            return;
+        }
+        Target &t = targets.front();
+        if (t.name.isEmpty())
+            t.name = QStringLiteral("<%1 %2>").arg(QString::fromLatin1(t.widget->metaObject()->className()), t.label);
+        const QString text = isDate(t) ? QStringLiteral("31/02/2026") : QStringLiteral("12a");
+        const std::optional<double> before = stored(t);
+        const QString state = storedState ? storedState() : QString();
+        const auto unwatch = qScopeGuard([c = watchEndings(window)] { QObject::disconnect(c); });
+        const int endings = m_endings;
+        QWidget *keys = typeIn(t, text);
+        if (takeMessages)
+            takeMessages();
+        QString way;
+        QStringList opened;
+        {
+            const ModalCloser closer(window);
+            switch (how) {
+            case Exit::Escape:
+                way = QStringLiteral("Esc");
+                if (keys)
+                    QTest::keyClick(keys, Qt::Key_Escape);
+                break;
+            case Exit::Cancel:
+                if (const QChar letter = mnemonicOf(cancel); !letter.isNull() && keys) {
+                    way = QStringLiteral("Alt+%1 (\"%2\")").arg(letter, cleanLabel(cancel->text()));
+                    QTest::keyClick(keys, Qt::Key(letter.unicode()), Qt::AltModifier);
+                } else {
+                    tell(title + QStringLiteral(": «%1» non ha una lettera per la tastiera").arg(cleanLabel(cancel->text())));
+                    way = QStringLiteral("clic su \"%1\"").arg(cleanLabel(cancel->text()));
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                }
+                break;
+            case Exit::CloseBox:
+                way = QStringLiteral("la casella di chiusura");
+                window.close();
+                break;
+            }
+            QApplication::processEvents();
+            opened = closer.opened;
+        }
+        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        const bool gone = !guard || !guard->isVisible() || m_endings != endings;
+        // A bound field's record keeps nothing of the text; what a box
+        // shows once its window is gone is kept nowhere (see storedState).
+        // A record closed with its window is not read.
+        auto *edit = qobject_cast<ui::DBEdit *>(t.widget);
+        const bool bound = edit && edit->field() && (t.kind == Kind::Bound || t.kind == Kind::BoundDate);
+        const std::optional<double> after = bound ? stored(t) : before;
+        QStringList wrong;
+        if (!gone)
+            wrong << QStringLiteral("la finestra resta aperta");
+        if (!said.isEmpty())
+            wrong << QStringLiteral("messaggio \"%1\"").arg(said.join(QStringLiteral(" / ")));
+        if (!opened.isEmpty())
+            wrong << QStringLiteral("si è aperta la finestra \"%1\"").arg(opened.join(QStringLiteral("\", \"")));
+        if (after != before && !(after && before && std::fabs(*after - *before) < 1e-9))
+            wrong << QStringLiteral("il campo tiene %1 invece di %2").arg(valueText(t, after), valueText(t, before));
+        if (storedState && storedState() != state)
+            wrong << QStringLiteral("i dati sono stati registrati");
+        if (!wrong.isEmpty())
+            note(t, text,
+                 QStringLiteral("%1: %2 \"%3\" (%4): scritto \"%5\" e uscito con %6: %7")
+                     .arg(title, t.name, t.label, kindName(t.kind), text, way, wrong.join(QStringLiteral("; "))));
+        if (guard && !gone)
+            closeAnyway(*guard);
     }
 
     // The failures.
@@ -178,48 +284,12 @@ public:
     // check that the fields it expects were found.
     QStringList walkedNames() const { return m_names; }
 
-    // Reads a number as a person types it (the rule above); `whole` reads a
-    // single point followed by three digits as thousands ("1.000").
-    static std::optional<double> read(QString t, bool whole = false)
-    {
-        t.remove(QLatin1Char(' '));
-        t.remove(QChar(0x00A0));
-        t.remove(QChar(0x202F));
-        if (t.endsWith(QLatin1Char('%')) || t.endsWith(QChar(0x20AC)))
-            t.chop(1);
-        static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(\\.\\d{3})+$"));
-        static const QRegularExpression plain(QStringLiteral("^[+-]?\\d+$"));
-        static const QRegularExpression decimal(QStringLiteral("^[+-]?(\\d*)\\.(\\d+)$"));
-        QString digits;
-        const qsizetype comma = t.indexOf(QLatin1Char(','));
-        if (comma >= 0) {
-            const QString integral = t.left(comma), fraction = t.mid(comma + 1);
-            static const QRegularExpression fractionShape(QStringLiteral("^\\d*$"));
-            if (!fractionShape.match(fraction).hasMatch())
-                return std::nullopt;
-            if (!plain.match(integral).hasMatch() && !grouped.match(integral).hasMatch()
-                && !(fraction.size() > 0 && (integral.isEmpty() || integral == u"-" || integral == u"+")))
-                return std::nullopt;
-            QString w = integral;
-            w.remove(QLatin1Char('.'));
-            digits = w + QLatin1Char('.') + fraction;
-        } else if (grouped.match(t).hasMatch() && (t.count(QLatin1Char('.')) > 1 || whole)) {
-            digits = t;
-            digits.remove(QLatin1Char('.'));
-        } else if (plain.match(t).hasMatch() || decimal.match(t).hasMatch()) {
-            digits = t;
-        } else {
-            return std::nullopt;
-        }
-        bool ok = false;
-        const double d = digits.toDouble(&ok);
-        if (!ok || !std::isfinite(d))
-            return std::nullopt;
-        return d;
-    }
+    // Reads a number as a person types it (see walking::readNumber).
+    static std::optional<double> read(const QString &t, bool whole = false) { return walking::readNumber(t, whole); }
 
 private:
-    enum class Kind { Bound, Validated, Plain, Box, Cell, TableCell };
+    using Case = walking::Case;
+    enum class Kind { Bound, Validated, Plain, Box, Cell, TableCell, Date, BoundDate };
 
     struct Target {
         Kind kind;
@@ -233,14 +303,61 @@ private:
         int row = -1;    // table cells
     };
 
-    struct Case {
-        QString text;
-        std::optional<double> value; // none: refused
-        QString refusal = {};        // what the refusal says
+    // How a refused text is entered.
+    enum class Way { Tab, BackTab, Return, Ok, Mnemonic };
+    static constexpr std::array<Way, 5> ways{Way::Tab, Way::BackTab, Way::Return, Way::Ok, Way::Mnemonic};
+
+    // Closes at once, and names, the windows that open while it lives: a
+    // command let through may open one, and the walk never waits on it.
+    struct ModalCloser {
+        QStringList opened;
+        QTimer timer;
+        explicit ModalCloser(QWidget &window)
+        {
+            timer.setInterval(10);
+            QObject::connect(&timer, &QTimer::timeout, [this, &window] {
+                QWidget *modal = QApplication::activeModalWidget();
+                if (!modal || modal == &window || modal->isAncestorOf(&window))
+                    return;
+                opened << modal->windowTitle();
+                if (auto *dialog = qobject_cast<QDialog *>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
+            });
+            timer.start();
+        }
     };
 
-    // How a text is left.
-    enum class Leave { Tab, Return, Ok };
+    // Counts the endings of a dialog: one that ends while a refused text is
+    // typed has let it through.
+    QMetaObject::Connection watchEndings(QWidget &window)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(&window))
+            return QObject::connect(dialog, &QDialog::finished, dialog, [this] { ++m_endings; });
+        return {};
+    }
+
+    void tell(const QString &line)
+    {
+        if (!notTried.contains(line))
+            notTried << line;
+    }
+
+    static void closeAnyway(QWidget &window)
+    {
+        if (!window.isVisible())
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(&window))
+            dialog->reject();
+        if (window.isVisible())
+            window.close();
+        if (window.isVisible())
+            window.hide();
+        QApplication::processEvents();
+    }
+
+    static bool isDate(const Target &t) { return t.kind == Kind::Date || t.kind == Kind::BoundDate; }
 
     static QString kindName(Kind k)
     {
@@ -251,6 +368,8 @@ private:
         case Kind::Box: return QStringLiteral("casella a rotella");
         case Kind::Cell: return QStringLiteral("cella di griglia");
         case Kind::TableCell: return QStringLiteral("cella di tabella");
+        case Kind::Date: return QStringLiteral("casella di data");
+        case Kind::BoundDate: return QStringLiteral("data legata");
         }
         return {};
     }
@@ -380,16 +499,29 @@ private:
             t.name = w->objectName();
             if (auto *edit = qobject_cast<ui::DBEdit *>(w)) {
                 const engine::Field *f = edit->field();
-                if (!f || !isNumeric(f->type()) || edit->isReadOnly() || f->isReadOnly() || f->isCalculated())
+                const bool date = f && f->type() == engine::FieldType::Date;
+                if (!f || !(date || isNumeric(f->type())) || edit->isReadOnly() || f->isReadOnly()
+                    || f->isCalculated())
                     continue;
-                t.kind = Kind::Bound;
-                t.decimals = fieldDecimals(*f);
-                t.max = fieldMax(*f);
-                t.min = -t.max;
+                if (date) {
+                    t.kind = Kind::BoundDate;
+                    t.decimals = 0;
+                } else {
+                    t.kind = Kind::Bound;
+                    t.decimals = fieldDecimals(*f);
+                    t.max = fieldMax(*f);
+                    t.min = -t.max;
+                }
                 if (t.name.isEmpty())
                     t.name = f->name();
-            } else if (qobject_cast<QDateTimeEdit *>(w)) {
-                continue;
+            } else if (auto *box = qobject_cast<QDateTimeEdit *>(w)) {
+                // A box of dates alone: a date and time, or a time, is not walked.
+                const auto sections = box->displayedSections();
+                if (box->isReadOnly() || !(sections & QDateTimeEdit::DateSections_Mask)
+                    || (sections & QDateTimeEdit::TimeSections_Mask))
+                    continue;
+                t.kind = Kind::Date;
+                t.decimals = 0;
             } else if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
                 if (!hasValue(w) || box->isReadOnly())
                     continue;
@@ -501,7 +633,11 @@ private:
 
     void walkVisible(QWidget &window, std::set<QObject *> &done)
     {
-        for (Target &t : findTargets(window)) {
+        // The dates last: a refused date that a command lets through may
+        // close the window, and the numbers are walked all the same.
+        std::vector<Target> targets = findTargets(window);
+        std::stable_partition(targets.begin(), targets.end(), [](const Target &t) { return !isDate(t); });
+        for (Target &t : targets) {
             if (!window.isVisible())
                 return;
             if (t.name.isEmpty())
@@ -516,46 +652,10 @@ private:
         }
     }
 
-    std::vector<Case> casesFor(const Target &t) const
-    {
-        const bool whole = t.decimals == 0;
-        std::vector<Case> all;
-        if (whole) {
-            all = {{QStringLiteral("1.000.000"), 1000000}, {QStringLiteral("1.000"), 1}, // the keypad's point: one
-                   {QStringLiteral("1234"), 1234},          {QStringLiteral("-3"), -3},
-                   {QStringLiteral("15 %"), 15},           {QStringLiteral("12"), 12}};
-        } else {
-            all = {{QStringLiteral("1,5"), 1.5},           {QStringLiteral("1.5"), 1.5},
-                   {QStringLiteral("1.234,50"), 1234.5},   {QStringLiteral("1234.5"), 1234.5},
-                   {QStringLiteral("1.000.000"), 1000000}, {QStringLiteral("1.000.000,00"), 1000000},
-                   {QStringLiteral("-3,25"), -3.25},       {QStringLiteral("0,005"), 0.005},
-                   {QStringLiteral("15 %"), 15}};
-        }
-        std::vector<Case> out;
-        for (const Case &c : all)
-            if (*c.value >= t.min && *c.value <= t.max)
-                out.push_back(c);
-        if (out.empty()) {
-            // A narrow range (a year, a month): its middle, as typed.
-            const double mid = std::round((std::max(t.min, -1e9) + std::min(t.max, 1e9)) / 2);
-            out.push_back({QString::number(qint64(mid)), mid});
-        }
-        out.push_back({QStringLiteral("12a"), std::nullopt});
-        out.push_back({QStringLiteral("1,2,3"), std::nullopt});
-        out.push_back({tooLarge(), std::nullopt, QStringLiteral("troppo grande")});
-        return out;
-    }
-
-    // The value typed before each case, so that a refused text has one to keep.
-    double startValue(const Target &t) const
-    {
-        if (7 >= t.min && 7 <= t.max)
-            return 7;
-        return std::round((std::max(t.min, -1e9) + std::min(t.max, 1e9)) / 2);
-    }
-
     QString shown(const Target &t) const
     {
+        if (!t.widget)
+            return {};
         if (t.kind == Kind::Cell) {
             auto *grid = static_cast<ui::DBGrid *>(t.widget.data());
             const int row = std::max(0, grid->datasetModel()->currentRow());
@@ -573,9 +673,20 @@ private:
     }
 
     // What the field holds: the bound field's value, the box's value, or
-    // (for a plain edit) its text read by the rule; none when empty or unread.
+    // (for a plain edit) its text read by the rule, a date as its day
+    // number; none when empty or unread.
     std::optional<double> stored(const Target &t) const
     {
+        if (!t.widget)
+            return std::nullopt;
+        if (t.kind == Kind::Date)
+            return walking::dayNumber(static_cast<QDateTimeEdit *>(t.widget.data())->date());
+        if (t.kind == Kind::BoundDate) {
+            const engine::Field *f = static_cast<ui::DBEdit *>(t.widget.data())->field();
+            if (!f || f->isNull())
+                return std::nullopt;
+            return walking::dayNumber(f->asDate());
+        }
         if (t.kind == Kind::Cell) {
             auto *grid = static_cast<ui::DBGrid *>(t.widget.data());
             const engine::Field *f = grid->datasetModel()->fieldAt(t.column);
@@ -675,9 +786,43 @@ private:
             wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
     }
 
+    std::vector<Case> casesFor(const Target &t) const
+    {
+        return isDate(t) ? walking::dateCases() : walking::numberCases(t.decimals, t.min, t.max);
+    }
+
+    double startValue(const Target &t, const Case &c) const
+    {
+        return c.start ? *c.start : walking::numberStart(t.min, t.max);
+    }
+
+    // A value as it is typed into the field.
+    static QString textOf(const Target &t, double v)
+    {
+        return isDate(t) ? walking::dateText(walking::dateOf(v)) : QString::number(qint64(v));
+    }
+
+    // What the shown text reads as: a date, or a number by the rule.
+    static std::optional<double> readShown(const Target &t, const QString &now)
+    {
+        return isDate(t) ? walking::readDate(now) : read(now, t.decimals == 0);
+    }
+
+    static QString valueText(const Target &t, std::optional<double> v)
+    {
+        if (v && isDate(t))
+            return walking::dateText(walking::dateOf(*v));
+        return number(v);
+    }
+
     static QString number(std::optional<double> v)
     {
         return v ? QString::number(*v, 'g', 15) : QStringLiteral("(vuoto)");
+    }
+
+    static bool same(std::optional<double> a, std::optional<double> b)
+    {
+        return a && b && std::fabs(*a - *b) <= 1e-9 * std::max(1.0, std::fabs(*a));
     }
 
     // The window's default button: what Return presses, its "OK".
@@ -689,80 +834,220 @@ private:
         return nullptr;
     }
 
-    // Types the text as a person does and leaves the field (a cell always
-    // with Return).
-    void type(const Target &t, const QString &text, Leave leave = Leave::Tab)
+    // The letter of a button's mnemonic ("&Registra": R); none without one.
+    static QChar mnemonicOf(const QAbstractButton *b)
+    {
+        const QString text = b ? b->text() : QString();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('&'))
+                continue;
+            if (text.at(i + 1) == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text.at(i + 1).toUpper();
+        }
+        return {};
+    }
+
+    static std::vector<QPushButton *> shownButtons(QWidget &window)
+    {
+        std::vector<QPushButton *> out;
+        for (QPushButton *b : window.findChildren<QPushButton *>())
+            if (b->isVisible() && b->isEnabled())
+                out.push_back(b);
+        return out;
+    }
+
+    // The button that registers or confirms what was typed, with a mnemonic.
+    QPushButton *registerButton(QWidget &window) const
+    {
+        const std::vector<QPushButton *> buttons = shownButtons(window);
+        for (QPushButton *b : buttons)
+            if (registerButtons.contains(b->objectName()) && !mnemonicOf(b).isNull())
+                return b;
+        if (QPushButton *ok = defaultButton(window); ok && !mnemonicOf(ok).isNull())
+            return ok;
+        static const QRegularExpression confirms(
+            QStringLiteral("^(OK|Registra|Conferma|Salva|Memorizza|Fine|Applica|Aggiorna|Esegui)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (QPushButton *b : buttons)
+            if (confirms.match(cleanLabel(b->text())).hasMatch() && !mnemonicOf(b).isNull())
+                return b;
+        return nullptr;
+    }
+
+    // The button that leaves the window without keeping anything.
+    static QPushButton *cancelButton(QWidget &window)
+    {
+        const std::vector<QPushButton *> buttons = shownButtons(window);
+        for (const char *pattern : {"^Annulla\\b", "^Esci senza\\b", "^(Esci|Chiudi|Uscita)$"}) {
+            const QRegularExpression leaves(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
+            for (QPushButton *b : buttons)
+                if (leaves.match(cleanLabel(b->text())).hasMatch())
+                    return b;
+        }
+        return nullptr;
+    }
+
+    QString wayName(Way way) const
+    {
+        switch (way) {
+        case Way::Tab: return QStringLiteral("Tab");
+        case Way::BackTab: return QStringLiteral("Maiusc+Tab");
+        case Way::Return: return QStringLiteral("Invio");
+        case Way::Ok: {
+            QPushButton *ok = m_window ? defaultButton(*m_window) : nullptr;
+            return QStringLiteral("clic su \"%1\"").arg(ok ? cleanLabel(ok->text()) : QString());
+        }
+        case Way::Mnemonic: {
+            QPushButton *b = m_window ? registerButton(*m_window) : nullptr;
+            return b ? QStringLiteral("Alt+%1 (\"%2\")").arg(mnemonicOf(b), cleanLabel(b->text()))
+                     : QStringLiteral("Alt");
+        }
+        }
+        return {};
+    }
+
+    // Whether the keyboard is in the field (in a cell: in its grid, on its column).
+    static bool inField(const Target &t)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || !t.widget || !(focus == t.widget || t.widget->isAncestorOf(focus)))
+            return false;
+        if (t.kind == Kind::Cell)
+            return static_cast<ui::DBGrid *>(t.widget.data())->currentIndex().column() == t.column;
+        if (t.kind == Kind::TableCell)
+            return static_cast<QTableWidget *>(t.widget.data())->currentColumn() == t.column;
+        return true;
+    }
+
+    // Puts the keyboard in the field as a person does and types the text,
+    // without leaving the field. Returns what has the keys (a cell's
+    // editor), or null when a cell does not open for typing.
+    QWidget *typeIn(const Target &t, const QString &text)
     {
         QWidget *w = t.widget;
         if (!w)
-            return;
-        if (t.kind == Kind::Cell) {
-            auto *grid = static_cast<ui::DBGrid *>(w);
-            const int row = std::max(0, grid->datasetModel()->currentRow());
-            const QModelIndex index = grid->model()->index(row, t.column);
-            grid->setFocus();
-            grid->scrollTo(index);
-            grid->setCurrentIndex(index);
+            return nullptr;
+        if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
+            auto *view = static_cast<QAbstractItemView *>(w);
+            QModelIndex index;
+            if (t.kind == Kind::Cell) {
+                auto *grid = static_cast<ui::DBGrid *>(w);
+                index = grid->model()->index(std::max(0, grid->datasetModel()->currentRow()), t.column);
+            } else {
+                index = view->model()->index(t.row, t.column);
+            }
+            view->setFocus();
+            view->scrollTo(index);
+            view->setCurrentIndex(index);
             QApplication::processEvents();
-            QTest::keyClick(grid, Qt::Key_F2);
+            QTest::keyClick(view, Qt::Key_F2);
             QApplication::processEvents();
             auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            if (!editor || !grid->isAncestorOf(editor)) {
+            if (!editor || !view->isAncestorOf(editor)) {
                 m_noEditor = true;
-                return;
+                return nullptr;
             }
             editor->selectAll();
             QTest::keyClicks(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
-            QApplication::processEvents();
-            return;
+            return editor;
         }
-        if (t.kind == Kind::TableCell) {
-            auto *table = static_cast<QTableWidget *>(w);
-            table->setFocus();
-            table->setCurrentCell(t.row, t.column);
-            QApplication::processEvents();
-            QTest::keyClick(table, Qt::Key_F2);
-            QApplication::processEvents();
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            if (!editor || !table->isAncestorOf(editor)) {
-                m_noEditor = true;
-                return;
+        if (isDate(t)) {
+            // A date is typed over the date shown, as the box takes the
+            // keyboard from Tab: no selecting, no deleting first.
+            if (inField(t)) {
+                w->clearFocus();
+                QApplication::processEvents();
             }
-            editor->selectAll();
-            QTest::keyClicks(editor, text);
-            QTest::keyClick(editor, Qt::Key_Return);
+            w->setFocus(Qt::TabFocusReason);
             QApplication::processEvents();
-            return;
+            QTest::keyClicks(w, text);
+            return w;
         }
         w->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
-        QWidget *keys = w;
-        if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
             box->selectAll();
-        } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
             line->selectAll();
-        }
-        QTest::keyClick(keys, Qt::Key_Delete);
-        QTest::keyClicks(keys, text);
-        if (leave != Leave::Tab) {
-            if (leave == Leave::Return)
-                QTest::keyClick(keys, Qt::Key_Return);
-            else if (QPushButton *ok = defaultButton(*m_window))
-                QTest::mouseClick(ok, Qt::LeftButton);
+        QTest::keyClick(w, Qt::Key_Delete);
+        QTest::keyClicks(w, text);
+        return w;
+    }
+
+    // Leaves the field with Tab (a cell with Return). Where Tab could not
+    // move the keyboard from a field that took its text, leaving is told to
+    // the field.
+    void leaveWithTab(const Target &t, QWidget *keys)
+    {
+        if (!keys)
+            return;
+        if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
+            QTest::keyClick(keys, Qt::Key_Return);
             QApplication::processEvents();
             return;
         }
         QTest::keyClick(keys, Qt::Key_Tab);
         QApplication::processEvents();
-        // Where Tab could not move the focus, leaving is told to the field.
-        if (w->hasFocus()) {
+        QWidget *w = t.widget;
+        if (w && w->hasFocus()) {
             QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
             QApplication::sendEvent(w, &out);
             if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
                 box->interpretText();
             QApplication::processEvents();
         }
+    }
+
+    // Types the text and leaves the field with Tab (a cell with Return).
+    void type(const Target &t, const QString &text) { leaveWithTab(t, typeIn(t, text)); }
+
+    // Goes on from a field by a way.
+    void goOn(QWidget *keys, Way way)
+    {
+        switch (way) {
+        case Way::Tab:
+            QTest::keyClick(keys, Qt::Key_Tab);
+            break;
+        case Way::BackTab:
+            QTest::keyClick(keys, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        case Way::Return:
+            QTest::keyClick(keys, Qt::Key_Return);
+            break;
+        case Way::Ok:
+            if (QPushButton *ok = defaultButton(*m_window))
+                QTest::mouseClick(ok, Qt::LeftButton);
+            break;
+        case Way::Mnemonic:
+            if (QPushButton *b = registerButton(*m_window))
+                QTest::keyClick(keys, Qt::Key(mnemonicOf(b).unicode()), Qt::AltModifier);
+            break;
+        }
+        QApplication::processEvents();
+    }
+
+    // Types the value a case starts from; false (with the failure noted)
+    // when the field does not take it.
+    bool startFrom(const Target &t, double start, const QString &who)
+    {
+        m_noEditor = false;
+        type(t, textOf(t, start));
+        if (m_noEditor) {
+            failures << who + QStringLiteral(": la cella non si apre per scrivere");
+            return false;
+        }
+        const std::optional<double> before = stored(t);
+        if (!before || std::fabs(*before - start) > 1e-9) {
+            failures << who + QStringLiteral(": \"%1\" scritto per partire dà %2 (mostrato \"%3\")")
+                                  .arg(textOf(t, start), valueText(t, before), shown(t));
+            return false;
+        }
+        if (takeMessages)
+            takeMessages();
+        return true;
     }
 
     void walkField(QWidget &window, const Target &t)
@@ -772,60 +1057,68 @@ private:
         walked << who;
         m_names << t.name;
         m_gapsWalked.insert(t.name);
-        const double start = startValue(t);
-        const double tol = t.decimals >= 0 ? 0.5 * std::pow(10.0, -t.decimals) + 1e-9 : 1e-9;
         for (const Case &c : casesFor(t)) {
-            if (!t.widget)
+            if (!t.widget || !window.isVisible())
                 return;
-            m_noEditor = false;
-            type(t, QString::number(qint64(start)));
-            if (m_noEditor) {
-                failures << who + QStringLiteral(": la cella non si apre per scrivere");
-                return;
-            }
-            const std::optional<double> before = stored(t);
-            if (!before || std::fabs(*before - start) > 1e-9) {
-                failures << who + QStringLiteral(": \"%1\" scritto per partire dà %2 (mostrato \"%3\")")
-                                      .arg(QString::number(qint64(start)), number(before), shown(t));
-                return;
-            }
-            if (takeMessages)
-                takeMessages();
-            type(t, c.text);
+            const double start = startValue(t, c);
             m_textsTyped.insert(c.text);
+            if (!c.value) {
+                for (const Way way : ways)
+                    if (!refusedBy(window, t, c, start, way, who))
+                        break;
+                if (m_noEditor)
+                    return;
+                continue;
+            }
+            if (!startFrom(t, start, who)) {
+                if (m_noEditor)
+                    return;
+                continue;
+            }
+            type(t, c.text);
             const QString now = shown(t);
             const std::optional<double> held = stored(t);
             const QStringList said = takeMessages ? takeMessages() : QStringList();
-            QStringList wrong;
-            if (c.value) {
-                // What the field shows reads back as what it holds: an amount
-                // shown with two decimals or more holds them, no more.
-                const std::optional<double> back = read(now, t.decimals == 0);
-                static const QRegularExpression decimalsShown(QStringLiteral(",(\\d+)"));
-                const int shownDecimals = int(decimalsShown.match(now).captured(1).size());
-                const double asShown = shownDecimals >= 2 ? 0.5 * std::pow(10.0, -shownDecimals) + 1e-9 : 0;
-                if (!held || std::fabs(*held - *c.value) > std::max(tol, asShown))
-                    wrong << QStringLiteral("atteso %1").arg(number(c.value));
-                if (held && (!back || std::fabs(*back - *held) > 1e-9 * std::max(1.0, std::fabs(*held))))
-                    wrong << QStringLiteral("il testo mostrato non si rilegge come il valore");
-                // A field that writes the number again writes it the Italian way.
-                static const QRegularExpression pointDecimal(QStringLiteral("^[^,]*\\d\\.\\d{1,2}(\\D*)$|^[^,]*\\d\\.\\d{4,}\\D*$"));
-                if (now != c.text && t.decimals != 0 && pointDecimal.match(now).hasMatch())
-                    wrong << QStringLiteral("mostrato col punto decimale");
-                if (!said.isEmpty())
-                    wrong << QStringLiteral("messaggio inatteso \"%1\"").arg(said.join(QStringLiteral(" / ")));
-            } else {
-                wrong << refusalFaults(window, t, c, start, held, said);
-            }
+            const QStringList wrong = takenFaults(t, c.text, *c.value, now, held, said);
             if (!wrong.isEmpty())
                 note(t, c.text,
                      who + QStringLiteral(": scritto \"%1\", mostrato \"%2\", registrato %3: %4")
-                               .arg(c.text, now, number(held), wrong.join(QStringLiteral("; "))));
-            if (!c.value && t.kind != Kind::Cell && t.kind != Kind::TableCell)
-                for (const Leave leave : {Leave::Return, Leave::Ok})
-                    if (!goesOnAfterRefusal(window, t, c, start, leave, who))
-                        return;
+                               .arg(c.text, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
         }
+    }
+
+    // What is wrong with a text the field had to take: the value not held
+    // as typed, a text shown that does not read back so, a message.
+    static QStringList takenFaults(const Target &t, const QString &typed, double value, const QString &now,
+                                   const std::optional<double> &held, const QStringList &said)
+    {
+        QStringList wrong;
+        const std::optional<double> back = readShown(t, now);
+        if (isDate(t)) {
+            if (!same(held, value))
+                wrong << QStringLiteral("atteso %1").arg(valueText(t, value));
+            if (held && !same(back, held))
+                wrong << QStringLiteral("il testo mostrato non si rilegge come il valore");
+        } else {
+            // What the field shows reads back as what it holds: an amount
+            // shown with two decimals or more holds them, no more.
+            const double tol = t.decimals >= 0 ? 0.5 * std::pow(10.0, -t.decimals) + 1e-9 : 1e-9;
+            static const QRegularExpression decimalsShown(QStringLiteral(",(\\d+)"));
+            const int shownDecimals = int(decimalsShown.match(now).captured(1).size());
+            const double asShown = shownDecimals >= 2 ? 0.5 * std::pow(10.0, -shownDecimals) + 1e-9 : 0;
+            if (!held || std::fabs(*held - value) > std::max(tol, asShown))
+                wrong << QStringLiteral("atteso %1").arg(number(value));
+            if (held && (!back || std::fabs(*back - *held) > 1e-9 * std::max(1.0, std::fabs(*held))))
+                wrong << QStringLiteral("il testo mostrato non si rilegge come il valore");
+            // A field that writes the number again writes it the Italian way.
+            static const QRegularExpression pointDecimal(
+                QStringLiteral("^[^,]*\\d\\.\\d{1,2}(\\D*)$|^[^,]*\\d\\.\\d{4,}\\D*$"));
+            if (now != typed && t.decimals != 0 && pointDecimal.match(now).hasMatch())
+                wrong << QStringLiteral("mostrato col punto decimale");
+        }
+        if (!said.isEmpty())
+            wrong << QStringLiteral("messaggio inatteso \"%1\"").arg(said.join(QStringLiteral(" / ")));
+        return wrong;
     }
 
     // What is wrong with a refusal: the value not kept, no message, or one
@@ -835,7 +1128,7 @@ private:
     {
         QStringList wrong;
         if (!held || std::fabs(*held - start) > 1e-9)
-            wrong << QStringLiteral("rifiutato, doveva restare %1").arg(start);
+            wrong << QStringLiteral("rifiutato, doveva restare %1").arg(valueText(t, start));
         const QString message = said.join(QStringLiteral(" / "));
         if (takeMessages && said.isEmpty())
             wrong << QStringLiteral("nessun messaggio");
@@ -846,66 +1139,87 @@ private:
         return wrong;
     }
 
-    // A refused text left with Return or a click on the window's default
-    // button: one message, the window still open, the keyboard back in the
-    // field, the value kept and nothing posted. False when the window went.
-    bool goesOnAfterRefusal(QWidget &window, const Target &t, const Case &c, double start, Leave leave,
-                            const QString &who)
+    // A refused text entered one way: one message, the window still open,
+    // the keyboard still in the field, the value kept and nothing posted.
+    // Then a new value typed without selecting first replaces the one kept.
+    // False when the case cannot go on (the window went, the field did not
+    // take the value to start from).
+    bool refusedBy(QWidget &window, const Target &t, const Case &c, double start, Way way, const QString &who)
     {
-        if (leave == Leave::Ok && !defaultButton(window))
+        if (way == Way::Ok && !defaultButton(window)) {
+            tell(window.windowTitle() + QStringLiteral(": nessun pulsante predefinito"));
             return true;
-        type(t, QString::number(qint64(start)));
-        const std::optional<double> before = stored(t);
-        if (!before || std::fabs(*before - start) > 1e-9)
-            return true; // said by the case itself
+        }
+        if (way == Way::Mnemonic && !registerButton(window)) {
+            tell(window.windowTitle() + QStringLiteral(": nessun pulsante di registrazione o OK con una lettera"));
+            return true;
+        }
+        if (!startFrom(t, start, who))
+            return false;
         auto *bound = qobject_cast<ui::DBEdit *>(t.widget);
         const bool editing = bound && bound->field() && bound->field()->dataset().isEditing();
+        const QString state = storedState ? storedState() : QString();
         const int endings = m_endings;
-        if (takeMessages)
-            takeMessages();
-        // A command let through may open a window of its own: it is closed
-        // at once and named, so that the walk never waits on it.
+        const QString how = wayName(way);
         QStringList opened;
-        QTimer closer;
-        closer.setInterval(10);
-        QObject::connect(&closer, &QTimer::timeout, [&opened, &window] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || modal == &window || modal->isAncestorOf(&window))
-                return;
-            opened << modal->windowTitle();
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        closer.start();
-        type(t, c.text, leave);
-        closer.stop();
+        {
+            const ModalCloser closer(window);
+            QWidget *keys = typeIn(t, c.text);
+            if (!keys) {
+                failures << who + QStringLiteral(": la cella non si apre per scrivere");
+                return false;
+            }
+            goOn(keys, way);
+            opened = closer.opened;
+        }
         const QString now = shown(t);
         const std::optional<double> held = stored(t);
         const QStringList said = takeMessages ? takeMessages() : QStringList();
         const bool gone = !window.isVisible() || m_endings != endings;
         QStringList wrong = refusalFaults(window, t, c, start, held, said);
+        if (const std::optional<double> back = readShown(t, now); back != held && !same(back, held))
+            wrong << QStringLiteral("non mostra di nuovo il valore tenuto");
         if (said.size() > 1)
             wrong << QStringLiteral("%1 messaggi invece di uno").arg(said.size());
         if (!opened.isEmpty())
             wrong << QStringLiteral("si è aperta la finestra \"%1\"").arg(opened.join(QStringLiteral("\", \"")));
+        const bool keyboardThere = inField(t);
         if (gone)
             wrong << QStringLiteral("la finestra si è chiusa");
-        else if (t.widget && !t.widget->hasFocus())
-            wrong << QStringLiteral("la tastiera non è tornata nel campo");
-        if (editing && t.widget && !(bound->field() && bound->field()->dataset().isEditing()))
+        else if (t.widget && !keyboardThere)
+            wrong << QStringLiteral("la tastiera non è rimasta nel campo");
+        if ((editing && t.widget && !(bound->field() && bound->field()->dataset().isEditing()))
+            || (storedState && storedState() != state))
             wrong << QStringLiteral("i dati sono stati registrati");
         if (!wrong.isEmpty())
             note(t, c.text,
                  who + QStringLiteral(": scritto \"%1\" e %2, mostrato \"%3\", registrato %4: %5")
-                           .arg(c.text,
-                                leave == Leave::Return ? QStringLiteral("Invio")
-                                                       : QStringLiteral("clic su \"%1\"")
-                                                             .arg(defaultButton(window) ? defaultButton(window)->text()
-                                                                                        : QString()),
-                                now, number(held), wrong.join(QStringLiteral("; "))));
-        return !gone;
+                           .arg(c.text, how, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+        if (gone)
+            return false;
+        if (keyboardThere)
+            typeAfterRefusal(t, c, start, how, who);
+        return window.isVisible();
+    }
+
+    // After a refusal the next keys start afresh: a new value typed where
+    // the keyboard was left, without selecting, replaces the one kept.
+    void typeAfterRefusal(const Target &t, const Case &c, double start, const QString &how, const QString &who)
+    {
+        const double next = isDate(t) ? walking::dateRetyped() : walking::numberRetyped(start, t.min, t.max);
+        const QString text = textOf(t, next);
+        QWidget *keys = QApplication::focusWidget();
+        QTest::keyClicks(keys, text);
+        leaveWithTab(t, keys);
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        const QStringList wrong = takenFaults(t, text, next, now, held, said);
+        if (!wrong.isEmpty())
+            note(t, c.text,
+                 who + QStringLiteral(": dopo \"%1\" e %2, scritto \"%3\" senza selezionare, mostrato \"%4\", "
+                                      "registrato %5: %6")
+                           .arg(c.text, how, text, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
     }
 
     // A case that a field gets wrong: a failure, or a known gap.
@@ -934,8 +1248,9 @@ private:
 };
 
 // Fails the test with one line for every case that a field read its own
-// way, and notes the known gaps met and those that no longer fail.
-inline void expectEveryFieldReadsAlike(const NumberFieldWalker &walker)
+// way, and notes the known gaps met, those that no longer fail and the ways
+// a window gave no means to try.
+inline void expectEveryFieldReadsAlike(const FieldWalker &walker)
 {
     const QStringList failures = walker.report();
     EXPECT_TRUE(failures.isEmpty()) << failures.size() << " casi letti a modo proprio:\n"
@@ -946,6 +1261,8 @@ inline void expectEveryFieldReadsAlike(const NumberFieldWalker &walker)
     if (!walker.staleGaps().isEmpty())
         std::cout << "Lacune note che non si presentano più, da togliere dall'elenco: "
                   << walker.staleGaps().join(QStringLiteral(", ")).toStdString() << "\n";
+    if (!walker.notTried.isEmpty())
+        std::cout << "Modi non provati:\n" << walker.notTried.join(u'\n').toStdString() << "\n";
 }
 
 } // namespace testsupport
