@@ -42,6 +42,11 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
             m_active = w;
         }
     }
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (IsWorkingWindow(w) || (w->isWindow() && w->isModal()))
+            ++m_shown;
+    }
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
         // A window that held the keyboard as it closed; menus and tips never
@@ -108,9 +113,13 @@ void WindowReturn::returnLater(QWidget *owner)
     const QPointer<QWidget> target(owner);
     QMetaObject::invokeMethod(
         this,
-        [target] {
+        [this, target, shown = m_shown] {
             const QWindow *focus = QGuiApplication::focusWindow();
             if (!target || !target->isVisible() || (focus && focus->isVisible()))
+                return;
+            // A window shown meanwhile (a preview opened once its options
+            // were confirmed) is about to get the keyboard.
+            if (m_shown != shown)
                 return;
             // A message or dialog opened meanwhile, not yet told it has the
             // keyboard, keeps it: no window beneath it takes it away.

@@ -53,6 +53,9 @@ private:
     // until when (ms since the epoch).
     QPointer<QWidget> m_lateOwner;
     qint64 m_lateUntil = 0;
+    // Counts the windows shown: one shown after a window closed takes the
+    // keyboard itself, and nothing is given back over it.
+    quint64 m_shown = 0;
 };
 
 } // namespace ui
