@@ -77,6 +77,8 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     grid->addWidget(BBancaI, 3, 2);
     LabelBancaI = new QLabel(this);
     LabelBancaI->setObjectName(QStringLiteral("LabelBancaI"));
+    // A bank's description does not widen the form as a code is typed.
+    LabelBancaI->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaI, 4, 1, 1, 4);
 
     auto *buttons = new QHBoxLayout;

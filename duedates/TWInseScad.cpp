@@ -142,12 +142,15 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     grid->addWidget(withButton(RxDBComboEdit2, BBancaCli, "RxDBComboEdit2", 11), row, 1);
     LabelBancaCli = new QLabel(this);
     LabelBancaCli->setObjectName(QStringLiteral("LabelBancaCli"));
+    // A bank's description does not widen the form as a code is typed.
+    LabelBancaCli->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaCli, row, 2, 1, 3);
     ++row;
     grid->addWidget(new QLabel(QStringLiteral("Conto corrente interno"), this), row, 0);
     grid->addWidget(withButton(RxDBComboEdit3, BBancaI, "RxDBComboEdit3", 5), row, 1);
     LabelBancaI = new QLabel(this);
     LabelBancaI->setObjectName(QStringLiteral("LabelBancaI"));
+    LabelBancaI->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaI, row, 2, 1, 3);
     ++row;
 
