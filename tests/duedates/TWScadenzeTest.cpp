@@ -482,32 +482,6 @@ TEST_F(RegisterTest, ImportButtonTakesTheDocuments)
 
 namespace {
 
-// DUEDATES_SCREENSHOT=<folder>: pictures of the register's two pages with a few due dates.
-TEST_F(RegisterTest, PicturesWhenAsked)
-{
-    const QString folder = qEnvironmentVariable("DUEDATES_SCREENSHOT");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "no folder";
-    add("A", 1234.56, QDate(2004, 3, 31));
-    add("P", 300, QDate(2004, 4, 15), "F0001", "N", "P");
-    add("A", 800, QDate(2004, 5, 31), "C0002", "S", "T");
-    Row b;
-    b.insert("CCINTERESS", "B1");
-    store->InsertBatch(b);
-    TWScadenze &w = open();
-    w.resize(1200, 760);
-    clickRow("2-2004");
-    QApplication::processEvents();
-    w.grab().save(folder + "/register-general.png");
-    w.PageControl1->setCurrentIndex(1);
-    QApplication::processEvents();
-    w.grab().save(folder + "/register-detail.png");
-}
-
-} // namespace
-
-namespace {
-
 // The payment and batch grids of the second page: every column is as wide as
 // its title ("DATA CREAZ/PRES.", not "DATA CREAZ/PR"), once their lists are
 // open, though the grids were made before.
