@@ -283,14 +283,16 @@ Run::Run(Books &books, RegistrationService &service, const PostingAccounts &cont
 {
 }
 
-int Run::CreateSubAccounts(bool customers)
+int CreateSubAccounts(Books &books, const PostingAccounts &conti, bool customers, const std::optional<QStringList> &codes)
 {
-    const QString key = m_conti.account(customers ? QStringLiteral("Crediti_Clienti") : QStringLiteral("Debiti_Fornitori")).trimmed();
+    if (codes && codes->isEmpty())
+        return 0;
+    const QString key = conti.account(customers ? QStringLiteral("Crediti_Clienti") : QStringLiteral("Debiti_Fornitori")).trimmed();
     if (key.isEmpty())
         return 0;
     SqlStatement own(QStringLiteral("select * from PDC where CSP = "));
     own.value(key);
-    const QList<Row> found = m_books.select(own);
+    const QList<Row> found = books.select(own);
     // Without the posting account's own row no sub-account can be placed.
     if (found.isEmpty())
         return 0;
@@ -300,17 +302,26 @@ int Run::CreateSubAccounts(bool customers)
     st.line(QStringLiteral("where TIPO = ")).value(customers ? QStringLiteral("C") : QStringLiteral("F"));
     st.line(QStringLiteral("and ((PIVA is not null and PIVA <> '') or (CF is not null and CF <> '')) "));
     st.line(QStringLiteral("and (CONTO is null or CONTO = '') "));
+    if (codes) {
+        st.line(QStringLiteral("and TRIM(CODICE) in ("));
+        for (qsizetype i = 0; i < codes->size(); ++i)
+            st.add(i == 0 ? QString() : QStringLiteral(", ")).value(codes->at(i).trimmed());
+        st.add(QStringLiteral(") "));
+    }
     st.line(QStringLiteral("and CODICE is not null and TRIM(CODICE) not in "));
     st.line(QStringLiteral("(select PARTITARIO from PDC where PARTITARIO is not null and "));
     AccountKey::AddUnderCondition(st, QStringLiteral("CSP"), key);
     st.add(QStringLiteral(") order by CODICE"));
     int added = 0;
-    m_books.begin();
+    QStringList done;
+    books.begin();
     try {
-        for (const Row &r : m_books.select(st)) {
+        for (const Row &r : books.select(st)) {
             const QString code = rowText(r, QStringLiteral("CODICE")).trimmed();
-            if (code.isEmpty())
+            // A code held by two cards gets one sub-account.
+            if (code.isEmpty() || done.contains(code))
                 continue;
+            done << code;
             SqlStatement ins(QStringLiteral("insert into PDC (CONTO, SOTTOCONTO, PARTITARIO, CSP, DESCR, PARTITAIVA, "
                                             "CODICEFISCALE, ECCEDENZA) values ("));
             ins.value(conto).add(QStringLiteral(", ")).value(sottoconto).add(QStringLiteral(", ")).value(code);
@@ -319,15 +330,20 @@ int Run::CreateSubAccounts(bool customers)
             ins.add(QStringLiteral(", ")).value(rowText(r, QStringLiteral("PIVA")).trimmed());
             ins.add(QStringLiteral(", ")).value(rowText(r, QStringLiteral("CF")).trimmed());
             ins.add(QStringLiteral(", 'V')"));
-            m_books.exec(ins);
+            books.exec(ins);
             ++added;
         }
-        m_books.commit();
+        books.commit();
     } catch (...) {
-        m_books.rollback();
+        books.rollback();
         throw;
     }
     return added;
+}
+
+int Run::CreateSubAccounts(bool customers)
+{
+    return DocumentImport::CreateSubAccounts(m_books, m_conti, customers);
 }
 
 QList<Header> Run::documents(const QString &year)

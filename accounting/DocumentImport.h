@@ -89,6 +89,15 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
             const PostingAccounts &conti, int causale, int sign, const QDate &regDate, const QString &currency,
             const QString &nProt);
 
+// Gives a sub-account (partitario) under the customers' (or suppliers')
+// posting account to each customer (supplier) that has none: a card of its
+// type with a VAT number or a fiscal code, no account of its own and no
+// partitario under the posting account yet. All such cards, or only those of
+// `codes` (compared trimmed). Nothing without the posting account's own row.
+// The number added, in one change of the books.
+int CreateSubAccounts(Books &books, const PostingAccounts &conti, bool customers,
+                      const std::optional<QStringList> &codes = std::nullopt);
+
 // Whether the causal has a rule here (01 to 06).
 inline bool IsImportable(int causale) { return causale >= 1 && causale <= 6; }
 

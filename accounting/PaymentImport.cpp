@@ -1,5 +1,6 @@
 #include "accounting/PaymentImport.h"
 
+#include "accounting/DocumentImport.h"
 #include "core/Rounding.h"
 #include "engine/SqlStatement.h"
 
@@ -22,23 +23,63 @@ QString Payment::shownDescription() const
     return ifRit ? QStringLiteral("Ritenuta d'acconto da versare") : descrizion;
 }
 
+namespace {
+
+// The causals whose payments are registered here.
+const QString kPaymentCausals = QStringLiteral("('01', '03', '04', '05', '06')");
+
+// The first row of a master table under a code, read once per code. Customer,
+// bank and document-type codes are not unique in their tables (older or
+// imported data may hold one twice): looked up apart from the receipts'
+// query, each receipt stays one row, and so one line, whatever they hold.
+class FirstRowByCode {
+public:
+    // `select` ends where the code's value goes ("... where CODICE = ").
+    FirstRowByCode(Books &books, QString select, QString after = {})
+        : m_books(books), m_select(std::move(select)), m_after(std::move(after))
+    {
+    }
+    Row of(const QString &code)
+    {
+        const auto it = m_rows.constFind(code);
+        if (it != m_rows.constEnd())
+            return *it;
+        SqlStatement st(m_select);
+        st.value(code).add(m_after);
+        const Row row = m_books.select(st).value(0);
+        m_rows.insert(code, row);
+        return row;
+    }
+
+private:
+    Books &m_books;
+    QString m_select, m_after;
+    QHash<QString, Row> m_rows;
+};
+
+} // namespace
+
 QList<Payment> LoadPayments(Books &books, int year)
 {
-    // Customers and banks are joined so that a payment without its row is
-    // still listed (on the posting and cash accounts).
+    // Only the payment and its due date are read together; customers, banks
+    // and document types are looked up by code, so that a payment without its
+    // row is still listed (on the posting and cash accounts) and one held
+    // twice in them is listed once.
     SqlStatement st(QStringLiteral("select P.CHIAVE, P.RIFSCADENZ, P.NRIGA, P.DATAPAGRIS, P.IMPORTO, P.PRP, P.CCINTERESS, "
                                    "P.NREG, P.IMP_RIT, S.DATA, S.RIFSOGG, S.CLIENTE, S.TIPODOC, S.CODDOC, S.STATOPAG, "
-                                   "S.IFRIT, D.DESCRIZION, D.CAUS_CONT, C.CONTO AS CLICONTO, B.CSP AS BANCACSP "));
+                                   "S.IFRIT "));
     st.line(QStringLiteral("from PAGRISC.DB P join SCADENZE.DB S on P.RIFSCADENZ = S.CHIAVE "));
-    st.line(QStringLiteral("join DOC00 D on S.TIPODOC = D.DOC "));
-    st.line(QStringLiteral("left join CLI00 C on C.CODICE = S.RIFSOGG "));
-    st.line(QStringLiteral("left join BANCA B on B.CODBANCA = P.CCINTERESS "));
-    st.line(QStringLiteral("where D.CAUS_CONT in ('01', '03', '04', '05', '06') "));
+    st.line(QStringLiteral("where S.TIPODOC in (select DOC from DOC00 where CAUS_CONT in ") + kPaymentCausals
+            + QStringLiteral(") "));
     st.line(QStringLiteral("and P.DATAPAGRIS >= ")).value(QDate(year, 1, 1)).add(QStringLiteral(" and P.DATAPAGRIS <= ")).value(QDate(year, 12, 31));
     st.line(QStringLiteral("and (P.NREG is null or P.NREG = 0) "));
     st.line(QStringLiteral("and (S.PAGCONRIBA = 'N' or S.PAGCONRIBA = 'RID' or S.PAGCONRIBA = 'CONTANTI' "
                            "or S.PAGCONRIBA = 'BONIFICO' or (S.PAGCONRIBA = 'S' and S.TIPOSCAD = 'P')) "));
     st.line(QStringLiteral("order by P.DATAPAGRIS, P.NRIGA, P.CHIAVE"));
+    FirstRowByCode types(books, QStringLiteral("select DESCRIZION, CAUS_CONT from DOC00 where DOC = "),
+                         QStringLiteral(" and CAUS_CONT in ") + kPaymentCausals);
+    FirstRowByCode customers(books, QStringLiteral("select CONTO from CLI00 where CODICE = "));
+    FirstRowByCode banks(books, QStringLiteral("select CSP from BANCA where CODBANCA = "));
     QList<Payment> out;
     for (const Row &r : books.select(st)) {
         Payment p;
@@ -58,10 +99,12 @@ QList<Payment> LoadPayments(Books &books, int year)
         p.codDoc = rowText(r, QStringLiteral("CODDOC"));
         p.statoPag = rowText(r, QStringLiteral("STATOPAG"));
         p.ifRit = rowFlag(r, QStringLiteral("IFRIT"));
-        p.descrizion = rowText(r, QStringLiteral("DESCRIZION")).trimmed();
-        p.causCont = rowText(r, QStringLiteral("CAUS_CONT")).trimmed();
-        p.cliConto = rowText(r, QStringLiteral("CLICONTO")).trimmed();
-        p.bancaCsp = rowText(r, QStringLiteral("BANCACSP")).trimmed();
+        const Row type = types.of(p.tipoDoc);
+        p.descrizion = rowText(type, QStringLiteral("DESCRIZION")).trimmed();
+        p.causCont = rowText(type, QStringLiteral("CAUS_CONT")).trimmed();
+        p.cliConto = rowText(customers.of(rowText(r, QStringLiteral("RIFSOGG"))), QStringLiteral("CONTO")).trimmed();
+        if (!rowValue(r, QStringLiteral("CCINTERESS")).isNull())
+            p.bancaCsp = rowText(banks.of(rowText(r, QStringLiteral("CCINTERESS"))), QStringLiteral("CSP")).trimmed();
         // A loaded row takes its date and amount from the payment.
         p.dataReg = p.dataPagRis;
         p.importoReg = RoundCents(std::fabs(p.importo));
@@ -108,9 +151,51 @@ void number(QList<Row> &lines)
         l.insert(QStringLiteral("NRIGA"), ++n);
 }
 
-} // namespace
+// Whom a line is booked on: a customer or a supplier by its code and name;
+// none for the bank, cash, bills and withholding lines.
+struct Party {
+    QString code, name;
+    bool customer = true;
+};
 
-QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &conti)
+// Every line on an account of the chart. The customers and suppliers the
+// lines are booked on get their sub-account first, as the document import
+// gives it; a line whose account is still not in the chart refuses the
+// whole registration, naming whom or what it is booked on. `what` says what
+// was not registered.
+void accountLines(Books &books, const PostingAccounts &conti, const QList<Row> &lines, const QList<Party> &owners,
+                  const QString &what)
+{
+    QStringList customers, suppliers;
+    for (const Party &o : owners)
+        if (!o.code.isEmpty())
+            (o.customer ? customers : suppliers) << o.code;
+    customers.removeDuplicates();
+    suppliers.removeDuplicates();
+    DocumentImport::CreateSubAccounts(books, conti, true, customers);
+    DocumentImport::CreateSubAccounts(books, conti, false, suppliers);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString key = rowText(lines[i], QStringLiteral("CONTOSOTTOCONTO")).trimmed();
+        if (!key.isEmpty()) {
+            SqlStatement st(QStringLiteral("select COUNT(*) from PDC where CSP = "));
+            st.value(key);
+            if (books.scalar(st).toInt() > 0)
+                continue;
+        }
+        const Party owner = owners.value(i);
+        if (!owner.code.isEmpty())
+            throw BooksError(QStringLiteral("%1: %2 %3 (%4) non ha un sottoconto nel piano dei conti (%5).\n"
+                                            "Inserire il sottoconto, oppure indicare nell'anagrafica la partita IVA "
+                                            "o il codice fiscale, e registrare di nuovo.")
+                                 .arg(what, owner.customer ? QStringLiteral("il cliente") : QStringLiteral("il fornitore"),
+                                      owner.code, owner.name.trimmed(), key));
+        throw BooksError(QStringLiteral("%1: il conto \"%2\" della riga \"%3\" non è nel piano dei conti.\n"
+                                        "Indicare il conto nella configurazione dei conti e registrare di nuovo.")
+                             .arg(what, key, rowText(lines[i], QStringLiteral("DESCRIZIONE")).trimmed()));
+    }
+}
+
+QList<Row> paymentLines(const QList<Payment> &selected, const PostingAccounts &conti, QList<Party> *owners)
 {
     QList<Row> lines;
     if (selected.isEmpty())
@@ -162,6 +247,8 @@ QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &c
             descr = QStringLiteral("Pag. ritenuta d'acconto ");
         }
         lines << line(key, descr, dare, amount, p.data, nFatt);
+        if (owners)
+            *owners << (p.ifRit ? Party{} : Party{p.rifSogg, p.cliente, posting == QLatin1String("Crediti_Clienti")});
     }
     for (auto it = banks.constBegin(); it != banks.constEnd(); ++it) {
         QString csp;
@@ -185,6 +272,13 @@ QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &c
     return lines;
 }
 
+} // namespace
+
+QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &conti)
+{
+    return paymentLines(selected, conti, nullptr);
+}
+
 int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> &selected, const PostingAccounts &conti)
 {
     const QString refused = CheckPayments(selected);
@@ -194,9 +288,11 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
         return 0;
     Registration reg;
     reg.data = selected.first().dataReg;
-    reg.lines = PaymentLines(selected, conti);
+    QList<Party> owners;
+    reg.lines = paymentLines(selected, conti, &owners);
     books.begin();
     try {
+        accountLines(books, conti, reg.lines, owners, QStringLiteral("I pagamenti non sono stati registrati"));
         service.save(reg, std::nullopt);
         for (const Payment &p : selected) {
             SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = "));
@@ -266,35 +362,34 @@ namespace {
 
 // The due dates a batch collects, in its order. A due date merged into
 // another is collected inside that one: older registers left the batch's
-// code on it, so it is left out by its link.
+// code on it, so it is left out by its link. The customer and the bank of a
+// due date are looked up apart (FirstRowByCode): each due date is one row.
 SqlStatement batchDueDates(const Batch &batch, const QString &columns)
 {
     SqlStatement st(QStringLiteral("select ") + columns + QLatin1Char(' '));
-    st.line(QStringLiteral("from SCADENZE.DB S left join CLI00 C on S.RIFSOGG = C.CODICE "));
-    st.line(QStringLiteral("left join BANCA B on B.CODBANCA = S.BANCACLI "));
+    st.line(QStringLiteral("from SCADENZE.DB S "));
     st.line(QStringLiteral("where S.PAGCONRIBA = ")).value(batch.codiceUnic);
     st.line(QStringLiteral("and (S.CHIAVEACC is null or TRIM(S.CHIAVEACC) = '') "));
     st.line(QStringLiteral("ORDER BY S.DATA, S.RIFSOGG, S.CHIAVE"));
     return st;
 }
 
-} // namespace
-
-QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti)
+QList<Row> batchLines(Books &books, const Batch &batch, const PostingAccounts &conti, QList<Party> *owners)
 {
     // Every due date the batch collects, with or without its customer's row.
     const QList<Row> dues = books.select(
-        batchDueDates(batch, QStringLiteral("S.RIFSOGG, S.CODDOC, S.IMPORTO, S.VALUTA, S.DATA, C.CONTO AS CLICONTO")));
+        batchDueDates(batch, QStringLiteral("S.RIFSOGG, S.CLIENTE, S.CODDOC, S.IMPORTO, S.VALUTA, S.DATA")));
     QList<Row> lines;
     if (dues.isEmpty())
         return lines;
+    FirstRowByCode customers(books, QStringLiteral("select CONTO from CLI00 where CODICE = "));
     // Each receipt is booked as the batch asks it of the bank: in the batch's
     // currency, rounded as its bank file writes it.
     const int decimals = core::LetterDecimals(batch.valutaEI);
     const QString currency = core::CurrencyOfLetter(batch.valutaEI);
     core::AmountSum sum(decimals);
     for (const Row &d : dues) {
-        const QString own = rowText(d, QStringLiteral("CLICONTO")).trimmed();
+        const QString own = rowText(customers.of(rowText(d, QStringLiteral("RIFSOGG"))), QStringLiteral("CONTO")).trimmed();
         const QString rifSogg = rowText(d, QStringLiteral("RIFSOGG")).trimmed();
         const QString key = own.isEmpty() ? conti.account(QStringLiteral("Crediti_Clienti")).trimmed() + QStringLiteral("-") + rifSogg : own;
         const QString nFatt = rowText(d, QStringLiteral("CODDOC")).trimmed();
@@ -306,6 +401,8 @@ QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &c
         l.remove(QStringLiteral("DFATT"));
         l.insert(QStringLiteral("VALUTA"), currency);
         lines << l;
+        if (owners)
+            *owners << Party{rifSogg, rowText(d, QStringLiteral("CLIENTE")), true};
     }
     Row counter = line(conti.account(QStringLiteral("Effetti_Attivi")).trimmed(),
                        QStringLiteral("Pres. RIBA ") + batch.codiceUnic.trimmed(), true, sum.value(), QDate(), QString());
@@ -315,6 +412,13 @@ QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &c
     lines << counter;
     number(lines);
     return lines;
+}
+
+} // namespace
+
+QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &conti)
+{
+    return batchLines(books, batch, conti, nullptr);
 }
 
 core::BankRefusal BatchRefusal(Books &books, const Batch &batch)
@@ -328,8 +432,10 @@ core::BankRefusal BatchRefusal(Books &books, const Batch &batch)
         paid.insert(rowText(p, QStringLiteral("RIFSCADENZ")).trimmed(), rowNumber(p, QStringLiteral("PAGATO")));
     const QList<Row> dues = books.select(
         batchDueDates(batch, QStringLiteral("S.CHIAVE, S.TIPOSCAD, S.CHIAVEACC, S.STATOPAG, S.VALUTA, S.IMPORTO, "
-                                            "S.CLIENTE, S.RIFSOGG, S.CODDOC, B.ABI, B.CAB")));
+                                            "S.CLIENTE, S.RIFSOGG, S.CODDOC, S.BANCACLI")));
+    FirstRowByCode banks(books, QStringLiteral("select ABI, CAB from BANCA where CODBANCA = "));
     for (const Row &d : dues) {
+        const Row bank = rowValue(d, QStringLiteral("BANCACLI")).isNull() ? Row() : banks.of(rowText(d, QStringLiteral("BANCACLI")));
         core::ReceiptFacts facts;
         facts.key = rowText(d, QStringLiteral("CHIAVE")).trimmed();
         facts.type = rowText(d, QStringLiteral("TIPOSCAD"));
@@ -339,8 +445,8 @@ core::BankRefusal BatchRefusal(Books &books, const Batch &batch)
         facts.amount = rowNumber(d, QStringLiteral("IMPORTO"));
         facts.paid = paid.value(facts.key);
         facts.debtorName = rowText(d, QStringLiteral("CLIENTE"));
-        facts.debtorAbi = rowText(d, QStringLiteral("ABI"));
-        facts.debtorCab = rowText(d, QStringLiteral("CAB"));
+        facts.debtorAbi = rowText(bank, QStringLiteral("ABI"));
+        facts.debtorCab = rowText(bank, QStringLiteral("CAB"));
         core::BankRefusal refused = core::ReceiptRefusal(facts, batch.valutaEI);
         if (!refused.refused())
             continue;
@@ -366,11 +472,14 @@ int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, cons
                                              : QStringLiteral("La distinta è già registrata (registrazione n. %1).").arg(now.toInt()));
         Registration reg;
         reg.data = batch.dataReg;
-        reg.lines = BatchLines(books, batch, conti);
+        QList<Party> owners;
+        reg.lines = batchLines(books, batch, conti, &owners);
         if (reg.lines.isEmpty()) {
             books.rollback();
             return 0;
         }
+        accountLines(books, conti, reg.lines, owners,
+                     QStringLiteral("La distinta %1 non è stata registrata").arg(batch.codiceUnic.trimmed()));
         service.save(reg, std::nullopt);
         SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = "));
         up.value(reg.nReg).line(QStringLiteral("WHERE CODICEUNIC = ")).value(batch.codiceUnic);

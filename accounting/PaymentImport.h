@@ -53,8 +53,11 @@ QString CheckPayments(const QList<Payment> &selected);
 QList<Row> PaymentLines(const QList<Payment> &selected, const PostingAccounts &conti);
 
 // Registers a selection in one change: the registration and each payment's
-// NREG. Throws BooksError (the books as they were) when a payment was
-// registered meanwhile or a step fails. The registration's number.
+// NREG. Each customer and supplier paid gets its sub-account first, as the
+// document import gives it. Throws BooksError (the books as they were) when a
+// payment was registered meanwhile, when a line's account is not in the chart
+// (the message names the customer, supplier or line), or a step fails. The
+// registration's number.
 int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> &selected,
                      const PostingAccounts &conti);
 // Marks payments never to be registered, in one change.
@@ -81,7 +84,10 @@ QList<Row> BatchLines(Books &books, const Batch &batch, const PostingAccounts &c
 // `message` asks whether to register the batch all the same.
 core::BankRefusal BatchRefusal(Books &books, const Batch &batch);
 // Registers a batch in one change with its NREG; 0 when it has no due dates.
-// A batch registered (or refused) meanwhile is refused with a message.
+// Each customer of the batch gets its sub-account first, as the document
+// import gives it; a line whose account is still not in the chart refuses the
+// batch, naming the customer. A batch registered (or refused) meanwhile is
+// refused with a message.
 int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, const PostingAccounts &conti);
 void NeverRegisterBatch(Books &books, Batch &batch);
 

@@ -320,6 +320,11 @@ QString TDM::accountTitle(const QString &csp)
 {
     if (csp.isEmpty())
         return {};
+    const qint64 stamp = m_db.changeStamp();
+    if (stamp != m_titleStamp) {
+        m_titleCache.clear();
+        m_titleStamp = stamp;
+    }
     auto it = m_titleCache.constFind(csp);
     if (it != m_titleCache.constEnd())
         return *it;

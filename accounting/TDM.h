@@ -186,7 +186,11 @@ private:
     core::Currency m_currency;
     RegistrationService m_service;
     std::optional<RegistrationKey> m_loaded;
+    // Account titles by key, as read at m_titleStamp: any change to the data
+    // folder (an account added by a statement, another workstation's rename)
+    // empties it before the next title is read.
     QHash<QString, QString> m_titleCache;
+    qint64 m_titleStamp = -1;
     int m_remoteWaitDepth = 0;
 };
 

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace accounting {
 
 TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *parent)
@@ -287,12 +289,14 @@ TWSingolaReg::Totals TWSingolaReg::ComputeTotals()
 void TWSingolaReg::showTotals()
 {
     const Totals t = ComputeTotals();
+    LTotDare->setText(amountText(t.dare));
+    LTotAvere->setText(amountText(t.avere));
+}
+
+QString TWSingolaReg::amountText(double v) const
+{
     // Lire have no decimals; every other currency shows its cents.
-    auto text = [this](double v) {
-        return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
-    };
-    LTotDare->setText(text(t.dare));
-    LTotAvere->setText(text(t.avere));
+    return Valuta == QLatin1String("LIT") ? QLocale(QLocale::Italian).toString(v, 'f', 0) : platform::MoneyText(v);
 }
 
 void TWSingolaReg::showEvent(QShowEvent *event)
@@ -421,15 +425,22 @@ void TWSingolaReg::BCClick()
         return;
     if (!m_ui || !m_ui->askYesNo(QStringLiteral("Confermi cancellazione riga corrente?")))
         return;
-    if (r.isEditing())
+    // Only the line the person is on goes. A line being added is not among
+    // the lines yet: dropping it is its deletion, and the line before it,
+    // current once it is dropped, stays.
+    if (r.state() == engine::Dataset::State::Insert) {
         r.cancel();
-    if (r.isEmpty())
-        return;
-    if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
-        m_ui->showWarning(QStringLiteral("Non posso cancellare questa scrittura in quanto stampata sul bollato."));
-        return;
+    } else {
+        if (r.isEditing())
+            r.cancel();
+        if (r.isEmpty())
+            return;
+        if (r.fieldByName(QStringLiteral("IVAReg")).asInteger() != 0) {
+            m_ui->showWarning(QStringLiteral("Non posso cancellare questa scrittura in quanto stampata sul bollato."));
+            return;
+        }
+        r.remove();
     }
-    r.remove();
     showTotals();
     if (r.isEmpty()) {
         // Nothing left: the window closes and the books stay as they were
@@ -567,13 +578,20 @@ bool TWSingolaReg::tryClose()
         focusField(QStringLiteral("ContoSottoconto"));
         return false;
     }
-    // An unbalanced registration is stored once the person confirms it;
-    // otherwise the window stays, with what was typed, to be balanced.
+    // An unbalanced registration is stored only once the person, shown its
+    // totals and their difference, confirms it; otherwise the window stays,
+    // with what was typed, to be balanced.
     const Totals t = ComputeTotals();
-    if (core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) != core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)
-        && m_ui
-        && !m_ui->askWarningYesNo(QStringLiteral("Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?")))
-        return false;
+    if (core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) != core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)) {
+        if (!m_ui)
+            return false;
+        const QString question = QStringLiteral("Attenzione. Scritture non a pareggio.\nTotale Dare %1, totale Avere %2: "
+                                                "differenza %3.\nSalvare comunque la registrazione?")
+                                     .arg(amountText(t.dare), amountText(t.avere),
+                                          amountText(std::fabs(core::RoundTo(t.dare - t.avere, 2, core::RoundRule::HalfAway))));
+        if (!m_ui->askWarningYesNo(question))
+            return false;
+    }
     if (!m_dm.SaveRegistration())
         return false;
     m_saved = true;

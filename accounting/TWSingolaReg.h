@@ -100,6 +100,8 @@ private:
     bool lineChangeAllowed(bool later);
     void openVatDocument();
     void showTotals();
+    // An amount as the totals show it, in the registration's currency.
+    QString amountText(double v) const;
     // Puts the focus on the control of a line's field ("NReg", "Data",
     // "NRiga", "ContoSottoconto").
     void focusField(const QString &field);

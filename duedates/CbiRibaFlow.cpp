@@ -327,6 +327,12 @@ CbiResult CbiRibaFlow::WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &c
     const QByteArray bytes = Build(creditor, batch, today, result, progress);
     if (result.code != 0)
         return result;
+    // A batch without receipts asks the bank for nothing: no file.
+    if (batch.receipts.isEmpty()) {
+        result.code = 13;
+        result.message = TDMTabelleScad::EmptyBatchText(code);
+        return result;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         result.code = -1;

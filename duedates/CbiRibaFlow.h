@@ -63,8 +63,8 @@ struct CbiResult {
 // counted, 8 a due date of the batch already paid (by its state or its
 // payments), 9 an amount the batch carries as nothing, 10 a debtor without a name, 11 a
 // passive due date, 12 a merged due date (the rule on what may go to the
-// bank, TDMTabelleScad::RibaFaults), 101/200/102 a record not 120 bytes
-// long, -1 the file could not be written.
+// bank, TDMTabelleScad::RibaFaults), 13 a batch without receipts,
+// 101/200/102 a record not 120 bytes long, -1 the file could not be written.
 class CbiRibaFlow {
 public:
     // Checks the data and builds the whole file (records of 120 bytes in
@@ -85,7 +85,8 @@ public:
 
     // Builds the batch's file and writes it under a temporary name, renamed
     // over `path` when complete: a refused or failed file leaves nothing
-    // behind. The progress window shows one step per receipt.
+    // behind. A batch without receipts is refused (nothing to ask of the
+    // bank) and writes no file. The progress window shows one step per receipt.
     static CbiResult WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &creditor, const QString &code,
                                    const QString &path, const QDate &today, platform::IProgress *progress = nullptr);
 

@@ -44,9 +44,10 @@ bool AmountEdit::takeTyped()
 
 void AmountEdit::focusOutEvent(QFocusEvent *event)
 {
-    if (!takeTyped())
-        holdBackTheClick(this, event->reason());
+    const bool taken = keyboardLeaves(event->reason());
     QLineEdit::focusOutEvent(event);
+    if (!taken)
+        comeBack(event->reason());
 }
 
 void AmountEdit::keyPressEvent(QKeyEvent *event)

@@ -40,6 +40,36 @@ void refuseWhen(const QString &refusal)
         throw EngineError(refusal, EngineError::Kind::Constraint);
 }
 
+// What the bank file, the batch printout and the accounting program's
+// registration of the batch read of each receipt, besides its amount and
+// currency (judged as the batch carries them, below) and its batch code: the
+// due date, the debtor (code, name and bank), the descriptions of record 50
+// and of the printout, the invoice number of the journal's line, and the type
+// that makes it money to collect. On a registered batch none of them changes.
+const char *const ReceiptFieldsRead[] = {"DATA",  "RIFSOGG", "CLIENTE", "BANCACLI",
+                                         "DESC1", "DESC2",   "CODDOC",  "TIPOSCAD"};
+// What they read of the batch row: the presentation date (the file's header
+// and trailer, the printout), the account it is presented on (the creditor's
+// bank of the file, the printout's heading) and its currency.
+const char *const BatchFieldsRead[] = {"DATAPRES", "CCINTERESS", "VALUTAEI"};
+
+// Whether `after` holds a value of `field` other than the stored one, as the
+// table would store it (a date as a date, a text without its outer blanks; a
+// currency letter in either case, as the bank file writes it upper case).
+bool storedValueChanges(const TableRows &table, const Row &before, const Row &after, const char *field)
+{
+    const QString name = QString::fromLatin1(field);
+    if (!after.contains(name))
+        return false;
+    QString typed = table.normalized(name, after.value(name)).toString().trimmed();
+    QString stored = before.value(name).toString().trimmed();
+    if (name == QLatin1String("VALUTA") || name == QLatin1String("VALUTAEI")) {
+        typed = typed.toUpper();
+        stored = stored.toUpper();
+    }
+    return typed != stored;
+}
+
 QString dateText(const QVariant &date)
 {
     const QDate d = date.toDate();
@@ -515,10 +545,9 @@ void TDMTabelleScad::UpdateBatch(const QString &code, Row batch)
     const std::optional<Row> stored = Batch(code);
     if (!stored)
         throw EngineError(QStringLiteral("La distinta %1 non esiste più.").arg(code), EngineError::Kind::NotFound);
-    // Its currency is what its amounts are asked in.
-    if (batch.contains(QStringLiteral("VALUTAEI"))
-        && fieldText(batch, "VALUTAEI").trimmed().toUpper() != fieldText(*stored, "VALUTAEI").trimmed().toUpper())
-        refuseWhen(RegisteredBatchRefusal(code));
+    for (const char *field : BatchFieldsRead)
+        if (storedValueChanges(m_ribat, *stored, batch, field))
+            refuseWhen(RegisteredBatchRefusal(code));
     m_ribat.update(batch, QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
     // The batch's due dates follow its account.
     if (batch.contains(QStringLiteral("CCINTERESS"))) {
@@ -587,19 +616,42 @@ BankRefusal TDMTabelleScad::RibaRefusal(const Row &dueDate, const QString &code)
     return faults.isEmpty() ? BankRefusal() : faults.first();
 }
 
-QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
+qint64 TDMTabelleScad::BatchRegistration(const QString &code) const
 {
     const QString c = code.trimmed();
     if (c.isEmpty() || c == RibaWaiting)
-        return {};
+        return 0;
     const std::optional<Row> batch = Batch(c);
     const qint64 nreg = batch ? batch->value(QStringLiteral("NREG")).toLongLong() : 0;
-    if (nreg <= 0)
+    return nreg > 0 ? nreg : 0;
+}
+
+QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
+{
+    const QString c = code.trimmed();
+    const qint64 nreg = BatchRegistration(c);
+    if (nreg == 0)
         return {};
-    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): le sue scadenze e i "
-                          "loro importi non possono più cambiare, né la distinta essere cancellata.")
+    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): ciò che chiede alla "
+                          "banca (le sue scadenze con importi, clienti, banche, date e descrizioni, la data di "
+                          "presentazione e il conto) non può più cambiare, né la distinta essere cancellata.")
         .arg(c)
         .arg(nreg);
+}
+
+bool TDMTabelleScad::ChangesWhatTheBankReads(const Row &before, const Row &after) const
+{
+    for (const char *field : ReceiptFieldsRead)
+        if (storedValueChanges(m_scadenze, before, after, field))
+            return true;
+    if (storedValueChanges(m_scadenze, before, after, "VALUTA"))
+        return true;
+    // The amount as the batch asks it of the bank.
+    if (!after.contains(QStringLiteral("IMPORTO")))
+        return false;
+    const QString letter = BatchCurrency(fieldText(before, "PAGCONRIBA").trimmed());
+    return core::ReceiptUnits(fieldText(before, "VALUTA"), letter, number(after, "IMPORTO"))
+           != core::ReceiptUnits(fieldText(before, "VALUTA"), letter, number(before, "IMPORTO"));
 }
 
 QString TDMTabelleScad::DueDateChangeRefusal(const std::optional<Row> &before, const Row &after) const
@@ -607,22 +659,10 @@ QString TDMTabelleScad::DueDateChangeRefusal(const std::optional<Row> &before, c
     const auto channel = [](const Row &r) { return fieldText(r, "PAGCONRIBA").trimmed(); };
     const QString left = before ? channel(*before) : QString();
     const QString joined = after.contains(QStringLiteral("PAGCONRIBA")) ? channel(after) : left;
-    if (before) {
-        const auto changed = [&](const char *field) {
-            return after.contains(QString::fromLatin1(field))
-                   && fieldText(after, field).trimmed() != fieldText(*before, field).trimmed();
-        };
-        // The amount as the batch asks it of the bank.
-        const QString letter = BatchCurrency(left);
-        const bool amountChanged =
-            after.contains(QStringLiteral("IMPORTO"))
-            && core::ReceiptUnits(fieldText(*before, "VALUTA"), letter, number(after, "IMPORTO"))
-                   != core::ReceiptUnits(fieldText(*before, "VALUTA"), letter, number(*before, "IMPORTO"));
-        if (amountChanged || changed("VALUTA") || joined != left) {
-            const QString refused = RegisteredBatchRefusal(left);
-            if (!refused.isEmpty())
-                return refused;
-        }
+    if (before && (joined != left || ChangesWhatTheBankReads(*before, after))) {
+        const QString refused = RegisteredBatchRefusal(left);
+        if (!refused.isEmpty())
+            return refused;
     }
     return joined == left && before ? QString() : RegisteredBatchRefusal(joined);
 }
@@ -697,6 +737,18 @@ BankRefusal TDMTabelleScad::BatchRefusal(const QString &code) const
         }
     }
     return {};
+}
+
+QString TDMTabelleScad::EmptyBatchRefusal(const QString &code) const
+{
+    return BatchDueDates(code).isEmpty() ? EmptyBatchText(code) : QString();
+}
+
+QString TDMTabelleScad::EmptyBatchText(const QString &code)
+{
+    return QStringLiteral("La distinta %1 non contiene scadenze: non c'è nulla da chiedere alla banca e il flusso non "
+                          "viene creato. Includere prima nella distinta le scadenze da presentare.")
+        .arg(code.trimmed());
 }
 
 bool TDMTabelleScad::ExcludeFromBatch(const QString &key)

@@ -151,10 +151,12 @@ public:
     // Inserts a batch; an empty code takes today's first free one inside the
     // transaction. Returns the code; throws when none of today's is free.
     QString InsertBatch(Row batch);
+    // Writes a batch row's fields; its due dates follow its account. On a
+    // registered batch a change of what its bank file, printout and
+    // registration read (presentation date, account, currency) is refused.
     void UpdateBatch(const QString &code, Row batch);
     // Deletes a batch and turns its due dates back into receipts waiting for
-    // a batch; the number of due dates freed. A registered batch is refused,
-    // as is a change of its currency.
+    // a batch; the number of due dates freed. A registered batch is refused.
     int DeleteBatch(const QString &code);
     // Puts a due date into a batch (its account becomes the batch's). A due
     // date that the bank may not be asked for is refused: throws with the
@@ -172,14 +174,24 @@ public:
     // The amount a due date asks of the bank in the batch `code`, in the
     // batch's currency and rounded as its bank file writes it.
     double BatchAmount(const Row &dueDate, const QString &code) const;
+    // The number the accounts registered the batch `code` with; 0 when it is
+    // not registered (nor a batch).
+    qint64 BatchRegistration(const QString &code) const;
     // The one check on batches the accounts have registered (NREG set): what
     // such a batch asks of the bank never changes again. Its message (the
     // batch neither deleted nor changed) when `code` is a registered batch;
     // empty otherwise.
     QString RegisteredBatchRefusal(const QString &code) const;
+    // Whether the values `after` change anything of the stored due date
+    // `before` that its batch's bank file, printout or registration in the
+    // accounts reads: its amount as the batch carries it, its currency, due
+    // date, debtor (code, name, bank), descriptions, document number, and
+    // whether it is money to collect (TIPOSCAD).
+    bool ChangesWhatTheBankReads(const Row &before, const Row &after) const;
     // The check applied to a due date entered or changed (`before` none for a
-    // new one): a change of its amount, currency or batch that touches a
-    // registered batch, left or joined. Empty when it may be stored.
+    // new one): a change of what the bank reads (ChangesWhatTheBankReads) or
+    // of its batch that touches a registered batch, left or joined. Empty
+    // when it may be stored.
     QString DueDateChangeRefusal(const std::optional<Row> &before, const Row &after) const;
     // The account of a batch (empty when the batch does not exist).
     QString BatchAccount(const QString &code) const;
@@ -191,6 +203,11 @@ public:
     // bank file): every receipt passes the rule. Refused names the first
     // receipt, in the batch's order, that does not.
     BankRefusal BatchRefusal(const QString &code) const;
+    // Why a batch with no receipts goes neither to the bank nor into a file:
+    // the message naming it; empty when it has receipts.
+    QString EmptyBatchRefusal(const QString &code) const;
+    // That message, for a batch known to have no receipts.
+    static QString EmptyBatchText(const QString &code);
     // A due date goes back to waiting for a batch, with no account (not out
     // of a registered batch).
     bool ExcludeFromBatch(const QString &key);

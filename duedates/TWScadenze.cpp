@@ -1190,11 +1190,21 @@ bool TWScadenze::confirmPaymentInBatch(const Row &due)
     if (!m_store->IsInBatch(due))
         return true;
     const QString key = due.value(QStringLiteral("CHIAVE")).toString().trimmed();
+    const QString code = due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
+    const QString which = key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key;
+    // A registered batch keeps its receipts: what is left is the payment itself.
+    if (const qint64 nreg = m_store->BatchRegistration(code))
+        return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, registrata in contabilità (registrazione n. %3), "
+                                  "che chiede alla banca l'intero importo: la scadenza non può esserne esclusa, e con "
+                                  "un pagamento registrato il flusso della distinta non verrà creato finché il "
+                                  "pagamento non viene cancellato. Se il flusso va ancora presentato in banca, crearlo "
+                                  "prima di registrare il pagamento. Registrare comunque il pagamento?")
+                       .arg(which, code)
+                       .arg(nreg));
     return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
                               "con un pagamento registrato il flusso della distinta non verrà creato finché la "
                               "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
-                   .arg(key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key,
-                        due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed()));
+                   .arg(which, code));
 }
 
 void TWScadenze::EditPayment()

@@ -75,7 +75,8 @@ void TWScadenze::updateBatchCaption()
 
 void TWScadenze::BContoRibaClick()
 {
-    if (!QRiba->isActive())
+    // The account a registered batch was presented on stays: refused before the list.
+    if (!QRiba->isActive() || refusedAsRegistered(CurrentBatchCode()))
         return;
     const QString current = QRiba->currentRecord() ? QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString()
                                                    : QString();
@@ -327,6 +328,12 @@ void TWScadenze::ToolbarButton972Click()
     const QString code = CurrentBatchCode();
     if (code.isEmpty())
         return;
+    // Said before the creditor's data and the file are asked for.
+    const QString empty = m_store->EmptyBatchRefusal(code);
+    if (!empty.isEmpty()) {
+        warn(empty);
+        return;
+    }
     TFDatiRiba form(*m_store, this);
     form.BatchAccount = QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString();
     if (runModal(form) != QDialog::Accepted)

@@ -32,7 +32,10 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
     m_link.onReadOnlyChanged = [this](bool readOnly) { setReadOnly(readOnly); };
     m_link.pendingValue = [this] {
         const Field *f = m_link.field();
-        return f ? inputValue(*f) : QVariant();
+        if (!f)
+            return QVariant();
+        // The text as it was shown is the value it was shown for, unrounded.
+        return text() == m_shownText ? f->value() : inputValue(*f);
     };
     connect(this, &QLineEdit::textEdited, this, [this] { m_link.userStartsEditing(); });
     m_link.reset();
@@ -40,7 +43,14 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 
 QString DBEdit::textFor(const Field &field, bool focused) const
 {
-    return focused ? editText(field, field.value()) : field.displayText();
+    if (!focused)
+        return field.displayText();
+    // A number is edited with the decimals the field keeps, so that the text
+    // being edited is what would be stored.
+    const int decimals = shownDecimals(field);
+    if (decimals >= 0 && !field.isNull() && (field.type() == FieldType::Float || field.type() == FieldType::Numeric))
+        return editText(field, asShown(field.value().toDouble(), decimals));
+    return editText(field, field.value());
 }
 
 int DBEdit::shownDecimals(const Field &field) const
@@ -60,12 +70,18 @@ bool DBEdit::takeTyped()
     if (m_taking)
         return false;
     const QScopedValueRollback taking(m_taking, true);
+    // A text left as it was shown is no change: the value is not rewritten
+    // (a price keeps every decimal it holds).
+    if (m_link.isModified() && text() == m_shownText) {
+        m_link.reset();
+        return true;
+    }
     if (m_link.writePending())
         return true;
-    // A number that cannot be read has been refused with its message; the
-    // field shows again what it holds, so that no unread text is left behind
-    // for a later save to stumble on.
-    if (isNumberField())
+    // A number or a date that cannot be read has been refused with its
+    // message; the field shows again what it holds, so that no unread text
+    // is left behind for a later save to stumble on.
+    if (isTypedValueField())
         m_link.reset();
     return false;
 }
@@ -83,6 +99,7 @@ void DBEdit::showValue()
     const QString shown = textFor(*f, hasFocus());
     if (shown != text())
         setText(shown);
+    m_shownText = text();
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)
@@ -100,26 +117,26 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
         showValue();
         return;
     }
-    if (!takeTyped() && isNumberField())
-        holdBackTheClick(this, event->reason());
+    if (!keyboardLeaves(event->reason()) && isTypedValueField())
+        comeBack(event->reason());
 }
 
-bool DBEdit::isNumberField() const
+bool DBEdit::isTypedValueField() const
 {
     const Field *f = m_link.field();
-    return f && engine::isNumericType(f->type());
+    return f && (engine::isNumericType(f->type()) || f->type() == FieldType::Date);
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
+    // Escape drops what was typed and goes on: the window leaves.
     if (event->key() == Qt::Key_Escape && m_link.isModified()) {
         m_link.reset();
         selectAll();
-        event->accept();
+        event->ignore();
         return;
     }
-    if (m_link.isModified() && refusesEnter(event)) {
-        selectAll();
+    if (refusesEnter(event)) {
         event->accept();
         return;
     }

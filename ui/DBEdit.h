@@ -51,9 +51,11 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool isNumberField() const;
+    // A number or a date: a refusal puts its value back (see TypedInput).
+    bool isTypedValueField() const;
 
     DBFieldLink m_link;
+    QString m_shownText; // the text last shown for the value
     bool m_taking = false; // taking what was typed, its refusal maybe on screen
 };
 

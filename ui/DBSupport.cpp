@@ -229,9 +229,30 @@ bool isRightAligned(const Field &field)
     return engine::isNumericType(field.type());
 }
 
+namespace {
+int quietRefusals = 0;
+}
+
+QuietRefusals::QuietRefusals()
+{
+    ++quietRefusals;
+}
+
+QuietRefusals::~QuietRefusals()
+{
+    --quietRefusals;
+}
+
+bool QuietRefusals::active()
+{
+    return quietRefusals > 0;
+}
+
 void showError(platform::IUserInteraction *ui, const QString &text)
 {
-    if (ui)
+    if (QuietRefusals::active())
+        qCDebug(lcData).noquote() << "dropped:" << text;
+    else if (ui)
         ui->showWarning(text);
     else
         qCWarning(lcData).noquote() << text;

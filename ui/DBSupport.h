@@ -58,8 +58,20 @@ bool isRightAligned(const engine::Field &field);
 // True when the action completed.
 bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &action);
 
-// Shows an error text through `ui`, or logs it when there is none.
+// Shows an error text through `ui`, or logs it when there is none; nothing
+// while a QuietRefusals lives.
 void showError(platform::IUserInteraction *ui, const QString &text);
+
+// While one lives, the refusals of what was typed are not shown: a field
+// left by a leaving command drops a text it cannot take without a word.
+class QuietRefusals {
+public:
+    QuietRefusals();
+    ~QuietRefusals();
+    QuietRefusals(const QuietRefusals &) = delete;
+    QuietRefusals &operator=(const QuietRefusals &) = delete;
+    static bool active();
+};
 
 // A pop-up menu's move through the rows: its object name and its text.
 struct MoveAction {

@@ -14,15 +14,16 @@ class IUserInteraction;
 namespace ui {
 
 // A date typed as a person types it, in every date box that is not bound to
-// a field: dd/MM/yyyy unless set otherwise, the keyboard in the day when the box
-// is entered by the keyboard or by the program, so that "15/12/2026",
-// "15122026" and "5/3/2026" typed at once are taken as typed: the "/" after a
-// day or month that filled its place does not skip the next one, and a day
-// the month shown lacks ("29" over a November, then "02/2024") is not cut
-// to one it has.
-// A text that is no date is refused when the box is left or Enter is
-// pressed, with a message naming the field; the box shows its date again
-// and Enter goes no further.
+// a field: dd/MM/yyyy unless set otherwise. A date typed from the box's first
+// place (the box entered by the keyboard or the program selects it whole) is
+// taken whole as it is typed, whatever date was shown: "15/12/2026",
+// "15122026" and "5/3/2026" alike, a "/" after a day or month that filled its
+// place ending it, a day the month shown lacks ("30" over a February) kept
+// as typed; what is not typed of it (a day alone, "15/12") comes from the
+// date shown. A text that is no date ("31/02/2026", "B10", a year of fewer
+// than four digits) is refused when the box is left or Enter is pressed,
+// with a message naming the field, through the refusal gate (TypedInput):
+// the box shows its date again, selected, and nothing goes on.
 class DateEdit : public QDateEdit, public TypedInput {
     Q_OBJECT
 public:
@@ -44,25 +45,27 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab leave the box, not its day, month and year.
+    bool focusNextPrevChild(bool next) override;
 
 private:
-    // Refuses the shown text when it is no date: the box shows its date
-    // again and the message says why. False when the text was refused.
-    bool acceptShownText();
-    // The date as the person typed it, with the day typed.
+    // The text the box stands for: what was typed, with what was not typed
+    // of the date taken from the date shown.
     QString typedText() const;
-    // Gives back the day typed once the date shown has it.
-    void keepTypedDay();
+    // The date of a text, none when it is no date the box may hold.
+    std::optional<QDate> dateOf(const QString &text) const;
+    // Shows what is being typed.
+    void showTyped();
+    // Stops typing and shows the date again.
+    void putBack(const QDate &date);
 
     platform::IUserInteraction *m_ui = nullptr;
-    // The date before the person started typing: what a refusal puts back
-    // (the day and month typed are taken as they are typed).
+    // The date before the person started typing: what a refusal puts back.
     QDate m_committed;
-    // The last digit filled its place and moved on to the next one.
-    bool m_movedOn = false;
-    // The day the person typed, while the box may show another (0: none).
-    int m_typedDay = 0;
-    QString m_dayDigits; // the digits typed into the day so far
+    // Typing from the first place: the keys typed so far.
+    bool m_typing = false;
+    QString m_typed;
+    bool m_showing = false; // the box shows what is typed: not a date set from outside
 };
 
 } // namespace ui

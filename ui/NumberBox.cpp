@@ -4,6 +4,7 @@
 #include "ui/DBSupport.h"
 #include "ui/DateEdit.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -85,10 +86,18 @@ void RefusingBox<SpinBox>::focusInEvent(QFocusEvent *event)
 template <class SpinBox>
 void RefusingBox<SpinBox>::focusOutEvent(QFocusEvent *event)
 {
-    if (!acceptShownText())
-        this->holdBackTheClick(this, event->reason());
+    if (this->keyboardGoesAway(event->reason())) {
+        // Not the spin box's own: it would put back its value unsaid.
+        QCoreApplication::sendEvent(this->lineEdit(), event);
+        this->QWidget::focusOutEvent(event);
+        return;
+    }
+    const bool taken = this->keyboardLeaves(event->reason());
     SpinBox::focusOutEvent(event);
-    m_committed = this->value();
+    if (taken)
+        m_committed = this->value();
+    else
+        this->comeBack(event->reason());
 }
 
 template <class SpinBox>

@@ -5,6 +5,7 @@
 #include "ui/TypedInput.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -48,6 +49,7 @@ public:
     NumberRefusal(QLineEdit *edit, platform::IUserInteraction *ui) : QObject(edit), m_edit(edit), m_ui(ui)
     {
         m_kept = edit->text();
+        watch(edit);
     }
 
     bool eventFilter(QObject *, QEvent *event) override
@@ -57,19 +59,21 @@ public:
             m_kept = m_edit->text();
             break;
         case QEvent::FocusOut: {
-            // A pop-up, another window or this one closing is no leaving:
-            // the text waits for the person to come back.
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason
-                || !m_edit->window()->isVisible())
+            if (keyboardGoesAway(reason))
                 break;
-            if (!accept())
-                holdBackTheClick(m_edit, reason);
+            if (!keyboardLeaves(reason)) {
+                // The edit's own focus-out first, then the keyboard back.
+                m_edit->removeEventFilter(this);
+                QCoreApplication::sendEvent(m_edit, event);
+                m_edit->installEventFilter(this);
+                comeBack(reason);
+                return true;
+            }
             break;
         }
         case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !accept()) {
+            if (refusesEnter(static_cast<QKeyEvent *>(event))) {
                 event->accept();
                 return true;
             }
@@ -80,6 +84,9 @@ public:
         }
         return false;
     }
+
+protected:
+    QWidget *typedWidget() override { return m_edit; }
 
 private:
     // Takes the text, or refuses it; false when refused.

@@ -1,8 +1,15 @@
 #include "ui/TypedInput.h"
 
+#include "ui/DBSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -10,6 +17,29 @@
 namespace ui {
 
 namespace {
+
+constexpr const char *LeavingProperty = "typedInputLeaving";
+constexpr const char *WatchedProperty = "typedInputWatching";
+
+// The text of a command without its mnemonic mark.
+QString commandText(const QObject *command)
+{
+    QString text;
+    if (auto *button = qobject_cast<const QAbstractButton *>(command))
+        text = button->text();
+    else if (auto *action = qobject_cast<const QAction *>(command))
+        text = action->text();
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+// Selects the whole text of a field, so that the next keys replace it.
+void selectWhole(QWidget *field)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->selectAll();
+    else if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
+        box->selectAll();
+}
 
 // Watches the whole program's events for what a field's refusal holds back.
 class RefusalGate : public QObject {
@@ -46,10 +76,12 @@ protected:
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            // Both the press and its release are held, so that no button is
+            // left drawn down.
             if (m_field && !m_pressed && watched->isWidgetType()
                 && static_cast<QWidget *>(watched)->window() == m_field->window()) {
                 m_pressed = watched;
-                if (m_field->isVisible() && m_field->isEnabled())
+                if (m_field->isVisible() && m_field->isEnabled() && !m_field->hasFocus())
                     m_field->setFocus(Qt::OtherFocusReason);
                 return true;
             }
@@ -64,6 +96,12 @@ protected:
             return false;
         case QEvent::Shortcut:
             return refusedBefore(watched);
+        case QEvent::Close:
+            // A window closing (its close box) leaves what is being typed in it.
+            if (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow())
+                if (TypedInput *input = typedInputIn(static_cast<QWidget *>(watched)))
+                    input->takeOrDropQuietly();
+            return false;
         default:
             return false;
         }
@@ -78,15 +116,32 @@ private:
         m_pressed = nullptr;
     }
 
+    // The field of the window that has the keyboard, when it is a typed input.
+    static TypedInput *typedInputIn(QWidget *window)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != window)
+            return nullptr;
+        return TypedInput::of(focus);
+    }
+
     // A shortcut pressed while the keyboard is in a field: the field takes
-    // what was typed first. True when it refused it.
+    // what was typed first. True when it refused it: the shortcut is not run.
+    // A leaving command runs, and drops a text that cannot be taken unsaid.
     static bool refusedBefore(QObject *target)
     {
         QWidget *focus = QApplication::focusWidget();
-        auto *input = dynamic_cast<TypedInput *>(focus);
+        TypedInput *input = TypedInput::of(focus);
         if (!input || target == focus || (target->isWidgetType() && focus->isAncestorOf(static_cast<QWidget *>(target))))
             return false;
-        return !input->takeTyped();
+        if (isLeavingCommand(target)) {
+            input->takeOrDropQuietly();
+            return false;
+        }
+        if (input->takeTyped())
+            return false;
+        keyboardBackAfterRefusal(focus, Qt::ShortcutFocusReason);
+        return true;
     }
 
     QPointer<QWidget> m_field;
@@ -96,22 +151,127 @@ private:
 
 } // namespace
 
+void markLeaving(QObject *command, bool leaving)
+{
+    if (command)
+        command->setProperty(LeavingProperty, leaving);
+}
+
+bool isLeavingCommand(const QObject *command)
+{
+    if (!command)
+        return false;
+    const QVariant marked = command->property(LeavingProperty);
+    if (marked.isValid())
+        return marked.toBool();
+    if (auto *button = qobject_cast<const QAbstractButton *>(command)) {
+        for (QObject *p = button->parent(); p; p = p->parent())
+            if (auto *box = qobject_cast<QDialogButtonBox *>(p))
+                if (box->buttonRole(const_cast<QAbstractButton *>(button)) == QDialogButtonBox::RejectRole)
+                    return true;
+    }
+    const QString text = commandText(command);
+    return text.compare(QLatin1String("Annulla"), Qt::CaseInsensitive) == 0
+           || text.startsWith(QLatin1String("Annulla "), Qt::CaseInsensitive)
+           || text.startsWith(QLatin1String("Esci senza "), Qt::CaseInsensitive);
+}
+
+void keyboardBackAfterRefusal(QWidget *field, Qt::FocusReason reason)
+{
+    if (!field)
+        return;
+    if (field->isVisible() && field->isEnabled() && field->window()->isVisible() && !field->hasFocus())
+        field->setFocus(Qt::OtherFocusReason);
+    selectWhole(field);
+    if (reason == Qt::MouseFocusReason)
+        if (RefusalGate *gate = RefusalGate::instance())
+            gate->holdClick(field);
+}
+
+bool isNoLeaving(const QEvent *event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
 TypedInput::TypedInput()
 {
     RefusalGate::instance();
 }
 
-bool TypedInput::refusesEnter(const QKeyEvent *event)
+TypedInput *TypedInput::of(QWidget *widget)
 {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !takeTyped();
+    if (!widget)
+        return nullptr;
+    if (auto *input = dynamic_cast<TypedInput *>(widget))
+        return input;
+    return static_cast<TypedInput *>(widget->property(WatchedProperty).value<void *>());
 }
 
-void TypedInput::holdBackTheClick(QWidget *field, Qt::FocusReason reason)
+void TypedInput::watch(QWidget *widget)
 {
-    if (reason != Qt::MouseFocusReason || !field)
-        return;
-    if (RefusalGate *gate = RefusalGate::instance())
-        gate->holdClick(field);
+    widget->setProperty(WatchedProperty, QVariant::fromValue(static_cast<void *>(this)));
+}
+
+QWidget *TypedInput::typedWidget()
+{
+    return dynamic_cast<QWidget *>(this);
+}
+
+void TypedInput::takeOrDropQuietly()
+{
+    const QuietRefusals quiet;
+    takeTyped();
+}
+
+bool TypedInput::refusesEnter(const QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    // Enter held down (the rest of the key that closed a message) acts on
+    // nothing: only a new press goes on.
+    if (event->isAutoRepeat())
+        return true;
+    if (takeTyped())
+        return false;
+    selectWhole(typedWidget());
+    return true;
+}
+
+bool TypedInput::keyboardLeaves(Qt::FocusReason reason)
+{
+    QWidget *field = typedWidget();
+    if (!field)
+        return takeTyped();
+    // The window closing: nothing to come back to.
+    if (!field->window()->isVisible()) {
+        takeOrDropQuietly();
+        return true;
+    }
+    if (keyboardGoesAway(reason))
+        return true;
+    // A click on a leaving command: it runs, and what cannot be taken goes.
+    if (reason == Qt::MouseFocusReason && isLeavingCommand(QApplication::focusWidget())) {
+        takeOrDropQuietly();
+        return true;
+    }
+    return takeTyped();
+}
+
+bool TypedInput::keyboardGoesAway(Qt::FocusReason reason)
+{
+    // Another window, a pop-up (the field's own calendar, a menu): what was
+    // typed waits for the person to come back.
+    QWidget *field = typedWidget();
+    return (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) && field
+           && field->window()->isVisible();
+}
+
+void TypedInput::comeBack(Qt::FocusReason reason)
+{
+    keyboardBackAfterRefusal(typedWidget(), reason);
 }
 
 } // namespace ui

@@ -319,3 +319,153 @@ TEST(FormImport, ThePaymentAndBatchListsHaveARecordNavigator)
     f.window->ImportazioneRIBA1->trigger();
     EXPECT_EQ(lists, 2);
 }
+
+namespace {
+
+// What the books hold for a registration, line by line: "account:dare:avere
+// conto/sottoconto/partitario".
+QString storedLines(engine::Database &db, int nReg)
+{
+    return db
+        .scalar("SELECT GROUP_CONCAT(printf('%s:%.2f:%.2f %s/%s/%s', ContoSottoconto, COALESCE(Dare, 0), "
+                "COALESCE(Avere, 0), COALESCE(Conto, ''), COALESCE(Sottoconto, ''), COALESCE(Partitario, '')), ' | ') "
+                "FROM (SELECT * FROM Registrazioni WHERE NReg = ?1 ORDER BY NRiga)",
+                {nReg})
+        .toString();
+}
+
+} // namespace
+
+// Older or imported data hold a bank code, a customer and a document type
+// twice, and Bianchi (C7) and Verdi (F1) have no sub-account yet: each receipt
+// and each payment is booked once, every line on an account of the chart.
+TEST(FormImport, EachReceiptIsBookedOnceOnItsCustomersAccount)
+{
+    ImportWindowFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO Banca (CODBANCA, DESCRIZION, CSP, ABI, CAB) VALUES ('B2', 'Senza conto (copia)', NULL, "
+            "'05034', '11701'), ('B1', 'Banca Popolare (copia)', '15-1', NULL, NULL)");
+    db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA) VALUES ('C7', 'C', 'Bianchi srl', '07777777777'), "
+            "('C1', 'C', 'Rossi', '01234567890')");
+    db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01')");
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM PDC WHERE CSP IN ('10-1-C7', '30-1-F1')"), 0);
+
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        if (auto *w = qobject_cast<accounting::TFRibaTReg *>(&d)) {
+            EXPECT_EQ(w->Grid->rowCount(), 2);
+            w->Grid->selectRow(0);
+            QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        } else if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
+            EXPECT_EQ(w->Grid->rowCount(), 4) << "each payment listed once";
+            w->selectRows({0, 1});
+            QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        } else {
+            ADD_FAILURE() << d.objectName().toStdString();
+        }
+        d.close();
+        return d.result();
+    };
+    f.window->ImportazioneRIBA1->trigger();
+    f.window->Importazionepagamenti1->trigger();
+    EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
+
+    // The batch: 100,13 + 200,00 + 50,00 on the customers, 350,13 on the bills.
+    EXPECT_EQ(storedLines(db, 1).toStdString(),
+              "10-1-C1:0.00:100.13 10/1/C1 | 10-1-C7:0.00:200.00 10/1/C7 | 10-1-CX:0.00:50.00 10/1/CX | "
+              "15-3:350.13:0.00 15/3/");
+    // The payments: Rossi's 100,00 and Verdi's 30,00 through the same bank, 70,00 on it once.
+    EXPECT_EQ(storedLines(db, 2).toStdString(),
+              "10-1-C1:0.00:100.00 10/1/C1 | 30-1-F1:30.00:0.00 30/1/F1 | 15-1:70.00:0.00 15/1/");
+    EXPECT_EQ(db.scalar("SELECT Descr FROM PDC WHERE CSP = '10-1-C7'").toString(), "Bianchi srl");
+    EXPECT_EQ(db.scalar("SELECT Descr FROM PDC WHERE CSP = '30-1-F1'").toString(), "Verdi Forniture");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PDC WHERE Partitario = 'C7'"), 1) << "one sub-account for a card held twice";
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Conto IS NULL OR Sottoconto IS NULL"), 0);
+}
+
+// A customer that cannot be given a sub-account (no card with a VAT number or
+// a fiscal code) refuses the registration, named; nothing is booked and the
+// batch or the payment stays to register.
+TEST(FormImport, ACustomerWithoutAnAccountIsNamedAndNothingIsBooked)
+{
+    const struct {
+        const char *what;
+        bool batch;
+        const char *message;
+    } cases[] = {
+        {"batch", true,
+         "La distinta 20240601/1 non è stata registrata: il cliente C9 (Senza fisco) non ha un sottoconto nel piano "
+         "dei conti (10-1-C9).\nInserire il sottoconto, oppure indicare nell'anagrafica la partita IVA o il codice "
+         "fiscale, e registrare di nuovo."},
+        {"payment", false,
+         "I pagamenti non sono stati registrati: il cliente C9 (Senza fisco) non ha un sottoconto nel piano dei conti "
+         "(10-1-C9).\nInserire il sottoconto, oppure indicare nell'anagrafica la partita IVA o il codice fiscale, e "
+         "registrare di nuovo."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportWindowFixture f;
+        engine::Database &db = f.ws->db;
+        db.exec("UPDATE SCADENZE SET RIFSOGG = 'C9', CLIENTE = 'Senza fisco' WHERE CHIAVE IN ('7-2024', '1-2024')");
+        const QString chart = snapshot(db);
+        f.window->execDialog = [&](QDialog &d) -> int {
+            d.show();
+            if (auto *w = qobject_cast<accounting::TFRibaTReg *>(&d)) {
+                w->Grid->selectRow(0);
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                EXPECT_EQ(w->Grid->rowCount(), 2) << "still to register";
+            } else if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
+                w->selectRows({0, 1});
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                EXPECT_EQ(w->payments()[0].nReg, 0);
+            }
+            d.close();
+            return d.result();
+        };
+        if (c.batch)
+            f.window->ImportazioneRIBA1->trigger();
+        else
+            f.window->Importazionepagamenti1->trigger();
+        EXPECT_EQ(f.ws->warnings(), QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(snapshot(db), chart) << "no line and no sub-account stored";
+        EXPECT_TRUE(db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").isNull());
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG > 0"), 0);
+    }
+}
+
+// A line booked on Bianchi's key before the chart had it shows no account
+// name; once the document import gives Bianchi its sub-account, the main
+// window's "Conto" column names it on every line of that key.
+TEST(FormImport, TheContoColumnNamesASubAccountTheDocumentImportCreated)
+{
+    ImportWindowFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Avere, Descrizione) VALUES "
+            "(1, 1, 1, '2024-06-03', '10-1-C7', 200, 'Pres. RIBA C7 fatt. n. 5'), "
+            "(2, 1, 2, '2024-06-03', '15-3', 200, 'Pres. RIBA 20240601/1')");
+    QTest::mouseClick(f.window->BAggiorna, Qt::LeftButton);
+    const QAbstractItemModel *m = f.window->DBGrid1->model();
+    ASSERT_EQ(m->headerData(4, Qt::Horizontal).toString(), "Conto");
+    auto titles = [m](const QString &key) {
+        QStringList out;
+        for (int row = 0; row < m->rowCount(); ++row)
+            if (m->index(row, 3).data().toString().trimmed() == key)
+                out << m->index(row, 4).data().toString().trimmed();
+        return out;
+    };
+    ASSERT_EQ(titles("10-1-C7"), QStringList{""});
+    EXPECT_EQ(titles("15-3"), QStringList{"Effetti attivi"});
+
+    f.document(1, "FT", "1", QDate(2024, 6, 20), "C7", 1000, 0);
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d))
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    f.window->Importazionedocumenti1->trigger();
+    ASSERT_EQ(db.scalar("SELECT Descr FROM PDC WHERE CSP = '10-1-C7'").toString(), "Bianchi srl");
+    EXPECT_EQ(titles("10-1-C7"), QStringList({"Bianchi srl", "Bianchi srl"})) << "the older line and the invoice's";
+}

@@ -2,6 +2,8 @@
 
 #include "accounting/TDM.h"
 #include "accounting/TWSingolaReg.h"
+#include "shell/MessageDialog.h"
+#include "tests/support/ModalScripts.h"
 #include "engine/MemTable.h"
 #include "ui/DBEdit.h"
 #include "ui/DBNavigator.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -575,7 +578,8 @@ TEST(FormRegistrationEditor, AnUnbalancedRegistrationIsSavedOnceThePersonConfirm
     f.ws->ui.yesNoAnswers = {false, false};
     QTest::mouseClick(e.BS, Qt::LeftButton);
     EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
-              "Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?");
+              "Attenzione. Scritture non a pareggio.\nTotale Dare 1.220,50, totale Avere 0,00: differenza 1.220,50.\n"
+              "Salvare comunque la registrazione?");
     EXPECT_EQ(f.ws->ui.lastButtons(), platform::ScriptedUserInteraction::Shown::WarningYesNo);
     EXPECT_TRUE(e.isVisible()) << "No: the window stays with what was typed";
     EXPECT_EQ(stored(), 0);
@@ -706,4 +710,178 @@ TEST(FormRegistrationEditor, ClosingWithALineWithoutAccountShowsThatLine)
     e.close();
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '10-1-C1' AND Avere = 50"), 1);
+}
+
+namespace {
+
+// A line typed with the keys: its account, then its amount in a column, then Down.
+struct TypedLine {
+    const char *account;
+    int column;
+    const char *amount;
+};
+
+void typeLines(TWSingolaReg &e, const QList<TypedLine> &lines)
+{
+    for (const TypedLine &t : lines) {
+        typeIntoCell(e, ColConto, QString::fromLatin1(t.account));
+        press(e, Qt::Key_Return);
+        typeIntoCell(e, t.column, QString::fromLatin1(t.amount));
+        press(e, Qt::Key_Down);
+    }
+}
+
+// The lines the window shows: "account:dare:avere" each.
+QString shownLines(TWSingolaReg &e)
+{
+    const QAbstractItemModel *m = e.Grid->model();
+    QStringList out;
+    for (int row = 0; row < m->rowCount(); ++row)
+        out << m->index(row, ColConto).data().toString() + ":" + m->index(row, ColDare).data().toString() + ":"
+                   + m->index(row, ColAvere).data().toString();
+    return out.join(' ');
+}
+
+// The stored lines of registration 1: "row:account:dare:avere" each.
+QString storedRegistration(engine::Database &db)
+{
+    return db
+        .scalar("SELECT GROUP_CONCAT(printf('%d:%s:%.2f:%.2f', NRiga, ContoSottoconto, COALESCE(Dare, 0), "
+                "COALESCE(Avere, 0)), ' ') FROM (SELECT * FROM Registrazioni WHERE NReg = 1 ORDER BY NRiga)")
+        .toString();
+}
+
+} // namespace
+
+// Delete removes the line the person is on and that line only: the empty
+// line Down starts after the last, or a line in the middle. A registration
+// the deletion leaves unbalanced is stored only once the person, shown its
+// totals and their difference, says so; No keeps the window open.
+TEST(FormRegistrationEditor, DeleteRemovesOnlyTheLineThePersonIsOn)
+{
+    const struct {
+        const char *what;
+        QList<TypedLine> typed; // each followed by Down, which starts the next line
+        bool middle;            // then Up to the line before the last, and Delete on it
+        const char *shown;      // the window's lines after the deletions
+        const char *question;   // asked on closing; empty when none
+        const char *stored;
+    } cases[] = {
+        {"the empty line after a balanced registration",
+         {{"50-1", ColDare, "100"}, {"10-1-C1", ColAvere, "100"}},
+         false,
+         "50-1:100,00: 10-1-C1::100,00",
+         "",
+         "1:50-1:100.00:0.00 2:10-1-C1:0.00:100.00"},
+        {"the line started after the first of a new registration",
+         {{"50-1", ColDare, "100"}},
+         false,
+         "50-1:100,00:",
+         "Attenzione. Scritture non a pareggio.\nTotale Dare 100,00, totale Avere 0,00: differenza 100,00.\n"
+         "Salvare comunque la registrazione?",
+         "1:50-1:100.00:0.00"},
+        {"a line in the middle",
+         {{"50-1", ColDare, "100"}, {"10-1-C1", ColAvere, "60"}, {"10-10", ColAvere, "40"}},
+         true,
+         "50-1:100,00: 10-10::40,00",
+         "Attenzione. Scritture non a pareggio.\nTotale Dare 100,00, totale Avere 40,00: differenza 60,00.\n"
+         "Salvare comunque la registrazione?",
+         "1:50-1:100.00:0.00 3:10-10:0.00:40.00"},
+    };
+    using Shown = platform::ScriptedUserInteraction::Shown;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorFixture f(0);
+        TWSingolaReg &e = *f.editor;
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        typeLines(e, c.typed);
+        ASSERT_EQ(f.lines().state(), engine::Dataset::State::Insert) << "Down started the next line";
+        ASSERT_EQ(f.lines().fieldByName("NRiga").asInteger(), c.typed.size() + 1);
+        const QString storedBefore = storedRegistration(f.ws->db);
+
+        f.ws->ui.yesNoAnswers = {true};
+        press(e, Qt::Key_Delete);
+        EXPECT_EQ(f.ws->ui.texts(Shown::Question), QStringList{"Confermi cancellazione riga corrente?"});
+        EXPECT_TRUE(e.isVisible());
+        EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse);
+        if (c.middle) {
+            press(e, Qt::Key_Up);
+            EXPECT_EQ(f.lines().fieldByName("ContoSottoconto").asString(), "10-1-C1");
+            f.ws->ui.yesNoAnswers = {true};
+            press(e, Qt::Key_Delete);
+        }
+        EXPECT_EQ(shownLines(e).toStdString(), c.shown);
+        EXPECT_EQ(storedRegistration(f.ws->db), storedBefore) << "nothing stored by the deletion";
+
+        f.ws->ui.clear();
+        f.ws->ui.yesNoAnswers = {false};
+        e.close();
+        if (*c.question) {
+            EXPECT_EQ(f.ws->ui.texts(Shown::Question), QStringList{QString::fromUtf8(c.question)});
+            EXPECT_EQ(f.ws->ui.lastButtons(), Shown::WarningYesNo);
+            EXPECT_TRUE(e.isVisible()) << "No: the window stays";
+            EXPECT_EQ(storedRegistration(f.ws->db), storedBefore);
+            f.ws->ui.yesNoAnswers = {true};
+            e.close();
+        } else {
+            EXPECT_TRUE(f.ws->ui.texts().isEmpty()) << f.ws->ui.texts().join('|').toStdString();
+        }
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(storedRegistration(f.ws->db).toStdString(), c.stored);
+    }
+}
+
+// The same through the program's own message boxes: "Sì" deletes the line
+// started after the first, and the warning on closing names the difference.
+TEST(FormRegistrationEditor, DeleteAndTheUnbalancedWarningThroughTheRealBoxes)
+{
+    Fixture f;
+    shell::PlainDialogs dialogs;
+    f.ws->dm->NewRegistration();
+    TWSingolaReg e(*f.ws->dm, &dialogs);
+    e.Causale = 10;
+    e.DataReg = QDate(2024, 5, 20);
+    e.AnnoReg = "2024";
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    typeLines(e, {{"50-1", ColDare, "100"}});
+    ASSERT_EQ(f.ws->dm->TUnaReg->state(), engine::Dataset::State::Insert);
+    ASSERT_EQ(f.ws->dm->TUnaReg->fieldByName("NRiga").asInteger(), 2);
+
+    QStringList said;
+    auto answer = [&said](int result) {
+        return [&said, result](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_TRUE(box) << d.metaObject()->className();
+            said << box->text();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == shell::ButtonCaption(result))
+                    return QTest::mouseClick(b, Qt::LeftButton);
+            ADD_FAILURE() << "no button " << result;
+        };
+    };
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(answer(shell::mrYes));
+        press(e, Qt::Key_Delete);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(said, QStringList{"Confermi cancellazione riga corrente?"});
+    EXPECT_EQ(shownLines(e), "50-1:100,00:");
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(answer(shell::mrNo));
+        e.close();
+        EXPECT_TRUE(e.isVisible());
+        modal.scripts.push_back(answer(shell::mrYes));
+        e.close();
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    const QString warning = "Attenzione. Scritture non a pareggio.\nTotale Dare 100,00, totale Avere 0,00: differenza "
+                            "100,00.\nSalvare comunque la registrazione?";
+    EXPECT_EQ(said.mid(1), QStringList({warning, warning}));
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(storedRegistration(f.ws->db), "1:50-1:100.00:0.00");
 }

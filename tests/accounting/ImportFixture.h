@@ -65,9 +65,12 @@ struct ImportFixture : Fixture {
 namespace acctfixture {
 
 // Due dates with their payments, and a RiBa batch of three due dates (one of
-// a customer without a row of its own) that the bank may be asked for.
+// a customer without a row of its own, whose sub-account the chart holds)
+// that the bank may be asked for.
 inline void seedDueDates(engine::Database &db)
 {
+    db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+            "('10', '1', 'CX', '10-1-CX', 'P', 'Sconosciuto')");
     db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, IMPORTO, IFRIT) VALUES "
             "('1-2024', 'A', '2024-05-02', 'C1', 'Rossi', 'FT', '1', 'N', 100, 0),"
             "('2-2024', 'P', '2024-05-04', 'F1', 'Verdi Forniture', 'FF', 'A/9', 'BONIFICO', 30, 0),"

@@ -314,7 +314,8 @@ TEST(WindowMain, AJournalEntryIsTypedBalancedStoredAndMovedWithItsDate)
             QTest::mouseClick(editor->BS, Qt::LeftButton); // "No": the window tries to close
             EXPECT_TRUE(editor->isVisible()) << "an unbalanced registration is stored only when confirmed";
             EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Question).last(),
-                      "Attenzione. Scritture non a pareggio.\nSalvare comunque la registrazione?");
+                      "Attenzione. Scritture non a pareggio.\nTotale Dare 100,00, totale Avere 90,00: differenza "
+                      "10,00.\nSalvare comunque la registrazione?");
             EXPECT_EQ(editor->LTotDare->text(), "100,00");
             EXPECT_EQ(editor->LTotAvere->text(), "90,00");
             EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni"), 12);

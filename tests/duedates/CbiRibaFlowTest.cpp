@@ -258,6 +258,12 @@ TEST_F(CbiFileTest, WritesTheStoredBatchAndLeavesNothingWhenRefused)
     const CbiResult refusedFirst = CbiRibaFlow::WriteRibaFlow(*store, noSia, code, path, Today);
     EXPECT_EQ(refusedFirst.code, 3);
     EXPECT_FALSE(QFile::exists(path));
+    // A batch without receipts asks the bank for nothing: refused, no file.
+    const CbiResult empty = CbiRibaFlow::WriteRibaFlow(*store, creditor(), code, path, Today);
+    EXPECT_EQ(empty.code, 13);
+    EXPECT_FALSE(empty.written);
+    EXPECT_EQ(empty.message, store->EmptyBatchRefusal(code));
+    EXPECT_FALSE(QFile::exists(path));
 
     duedates::Row d = due("A", 1234.56, QDate(2004, 3, 31));
     d.insert("CHIAVE", "12-2004");

@@ -33,6 +33,8 @@ TEST_F(CompanyDataCbiTest, TheCreditorIsPrefilledFromTheCompanyAndItsOwnAccount)
         if (*c.account)
             b.insert("CCINTERESS", QString::fromLatin1(c.account));
         const QString code = store->InsertBatch(b);
+        // A receipt to ask the bank for: a batch without any writes no file.
+        store->IncludeInBatch(store->InsertDueDate(due("A", 100, QDate(2004, 4, 30))), code, QString::fromLatin1(c.account));
         TWScadenze &w = open();
         w.PageControl1->setCurrentIndex(1);
         QApplication::processEvents();

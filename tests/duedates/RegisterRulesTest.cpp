@@ -160,6 +160,71 @@ TEST_F(RegisterRulesTest, ADueDateWithoutItsCustomersNameKeepsTheBankFileUnwritt
     EXPECT_EQ(file.receipts[1].debtorName, "BIANCHI MARIO");
 }
 
+// "Flusso CBI" on a batch with no receipt asks the bank for nothing: no
+// file, and the message says why before the creditor's data or the file are
+// asked for; with a receipt in it the file is written.
+TEST_F(RegisterRulesTest, ABatchWithoutReceiptsWritesNoFileAndSaysWhy)
+{
+    const QString code = batch();
+    const QString key = add("A", 100);
+    TWScadenze &w = open();
+    const QString why = QStringLiteral("La distinta %1 non contiene scadenze: non c'è nulla da chiedere alla banca e "
+                                       "il flusso non viene creato. Includere prima nella distinta le scadenze da "
+                                       "presentare.")
+                            .arg(code);
+    struct Case {
+        const char *name;
+        std::function<void()> emptyIt;
+    };
+    const Case cases[] = {
+        {"appena creata", [] {}},
+        {"svuotata con \"Escludi tutte\"",
+         [&] {
+             store->IncludeInBatch(key, code, "B1");
+             w.PageControl1->setCurrentIndex(0);
+             QApplication::processEvents();
+             click(w.BitBtn1);
+             clickRow(key);
+             ui.yesNoAnswers = {true};
+             w.Escluditutte1->trigger();
+             ASSERT_TRUE(store->BatchDueDates(code).isEmpty());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.emptyIt();
+        w.PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        ASSERT_EQ(w.CurrentBatchCode(), code);
+        saveAs = dir.file("vuota");
+        ui.clear();
+        driver.seen.clear();
+        asked.clear();
+        // The creditor's data as a person would type them, were they asked.
+        driver.scripts.push_back([](QDialog &d) {
+            auto &f = static_cast<duedates::TFDatiRiba &>(d);
+            typeInto(f.EditSIA, "A1B2C");
+            typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+            click(f.BOK);
+        });
+        click(w.ToolbarButton972);
+        EXPECT_EQ(ui.texts(), QStringList{why});
+        EXPECT_TRUE(driver.seen.isEmpty()) << driver.seen.join(", ").toStdString();
+        driver.scripts.clear();
+        EXPECT_TRUE(asked.isEmpty());
+        EXPECT_FALSE(QFile::exists(saveAs));
+        EXPECT_FALSE(QFile::exists(saveAs + ".txt"));
+    }
+
+    // With its receipt back in the batch, the file asks the bank for it.
+    store->IncludeInBatch(key, code, "B1");
+    EXPECT_EQ(writeFile("flusso"), QStringList{"Flusso creato regolarmente."});
+    const cbireader::File file = readFile("flusso");
+    EXPECT_TRUE(file.errors.isEmpty()) << file.errors.join('\n').toStdString();
+    ASSERT_EQ(file.receipts.size(), 1);
+    EXPECT_EQ(file.trailerCount, 1);
+}
+
 TEST_F(RegisterRulesTest, EveryWayOfPayingADueDateInABatchAsksFirst)
 {
     const QString code = batch();

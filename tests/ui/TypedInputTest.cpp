@@ -166,8 +166,9 @@ TEST(TypedInput, TheClickAfterTheHeldOneGoesThrough)
     CreditForm f;
     showActive(f.form);
     CreditForm::typeOver(f.credit, QStringLiteral("12a"));
-    QTest::mouseClick(f.cancel, Qt::LeftButton);
+    QTest::mouseClick(f.ok, Qt::LeftButton);
     EXPECT_TRUE(f.form.isVisible()); // held: the person reads the refusal first
+    EXPECT_EQ(f.posts, 0);
     EXPECT_TRUE(f.credit->hasFocus());
     CreditForm::typeOver(f.credit, QStringLiteral("2.500,75"));
     QTest::mouseClick(f.ok, Qt::LeftButton);
