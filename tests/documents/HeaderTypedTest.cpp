@@ -1,7 +1,7 @@
 // The header form judges and keeps what is typed: the VAT number and fiscal
-// code checks judge the text typed, "&Fine" with a refused date on another
-// page says it once and shows that field, and a refused transport date
-// stamps no transport time.
+// code checks judge the text typed, "&Fine" with a refused date says it once
+// and keeps the keyboard in that field, and a refused transport date stamps
+// no transport time.
 
 #include "DocumentsFixture.h"
 
@@ -97,55 +97,61 @@ TEST_F(HeaderTypedTest, TheVatNumberAndFiscalCodeChecksJudgeTheTextTyped)
     }
 }
 
-// "&Fine" with a transport date that is no date, typed on its own page and
-// left: the form says so once, shows that page with the keyboard in the date
-// and stores nothing; the date then typed is stored with its time. Both for
-// a new document and for the header of an open one.
-TEST_F(HeaderTypedTest, FineWithARefusedDateOnAnotherPageSaysItOnceAndShowsTheField)
+// "&Fine" (a click or its mnemonic) with a transport date that is no date
+// still typed on its page: said once, with no second message, the form stays
+// on that page with the keyboard in the date and nothing is stored; the date
+// then typed is stored with its time. Both for a new document and for the
+// header of an open one.
+TEST_F(HeaderTypedTest, FineWithARefusedDateSaysItOnceAndKeepsTheKeyboardInTheField)
 {
+    enum class Way { Click, AltF };
+    int number = 6;
     for (const bool fresh : {true, false}) {
-        SCOPED_TRACE(fresh ? "new document" : "open document");
-        if (!fresh)
-            newDocument(QStringLiteral("FA"), QStringLiteral("7"), QStringLiteral("C0001"));
-        QStringList saidOnLeaving, saidOnFine;
-        bool open = false, onItsPage = false, keyboardInIt = false;
-        QString timeAfterRefusal;
-        if (fresh) {
-            answers.inputAnswers.push_back(QStringLiteral("6"));
-            drivers.push_back(chooseType(QStringLiteral("FA")));
+        for (const Way way : {Way::Click, Way::AltF}) {
+            SCOPED_TRACE(std::string(fresh ? "new document" : "open document") + (way == Way::Click ? ", click" : ", Alt+F"));
+            if (!fresh)
+                newDocument(QStringLiteral("FA"), QString::number(number++), QStringLiteral("C0001"));
+            QStringList saidOnFine;
+            bool open = false, onItsPage = false, keyboardInIt = false;
+            QString timeAfterRefusal;
+            if (fresh) {
+                answers.inputAnswers.push_back(QString::number(number++));
+                drivers.push_back(chooseType(QStringLiteral("FA")));
+            }
+            drivers.push_back([&](QDialog &form) {
+                auto &f = static_cast<documents::TFTDoc &>(form);
+                showPage(f, f.TabTrasp);
+                QLineEdit *date = f.Edit(QStringLiteral("DATA_T"));
+                QApplication::setActiveWindow(&f);
+                date->setFocus(Qt::TabFocusReason);
+                QTest::keyClicks(date, QStringLiteral("31/02/2026"));
+                answers.clear();
+                if (way == Way::Click)
+                    click(form, "Fine");
+                else
+                    QTest::keyClick(date, Qt::Key_F, Qt::AltModifier);
+                QApplication::processEvents();
+                saidOnFine = warnings();
+                timeAfterRefusal = f.Edit(QStringLiteral("ORA_T"))->text();
+                open = f.isVisible() && f.result() != QDialog::Accepted;
+                onItsPage = f.PageControl1->currentWidget() == f.TabTrasp;
+                keyboardInIt = QTest::qWaitFor([date] { return date->hasFocus(); });
+                // The field shows its value selected whole: what is typed replaces it.
+                QTest::keyClicks(date, QStringLiteral("15/12/2026"));
+                click(form, "Fine");
+            });
+            if (fresh)
+                EXPECT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001")));
+            else
+                trigger("FileTestata");
+            EXPECT_EQ(saidOnFine, QStringList{QStringLiteral("«Data trasporto»: «31/02/2026» non è una data valida.")});
+            EXPECT_EQ(timeAfterRefusal, QString()) << "a refused date stamps no time";
+            EXPECT_TRUE(open);
+            EXPECT_TRUE(onItsPage);
+            EXPECT_TRUE(keyboardInIt);
+            EXPECT_EQ(stored("DATA_T").left(10), QStringLiteral("2026-12-15"));
+            EXPECT_FALSE(stored("ORA_T").isEmpty());
         }
-        drivers.push_back([&](QDialog &form) {
-            auto &f = static_cast<documents::TFTDoc &>(form);
-            showPage(f, f.TabTrasp);
-            answers.clear();
-            typeAndTab(f, "DATA_T", QStringLiteral("31/02/2026"));
-            saidOnLeaving = warnings();
-            timeAfterRefusal = f.Edit(QStringLiteral("ORA_T"))->text();
-            showPage(f, f.Tabcliente);
-            answers.clear();
-            click(form, "Fine");
-            saidOnFine = warnings();
-            open = f.isVisible() && f.result() != QDialog::Accepted;
-            onItsPage = f.PageControl1->currentWidget() == f.TabTrasp;
-            keyboardInIt = QTest::qWaitFor([&f] { return f.Edit(QStringLiteral("DATA_T"))->hasFocus(); });
-            // The date shown selected whole: what is typed replaces it.
-            QTest::keyClicks(f.Edit(QStringLiteral("DATA_T")), QStringLiteral("15/12/2026"));
-            click(form, "Fine");
-        });
-        if (fresh) {
-            EXPECT_TRUE(commands->NewDocumentDialog({}, QStringLiteral("C0001")));
-        } else {
-            trigger("FileTestata");
-        }
-        const QStringList refusal{QStringLiteral("«Data trasporto»: «31/02/2026» non è una data valida.")};
-        EXPECT_EQ(saidOnLeaving, refusal);
-        EXPECT_EQ(timeAfterRefusal, QString()) << "a refused date stamps no time";
-        EXPECT_EQ(saidOnFine, refusal);
-        EXPECT_TRUE(open);
-        EXPECT_TRUE(onItsPage);
-        EXPECT_TRUE(keyboardInIt);
-        EXPECT_EQ(stored("DATA_T").left(10), QStringLiteral("2026-12-15"));
-        EXPECT_FALSE(stored("ORA_T").isEmpty());
     }
 }
 

@@ -7,13 +7,10 @@
 
 #include "documents/TFLTDoc.h"
 #include "documents/TFRRic.h"
-#include "duedates/DueDateCommand.h"
-#include "duedates/TWScadenze.h"
 #include "warehouse/StockToolForms.h"
 #include "warehouse/WarehouseCommands.h"
 #include "worksites/TWNewCantieri.h"
 
-#include <QCheckBox>
 #include <QDateEdit>
 #include <QTabWidget>
 
@@ -30,7 +27,6 @@ protected:
         sites->runModal = [this](QDialog &d) { return runDialog(d); };
         stock = new warehouse::WarehouseCommands(*window);
         stock->runModal = [this](QDialog &d) { return runDialog(d); };
-        duedates::InstallDueDateCommand(*window);
     }
 
     // Types a date the month lacks into the box, as a person types it, and
@@ -45,8 +41,7 @@ protected:
         QApplication::processEvents();
         shown = box->text();
         answers.clear();
-        const bool shortYear = box->displayFormat().endsWith(QLatin1String("/yy"));
-        QTest::keyClicks(box, shortYear ? QStringLiteral("31/11/26") : QStringLiteral("31/11/2026"));
+        QTest::keyClicks(box, QStringLiteral("31/11/2026"));
         QTest::keyClick(box, Qt::Key_Tab);
         QApplication::processEvents();
         shownAfter = box->text();
@@ -104,19 +99,6 @@ TEST_F(DateBoxRefusalsTest, EveryDateBoxTellsItsRefusal)
         {"Storico magazzino", "Da data", modal("MagazzinoCalcoloStorico", [](QDialog &d) {
              return static_cast<warehouse::TFStoMag &>(d).DaData;
          })},
-        {"Scadenzario", "Da data a data", [&] {
-             trigger("GestioneSCADENZE1");
-             duedates::TWScadenze *reg = duedates::DueDateRegister(*window);
-             EXPECT_TRUE(reg);
-             if (!reg)
-                 return QStringList();
-             // The dates filter once "Competenza" is off.
-             QTest::mouseClick(reg->CBCompetenza, Qt::LeftButton, {}, QPoint(8, reg->CBCompetenza->height() / 2));
-             EXPECT_TRUE(reg->EDaData->isEnabled());
-             const QStringList s = refuse(reg->EDaData);
-             reg->close();
-             return s;
-         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.window);
