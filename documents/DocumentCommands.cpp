@@ -934,6 +934,7 @@ void DocumentCommands::DocumentoTrasformaExecute()
     }
     PositionHeader();
     TFDataDoc dateForm(&main());
+    ::ui::ShowNumberRefusalsThrough(&dateForm, m_host.ui());
     dateForm.setOriginalDate(h.fieldByName(QStringLiteral("DATA")).asDate());
     const bool newDate = m_host.run(dateForm) == QDialog::Accepted;
     const QDate date = dateForm.suggestedDate();

@@ -353,7 +353,14 @@ void TWInseScad::RxDBComboEdit3ButtonClick()
 
 void TWInseScad::BRegistraClick()
 {
-    // An amount still typed is taken, or refused, before anything is registered.
+    // The date and the amount still typed are taken, or refused, before
+    // anything is registered: a refused one keeps the form open with the
+    // keyboard in it.
+    const std::optional<QDate> date = EditData->takenDate();
+    if (!date) {
+        EditData->setFocus();
+        return;
+    }
     if (!EditIMPORTO->takeTyped()) {
         EditIMPORTO->setFocus();
         return;
@@ -361,7 +368,7 @@ void TWInseScad::BRegistraClick()
     // A code typed and confirmed at once takes its customer too.
     RxDBComboEdit1Exit();
     Values = m_base;
-    Values.insert(QStringLiteral("DATA"), EditData->date());
+    Values.insert(QStringLiteral("DATA"), *date);
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());
     Values.insert(QStringLiteral("VALUTA"), DBComboBox1->currentText());
     Values.insert(QStringLiteral("TIPOSCAD"), RGTipo->checkedId() == 0 ? QStringLiteral("A") : QStringLiteral("P"));
