@@ -84,10 +84,7 @@ public:
     QString keptText(const QModelIndex &index) const override
     {
         const Field *f = m_grid->m_model->fieldAt(index.column());
-        const QString text = f ? editText(*f, index.data(Qt::EditRole)) : index.data(Qt::EditRole).toString();
-        if (m_editor)
-            m_editor->setProperty(OriginalText, text);
-        return text;
+        return f ? editText(*f, index.data(Qt::EditRole)) : index.data(Qt::EditRole).toString();
     }
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override

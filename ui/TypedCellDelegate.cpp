@@ -26,7 +26,9 @@ public:
     {
         if (!m_editor || !m_delegate || !m_index.isValid())
             return true;
-        if (!m_typed && m_editor->text() == m_delegate->keptText(m_index))
+        // Nothing typed since the text was taken, or since the cell was
+        // given its value.
+        if (!m_typed && m_editor->text() == (m_taken.isNull() ? m_delegate->keptText(m_index) : m_taken))
             return true;
         // A refusal being shown: the text is not read again meanwhile.
         if (m_taking)
@@ -36,6 +38,8 @@ public:
         const bool taken = m_delegate->writeTyped(m_editor, model, m_index);
         m_taking = false;
         m_typed = false;
+        if (taken && m_editor)
+            m_taken = m_editor->text();
         if (!taken && m_editor && m_index.isValid()) {
             m_editor->setText(m_delegate->keptText(m_index));
             m_editor->selectAll();
@@ -80,6 +84,7 @@ private:
     QPointer<QLineEdit> m_editor;
     QPointer<const TypedCellDelegate> m_delegate;
     QPersistentModelIndex m_index;
+    QString m_taken; // the text last taken
     bool m_typed = false;
     bool m_taking = false;
 };
@@ -124,6 +129,18 @@ bool TypedCellDelegate::eventFilter(QObject *object, QEvent *event)
         return false;
     if (cell->refuses(event))
         return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            // Taken: the cell closes at once, before what its writing left
+            // to do once it is closed (a line posted and read anew).
+            auto *editor = static_cast<QWidget *>(object);
+            Q_EMIT commitData(editor);
+            Q_EMIT closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
