@@ -94,6 +94,31 @@ TEST_F(RegisterTest, FilterTheRegister)
     EXPECT_EQ(listed(), (QStringList{p, t}));
 }
 
+// The filter's dates are typed as every date: whole, from the first key,
+// over the date shown; a day the month lacks is refused once, naming the box,
+// and the keyboard stays in it.
+TEST_F(RegisterTest, TheFilterDatesAreTypedWholeOrRefusedOnce)
+{
+    add("A", 100, QDate(2004, 4, 1));
+    TWScadenze &w = open();
+    regtest::tick(w.CBCompetenza);
+    ASSERT_TRUE(w.EDaData->isEnabled());
+    w.EDaData->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w.EDaData->hasFocus());
+    ui.clear();
+    QTest::keyClicks(w.EDaData, QStringLiteral("31/11/2026"));
+    QTest::keyClick(w.EDaData, Qt::Key_Tab);
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_TRUE(ui.texts().front().contains(QStringLiteral("«31/11/2026» non è una data valida"))) << ui.texts().front().toStdString();
+    EXPECT_TRUE(w.EDaData->hasFocus());
+    ui.clear();
+    QTest::keyClicks(w.EDaData, QStringLiteral("30112026"));
+    QTest::keyClick(w.EDaData, Qt::Key_Tab);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_EQ(w.EDaData->date(), QDate(2026, 11, 30));
+    EXPECT_EQ(w.EDaData->text(), QStringLiteral("30/11/2026"));
+}
+
 TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
 {
     TWScadenze &w = open();
