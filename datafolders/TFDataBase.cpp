@@ -156,7 +156,13 @@ void TFDataBase::BitBtn1Click()
     if (e.key.isEmpty())
         return;
     if (m_host.documentModified && m_host.documentModified()) {
-        if (ask(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"))) {
+        const std::optional<bool> answer =
+            m_host.ui ? m_host.ui->askYesNoOrLeave(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"))
+                      : std::optional<bool>(false);
+        // Left unanswered (Escape, its close button): the folder stays.
+        if (!answer)
+            return;
+        if (*answer) {
             // A document that cannot be saved keeps the program where it is.
             if (!m_host.saveDocument || !m_host.saveDocument())
                 return;

@@ -98,8 +98,12 @@ bool TFTarvello::startProgram(const QString &program, const QStringList &argumen
 void TFTarvello::AggiornamentoExecute()
 {
     if (m_session.Modificato()) {
-        if (AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo)
-            == mrYes) {
+        const int answer =
+            AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo | mbLeave);
+        // Left unanswered (Escape, its close button): the update waits.
+        if (answer != mrYes && answer != mrNo)
+            return;
+        if (answer == mrYes) {
             // A document that could not be saved keeps the program open:
             // the update waits until the user has dealt with it.
             if (!m_documents.saveDocument || !m_documents.saveDocument())
