@@ -47,7 +47,7 @@ public:
     // engine::EngineError for input that cannot be read).
     std::function<QVariant()> pendingValue;
     // The pending input was refused when the dataset asked for it (a post,
-    // a scroll): the control gets the keyboard back as after any refusal.
+    // a scroll): the control gets the keyboard back, its text selected whole.
     std::function<void()> onRefusedOnUpdate;
     // The control's read-only look follows canModify().
     std::function<void(bool readOnly)> onReadOnlyChanged;
