@@ -5,13 +5,14 @@
 #include "core/Util.h"
 #include "engine/Table.h"
 #include "platform/UserInteraction.h"
-#include "ui/DateEdit.h"
+#include "ui/DBSupport.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QFocusEvent>
 #include <QHBoxLayout>
-#include <QLineEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -31,6 +32,60 @@ QGroupBox *group(QWidget *parent, QVBoxLayout *layout, const char *caption, QWid
 
 } // namespace
 
+DocumentDateEdit::DocumentDateEdit(QWidget *parent, platform::IUserInteraction *ui) : QLineEdit(parent), m_ui(ui)
+{
+    setInputMask(QStringLiteral("99/99/9999"));
+}
+
+bool DocumentDateEdit::isBlank() const
+{
+    QString t = text();
+    return t.remove(QLatin1Char('/')).trimmed().isEmpty();
+}
+
+QDate DocumentDateEdit::date() const
+{
+    return isBlank() ? QDate() : ui::parseDate(text());
+}
+
+bool DocumentDateEdit::takeTyped()
+{
+    if (isBlank() || date().isValid()) {
+        m_taken = text();
+        return true;
+    }
+    const QString typed = text().trimmed();
+    // What the box held goes back before the message shows, so that the
+    // focus leaving for the message finds nothing more to refuse.
+    setText(m_taken);
+    selectAll();
+    ui::showError(m_ui, QStringLiteral("«%1»: «%2» non è una data valida.").arg(ui::fieldCaption(this), typed));
+    return false;
+}
+
+void DocumentDateEdit::focusInEvent(QFocusEvent *event)
+{
+    m_taken = text();
+    QLineEdit::focusInEvent(event);
+}
+
+void DocumentDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Its own context menu takes nothing from the box.
+    if (event->reason() != Qt::PopupFocusReason && !takeTyped())
+        holdBackTheClick(this, event->reason());
+}
+
+void DocumentDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (refusesEnter(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
 TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int workingYear, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_year(workingYear)
 {
@@ -42,9 +97,8 @@ TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int work
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     group(this, layout, " Data registrazione ", DateEdit1);
-    DateEdit2 = new QLineEdit(this);
+    DateEdit2 = new DocumentDateEdit(this, m_ui);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
-    DateEdit2->setInputMask(QStringLiteral("99/99/9999"));
     group(this, layout, " Data documento ", DateEdit2);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -121,7 +175,7 @@ void TFTipoRegistro::showEvent(QShowEvent *event)
 
 QDate TFTipoRegistro::documentDate() const
 {
-    return QDate::fromString(DateEdit2->text(), QStringLiteral("dd/MM/yyyy"));
+    return DateEdit2->date();
 }
 
 QString TFTipoRegistro::currency() const
@@ -150,7 +204,19 @@ void TFTipoRegistro::ComboBox1Change()
 
 void TFTipoRegistro::BitBtn1Click()
 {
-    DataReg = DateEdit1->date();
+    // The dates typed are taken, or refused naming their field, before
+    // anything is done with them: a refused one keeps the dialog open with
+    // the keyboard in it.
+    const std::optional<QDate> registration = DateEdit1->takenDate();
+    if (!registration) {
+        DateEdit1->setFocus();
+        return;
+    }
+    if (!DateEdit2->takeTyped()) {
+        DateEdit2->setFocus();
+        return;
+    }
+    DataReg = *registration;
     const QDate doc = documentDate();
     DataDoc = doc.isValid() ? doc : DataReg;
     Causale = CausalOf(ComboBox1->currentText(), 0);

@@ -34,6 +34,7 @@
 #include "ui/DBNavigator.h"
 #include "ui/NumberBox.h"
 #include "ui/DateEdit.h"
+#include "ui/WindowReturn.h"
 
 #include <algorithm>
 
@@ -75,6 +76,7 @@ TWPrincipale::TWPrincipale(engine::Database &db, const StartFolders &folders, pl
 {
     setObjectName(QStringLiteral("WPrincipale"));
     setWindowTitle(QStringLiteral("Semprulo ") + QStringLiteral(TARVELLO_VERSION));
+    ui::WindowReturn::install(this);
     if (!ui) {
         m_ownUi = std::make_unique<shell::PlainDialogs>(this);
         ui = m_ownUi.get();

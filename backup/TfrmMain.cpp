@@ -1,4 +1,5 @@
 #include "backup/TfrmMain.h"
+#include "ui/WindowReturn.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -18,6 +19,7 @@ TfrmMain::TfrmMain(const QStringList &arguments, archive::IArchiveDialogs &dialo
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("MarbenoBackup"));
+    ui::WindowReturn::install(this);
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     const auto label = [this](const char *name, const QString &text) {

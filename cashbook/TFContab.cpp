@@ -23,6 +23,7 @@
 #include "shell/TFStatus.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
+#include "ui/WindowReturn.h"
 
 #include <QBrush>
 #include <QCloseEvent>
@@ -58,6 +59,7 @@ TFContab::TFContab(engine::Database &db, CassolvaFolders folders, platform::IUse
 {
     setObjectName(QStringLiteral("FContab"));
     setWindowTitle(QStringLiteral("Cassolva"));
+    ui::WindowReturn::install(this);
     runModal = [](QDialog &d) { return d.exec(); };
     m_qtReportDialogs = std::make_unique<reports::QtReportDialogs>();
     m_reportDialogs = m_qtReportDialogs.get();

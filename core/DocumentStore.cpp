@@ -487,6 +487,12 @@ std::optional<QString> DocumentStore::PostNewHeader(const QString &year, const Q
         m_lockKeys.insert(numero, lockKey);
         m_pending.clear(); // the new document is the open one
         return given;
+    } catch (const engine::AbortException &) {
+        // A field refused what was typed and has said so: the header stays
+        // as typed for the person to correct, with nothing more to tell.
+        if (posted && h.isActive())
+            h.refresh();
+        return std::nullopt;
     } catch (const std::exception &e) {
         if (posted && h.isActive())
             h.refresh(); // the row was rolled back

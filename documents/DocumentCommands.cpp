@@ -802,9 +802,13 @@ bool DocumentCommands::SavePrompt()
     core::DocumentSession &s = m_host.session();
     if (!s.Modificato())
         return true;
-    if (main().AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), shell::mtConfirmation,
-                           shell::mbYesNo)
-        == shell::mrYes)
+    const int answer = main().AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"),
+                                          shell::mtConfirmation, shell::mbYesNo | shell::mbLeave);
+    // The question left unanswered (Escape, its close button): the command
+    // stops and the document stays open as it is.
+    if (answer != shell::mrYes && answer != shell::mrNo)
+        return false;
+    if (answer == shell::mrYes)
         return SaveDocument(); // a document that could not be saved stays open
     // Not saved: nothing stored changes, a recalculation included (its values
     // wait with the lines for a save). The document stays on screen, changed,
@@ -934,6 +938,7 @@ void DocumentCommands::DocumentoTrasformaExecute()
     }
     PositionHeader();
     TFDataDoc dateForm(&main());
+    ::ui::ShowNumberRefusalsThrough(&dateForm, m_host.ui());
     dateForm.setOriginalDate(h.fieldByName(QStringLiteral("DATA")).asDate());
     const bool newDate = m_host.run(dateForm) == QDialog::Accepted;
     const QDate date = dateForm.suggestedDate();

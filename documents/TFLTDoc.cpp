@@ -237,6 +237,8 @@ TFLTDoc::TFLTDoc(Host &host, QWidget *parent)
     connect(DataA, &QDateEdit::dateChanged, this, refresh);
     for (QCheckBox *c : {CheckImportati, CheckBollati, CheckFatturati})
         connect(c, &QCheckBox::clicked, this, refresh);
+    // The date boxes tell their refusals over this window.
+    ::ui::ShowNumberRefusalsThrough(this, m_host.ui());
     resize(760, 460);
 }
 

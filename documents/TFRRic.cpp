@@ -222,7 +222,13 @@ TFDataDoc::TFDataDoc(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("Annulla")));
-    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    // The date as typed, or refused with the dialog still open.
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        if (DataConsigliata->takenDate())
+            accept();
+        else
+            DataConsigliata->setFocus();
+    });
 }
 
 void TFDataDoc::setOriginalDate(const QDate &date)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ui/DateEdit.h"
+
 #include <QDate>
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -69,8 +70,8 @@ public:
     void setOriginalDate(const QDate &date);
     QDate suggestedDate() const;
 
-    QDateEdit *DataOriginale = nullptr;
-    QDateEdit *DataConsigliata = nullptr;
+    ui::DateEdit *DataOriginale = nullptr;
+    ui::DateEdit *DataConsigliata = nullptr;
     QPushButton *BitBtn1 = nullptr;
     QPushButton *BitBtn2 = nullptr;
 

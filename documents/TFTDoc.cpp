@@ -246,10 +246,12 @@ void TFTDoc::buildPages()
     addEdit(TabTrasp, g, 8, 0, QStringLiteral("Data trasporto"), QStringLiteral("DATA_T"), Date);
     addEdit(TabTrasp, g, 8, 3, QStringLiteral("Ora trasporto"), QStringLiteral("ORA_T"), Plain);
     g->setRowStretch(9, 1);
-    connect(Edit(QStringLiteral("DATA_T")), &QLineEdit::editingFinished, this, [this] {
-        // While the form is open, a change of the transport date stamps the time.
-        if (m_stampTime && m_header.isEditing())
-            setField(QStringLiteral("ORA_T"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    // While the form is open, a transport date taken into the header stamps
+    // the time; a refused one changes nothing.
+    connect(m_source.get(), &engine::DataSource::recordChanged, this, [this](int changed) {
+        const engine::Field *date = m_header.findField(QStringLiteral("DATA_T"));
+        if (date && changed == date->index())
+            stampTransportTime();
     });
 
     // 5. Totals.
@@ -390,6 +392,8 @@ void TFTDoc::FormShow()
     m_oldJob = text(QStringLiteral("CCOMMESSA"));
     m_oldCsp = m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI")));
     m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
+    if (const engine::Field *date = m_header.findField(QStringLiteral("DATA_T")))
+        m_transportDate = date->value();
     m_stampTime = true;
     if (m_header.findField(QStringLiteral("FIXPAG")) && m_header.fieldByName(QStringLiteral("FIXPAG")).asBoolean())
         m_host.main.ShowWarning(QStringLiteral("Attenzione le scadenza non verranno MAI ricalcolate."));
@@ -499,16 +503,26 @@ void TFTDoc::ComputeSummary()
     LabelMargine->setStyleSheet(margin < 0 ? QStringLiteral("color: red") : QString());
 }
 
+void TFTDoc::stampTransportTime()
+{
+    const engine::Field *date = m_header.findField(QStringLiteral("DATA_T"));
+    if (!m_stampTime || !date || !m_header.isEditing() || date->value() == m_transportDate)
+        return;
+    m_transportDate = date->value();
+    setField(QStringLiteral("ORA_T"), QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+// The checks judge the text typed: the field takes it only once it is left.
 void TFTDoc::checkVat()
 {
-    const QString v = text(QStringLiteral("PIVA")).trimmed();
+    const QString v = Edit(QStringLiteral("PIVA"))->text().trimmed();
     if (!v.isEmpty() && !core::CheckVatNumber(v))
         m_host.main.ShowWarning(QStringLiteral("Partita Iva non corretta."));
 }
 
 void TFTDoc::checkFiscalCode()
 {
-    const QString v = text(QStringLiteral("CF")).trimmed();
+    const QString v = Edit(QStringLiteral("CF"))->text().trimmed();
     if (v.isEmpty())
         return;
     const bool ok = v.size() >= 16 ? core::CheckFiscalCode(v) : core::CheckVatNumber(v);
@@ -516,9 +530,31 @@ void TFTDoc::checkFiscalCode()
         m_host.main.ShowWarning(QStringLiteral("Codice Fiscale non corretto."));
 }
 
+bool TFTDoc::takeTypedFields()
+{
+    for (int i = 0; i < PageControl1->count(); ++i) {
+        QWidget *page = PageControl1->widget(i);
+        for (ui::DBEdit *edit : page->findChildren<ui::DBEdit *>()) {
+            if (!edit->link().isModified() || edit->takeTyped())
+                continue;
+            PageControl1->setCurrentIndex(i);
+            Indietro->setEnabled(i != 0);
+            Avanti->setEnabled(i != PageControl1->count() - 1);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
 void TFTDoc::FineClick()
 {
     if (!Fine->isEnabled())
+        return;
+    // What is still typed is taken first: a refused field keeps the form
+    // open, said once, and nothing is stored.
+    if (!takeTypedFields())
         return;
     Fine->setFocus(); // a pending edit is written
     m_stampTime = false;

@@ -99,6 +99,11 @@ private:
     void takeCustomer(const QVariantMap &customer);
     void checkVat();
     void checkFiscalCode();
+    // Takes what is still typed in every field before "&Fine" stores the
+    // header; a refused field is shown on its page with the keyboard in it.
+    bool takeTypedFields();
+    // The transport date changed: the time of the change goes beside it.
+    void stampTransportTime();
     int pageIndex(QWidget *page) const;
     void updateButtons();
 
@@ -114,6 +119,7 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_stampTime = false;
+    QVariant m_transportDate; // the transport date the time was stamped for
     int m_tipotest = 0;
 };
 

@@ -77,6 +77,8 @@ TWInsePagRisc::TWInsePagRisc(TDMTabelleScad &store, PickerContext context, QWidg
     grid->addWidget(BBancaI, 3, 2);
     LabelBancaI = new QLabel(this);
     LabelBancaI->setObjectName(QStringLiteral("LabelBancaI"));
+    // A bank's description does not widen the form as a code is typed.
+    LabelBancaI->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaI, 4, 1, 1, 4);
 
     auto *buttons = new QHBoxLayout;
@@ -171,13 +173,20 @@ void TWInsePagRisc::RxDBComboEdit1ButtonClick()
 
 void TWInsePagRisc::BRegistraClick()
 {
-    // An amount still typed is taken, or refused, before anything is registered.
+    // The date and the amount still typed are taken, or refused, before
+    // anything is registered: a refused one keeps the form open with the
+    // keyboard in it.
+    const std::optional<QDate> date = EditData->takenDate();
+    if (!date) {
+        EditData->setFocus();
+        return;
+    }
     if (!EditIMPORTO->takeTyped()) {
         EditIMPORTO->setFocus();
         return;
     }
     Values = m_base;
-    Values.insert(QStringLiteral("DATAPAGRIS"), EditData->date());
+    Values.insert(QStringLiteral("DATAPAGRIS"), *date);
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());
     Values.insert(QStringLiteral("DESCROP"), EditDESCROP->text());
     Values.insert(QStringLiteral("CCINTERESS"), RxDBComboEdit1->text());

@@ -2,12 +2,12 @@
 
 #include "duedates/DueDateWidgets.h"
 #include "duedates/TableRows.h"
+#include "ui/DateEdit.h"
 
 #include <QDialog>
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
@@ -30,7 +30,7 @@ public:
     // Out.
     Row Values;
 
-    QDateEdit *EditData = nullptr;
+    ui::DateEdit *EditData = nullptr;
     AmountEdit *EditIMPORTO = nullptr;
     QComboBox *DBComboBox1 = nullptr; // VALUTA, read-only
     QButtonGroup *RGTipo = nullptr;   // PRP: 0 "P", 1 "R", read-only

@@ -142,12 +142,15 @@ TWInseScad::TWInseScad(TDMTabelleScad &store, PickerContext context, QWidget *pa
     grid->addWidget(withButton(RxDBComboEdit2, BBancaCli, "RxDBComboEdit2", 11), row, 1);
     LabelBancaCli = new QLabel(this);
     LabelBancaCli->setObjectName(QStringLiteral("LabelBancaCli"));
+    // A bank's description does not widen the form as a code is typed.
+    LabelBancaCli->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaCli, row, 2, 1, 3);
     ++row;
     grid->addWidget(new QLabel(QStringLiteral("Conto corrente interno"), this), row, 0);
     grid->addWidget(withButton(RxDBComboEdit3, BBancaI, "RxDBComboEdit3", 5), row, 1);
     LabelBancaI = new QLabel(this);
     LabelBancaI->setObjectName(QStringLiteral("LabelBancaI"));
+    LabelBancaI->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(LabelBancaI, row, 2, 1, 3);
     ++row;
 
@@ -350,7 +353,14 @@ void TWInseScad::RxDBComboEdit3ButtonClick()
 
 void TWInseScad::BRegistraClick()
 {
-    // An amount still typed is taken, or refused, before anything is registered.
+    // The date and the amount still typed are taken, or refused, before
+    // anything is registered: a refused one keeps the form open with the
+    // keyboard in it.
+    const std::optional<QDate> date = EditData->takenDate();
+    if (!date) {
+        EditData->setFocus();
+        return;
+    }
     if (!EditIMPORTO->takeTyped()) {
         EditIMPORTO->setFocus();
         return;
@@ -358,7 +368,7 @@ void TWInseScad::BRegistraClick()
     // A code typed and confirmed at once takes its customer too.
     RxDBComboEdit1Exit();
     Values = m_base;
-    Values.insert(QStringLiteral("DATA"), EditData->date());
+    Values.insert(QStringLiteral("DATA"), *date);
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());
     Values.insert(QStringLiteral("VALUTA"), DBComboBox1->currentText());
     Values.insert(QStringLiteral("TIPOSCAD"), RGTipo->checkedId() == 0 ? QStringLiteral("A") : QStringLiteral("P"));

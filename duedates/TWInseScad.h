@@ -2,6 +2,7 @@
 
 #include "duedates/DueDateWidgets.h"
 #include "duedates/TableRows.h"
+#include "ui/DateEdit.h"
 
 #include <QDialog>
 
@@ -9,7 +10,6 @@
 
 class QButtonGroup;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QPushButton;
 
@@ -35,7 +35,7 @@ public:
     // complete them); false keeps the form open with everything typed.
     std::function<bool(Row &values)> confirm;
 
-    QDateEdit *EditData = nullptr;
+    ui::DateEdit *EditData = nullptr;
     AmountEdit *EditIMPORTO = nullptr;
     QComboBox *DBComboBox1 = nullptr; // VALUTA
     QButtonGroup *RGTipo = nullptr;   // TIPOSCAD: 0 "A", 1 "P"

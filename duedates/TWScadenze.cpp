@@ -354,12 +354,12 @@ QWidget *TWScadenze::createFilter(QWidget *parent)
 
     auto *dates = new QGroupBox(QStringLiteral("Da data a data"), box);
     auto *dl = new QGridLayout(dates);
-    EDaData = new ui::DateEdit(dates);
+    EDaData = new ui::DateEdit(dates, m_services.ui);
     EDaData->setObjectName(QStringLiteral("EDaData"));
-    EDaData->setDisplayFormat(QStringLiteral("dd/MM/yy"));
-    EAData = new ui::DateEdit(dates);
+    EDaData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    EAData = new ui::DateEdit(dates, m_services.ui);
     EAData->setObjectName(QStringLiteral("EAData"));
-    EAData->setDisplayFormat(QStringLiteral("dd/MM/yy"));
+    EAData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     CBCompetenza = new QCheckBox(QStringLiteral("Competenza"), dates);
     CBCompetenza->setObjectName(QStringLiteral("CBCompetenza"));
     dl->addWidget(EDaData, 0, 0);

@@ -6,6 +6,7 @@
 #include "platform/UserInteraction.h"
 #include "ui/FieldCaption.h"
 #include "ui/NumberBox.h"
+#include "ui/NumberCellDelegate.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -167,6 +168,22 @@ TFImpList::TFImpList(engine::Database &db, platform::IUserInteraction &ui, QWidg
     DBGrid1->setColumnWidth(ColDal, 50);
     DBGrid1->setColumnWidth(ColAl, 50);
     DBGrid1->setColumnWidth(ColTipo, 50);
+    // The positions of a field in the supplier's line are typed as every
+    // number is; a text that is no position is refused naming its column and
+    // stays in its cell to be corrected.
+    auto *positions = new ::ui::NumberCellDelegate(&m_ui, DBGrid1);
+    positions->refusalOf = [this](const QModelIndex &index, std::optional<double> value, const QString &text) {
+        const QString name = ::ui::fieldCaption(*DBGrid1->model(), index.column());
+        if (!value)
+            return platform::NotANumberMessage(name, text);
+        if (*value > 999999)
+            return platform::TooLargeMessage(name, text);
+        if (*value < 0 || *value != std::floor(*value))
+            return QStringLiteral("«%1»: «%2» non è una posizione valida.").arg(name, text.trimmed());
+        return QString();
+    };
+    DBGrid1->setItemDelegateForColumn(ColDal, positions);
+    DBGrid1->setItemDelegateForColumn(ColAl, positions);
 
     auto *grid = new QGridLayout(Dettagli);
     grid->addWidget(new QLabel(QStringLiteral("FORNITORE:"), Dettagli), 0, 0);
@@ -291,19 +308,10 @@ void TFImpList::gridCellChanged(int row, int column)
     switch (column) {
     case ColDal:
     case ColAl: {
-        // A position typed as every number is; a text that is no position is
-        // refused naming its column, and the position it had stays.
+        // The cell's delegate writes only a position.
         int &target = column == ColDal ? r.Dal : r.Al;
-        const QString name = ::ui::fieldCaption(*DBGrid1->model(), column);
-        const std::optional<double> v = platform::ReadTypedNumber(text);
-        if (v && *v >= 0 && *v <= 999999 && *v == std::floor(*v))
+        if (const std::optional<double> v = platform::ReadTypedNumber(text))
             target = int(*v);
-        else if (v && *v > 999999)
-            m_ui.showWarning(platform::TooLargeMessage(name, text));
-        else if (v)
-            m_ui.showWarning(QStringLiteral("«%1»: «%2» non è una posizione valida.").arg(name, text.trimmed()));
-        else
-            m_ui.showWarning(platform::NotANumberMessage(name, text));
         DBGrid1->item(row, column)->setText(QString::number(target));
         break;
     }

@@ -4,6 +4,7 @@
 #include "platform/UserInteraction.h"
 #include "pricelistimport/Supplier.h"
 #include "pricelistimport/TFImpList.h"
+#include "ui/WindowReturn.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@ TWSelListino::TWSelListino(const QStringList &arguments, const QString &programF
 {
     setObjectName(QStringLiteral("TWSelListino"));
     setWindowTitle(QStringLiteral("Seleziona il file delle impostazioni"));
+    ui::WindowReturn::install(this);
     BitBtn1 = new QPushButton(QStringLiteral("&Avvia"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setDefault(true);

@@ -53,6 +53,7 @@ int MessageDlg(QWidget *parent, const QString &text, int type, int buttons)
     // The box belongs to the window the person works in, so that window stays
     // in front and gets the keyboard back after the answer. It may close
     // while the box is open: the box goes with it and counts as cancelled.
+    const ui::KeyboardHolder asking(ui::AskingWindow(parent));
     QPointer<QMessageBox> box = new QMessageBox(ui::AskingWindow(parent));
     box->setObjectName(QStringLiteral("MessageDlg"));
     box->setWindowTitle(DialogTitle(type));
@@ -90,14 +91,17 @@ int MessageDlg(QWidget *parent, const QString &text, int type, int buttons)
         return cancelled;
     const int result = results.value(box->clickedButton(), cancelled);
     delete box;
+    asking.giveBack();
     return result;
 }
 
 bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, QString &value)
 {
     bool ok = false;
-    const QString entered =
-        QInputDialog::getText(ui::AskingWindow(parent), caption, prompt, QLineEdit::Normal, value, &ok);
+    QWidget *window = ui::AskingWindow(parent);
+    const ui::KeyboardHolder asking(window);
+    const QString entered = QInputDialog::getText(window, caption, prompt, QLineEdit::Normal, value, &ok);
+    asking.giveBack();
     if (ok)
         value = entered;
     return ok;

@@ -29,7 +29,7 @@
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
-#include "shell/WindowReturn.h"
+#include "ui/WindowReturn.h"
 #include "shell/WelcomeActions.h"
 #include "archive/IArchiveDialogs.h"
 #include "datafolders/DataFolderHost.h"
@@ -119,7 +119,7 @@ void TFTarvello::FormCreate()
     createCentralArea();
     createStatusLine();
     // The keyboard comes back to the window when a window it opened closes.
-    new WindowReturn(this);
+    ui::WindowReturn::install(this);
     new PrintCommands(*this);
     new ServiceCommands(*this);
     resize(1000, 700);

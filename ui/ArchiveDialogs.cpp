@@ -235,6 +235,7 @@ QMessageBox *ArchiveDialogs::buildMessageBox(const QString &text, TMsgDlgType ty
 int ArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, unsigned buttons)
 {
     // The box goes with its window should that close while it is open.
+    const KeyboardHolder asking(parent());
     QPointer<QMessageBox> box = buildMessageBox(text, type, buttons, parent());
     box->exec();
     if (!box)
@@ -242,6 +243,7 @@ int ArchiveDialogs::messageDlg(const QString &text, TMsgDlgType type, unsigned b
     QAbstractButton *clicked = box->clickedButton();
     const int result = clicked ? clicked->property("modalResult").toInt() : int(mrCancel);
     delete box;
+    asking.giveBack();
     return result;
 }
 

@@ -122,4 +122,32 @@ QWidget *AskingWindow(QWidget *fallback)
     return modal ? modal : fallback;
 }
 
+KeyboardHolder::KeyboardHolder(QWidget *window) : m_window(window)
+{
+    if (!window)
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    m_focus = focus && focus->window() == window ? focus : window->focusWidget();
+}
+
+void KeyboardHolder::giveBack() const
+{
+    if (!m_window || !m_window->isVisible())
+        return;
+    // A dialog opened meanwhile that is not over the window keeps the keyboard.
+    if (const QWidget *modal = QApplication::activeModalWidget(); modal && modal != m_window) {
+        bool over = false;
+        for (const QWidget *w = m_window; w && !over; w = w->parentWidget())
+            over = w == modal;
+        if (!over)
+            return;
+    }
+    const QWidget *now = m_window->focusWidget();
+    if (m_focus && m_focus->window() == m_window && m_focus->isVisible() && m_focus->isEnabled()
+        && (!now || !now->isVisible() || !now->isEnabled()))
+        m_focus->setFocus(Qt::OtherFocusReason);
+    if (QApplication::activeWindow() != m_window)
+        m_window->activateWindow();
+}
+
 } // namespace ui

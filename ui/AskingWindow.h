@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 class QWidget;
 
 namespace ui {
@@ -24,5 +26,21 @@ QWidget *AskingWindow(QWidget *fallback);
 // Starts noting which window the person is in, for AskingWindow. The message
 // routines call it once the application object exists; more calls do nothing.
 void FollowWorkingWindow();
+
+// The window a message is asked over, with the widget that has the keyboard
+// in it, noted before the message shows; once it has closed, giveBack()
+// hands the keyboard back to them: the window is activated again and the
+// focus goes back to that widget, should it have lost it. Nothing is done
+// when the window has closed meanwhile (the window under it gets the
+// keyboard then, see WindowReturn) or another dialog has opened over it.
+class KeyboardHolder {
+public:
+    explicit KeyboardHolder(QWidget *window);
+    void giveBack() const;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
 
 } // namespace ui

@@ -72,6 +72,8 @@ bool tooLargeFor(const Field &field, double value)
     return std::fabs(value) >= std::pow(10.0, std::max(1, wholeDigits));
 }
 
+} // namespace
+
 QDate parseDate(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('/'));
@@ -85,8 +87,6 @@ QDate parseDate(const QString &text)
         return {};
     return QDate(y, m, d);
 }
-
-} // namespace
 
 QString editText(const Field &field, const QVariant &value)
 {

@@ -2,6 +2,7 @@
 
 #include "ui/FieldCaption.h"
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 
@@ -44,6 +45,10 @@ double asShown(double value, int decimals);
 // (`caption`, else the field's label) when the text is not valid.
 QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {},
                     std::optional<int> decimals = std::nullopt);
+
+// A date typed dd/MM/yyyy (day and month of one or two digits, the year of
+// four); an invalid date when the text is none.
+QDate parseDate(const QString &text);
 
 // Whether values of the field are shown right-aligned (numbers).
 bool isRightAligned(const engine::Field &field);

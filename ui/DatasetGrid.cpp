@@ -4,6 +4,7 @@
 #include "engine/Field.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetModel.h"
+#include "ui/TypedCellDelegate.h"
 
 #include <algorithm>
 
@@ -18,12 +19,12 @@ namespace ui {
 using engine::Field;
 using engine::FieldType;
 
-// Cell editors of the grid: a line edit holding the value's edit text. The
-// dataset enters edit state when an editor opens; the text is written back
-// only when the user changed it.
-class DBGridDelegate : public QStyledItemDelegate {
+// Cell editors of the grid: a line edit holding the value's edit text, a
+// typed input as every field. The dataset enters edit state when an editor
+// opens; the text is written back only when the user changed it.
+class DBGridDelegate : public TypedCellDelegate {
 public:
-    explicit DBGridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit DBGridDelegate(DBGrid *grid) : TypedCellDelegate(grid), m_grid(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -43,6 +44,7 @@ public:
                                                 : Qt::AlignLeft | Qt::AlignVCenter);
         if (m_grid->prepareEditor)
             m_grid->prepareEditor(editor, *f);
+        watchEditor(editor, index);
         m_editor = editor;
         m_failed = false;
         return editor;
@@ -65,24 +67,31 @@ public:
         line->setProperty(OriginalText, text);
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    bool writeTyped(QLineEdit *line, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line || line->text() == line->property(OriginalText).toString())
-            return;
+        m_failed = false;
+        if (line->text() == line->property(OriginalText).toString())
+            return true;
         const bool written = m_grid->writeCell ? m_grid->writeCell(index, line->text())
                                                : model->setData(index, line->text(), Qt::EditRole);
         if (written)
             line->setProperty(OriginalText, line->text());
         else
             m_failed = true;
+        return written;
+    }
+
+    QString keptText(const QModelIndex &index) const override
+    {
+        const Field *f = m_grid->m_model->fieldAt(index.column());
+        return f ? editText(*f, index.data(Qt::EditRole)) : index.data(Qt::EditRole).toString();
     }
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
         if (editor == m_editor)
             m_editor = nullptr;
-        QStyledItemDelegate::destroyEditor(editor, index);
+        TypedCellDelegate::destroyEditor(editor, index);
     }
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -90,7 +99,7 @@ public:
     {
         const Field *f = m_grid->m_model->fieldAt(index.column());
         if (!f || f->type() != FieldType::Boolean)
-            return QStyledItemDelegate::editorEvent(event, model, option, index);
+            return TypedCellDelegate::editorEvent(event, model, option, index);
         switch (event->type()) {
         case QEvent::MouseButtonPress:
             return false; // the view makes the row current first

@@ -2,6 +2,7 @@
 
 #include "platform/NumberText.h"
 #include "ui/DBSupport.h"
+#include "ui/DateEdit.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -206,6 +207,9 @@ void ShowNumberRefusalsThrough(QWidget *window, platform::IUserInteraction *ui)
         if (!box->userInteraction())
             box->setUserInteraction(ui);
     for (IntegerBox *box : window->findChildren<IntegerBox *>())
+        if (!box->userInteraction())
+            box->setUserInteraction(ui);
+    for (DateEdit *box : window->findChildren<DateEdit *>())
         if (!box->userInteraction())
             box->setUserInteraction(ui);
 }

@@ -93,8 +93,8 @@ private:
     std::optional<double> read(const QString &text) const;
 };
 
-// Gives every number box of a window that has nowhere to show its refusals
-// the window's message routines, so that no refusal goes unseen.
+// Gives every number box and date box of a window that has nowhere to show
+// its refusals the window's message routines, so that no refusal goes unseen.
 void ShowNumberRefusalsThrough(QWidget *window, platform::IUserInteraction *ui);
 
 } // namespace ui

@@ -9,39 +9,34 @@
 namespace ui {
 
 NumberCellDelegate::NumberCellDelegate(platform::IUserInteraction *ui, QObject *parent)
-    : QStyledItemDelegate(parent), m_ui(ui)
+    : TypedCellDelegate(parent), m_ui(ui)
 {
 }
 
 QWidget *NumberCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                                           const QModelIndex &index) const
 {
-    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto *edit = qobject_cast<QLineEdit *>(editor))
+    QWidget *editor = TypedCellDelegate::createEditor(parent, option, index);
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         makeNumberEdit(edit);
+        watchEditor(edit, index);
+    }
     return editor;
 }
 
-void NumberCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+bool NumberCellDelegate::writeTyped(QLineEdit *edit, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    auto *edit = qobject_cast<QLineEdit *>(editor);
-    if (!edit) {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        return;
-    }
-    if (m_refusing)
-        return;
     const QString text = edit->text();
-    const QString refusal =
-        platform::TypedNumberRefusal(fieldCaption(*model, index.column()), text);
+    const QString caption = fieldCaption(*model, index.column());
+    QString refusal = platform::TypedNumberRefusal(caption, text);
+    if (refusal.isEmpty() && refusalOf)
+        refusal = refusalOf(index, platform::ReadTypedNumber(text), text);
     if (!refusal.isEmpty()) {
-        m_refusing = true;
-        edit->setText(model->data(index, Qt::EditRole).toString());
         showError(m_ui, refusal);
-        m_refusing = false;
-        return;
+        return false;
     }
     model->setData(index, text.trimmed(), Qt::EditRole);
+    return true;
 }
 
 } // namespace ui

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "ui/TypedCellDelegate.h"
+
+#include <functional>
+#include <optional>
 
 namespace platform {
 class IUserInteraction;
@@ -12,21 +15,26 @@ namespace ui {
 // number field, and written into the cell only when platform::ReadTypedNumber
 // reads it (or it is empty). A text that is no number, or a number too large
 // to be held, is refused with the message naming the column, and the cell
-// keeps what it had.
-class NumberCellDelegate : public QStyledItemDelegate {
+// keeps what it had; the cell is left as every typed field is (see
+// TypedCellDelegate).
+class NumberCellDelegate : public TypedCellDelegate {
     Q_OBJECT
 public:
     explicit NumberCellDelegate(platform::IUserInteraction *ui, QObject *parent = nullptr);
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+    // The column's own bounds for a text that is a number, or empty (no
+    // value): the refusal's message, or empty when it may be written. None:
+    // every number read and the empty text may.
+    std::function<QString(const QModelIndex &index, std::optional<double> value, const QString &text)> refusalOf;
+
+protected:
+    bool writeTyped(QLineEdit *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
     platform::IUserInteraction *m_ui;
-    // Set while a refusal is shown: the editor losing the focus to the
-    // message must not be read again.
-    mutable bool m_refusing = false;
 };
 
 } // namespace ui

@@ -122,6 +122,23 @@ void ScreenFit::fitLater(QWidget *window)
 bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Hide && watched->isWidgetType()) {
+        // A dialog shown again opens centred over its window again (the
+        // dialog's own placement on showing), not where it was last left:
+        // only a place set before the showing is kept.
+        auto *w = static_cast<QWidget *>(watched);
+        if (isFittedWindow(w) && w->windowType() == Qt::Dialog)
+            w->setAttribute(Qt::WA_Moved, false);
+        return QObject::eventFilter(watched, event);
+    }
+    if (type == QEvent::ShowToParent && watched->isWidgetType()) {
+        // Once the window's own showing is over: neither the fit's move nor
+        // the dialog's own centring is the window manager's placement.
+        auto *w = static_cast<QWidget *>(watched);
+        if (isFittedWindow(w))
+            w->setProperty(AwaitingPlace, true);
+        return QObject::eventFilter(watched, event);
+    }
     if ((type == QEvent::Show || type == QEvent::Resize || type == QEvent::Move || type == QEvent::WindowTitleChange)
         && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
@@ -130,9 +147,11 @@ bool ScreenFit::eventFilter(QObject *watched, QEvent *event)
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         if (type == QEvent::Show) {
             w->setProperty(PlacedUntil, now + PlacingTime);
+            // The fit's own move is no place set for the window: a dialog is
+            // still centred over its window as it shows, after this.
+            const bool placed = w->testAttribute(Qt::WA_Moved);
             fit(w);
-            // Set after the fit, whose own move is not the placement.
-            w->setProperty(AwaitingPlace, true);
+            w->setAttribute(Qt::WA_Moved, placed);
         } else if (type == QEvent::Move && w->property(AwaitingPlace).toBool()) {
             // The first move after a showing is the window manager's
             // placement, however long the window's own show handler took

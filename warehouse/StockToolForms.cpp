@@ -12,6 +12,7 @@
 #include "ui/DatasetGrid.h"
 #include "warehouse/StockTools.h"
 #include "ui/DateEdit.h"
+#include "ui/NumberBox.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -240,6 +241,8 @@ TFStoMag::TFStoMag(ToolHost &host, QWidget *parent) : QDialog(parent), m_host(ho
     connect(BitBtn2, &QPushButton::clicked, this, &TFStoMag::BitBtn2Click);
     connect(ComboEdit1Button, &QPushButton::clicked, this, &TFStoMag::ComboEdit1ButtonClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // The date boxes tell their refusals over this window.
+    ui::ShowNumberRefusalsThrough(this, host.ui);
     resize(760, 480);
 }
 
@@ -297,8 +300,13 @@ void TFStoMag::showArticle()
 
 void TFStoMag::BitBtn1Click()
 {
+    // The period as typed; a refused date runs nothing.
+    const std::optional<QDate> from = DaData->takenDate();
+    const std::optional<QDate> to = from ? AData->takenDate() : std::nullopt;
+    if (!to)
+        return;
     StockTools tools(*m_host.dati, m_host.tmp, m_host.progress);
-    if (!tools.SelectHistory(CodiceArticolo->text(), DaData->date(), AData->date()))
+    if (!tools.SelectHistory(CodiceArticolo->text(), *from, *to))
         return; // not a warehouse article: nothing happens
     showArticle();
     if (!m_source)

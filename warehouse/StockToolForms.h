@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/DateEdit.h"
+
 #include <QDialog>
 
 #include <functional>
 #include <optional>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -109,8 +110,8 @@ public:
 
     QLineEdit *CodiceArticolo = nullptr;
     QPushButton *ComboEdit1Button = nullptr;
-    QDateEdit *DaData = nullptr;
-    QDateEdit *AData = nullptr;
+    ui::DateEdit *DaData = nullptr;
+    ui::DateEdit *AData = nullptr;
     QLabel *Descrizione = nullptr, *Esistenza = nullptr, *Impegnato = nullptr, *Ordinato = nullptr,
            *ScortaMin = nullptr;
     ui::DBGrid *Grid = nullptr;

@@ -389,6 +389,8 @@ TWNewCantieri::TWNewCantieri(documents::DocumentCommands &commands, reports::IRe
         if (RichEdit)
             RichEdit->hide();
     }
+    // The date boxes of the lists and of the search tell their refusals over this window.
+    ::ui::ShowNumberRefusalsThrough(this, m_commands.host().ui());
     resize(1000, 680);
 }
 

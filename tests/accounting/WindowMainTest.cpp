@@ -27,6 +27,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -47,7 +49,8 @@ struct WindowFixture : Fixture {
     QString workstation = dir.file("Locale");
     QString program = dir.file("Prg");
 
-    WindowFixture()
+    // With realMessages the window asks through its own message boxes.
+    explicit WindowFixture(bool realMessages = false)
     {
         platform::setClock(&clock);
         QDir().mkpath(workstation);
@@ -70,7 +73,7 @@ struct WindowFixture : Fixture {
         dbIni.writeString("Ditta1", "PartitaIVA", "01234567890");
         dbIni.save();
         accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
-        window = std::make_unique<TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window = std::make_unique<TWPrincipale>(ws->db, folders, realMessages ? nullptr : &ws->ui, &dialogs);
         window->show();
     }
     ~WindowFixture()
@@ -525,4 +528,96 @@ TEST(WindowMain, F10StartsANewRegistrationAndTheAboutBoxIsAWindow)
     f.window->Circa1->trigger();
     EXPECT_EQ(shown.last(), "FAbout");
     EXPECT_EQ(accounting::TFAbout::MemoryText(1234567), "1.234.567 KB");
+}
+
+namespace {
+
+// Answers a real message box with a key: Return takes its default button
+// (Yes), a letter with Alt its mnemonic.
+std::function<void(QDialog &)> answerBox(const QString &text, Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    return [text, key, modifiers](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_TRUE(box) << d.metaObject()->className();
+        EXPECT_EQ(box->text().toStdString(), text.toStdString());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::keyClick(box, key, modifiers);
+    };
+}
+
+} // namespace
+
+// The registration editor closing right after one of its questions gives the
+// keyboard back to the main window, to the widget that had it, whichever way
+// it closes.
+TEST(WindowMain, TheEditorClosingAfterAQuestionGivesTheKeyboardBackToTheMainWindow)
+{
+    using Scripts = std::deque<std::function<void(QDialog &)>>;
+    const QString another = QStringLiteral("Vuoi inserire un'altra riga di partita doppia");
+    const auto firstLine = [](accounting::TWSingolaReg &e, TWPrincipale &w) {
+        typeLine(e, *w.dm().TUnaReg, "50-1", 100, 0, "Spese varie");
+        QTest::mouseClick(e.BS, Qt::LeftButton);
+    };
+    const struct {
+        const char *way;
+        std::function<void(accounting::TWSingolaReg &, TWPrincipale &)> inEditor;
+        Scripts boxes; // the editor's questions, answered in turn
+    } ways[] = {
+        {"Esci senza salvare, Yes",
+         [](accounting::TWSingolaReg &e, TWPrincipale &) { QTest::mouseClick(e.BEsci, Qt::LeftButton); },
+         {answerBox(QStringLiteral("Uscire senza salvare la registrazione?"), Qt::Key_Return)}},
+        {"Salva on a balanced registration, No to another line",
+         [&](accounting::TWSingolaReg &e, TWPrincipale &w) {
+             firstLine(e, w);
+             w.dm().TUnaReg->fieldByName("ContoSottoconto").setValue("10-1-C1");
+             QTest::mouseClick(e.BS, Qt::LeftButton);
+         },
+         {answerBox(another, Qt::Key_Return), answerBox(another, Qt::Key_N, Qt::AltModifier)}},
+        {"Cancella riga on the last line",
+         [&](accounting::TWSingolaReg &e, TWPrincipale &w) {
+             firstLine(e, w);
+             QTest::mouseClick(e.BA, Qt::LeftButton);
+             QTest::mouseClick(e.BC, Qt::LeftButton);
+         },
+         {answerBox(another, Qt::Key_Return),
+          answerBox(QStringLiteral("Confermi cancellazione riga corrente?"), Qt::Key_Return)}},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        WindowFixture f(true);
+        TWPrincipale &w = *f.window;
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        w.DBGrid1->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBGrid1));
+        accounting::TWSingolaReg *seenEditor = nullptr;
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([](QDialog &d) {
+            auto *choice = qobject_cast<accounting::TFTipoRegistro *>(&d);
+            ASSERT_TRUE(choice);
+            choice->ComboBox1->setCurrentIndex(choice->ComboBox1->findText("00) Nessuna"));
+            QTest::mouseClick(choice->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        });
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *e = qobject_cast<accounting::TWSingolaReg *>(&d);
+            ASSERT_TRUE(e);
+            seenEditor = e;
+            ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+            // As a window manager may do, the window system hands the keyboard
+            // elsewhere once the editor has gone: here to the closed editor.
+            QObject::connect(e, &QDialog::finished, e, [e] {
+                if (QWindow *handle = e->windowHandle())
+                    handle->requestActivate();
+            });
+            way.inEditor(*e, w);
+        });
+        for (const auto &box : way.boxes)
+            modal.scripts.push_back(box);
+        QTest::keyClick(w.DBGrid1, Qt::Key_F10);
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+        EXPECT_TRUE(modal.scripts.empty()) << "questions not asked: " << modal.scripts.size();
+        ASSERT_TRUE(seenEditor);
+        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBGrid1));
+    }
 }

@@ -255,6 +255,24 @@ TEST_F(DocumentCommandsTest, NoToTheSaveQuestionKeepsTheDocumentChangedUntilItIs
         EXPECT_TRUE(session().Modificato()) << name;
         EXPECT_EQ(lines(), shown) << name;
     }
+    // The question left unanswered (Escape): "Nuovo" and "Apri" stop there,
+    // no chooser opens, and the document stays as it is.
+    for (const char *name : {"FileNuovo", "FileApri"}) {
+        answers.clear();
+        answers.yesNoCancelAnswers = {std::nullopt};
+        bool chooser = false;
+        drivers.push_back([&chooser](QDialog &d) {
+            chooser = true;
+            click(d, "BitBtn2");
+        });
+        trigger(name);
+        EXPECT_EQ(answers.texts(Shown::Question), asked) << name;
+        EXPECT_FALSE(chooser) << name;
+        drivers.clear();
+        EXPECT_EQ(session().NrInt(), numero) << name;
+        EXPECT_TRUE(session().Modificato()) << name;
+        EXPECT_EQ(lines(), shown) << name;
+    }
     // Closing with the question left unanswered (Escape): the program goes
     // on with the document, its typed line neither stored nor lost.
     answers.clear();

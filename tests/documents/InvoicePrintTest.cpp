@@ -16,6 +16,7 @@
 #include "shell/PrintCommands.h"
 #include "tests/support/Settle.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>

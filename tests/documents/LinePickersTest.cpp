@@ -315,7 +315,8 @@ TEST_F(LinePickersTest, TabInAnOpenCellWritesItAndMovesAlongTheSameLine)
     EXPECT_TRUE(session().Modificato());
     EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join('|').toStdString();
 
-    // A refused text stays in its open cell to be corrected.
+    // A refused text keeps the keyboard in its open cell, which shows the
+    // value it keeps selected whole, so that the next keys replace it.
     double comment = -1;
     ASSERT_TRUE(commands->InsertCommentLine(QStringLiteral("NOTA"), comment));
     clickCell(cell(comment, "COSTTOT"));
@@ -325,7 +326,8 @@ TEST_F(LinePickersTest, TabInAnOpenCellWritesItAndMovesAlongTheSameLine)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero.")});
     auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(open && grid->isAncestorOf(open)) << "the cell stays open";
-    EXPECT_EQ(open->text(), QStringLiteral("5"));
+    EXPECT_EQ(open->text(), QStringLiteral("0,0000"));
+    EXPECT_EQ(open->selectedText(), open->text());
     EXPECT_EQ(grid->currentIndex(), cell(comment, "COSTTOT"));
     press(Qt::Key_Escape);
     EXPECT_NEAR(number(comment, "COSTTOT"), 0, 1e-9);

@@ -113,6 +113,9 @@ TEST_F(TypedNumbersTest, TheHeaderReadsAMillionWithItsThousandsPoints)
                                   "«Trasporto / Imballo (non imp. art. 15)»: «12a» non è un numero valido.")});
         EXPECT_EQ(transport->text(), QString()); // what it had, not the text refused
         type(transport, QStringLiteral("1.000.000"));
+        // The refusal kept the keyboard in the field: a person leaves it by Tab.
+        QTest::keyClick(transport, Qt::Key_Tab);
+        QTRY_VERIFY(!transport->hasFocus());
         shown = transport->text();
         click(form, "Fine");
     });

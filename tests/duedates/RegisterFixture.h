@@ -111,6 +111,9 @@ protected:
         DueDateFixture::TearDown();
     }
 
+    // With realModal set, the forms run as the program runs them (exec).
+    bool realModal = false;
+
     duedates::TWScadenze &open()
     {
         duedates::DueDateServices s;
@@ -121,7 +124,8 @@ protected:
         s.workingYear = [this] { return year; };
         s.workstationFolder = dir.path();
         s.templateFolder = dir.path();
-        s.runModal = driver.runner();
+        if (!realModal)
+            s.runModal = driver.runner();
         s.askSaveFile = [this](const QString &title, const QString &, const QString &) {
             asked << title;
             return saveAs;

@@ -94,6 +94,31 @@ TEST_F(RegisterTest, FilterTheRegister)
     EXPECT_EQ(listed(), (QStringList{p, t}));
 }
 
+// The filter's dates are typed as every date: whole, from the first key,
+// over the date shown; a day the month lacks is refused once, naming the box,
+// and the keyboard stays in it.
+TEST_F(RegisterTest, TheFilterDatesAreTypedWholeOrRefusedOnce)
+{
+    add("A", 100, QDate(2004, 4, 1));
+    TWScadenze &w = open();
+    regtest::tick(w.CBCompetenza);
+    ASSERT_TRUE(w.EDaData->isEnabled());
+    w.EDaData->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(w.EDaData->hasFocus());
+    ui.clear();
+    QTest::keyClicks(w.EDaData, QStringLiteral("31/11/2026"));
+    QTest::keyClick(w.EDaData, Qt::Key_Tab);
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_TRUE(ui.texts().front().contains(QStringLiteral("«31/11/2026» non è una data valida"))) << ui.texts().front().toStdString();
+    EXPECT_TRUE(w.EDaData->hasFocus());
+    ui.clear();
+    QTest::keyClicks(w.EDaData, QStringLiteral("30112026"));
+    QTest::keyClick(w.EDaData, Qt::Key_Tab);
+    EXPECT_TRUE(ui.texts().isEmpty());
+    EXPECT_EQ(w.EDaData->date(), QDate(2026, 11, 30));
+    EXPECT_EQ(w.EDaData->text(), QStringLiteral("30/11/2026"));
+}
+
 TEST_F(RegisterTest, AddADueDateThroughTheEntryForm)
 {
     TWScadenze &w = open();
@@ -476,32 +501,6 @@ TEST_F(RegisterTest, ImportButtonTakesTheDocuments)
     EXPECT_EQ(listed(), QStringList{"1-2004"});
     click(w.BImporta);
     EXPECT_EQ(listed(), QStringList{"1-2004"});
-}
-
-} // namespace
-
-namespace {
-
-// DUEDATES_SCREENSHOT=<folder>: pictures of the register's two pages with a few due dates.
-TEST_F(RegisterTest, PicturesWhenAsked)
-{
-    const QString folder = qEnvironmentVariable("DUEDATES_SCREENSHOT");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "no folder";
-    add("A", 1234.56, QDate(2004, 3, 31));
-    add("P", 300, QDate(2004, 4, 15), "F0001", "N", "P");
-    add("A", 800, QDate(2004, 5, 31), "C0002", "S", "T");
-    Row b;
-    b.insert("CCINTERESS", "B1");
-    store->InsertBatch(b);
-    TWScadenze &w = open();
-    w.resize(1200, 760);
-    clickRow("2-2004");
-    QApplication::processEvents();
-    w.grab().save(folder + "/register-general.png");
-    w.PageControl1->setCurrentIndex(1);
-    QApplication::processEvents();
-    w.grab().save(folder + "/register-detail.png");
 }
 
 } // namespace

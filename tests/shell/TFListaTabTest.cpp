@@ -606,7 +606,9 @@ TEST(TFListaTab, OpensAMillionRowsAtOnce)
     EXPECT_EQ(f.gridRow(), f.rows() - 1);
 }
 
-TEST(TFListaTab, LooksRightOnScreen)
+// The list as a person sees it: the columns asked for, each titled and at
+// least as wide as its title, rows in sight, the mail flag drawn as a check.
+TEST(TFListaTab, ShowsItsColumnsTitledWholeWithRowsInSight)
 {
     ListFixture f;
     f.list->ReportName = QStringLiteral("Clienti");
@@ -615,9 +617,26 @@ TEST(TFListaTab, LooksRightOnScreen)
     f.db.exec(QStringLiteral("UPDATE CLI00 SET DOCEMAIL = 1 WHERE TIPO = 'C'"));
     showActive(*f.list);
     f.list->resize(f.list->width(), 300);
-    QApplication::processEvents();
-    const QImage shot = f.list->grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    // Kept for a person to look at.
-    shot.save(QDir::temp().filePath(QStringLiteral("tarvello-listatab.png")));
+    QTRY_VERIFY(f.list->DBGrid1->isVisible());
+    QAbstractItemModel *model = f.list->DBGrid1->model();
+    QHeaderView *header = f.list->DBGrid1->horizontalHeader();
+    QStringList titles;
+    int mail = -1;
+    for (int c = 0; c < header->count(); ++c) {
+        if (header->isSectionHidden(c))
+            continue;
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        titles << title;
+        if (title == QLatin1String("Mail"))
+            mail = c;
+        EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(title)) << title.toStdString();
+    }
+    EXPECT_EQ(titles, f.list->ColumnTitles);
+    ASSERT_GT(model->rowCount(), 0);
+    EXPECT_TRUE(f.list->DBGrid1->viewport()->rect().intersects(f.list->DBGrid1->visualRect(model->index(0, 0))));
+    ASSERT_GE(mail, 0);
+    bool checked = false;
+    for (int r = 0; r < model->rowCount(); ++r)
+        checked = checked || model->index(r, mail).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    EXPECT_TRUE(checked);
 }

@@ -127,3 +127,47 @@ TEST(ScreenFit, WindowsAreAsWideAsTheirTitle)
     EXPECT_TRUE(QTest::qWaitFor([&] { return renamed.frameGeometry().width() >= need(renamed); }))
         << renamed.frameGeometry().width() << " < " << need(renamed);
 }
+
+// A dialog or a message opens centred over the window it belongs to, every
+// time: a form used again, and a message whose box would start at the
+// screen's corner, inside the screen's area moved there by the fit.
+TEST(ScreenFit, DialogsAndMessagesOpenCentredOverTheirWindowEveryTime)
+{
+    std::unique_ptr<ui::ScreenFit> fit(ui::ScreenFit::install(*qApp));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(area.left() + 40, area.top() + 30, area.width() / 2, area.height() / 2);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QDialog form(&window);
+    new QVBoxLayout(&form);
+    form.layout()->addWidget(new QPushButton(QStringLiteral("Registra e esci"), &form));
+    const auto centred = [&](const QWidget &d) {
+        const QPoint off = d.frameGeometry().center() - window.frameGeometry().center();
+        return std::abs(off.x()) <= 16 && std::abs(off.y()) <= 48;
+    };
+    const struct {
+        const char *name;
+        std::function<std::unique_ptr<QDialog>()> make; // null: the form again
+    } uses[] = {
+        {"the form", nullptr},
+        {"the form again", nullptr},
+        {"a message starting above the area",
+         [&] {
+             auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("Attenzione"),
+                                                      QStringLiteral("Partita Iva non corretta."), QMessageBox::Ok,
+                                                      &window);
+             box->move(area.left(), area.top() - 20);
+             box->setAttribute(Qt::WA_Moved, false); // no place of its own
+             return box;
+         }},
+    };
+    for (const auto &use : uses) {
+        std::unique_ptr<QDialog> own = use.make ? use.make() : nullptr;
+        QDialog &d = own ? *own : form;
+        d.show();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.isVisible() && centred(d); }, 1000))
+            << use.name << " at " << d.frameGeometry().x() << "," << d.frameGeometry().y();
+        d.hide();
+    }
+}

@@ -1,4 +1,4 @@
-#include "shell/WindowReturn.h"
+#include "ui/WindowReturn.h"
 
 #include "ui/AskingWindow.h"
 
@@ -8,13 +8,20 @@
 #include <QWidget>
 #include <QWindow>
 
-namespace shell {
+namespace ui {
+
+WindowReturn *WindowReturn::install(QWidget *mainWindow)
+{
+    if (auto *installed = mainWindow->findChild<WindowReturn *>(QString(), Qt::FindDirectChildrenOnly))
+        return installed;
+    return new WindowReturn(mainWindow);
+}
 
 WindowReturn::WindowReturn(QWidget *mainWindow) : QObject(mainWindow), m_main(mainWindow)
 {
     setObjectName(QStringLiteral("WindowReturn"));
     qApp->installEventFilter(this);
-    ui::FollowWorkingWindow();
+    FollowWorkingWindow();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &WindowReturn::focusChanged);
 }
 
@@ -30,10 +37,15 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
         if (w->isWindow() && w != m_active) {
             // Coming back from a message or a progress window that has
             // gone, the window keeps where it came from first.
-            if (ui::IsWorkingWindow(m_active))
+            if (IsWorkingWindow(m_active))
                 m_cameFrom.insert(w, m_active);
             m_active = w;
         }
+    }
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (IsWorkingWindow(w) || (w->isWindow() && w->isModal()))
+            ++m_shown;
     }
     if (event->type() == QEvent::Hide && watched->isWidgetType()) {
         auto *w = static_cast<QWidget *>(watched);
@@ -43,17 +55,19 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
         if (w->isWindow() && w->windowHandle() && type != Qt::Popup && type != Qt::ToolTip
             && type != Qt::SplashScreen) {
             const QWindow *focus = QGuiApplication::focusWindow();
-            if (w->windowHandle() == focus) {
-                giveBack(w);
-            } else if (w->isModal()) {
-                // A dialog answered before the window system told it that it
-                // had the keyboard: should the system now hand the keyboard to
-                // that closed dialog, or to no window, it goes back all the same.
+            const bool held = w->windowHandle() == focus;
+            if (held || w->isModal()) {
+                // Should the window system, once the window has gone, hand the
+                // keyboard to another program or to no window (a dialog
+                // answered before the system told it it had the keyboard),
+                // it goes back all the same, once.
                 m_lateOwner = ownerOf(w);
-                m_lateUntil = QDateTime::currentMSecsSinceEpoch() + 1000;
-                if (!focus || !focus->isVisible())
-                    focusChanged(nullptr);
+                m_lateUntil = QDateTime::currentMSecsSinceEpoch() + ReturnTime;
             }
+            if (held)
+                giveBack(w);
+            else if (w->isModal() && (!focus || !focus->isVisible()))
+                focusChanged(nullptr);
         }
         if (w->isWindow())
             m_cameFrom.remove(w);
@@ -64,7 +78,7 @@ bool WindowReturn::eventFilter(QObject *watched, QEvent *event)
 QWidget *WindowReturn::ownerOf(QWidget *closed)
 {
     QWidget *owner = m_cameFrom.value(closed);
-    if (!ui::IsWorkingWindow(owner) || owner == closed)
+    if (!IsWorkingWindow(owner) || owner == closed)
         owner = closed->parentWidget() ? closed->parentWidget()->window() : nullptr;
     if (!owner || !owner->isVisible())
         owner = m_main;
@@ -73,11 +87,15 @@ QWidget *WindowReturn::ownerOf(QWidget *closed)
 
 void WindowReturn::focusChanged(QWindow *focus)
 {
-    if ((focus && focus->isVisible()) || !m_lateOwner || QDateTime::currentMSecsSinceEpoch() > m_lateUntil)
+    if (focus && focus->isVisible()) {
+        // A window of the program has the keyboard: what comes later is the
+        // person's own doing.
+        m_lateOwner = nullptr;
         return;
-    QWidget *owner = m_lateOwner;
-    m_lateOwner = nullptr;
-    returnLater(owner);
+    }
+    if (!m_lateOwner || QDateTime::currentMSecsSinceEpoch() > m_lateUntil)
+        return;
+    returnLater(m_lateOwner);
 }
 
 void WindowReturn::giveBack(QWidget *closed)
@@ -95,9 +113,13 @@ void WindowReturn::returnLater(QWidget *owner)
     const QPointer<QWidget> target(owner);
     QMetaObject::invokeMethod(
         this,
-        [target] {
+        [this, target, shown = m_shown] {
             const QWindow *focus = QGuiApplication::focusWindow();
             if (!target || !target->isVisible() || (focus && focus->isVisible()))
+                return;
+            // A window shown meanwhile (a preview opened once its options
+            // were confirmed) is about to get the keyboard.
+            if (m_shown != shown)
                 return;
             // A message or dialog opened meanwhile, not yet told it has the
             // keyboard, keeps it: no window beneath it takes it away.
@@ -113,4 +135,4 @@ void WindowReturn::returnLater(QWidget *owner)
         Qt::QueuedConnection);
 }
 
-} // namespace shell
+} // namespace ui

@@ -1,0 +1,158 @@
+// "Scelta CAUSALE" of a new registration, opened by "Nuova" and worked with
+// the keyboard: a date that is no date is refused naming its field, however
+// the person goes on (Return, a click on OK, Shift+Tab), and the registration
+// does not start; the dates the editor then receives are the dates typed.
+
+#include "AccountingFixture.h"
+
+#include "accounting/ReportOutput.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
+#include "platform/Clock.h"
+#include "tests/support/ModalScripts.h"
+#include "tests/support/QtPrinters.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+
+namespace {
+
+struct ChoiceWindow : Fixture {
+    platform::FixedClock clock{QDate(2024, 5, 20)};
+    accounting::ScriptedReportDialogs dialogs;
+    std::unique_ptr<accounting::TWPrincipale> window;
+    QString workstation = dir.file("Locale");
+    QString program = dir.file("Prg");
+
+    ChoiceWindow()
+    {
+        platform::setClock(&clock);
+        QDir().mkpath(workstation);
+        QDir().mkpath(program);
+        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
+        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window->show();
+    }
+    ~ChoiceWindow()
+    {
+        window.reset();
+        platform::setClock(nullptr);
+    }
+
+    // "Nuova": the choice is worked by `choose`; the editor that may follow
+    // is closed at once, and the dates it received kept.
+    struct Opened {
+        QStringList seen;
+        QDate dataReg, dataDoc;
+    };
+    Opened newRegistration(const std::function<void(accounting::TFTipoRegistro &)> &choose)
+    {
+        Opened o;
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d);
+            ASSERT_TRUE(c);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c));
+            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("00) Nessuna"));
+            choose(*c);
+        });
+        modal.scripts.push_back([&](QDialog &d) {
+            if (auto *e = qobject_cast<accounting::TWSingolaReg *>(&d)) {
+                o.dataReg = e->DataReg;
+                o.dataDoc = e->DataDoc;
+            }
+        });
+        QTest::mouseClick(window->BNuova, Qt::LeftButton);
+        o.seen = modal.seen;
+        return o;
+    }
+};
+
+enum class Leave { Return, ClickOk, ShiftTab };
+
+const char *leaveName(Leave l)
+{
+    return l == Leave::Return ? "Return" : l == Leave::ClickOk ? "click on OK" : "Shift+Tab";
+}
+
+void leave(accounting::TFTipoRegistro &c, QWidget *field, Leave how)
+{
+    switch (how) {
+    case Leave::Return: QTest::keyClick(field, Qt::Key_Return); break;
+    case Leave::ClickOk: QTest::mouseClick(c.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton); break;
+    case Leave::ShiftTab: QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); break;
+    }
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(FormCausalChoice, ADocumentDateThatIsNoDateIsRefusedAndTheDateTypedNextGoesToTheEditor)
+{
+    ChoiceWindow f;
+    for (const char *text : {"15/13/2026", "31/11/2026"}) {
+        for (const Leave how : {Leave::Return, Leave::ClickOk, Leave::ShiftTab}) {
+            SCOPED_TRACE(std::string(text) + " + " + leaveName(how));
+            f.ws->ui.clear();
+            QStringList said;
+            bool open = false;
+            const ChoiceWindow::Opened o = f.newRegistration([&](accounting::TFTipoRegistro &c) {
+                QTest::mouseClick(c.DateEdit2, Qt::LeftButton, {}, QPoint(4, c.DateEdit2->height() / 2));
+                QTest::keyClicks(c.DateEdit2, QString::fromLatin1(text));
+                leave(c, c.DateEdit2, how);
+                said = f.ws->warnings();
+                open = c.isVisible() && c.result() != QDialog::Accepted;
+                // Back into the document date, and a date typed over what it shows.
+                if (!c.DateEdit2->hasFocus())
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                EXPECT_TRUE(c.DateEdit2->hasFocus());
+                QTest::keyClicks(c.DateEdit2, QStringLiteral("14/12/2026"));
+                QTest::keyClick(c.DateEdit2, Qt::Key_Return);
+            });
+            EXPECT_EQ(said, QStringList{QStringLiteral("«Data documento»: «%1» non è una data valida.").arg(text)});
+            EXPECT_TRUE(open);
+            EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
+            EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QStringLiteral("2024-05-20"));
+            EXPECT_EQ(o.dataDoc.toString(Qt::ISODate), QStringLiteral("2026-12-14"));
+        }
+    }
+}
+
+// The registration date entered from the document date with Shift+Tab and
+// typed whole: a date the month lacks is refused and the editor does not
+// open; the date then typed is the registration's.
+TEST(FormCausalChoice, ARegistrationDateEnteredByShiftTabIsTakenAsTypedOrRefused)
+{
+    ChoiceWindow f;
+    for (const Leave how : {Leave::Return, Leave::ClickOk}) {
+        SCOPED_TRACE(leaveName(how));
+        f.ws->ui.clear();
+        QStringList said;
+        bool open = false;
+        const ChoiceWindow::Opened o = f.newRegistration([&](accounting::TFTipoRegistro &c) {
+            QTest::mouseClick(c.DateEdit2, Qt::LeftButton, {}, QPoint(4, c.DateEdit2->height() / 2));
+            QTest::keyClick(c.DateEdit2, Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_TRUE(c.DateEdit1->hasFocus());
+            QTest::keyClicks(c.DateEdit1, QStringLiteral("31/11/2026"));
+            leave(c, c.DateEdit1, how);
+            said = f.ws->warnings();
+            open = c.isVisible() && c.result() != QDialog::Accepted;
+            if (!open)
+                return;
+            EXPECT_TRUE(QTest::qWaitFor([&c] { return c.DateEdit1->hasFocus(); }));
+            QTest::keyClicks(c.DateEdit1, QStringLiteral("21/05/2024"));
+            QTest::keyClick(c.DateEdit1, Qt::Key_Return);
+        });
+        EXPECT_EQ(said, QStringList{QStringLiteral("«Data registrazione»: «31/11/2026» non è una data valida.")});
+        EXPECT_TRUE(open);
+        EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
+        EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QStringLiteral("2024-05-21"));
+    }
+}
