@@ -302,6 +302,10 @@ void TFContab::RxDBGrid1DblClick()
 
 void TFContab::showDetail(bool editMode)
 {
+    // Typing in the open detail form puts the movement in edit state again
+    // (after a post that did not close it): the form is already there.
+    if (FDettMov->isVisible())
+        return;
     FDettMov->EditMode = editMode;
     runModal(*FDettMov);
     // However the form was closed, the movement is not left half-edited.

@@ -38,6 +38,10 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
         return text() == m_shownText ? f->value() : inputValue(*f);
     };
     connect(this, &QLineEdit::textEdited, this, [this] { m_link.userStartsEditing(); });
+    // A save that met a text that cannot be taken: the text stays shown, as
+    // the save refused it, selected whole with the keyboard in the field, so
+    // that the next keys replace it.
+    m_link.onRefusedOnUpdate = [this] { keyboardBackAfterRefusal(this, Qt::OtherFocusReason); };
     m_link.reset();
 }
 

@@ -154,6 +154,8 @@ void DBFieldLink::onUpdateRecord()
     if (m_modified && !writePending()) {
         if (engine::Dataset *ds = dataset())
             ds->rejectRecordUpdate();
+        if (onRefusedOnUpdate)
+            onRefusedOnUpdate();
     }
 }
 

@@ -46,6 +46,9 @@ public:
     // The control's pending input as a value for the field (may throw
     // engine::EngineError for input that cannot be read).
     std::function<QVariant()> pendingValue;
+    // The pending input was refused when the dataset asked for it (a post,
+    // a scroll): the control gets the keyboard back, its text selected whole.
+    std::function<void()> onRefusedOnUpdate;
     // The control's read-only look follows canModify().
     std::function<void(bool readOnly)> onReadOnlyChanged;
 

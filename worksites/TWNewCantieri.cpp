@@ -26,6 +26,7 @@
 #include "worksites/TWStampaBuono.h"
 #include "ui/NumberBox.h"
 #include "ui/DateEdit.h"
+#include "ui/TypedInput.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -451,6 +452,10 @@ void TWNewCantieri::buildTopBar()
     connect(Annulla1, &QAction::triggered, this, &TWNewCantieri::AnnullaClick);
     connect(BCancella, &QPushButton::clicked, this, &TWNewCantieri::CancellaClick);
     connect(Cancellazione1, &QAction::triggered, this, &TWNewCantieri::CancellaClick);
+    // "Uscita" closes the window dropping a site being changed: it leaves
+    // what is being typed, never held back by a refusal.
+    ui::markLeaving(BUscita);
+    ui::markLeaving(Uscita1);
     connect(BUscita, &QPushButton::clicked, this, &QDialog::accept);
     connect(Uscita1, &QAction::triggered, this, &QDialog::accept);
     connect(BStampaBuono, &QPushButton::clicked, this, &TWNewCantieri::StampaBuonoClick);

@@ -345,11 +345,16 @@ TEST(TFContab, TheNewMovementsDateIsTypedAtOnceOrRefusedNamingTheField)
         QTest::keyClick(f.DBDateEdit1, Qt::Key_Tab);
         refusals = t.ui.texts(); // on leaving the date
         t.ui.clear();
+        // The keyboard stays in the date, its value selected whole.
+        EXPECT_TRUE(f.DBDateEdit1->hasFocus());
+        EXPECT_EQ(f.DBDateEdit1->selectedText(), f.DBDateEdit1->displayText());
         typeInto(f.RxDBCalcEdit1, "12");
+        typeInto(f.DBDateEdit1, "31/02/2026");
         f.BitBtn1->click();
-        refusals += t.ui.texts(); // on OK, the date still as typed
+        refusals += t.ui.texts(); // on OK, the date as typed
         stayed = f.isVisible() && f.result() != QDialog::Accepted;
-        typeInto(f.DBDateEdit1, "15/12/2026");
+        // Typed next without selecting first: it replaces what is shown.
+        QTest::keyClicks(QApplication::focusWidget(), "15122026");
         f.BitBtn1->click();
         return dialog.result();
     };

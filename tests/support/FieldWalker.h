@@ -235,7 +235,9 @@ public:
                 window.close();
                 break;
             }
-            QApplication::processEvents();
+            // A button's mnemonic presses it and clicks it a moment later,
+            // as its look shows: the window is given that moment to go.
+            QTest::qWaitFor([&] { return !guard || !guard->isVisible() || m_endings != endings; }, 1000);
             opened = closer.opened;
         }
         const QStringList said = takeMessages ? takeMessages() : QStringList();
