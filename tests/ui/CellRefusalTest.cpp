@@ -6,6 +6,7 @@
 // the close box leave saying nothing.
 
 #include "DataFormFixture.h"
+#include "MessageBoxes.h"
 
 #include "platform/ScriptedUserInteraction.h"
 #include "tests/support/ModalScripts.h"
@@ -26,21 +27,6 @@
 using namespace uitest;
 
 namespace {
-
-// A warning shown as the program shows it: a modal message box over the
-// window in use, answered by the test's modal scripts.
-struct MessageBoxes : platform::ScriptedUserInteraction {
-    void showWarning(const QString &text) override
-    {
-        ScriptedUserInteraction::showWarning(text);
-        const QPointer<QWidget> owner = QApplication::activeWindow();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text, QMessageBox::Ok, owner);
-        box.setObjectName(QStringLiteral("Avviso"));
-        box.exec();
-        if (owner)
-            owner->activateWindow();
-    }
-};
 
 enum class Cell { Grid, Table };
 

@@ -5,6 +5,7 @@
 // Escape and the close box always leave, store nothing and say nothing.
 
 #include "DataFormFixture.h"
+#include "MessageBoxes.h"
 
 #include "engine/Dataset.h"
 #include "platform/ScriptedUserInteraction.h"
@@ -30,21 +31,6 @@
 using namespace uitest;
 
 namespace {
-
-// A warning shown as the program shows it: a modal message box over the
-// window in use, answered by the test's modal scripts.
-struct MessageBoxes : platform::ScriptedUserInteraction {
-    void showWarning(const QString &text) override
-    {
-        ScriptedUserInteraction::showWarning(text);
-        const QPointer<QWidget> owner = QApplication::activeWindow();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text, QMessageBox::Ok, owner);
-        box.setObjectName(QStringLiteral("Avviso"));
-        box.exec();
-        if (owner)
-            owner->activateWindow();
-    }
-};
 
 enum class Kind { BoundAmount, BoundDate, PlainDate, Number, Integer, NumberEdit };
 

@@ -5,6 +5,7 @@
 // a number box and a whole-number box.
 
 #include "DataFormFixture.h"
+#include "MessageBoxes.h"
 
 #include "engine/Dataset.h"
 #include "platform/ScriptedUserInteraction.h"
@@ -24,23 +25,6 @@
 using namespace uitest;
 
 namespace {
-
-// A warning shown as the program shows it: a modal message box over the
-// window in use (answered by the test's modal scripts), which gives the
-// keyboard back to that window when it closes, as the program does where no
-// window manager is at work; recorded as well.
-struct MessageBoxes : platform::ScriptedUserInteraction {
-    void showWarning(const QString &text) override
-    {
-        ScriptedUserInteraction::showWarning(text);
-        const QPointer<QWidget> owner = QApplication::activeWindow();
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Attenzione"), text, QMessageBox::Ok, owner);
-        box.setObjectName(QStringLiteral("Avviso"));
-        box.exec();
-        if (owner)
-            owner->activateWindow();
-    }
-};
 
 // A customer's credit, a discount and a row count on a dialog whose OK
 // posts the customer.
