@@ -66,7 +66,12 @@ protected:
             auto *box = qobject_cast<QMessageBox *>(&d);
             ASSERT_TRUE(box) << d.metaObject()->className();
             said << box->text();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            // Enter goes where the keyboard is once the box holds it, as a
+            // person's does: a busy machine activates the box a little later.
+            ASSERT_TRUE(QTest::qWaitFor([box] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && box->isAncestorOf(focus);
+            })) << "the keyboard never reached the box";
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         });
         regtest::click(reg.BInserisci);
