@@ -59,6 +59,12 @@ public:
     // was typed. A field refuses while Qt gives the focus to what was
     // clicked, before the press reaches it; a hold that meets no press
     // before the events go on is dropped.
+    // The field that refused what was typed, until the person types into
+    // it again: when the keyboard comes back to it (the message closing, the
+    // window system giving its window back), its value is selected whole
+    // again, so that the next keys replace it.
+    void refusedIn(QWidget *field) { m_refused = field; }
+
     void holdClick(QWidget *field)
     {
         m_field = field;
@@ -74,6 +80,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            if (m_refused && watched == m_refused) {
+                const QPointer<QWidget> field = m_refused;
+                QTimer::singleShot(0, this, [this, field] {
+                    if (field && field == m_refused && field->hasFocus())
+                        selectWhole(field);
+                });
+            }
+            return false;
+        case QEvent::KeyPress:
+            if (m_refused && watched->isWidgetType()
+                && (watched == m_refused || m_refused->isAncestorOf(static_cast<QWidget *>(watched))))
+                m_refused = nullptr;
+            return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             // Both the press and its release are held, so that no button is
@@ -145,6 +165,7 @@ private:
     }
 
     QPointer<QWidget> m_field;
+    QPointer<QWidget> m_refused;
     QPointer<QObject> m_pressed;
     int m_hold = 0;
 };
@@ -183,9 +204,11 @@ void keyboardBackAfterRefusal(QWidget *field, Qt::FocusReason reason)
     if (field->isVisible() && field->isEnabled() && field->window()->isVisible() && !field->hasFocus())
         field->setFocus(Qt::OtherFocusReason);
     selectWhole(field);
-    if (reason == Qt::MouseFocusReason)
-        if (RefusalGate *gate = RefusalGate::instance())
-            gate->holdClick(field);
+    RefusalGate *gate = RefusalGate::instance();
+    if (gate)
+        gate->refusedIn(field);
+    if (reason == Qt::MouseFocusReason && gate)
+        gate->holdClick(field);
 }
 
 bool isNoLeaving(const QEvent *event)
