@@ -5,6 +5,7 @@
 // Escape and the close box always leave, store nothing and say nothing.
 
 #include "DataFormFixture.h"
+#include "FieldTyping.h"
 #include "MessageBoxes.h"
 
 #include "engine/Dataset.h"
@@ -126,24 +127,8 @@ struct GateForm {
         return nullptr;
     }
 
-    // Puts the keyboard in the field as the program does and types over it.
-    void typeOver(QWidget *w, const QString &text)
-    {
-        w->setFocus();
-        QTRY_VERIFY(w->hasFocus());
-        if (auto *edit = qobject_cast<QLineEdit *>(w))
-            edit->selectAll();
-        else if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
-            box->selectAll();
-        QTest::keyClicks(w, text);
-    }
-
-    static QString shown(QWidget *w)
-    {
-        if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
-            return box->text();
-        return static_cast<QLineEdit *>(w)->text();
-    }
+    static void typeOver(QWidget *w, const QString &text) { typeOverField(w, text); }
+    static QString shown(QWidget *w) { return fieldText(w); }
 };
 
 struct FieldCase {

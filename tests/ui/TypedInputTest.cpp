@@ -5,6 +5,7 @@
 // a number box and a whole-number box.
 
 #include "DataFormFixture.h"
+#include "FieldTyping.h"
 #include "MessageBoxes.h"
 
 #include "engine/Dataset.h"
@@ -72,23 +73,8 @@ struct CreditForm {
         QObject::connect(cancel, &QPushButton::clicked, &form, &QDialog::reject);
     }
 
-    // Types over a field's text without leaving it.
-    static void typeOver(QWidget *field, const QString &text)
-    {
-        field->setFocus();
-        QApplication::processEvents();
-        if (auto *edit = qobject_cast<QLineEdit *>(field))
-            edit->selectAll();
-        else if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
-            box->selectAll();
-        QTest::keyClicks(field, text);
-    }
-    static QString shown(QWidget *field)
-    {
-        if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
-            return box->text();
-        return static_cast<QLineEdit *>(field)->text();
-    }
+    static void typeOver(QWidget *field, const QString &text) { typeOverField(field, text); }
+    static QString shown(QWidget *field) { return fieldText(field); }
 };
 
 enum class GoOn { Return, ClickOk, Mnemonic };
