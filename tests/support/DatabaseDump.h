@@ -1,0 +1,96 @@
+#pragma once
+
+// A dump of every row of every table of a database file, read through a
+// connection of its own (so only what has been committed), to compare the
+// whole database before and after a person works a window: a window left
+// without keeping anything must leave the dump as it was.
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+namespace testsupport {
+
+// Table name -> its rows, each row one line of its values, the rows sorted.
+using DatabaseDump = QMap<QString, QStringList>;
+
+// Dumps the database file (a data folder's "tarvello.sqlite", or the folder
+// holding it). Tables named in `skip` (lower case) are left out.
+inline DatabaseDump dumpDatabase(const QString &fileOrFolder, const QStringList &skip = {})
+{
+    QString file = fileOrFolder;
+    if (QFileInfo(file).isDir())
+        file = QDir(file).filePath(QStringLiteral("tarvello.sqlite"));
+    DatabaseDump dump;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        dump.insert(QStringLiteral("<error>"), {QStringLiteral("cannot open ") + file});
+        return dump;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    QStringList tables;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString &table : tables) {
+        if (skip.contains(table.toLower()))
+            continue;
+        QStringList rows;
+        const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            rows << QStringLiteral("<error> ") + QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QStringList values;
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    const QString name = QString::fromUtf8(sqlite3_column_name(st, i));
+                    if (sqlite3_column_type(st, i) == SQLITE_NULL)
+                        values << name + QStringLiteral("=NULL");
+                    else
+                        values << name + QLatin1Char('=')
+                                      + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+                }
+                rows << values.join(QStringLiteral(" | "));
+            }
+        }
+        sqlite3_finalize(st);
+        rows.sort();
+        dump.insert(table, rows);
+    }
+    sqlite3_close(db);
+    return dump;
+}
+
+// What differs between two dumps, one line per row added or removed;
+// empty when they are the same.
+inline QString dumpDifference(const DatabaseDump &before, const DatabaseDump &after)
+{
+    QStringList lines;
+    QStringList tables = before.keys() + after.keys();
+    tables.removeDuplicates();
+    tables.sort();
+    for (const QString &table : tables) {
+        const QStringList a = before.value(table), b = after.value(table);
+        if (a == b)
+            continue;
+        for (const QString &row : a)
+            if (!b.contains(row))
+                lines << QStringLiteral("%1: - %2").arg(table, row);
+        for (const QString &row : b)
+            if (!a.contains(row))
+                lines << QStringLiteral("%1: + %2").arg(table, row);
+        if (!before.contains(table) || !after.contains(table))
+            lines << QStringLiteral("%1: table %2").arg(table, before.contains(table) ? "dropped" : "created");
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace testsupport
