@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         DueDateFixture::SetUp();
-        dati = std::make_unique<core::TDati>(db, &ui);
+        dati = std::make_unique<core::TDati>(db, asks);
         dati->OpenTables();
     }
     void TearDown() override
@@ -119,7 +119,7 @@ protected:
         duedates::DueDateServices s;
         s.db = &db;
         s.dati = dati.get();
-        s.ui = &ui;
+        s.ui = asks;
         s.progress = &progress;
         s.workingYear = [this] { return year; };
         s.workstationFolder = dir.path();
@@ -182,6 +182,9 @@ protected:
     }
 
     platform::ScriptedUserInteraction ui;
+    // What the windows ask and tell through: the scripted answers, or the
+    // program's own message boxes.
+    platform::IUserInteraction *asks = &ui;
     regtest::CountingProgress progress;
     regtest::DialogDriver driver;
     std::unique_ptr<core::TDati> dati;

@@ -26,8 +26,17 @@
 // of the refused text kept.
 // Each case that a field gets wrong becomes one line of `failures`, naming
 // the window, the field, the text typed, what is shown and what is held.
+// With hands of a person (useHands, RealInput: through the window system)
+// every act is one a person does: a field is entered by a click inside its
+// text (a date inside its day, its month and its year; a number in its
+// middle, its text then selected with Home and Shift+End), the message of a
+// refusal is the program's own box, answered with Return, and the next
+// value is typed once the window manager has given the keyboard back. Each
+// field then takes one valid text and one refused text (every way), and a
+// date also its day and month alone ("30/06") typed after a click.
 
 #include "FieldWalkerTexts.h"
+#include "Hands.h"
 
 #include "engine/Dataset.h"
 #include "engine/Field.h"
@@ -49,6 +58,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QPushButton>
@@ -132,6 +142,15 @@ public:
         };
     }
 
+    // The hands that act: none for the walker's own calls (setFocus, Qt's
+    // key events, messages through a scripted interaction).
+    Hands *hands = nullptr;
+    void useHands(Hands &h)
+    {
+        hands = &h;
+        takeMessages = [&h] { return h.takeMessages(); };
+    }
+
     QStringList failures;
     QStringList knownGapsSeen;
     // "title: field (kind)" of every field walked, in order.
@@ -147,7 +166,13 @@ public:
     void walk(QWidget &window)
     {
         m_window = &window;
-        QApplication::setActiveWindow(&window);
+        if (hands && !hands->waitActive(&window)) {
+            failures << window.windowTitle() + QStringLiteral(": la finestra non prende la tastiera");
+            window.activateWindow();
+            hands->waitActive(&window);
+        } else if (!hands) {
+            QApplication::setActiveWindow(&window);
+        }
         QApplication::processEvents();
         const auto unwatch = qScopeGuard([c = watchEndings(window)] { QObject::disconnect(c); });
         std::set<QObject *> done;
@@ -160,15 +185,13 @@ public:
                 if (!tabs->isTabEnabled(i) || i == before)
                     continue;
                 QTabBar *bar = tabs->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-                QApplication::processEvents();
+                clickAt(bar, bar->tabRect(i).center());
                 if (tabs->currentIndex() == i)
                     walkVisible(window, done);
             }
             if (tabs->currentIndex() != before && before >= 0 && window.isVisible()) {
                 QTabBar *bar = tabs->tabBar();
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(before).center());
-                QApplication::processEvents();
+                clickAt(bar, bar->tabRect(before).center());
             }
         }
     }
@@ -305,6 +328,9 @@ private:
         int row = -1;    // table cells
     };
 
+    // Where a hand clicks into a field's text: a date as dd/MM/yyyy.
+    enum class Place { First, Middle, Day, Month, Year };
+
     // How a refused text is entered.
     enum class Way { Tab, BackTab, Return, Ok, Mnemonic };
     static constexpr std::array<Way, 5> ways{Way::Tab, Way::BackTab, Way::Return, Way::Ok, Way::Mnemonic};
@@ -314,12 +340,13 @@ private:
     struct ModalCloser {
         QStringList opened;
         QTimer timer;
-        explicit ModalCloser(QWidget &window)
+        explicit ModalCloser(QWidget &window, bool boxesAnswered = false)
         {
             timer.setInterval(10);
-            QObject::connect(&timer, &QTimer::timeout, [this, &window] {
+            QObject::connect(&timer, &QTimer::timeout, [this, &window, boxesAnswered] {
                 QWidget *modal = QApplication::activeModalWidget();
-                if (!modal || modal == &window || modal->isAncestorOf(&window))
+                if (!modal || modal == &window || modal->isAncestorOf(&window)
+                    || (boxesAnswered && qobject_cast<QMessageBox *>(modal)))
                     return;
                 opened << modal->windowTitle();
                 if (auto *dialog = qobject_cast<QDialog *>(modal))
@@ -788,6 +815,31 @@ private:
             wrong << QStringLiteral("il messaggio \"%1\" non nomina il campo").arg(quoted);
     }
 
+    // By hand: a date typed whole after a click inside its day, its month
+    // and its year, its day and month alone after a click inside it (the
+    // year the one shown), and a date that is none; a number's first valid
+    // text and "12a".
+    static std::vector<std::pair<Case, Place>> handCases(const Target &t)
+    {
+        std::vector<std::pair<Case, Place>> out;
+        if (isDate(t)) {
+            const auto day = [](int y, int m, int d) { return walking::dayNumber(QDate(y, m, d)); };
+            for (const Place p : {Place::Day, Place::Month, Place::Year})
+                out.push_back({Case{QStringLiteral("31/03/2027"), day(2027, 3, 31), {}, day(2026, 2, 15)}, p});
+            out.push_back({Case{QStringLiteral("30/06"), day(2026, 6, 30), {}, day(2026, 12, 15)}, Place::Month});
+            out.push_back({Case{QStringLiteral("31/02/2026"), std::nullopt, QStringLiteral("non è una data valida"),
+                                day(2026, 1, 10)},
+                           Place::Day});
+            return out;
+        }
+        const std::vector<Case> all = walking::numberCases(t.decimals, t.min, t.max);
+        out.push_back({all.front(), Place::Middle});
+        for (const Case &c : all)
+            if (c.text == QLatin1String("12a"))
+                out.push_back({c, Place::Middle});
+        return out;
+    }
+
     std::vector<Case> casesFor(const Target &t) const
     {
         return isDate(t) ? walking::dateCases() : walking::numberCases(t.decimals, t.min, t.max);
@@ -932,6 +984,8 @@ private:
         QWidget *w = t.widget;
         if (!w)
             return nullptr;
+        if (hands && t.kind != Kind::Cell && t.kind != Kind::TableCell)
+            return typeInByHand(t, text);
         if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
             auto *view = static_cast<QAbstractItemView *>(w);
             QModelIndex index;
@@ -979,6 +1033,74 @@ private:
         return w;
     }
 
+    // A click, by hand or by Qt's event.
+    void clickAt(QWidget *w, QPoint at)
+    {
+        if (hands)
+            hands->click(w, at);
+        else
+            QTest::mouseClick(w, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    // The line a field's text is typed into (a box's own).
+    static QLineEdit *lineOf(QWidget *w)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return line;
+        return w ? w->findChild<QLineEdit *>() : nullptr;
+    }
+
+    // The point of a line's text where a click puts the cursor before the
+    // character at `position`.
+    static QPoint pointAt(QLineEdit *line, int position)
+    {
+        const int was = line->cursorPosition();
+        line->setCursorPosition(position);
+        const QRect r = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        line->setCursorPosition(was);
+        return QPoint(r.center().x(), line->height() / 2);
+    }
+
+    static QString placeName(Place p)
+    {
+        switch (p) {
+        case Place::First: return QStringLiteral("clic all'inizio");
+        case Place::Middle: return QStringLiteral("clic in mezzo al testo");
+        case Place::Day: return QStringLiteral("clic dentro il giorno");
+        case Place::Month: return QStringLiteral("clic dentro il mese");
+        case Place::Year: return QStringLiteral("clic dentro l'anno");
+        }
+        return {};
+    }
+
+    // Enters the field by a click at its place (a number's text then
+    // selected with Home and Shift+End; a date's not) and types the text.
+    QWidget *typeInByHand(const Target &t, const QString &text)
+    {
+        QLineEdit *line = lineOf(t.widget);
+        if (!line)
+            return nullptr;
+        const int size = int(line->text().size());
+        const int position = m_place == Place::First ? 0
+                             : m_place == Place::Day ? 1
+                             : m_place == Place::Month ? 4
+                             : m_place == Place::Year ? 8
+                                                      : size / 2;
+        hands->click(line, pointAt(line, std::min(position, size)));
+        if (!QTest::qWaitFor([&] { return inField(t); }, 5000)) {
+            failures << QStringLiteral("%1: %2 \"%3\": il %4 non porta la tastiera nel campo")
+                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, t.label, placeName(m_place));
+            return nullptr;
+        }
+        if (!isDate(t)) {
+            hands->key(Qt::Key_Home);
+            hands->key(Qt::Key_End, Qt::ShiftModifier);
+        }
+        hands->type(text);
+        return QApplication::focusWidget();
+    }
+
     // Leaves the field with Tab (a cell with Return). Where Tab could not
     // move the keyboard from a field that took its text, leaving is told to
     // the field.
@@ -991,7 +1113,10 @@ private:
             QApplication::processEvents();
             return;
         }
-        QTest::keyClick(keys, Qt::Key_Tab);
+        if (hands)
+            hands->key(Qt::Key_Tab);
+        else
+            QTest::keyClick(keys, Qt::Key_Tab);
         QApplication::processEvents();
         QWidget *w = t.widget;
         if (w && w->hasFocus()) {
@@ -1009,6 +1134,25 @@ private:
     // Goes on from a field by a way.
     void goOn(QWidget *keys, Way way)
     {
+        if (hands) {
+            QPushButton *ok = way == Way::Ok ? defaultButton(*m_window) : nullptr;
+            QPushButton *b = way == Way::Mnemonic ? registerButton(*m_window) : nullptr;
+            switch (way) {
+            case Way::Tab: hands->key(Qt::Key_Tab); break;
+            case Way::BackTab: hands->key(Qt::Key_Backtab); break;
+            case Way::Return: hands->key(Qt::Key_Return); break;
+            case Way::Ok:
+                if (ok)
+                    hands->click(ok, ok->rect().center());
+                break;
+            case Way::Mnemonic:
+                if (b)
+                    hands->key(Qt::Key(mnemonicOf(b).unicode()), Qt::AltModifier);
+                break;
+            }
+            QApplication::processEvents();
+            return;
+        }
         switch (way) {
         case Way::Tab:
             QTest::keyClick(keys, Qt::Key_Tab);
@@ -1036,7 +1180,10 @@ private:
     bool startFrom(const Target &t, double start, const QString &who)
     {
         m_noEditor = false;
+        const Place was = m_place;
+        m_place = isDate(t) ? Place::First : Place::Middle;
         type(t, textOf(t, start));
+        m_place = was;
         if (m_noEditor) {
             failures << who + QStringLiteral(": la cella non si apre per scrivere");
             return false;
@@ -1059,9 +1206,20 @@ private:
         walked << who;
         m_names << t.name;
         m_gapsWalked.insert(t.name);
-        for (const Case &c : casesFor(t)) {
+        if (hands && (t.kind == Kind::Cell || t.kind == Kind::TableCell)) {
+            tell(who + QStringLiteral(": cella non percorsa a mano"));
+            return;
+        }
+        std::vector<std::pair<Case, Place>> cases;
+        if (hands)
+            cases = handCases(t);
+        else
+            for (const Case &c : casesFor(t))
+                cases.emplace_back(c, Place::Middle);
+        for (const auto &[c, place] : cases) {
             if (!t.widget || !window.isVisible())
                 return;
+            m_place = place;
             const double start = startValue(t, c);
             m_textsTyped.insert(c.text);
             if (!c.value) {
@@ -1077,15 +1235,25 @@ private:
                     return;
                 continue;
             }
-            type(t, c.text);
+            QWidget *keys = typeIn(t, c.text);
+            // By hand the keyboard stays in the field while the text is typed.
+            QWidget *focus = QApplication::focusWidget();
+            const bool stayed = !hands || inField(t);
+            if (stayed)
+                leaveWithTab(t, keys);
             const QString now = shown(t);
             const std::optional<double> held = stored(t);
             const QStringList said = takeMessages ? takeMessages() : QStringList();
-            const QStringList wrong = takenFaults(t, c.text, *c.value, now, held, said);
+            QStringList wrong = takenFaults(t, c.text, *c.value, now, held, said);
+            if (!stayed)
+                wrong << QStringLiteral("la tastiera è passata a «%1» mentre si scriveva")
+                             .arg(focus ? (focus->objectName().isEmpty() ? labelOf(focus) : focus->objectName())
+                                        : QStringLiteral("nessun campo"));
             if (!wrong.isEmpty())
                 note(t, c.text,
-                     who + QStringLiteral(": scritto \"%1\", mostrato \"%2\", registrato %3: %4")
-                               .arg(c.text, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+                     who + QStringLiteral(": %1scritto \"%2\", mostrato \"%3\", registrato %4: %5")
+                               .arg(hands ? placeName(place) + QStringLiteral(", ") : QString(), c.text, now,
+                                    valueText(t, held), wrong.join(QStringLiteral("; "))));
         }
     }
 
@@ -1163,20 +1331,28 @@ private:
         const QString state = storedState ? storedState() : QString();
         const int endings = m_endings;
         const QString how = wayName(way);
-        QStringList opened;
+        QStringList opened, heard;
         {
-            const ModalCloser closer(window);
+            const ModalCloser closer(window, hands != nullptr);
             QWidget *keys = typeIn(t, c.text);
             if (!keys) {
                 failures << who + QStringLiteral(": la cella non si apre per scrivere");
                 return false;
             }
             goOn(keys, way);
+            // By hand: the message comes up, is answered, and the window
+            // manager gives the keyboard back to the window.
+            if (hands)
+                QTest::qWaitFor([&] {
+                    heard += hands->takeMessages();
+                    return !heard.isEmpty() && !hands->answering() && QApplication::activeWindow() == &window
+                        && inField(t);
+                }, 5000);
             opened = closer.opened;
         }
         const QString now = shown(t);
         const std::optional<double> held = stored(t);
-        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        const QStringList said = heard + (takeMessages ? takeMessages() : QStringList());
         const bool gone = !window.isVisible() || m_endings != endings;
         QStringList wrong = refusalFaults(window, t, c, start, held, said);
         if (const std::optional<double> back = readShown(t, now); back != held && !same(back, held))
@@ -1186,6 +1362,8 @@ private:
         if (!opened.isEmpty())
             wrong << QStringLiteral("si è aperta la finestra \"%1\"").arg(opened.join(QStringLiteral("\", \"")));
         const bool keyboardThere = inField(t);
+        if (hands && !gone && QApplication::activeWindow() != &window)
+            wrong << QStringLiteral("la finestra non ha ripreso la tastiera");
         if (gone)
             wrong << QStringLiteral("la finestra si è chiusa");
         else if (t.widget && !keyboardThere)
@@ -1211,7 +1389,10 @@ private:
         const double next = isDate(t) ? walking::dateRetyped() : walking::numberRetyped(start, t.min, t.max);
         const QString text = textOf(t, next);
         QWidget *keys = QApplication::focusWidget();
-        QTest::keyClicks(keys, text);
+        if (hands)
+            hands->type(text);
+        else
+            QTest::keyClicks(keys, text);
         leaveWithTab(t, keys);
         const QString now = shown(t);
         const std::optional<double> held = stored(t);
@@ -1246,6 +1427,7 @@ private:
     QStringList m_names;
     QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
     bool m_noEditor = false;
+    Place m_place = Place::Middle;
     int m_endings = 0; // of the dialog being walked
 };
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -24,6 +25,8 @@ public:
     std::deque<std::function<void(QDialog &)>> scripts;
     QStringList seen;       // object names of the modal dialogs met, in order
     QStringList unexpected; // those closed for want of a script, or at the time limit
+    // Message boxes are left to whoever answers them (a person's hands).
+    bool messageBoxesAnswered = false;
 
     explicit ModalScripts(int limitMs = 30000) : m_limitMs(limitMs)
     {
@@ -41,7 +44,7 @@ private:
         schedule();
         std::erase_if(m_working, [](const QPointer<QDialog> &d) { return !d || !d->isVisible(); });
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || (messageBoxesAnswered && qobject_cast<QMessageBox *>(dialog)))
             return;
         if (m_clock.elapsed() > m_limitMs) {
             unexpected << dialog->objectName() + QStringLiteral(" (tempo scaduto)");

@@ -1,0 +1,287 @@
+#include "RealInput.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+
+namespace testsupport {
+
+namespace {
+
+// The calls to the X server, kept apart from Qt's names (the X headers
+// define KeyPress, FocusIn and the like as macros): see the end of the file.
+Display *xOpen();
+void xClose(Display *d);
+unsigned xKeycode(Display *d, unsigned keysym);
+bool xNeedsShift(Display *d, unsigned code, unsigned keysym);
+void xKey(Display *d, unsigned code, bool press);
+void xMotion(Display *d, int x, int y);
+void xButton(Display *d, bool press);
+void xSync(Display *d);
+enum XSym : unsigned { Tab, Return, KpEnter, Escape, Home, End, Left, Right, Delete, BackSpace, F2, ShiftL, ControlL,
+                       AltL, LowerA, Digit0 };
+unsigned xSym(XSym s);
+
+// The X key symbol of a key of Qt.
+unsigned keysymOf(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return xSym(Tab);
+    case Qt::Key_Return: return xSym(Return);
+    case Qt::Key_Enter: return xSym(KpEnter);
+    case Qt::Key_Escape: return xSym(Escape);
+    case Qt::Key_Home: return xSym(Home);
+    case Qt::Key_End: return xSym(End);
+    case Qt::Key_Left: return xSym(Left);
+    case Qt::Key_Right: return xSym(Right);
+    case Qt::Key_Delete: return xSym(Delete);
+    case Qt::Key_Backspace: return xSym(BackSpace);
+    case Qt::Key_F2: return xSym(F2);
+    default: break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return xSym(LowerA) + unsigned(key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return xSym(Digit0) + unsigned(key - Qt::Key_0);
+    return 0;
+}
+
+} // namespace
+
+RealInput::RealInput()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    m_display = xOpen();
+    if (!m_display)
+        return;
+    qApp->installEventFilter(this);
+    m_boxes.setInterval(15);
+    connect(&m_boxes, &QTimer::timeout, this, [this] { answerBoxes(); });
+    m_boxes.start();
+}
+
+RealInput::~RealInput()
+{
+    if (m_display)
+        xClose(m_display);
+}
+
+// An act has reached the program when its release has, or when its press
+// has and a modal window came up in between: Qt drops the release that
+// comes to a window a modal message blocks.
+bool RealInput::eventFilter(QObject *, QEvent *event)
+{
+    const bool ourKey = m_awaitedKey && event->spontaneous()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        && static_cast<QKeyEvent *>(event)->nativeScanCode() == m_awaitedKey;
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        m_pressed = m_pressed || ourKey;
+        break;
+    case QEvent::KeyRelease:
+        m_keyArrived = m_keyArrived || ourKey;
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        m_pressed = m_pressed || (m_awaitingClick && event->spontaneous());
+        break;
+    case QEvent::MouseButtonRelease:
+        m_clickArrived = m_clickArrived || (m_awaitingClick && event->spontaneous());
+        break;
+    case QEvent::WindowBlocked:
+        m_blocked = true;
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+bool RealInput::click(QWidget *widget, QPoint at, int clicks)
+{
+    if (!m_display || !widget)
+        return false;
+    const QPoint global = widget->mapToGlobal(at);
+    xMotion(m_display, global.x(), global.y());
+    for (int i = 0; i < clicks; ++i) {
+        m_awaitingClick = true;
+        m_clickArrived = m_pressed = m_blocked = false;
+        xButton(m_display, true);
+        xButton(m_display, false);
+        xSync(m_display);
+        const bool arrived = QTest::qWaitFor([this] { return m_clickArrived || m_blocked; }, 5000);
+        m_awaitingClick = false;
+        if (!arrived)
+            return false;
+    }
+    QApplication::processEvents();
+    return true;
+}
+
+bool RealInput::press(unsigned keysym, Qt::KeyboardModifiers modifiers)
+{
+    if (!m_display || !keysym)
+        return false;
+    const unsigned code = xKeycode(m_display, keysym);
+    if (!code)
+        return false;
+    if (xNeedsShift(m_display, code, keysym))
+        modifiers |= Qt::ShiftModifier;
+    std::vector<unsigned> held;
+    if (modifiers & Qt::ShiftModifier)
+        held.push_back(xKeycode(m_display, xSym(ShiftL)));
+    if (modifiers & Qt::ControlModifier)
+        held.push_back(xKeycode(m_display, xSym(ControlL)));
+    if (modifiers & Qt::AltModifier)
+        held.push_back(xKeycode(m_display, xSym(AltL)));
+    m_awaitedKey = code;
+    m_keyArrived = m_pressed = m_blocked = false;
+    for (const unsigned m : held)
+        xKey(m_display, m, true);
+    xKey(m_display, code, true);
+    xKey(m_display, code, false);
+    for (auto m = held.rbegin(); m != held.rend(); ++m)
+        xKey(m_display, *m, false);
+    xSync(m_display);
+    const bool arrived = QTest::qWaitFor([this] { return m_keyArrived || m_blocked; }, 5000);
+    m_awaitedKey = 0;
+    QApplication::processEvents();
+    return arrived;
+}
+
+bool RealInput::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    if (key == Qt::Key_Backtab)
+        modifiers |= Qt::ShiftModifier;
+    return press(keysymOf(key), modifiers);
+}
+
+bool RealInput::type(const QString &text)
+{
+    for (const QChar c : text) {
+        // A Latin-1 character is its own key symbol.
+        if (c.unicode() < 0x20 || c.unicode() > 0xff || !press(c.unicode(), {}))
+            return false;
+    }
+    return true;
+}
+
+QStringList RealInput::takeMessages()
+{
+    QStringList out;
+    out.swap(m_messages);
+    return out;
+}
+
+bool RealInput::answering() const
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+}
+
+bool RealInput::waitActive(QWidget *window, int timeoutMs)
+{
+    if (!window)
+        return false;
+    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, timeoutMs);
+}
+
+// Answers the message box that holds the keyboard with Return, as a person
+// does; one the window manager leaves without the keyboard is given it
+// after a while, and named.
+void RealInput::answerBoxes()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible())
+        return;
+    if (box == m_answered && m_sinceAnswer.elapsed() < 3000)
+        return;
+    if (QApplication::activeWindow() != box) {
+        if (box != m_shown) {
+            m_shown = box;
+            m_sinceShown.start();
+        } else if (m_sinceShown.elapsed() > 5000) {
+            notGivenTheKeyboard << box->text();
+            box->activateWindow();
+            m_sinceShown.start();
+        }
+        return;
+    }
+    if (box != m_answered)
+        m_messages << box->text();
+    m_answered = box;
+    m_sinceAnswer.start();
+    const unsigned code = xKeycode(m_display, xSym(Return));
+    xKey(m_display, code, true);
+    xKey(m_display, code, false);
+    xSync(m_display);
+}
+
+} // namespace testsupport
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace testsupport {
+namespace {
+
+Display *xOpen()
+{
+    Display *d = XOpenDisplay(nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (d && !XTestQueryExtension(d, &event, &error, &major, &minor)) {
+        XCloseDisplay(d);
+        return nullptr;
+    }
+    return d;
+}
+
+void xClose(Display *d) { XCloseDisplay(d); }
+
+unsigned xKeycode(Display *d, unsigned keysym) { return XKeysymToKeycode(d, keysym); }
+
+// A character on the key's second level needs Shift.
+bool xNeedsShift(Display *d, unsigned code, unsigned keysym)
+{
+    return XkbKeycodeToKeysym(d, KeyCode(code), 0, 0) != keysym && XkbKeycodeToKeysym(d, KeyCode(code), 0, 1) == keysym;
+}
+
+void xKey(Display *d, unsigned code, bool press) { XTestFakeKeyEvent(d, code, press ? True : False, CurrentTime); }
+
+void xMotion(Display *d, int x, int y) { XTestFakeMotionEvent(d, -1, x, y, CurrentTime); }
+
+void xButton(Display *d, bool press) { XTestFakeButtonEvent(d, 1, press ? True : False, CurrentTime); }
+
+void xSync(Display *d) { XSync(d, False); }
+
+unsigned xSym(XSym s)
+{
+    switch (s) {
+    case Tab: return XK_Tab;
+    case Return: return XK_Return;
+    case KpEnter: return XK_KP_Enter;
+    case Escape: return XK_Escape;
+    case Home: return XK_Home;
+    case End: return XK_End;
+    case Left: return XK_Left;
+    case Right: return XK_Right;
+    case Delete: return XK_Delete;
+    case BackSpace: return XK_BackSpace;
+    case F2: return XK_F2;
+    case ShiftL: return XK_Shift_L;
+    case ControlL: return XK_Control_L;
+    case AltL: return XK_Alt_L;
+    case LowerA: return XK_a;
+    case Digit0: return XK_0;
+    }
+    return 0;
+}
+
+} // namespace
+} // namespace testsupport

@@ -1,0 +1,63 @@
+#pragma once
+
+// Hands that act through the X server, as a person's do: the pointer moved
+// to a point of a widget and its button pressed and released, keys pressed
+// and released by their key codes (XTest), with Shift where the keyboard
+// needs it. Each act waits until the program has received it from the
+// window system, never for a fixed time. A message box that comes up is
+// answered with Return once the window manager has given it the keyboard,
+// and its text kept. Works on the xcb platform only (see available()).
+
+#include "Hands.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+typedef struct _XDisplay Display;
+
+namespace testsupport {
+
+class RealInput : public QObject, public Hands {
+public:
+    RealInput();
+    ~RealInput() override;
+
+    // Whether the program runs on an X server that takes faked input.
+    bool available() const { return m_display != nullptr; }
+
+    bool click(QWidget *widget, QPoint at, int clicks = 1) override;
+    bool key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) override;
+    bool type(const QString &text) override;
+    QStringList takeMessages() override;
+    bool answering() const override;
+    bool waitActive(QWidget *window, int timeoutMs = 10000) override;
+
+    // Message boxes that the window manager did not give the keyboard to in
+    // time, and that were activated by the program's call to be answered.
+    QStringList notGivenTheKeyboard;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool press(unsigned keysym, Qt::KeyboardModifiers modifiers);
+    void answerBoxes();
+
+    Display *m_display = nullptr;
+    unsigned m_awaitedKey = 0;   // the key code whose release is awaited
+    bool m_keyArrived = false;
+    bool m_awaitingClick = false;
+    bool m_clickArrived = false;
+    bool m_pressed = false; // the press of the act awaited has arrived
+    bool m_blocked = false; // a modal window blocked a window since the act
+    QTimer m_boxes;
+    QPointer<QWidget> m_answered; // the box last answered
+    QElapsedTimer m_sinceAnswer;
+    QElapsedTimer m_sinceShown;
+    QPointer<QWidget> m_shown; // the box waiting for the keyboard
+    QStringList m_messages;
+};
+
+} // namespace testsupport
