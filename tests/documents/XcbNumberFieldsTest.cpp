@@ -1,0 +1,54 @@
+// The document header, the line editor and the line tools typed into by
+// hand through the window system, with the program's own message boxes:
+// each number and date field entered by a click inside its text, a value
+// typed whole, a refused one left each way and its message answered with
+// Return, then the next value typed once the window has the keyboard back.
+// Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
+
+#include "NumberFieldsWindows.h"
+#include "XcbWindows.h"
+
+#include "tests/support/RealInput.h"
+
+namespace {
+
+class XcbDocumentNumberFields : public DocumentNumberFieldsTest {
+protected:
+    void SetUp() override
+    {
+        if (!hands.available())
+            GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+        interaction = &boxes;
+        DocumentNumberFieldsTest::SetUp();
+        walker.useHands(hands);
+    }
+    void expectByHand()
+    {
+        EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+        expectNoFailures();
+    }
+    ProgramBoxes boxes{answers};
+    testsupport::RealInput hands;
+};
+
+TEST_F(XcbDocumentNumberFields, TheHeaderAndTheLineEditorTakeWhatIsTypedByHand)
+{
+    newDocumentWithLines();
+    walkCommand("FileTestata", "Annulla");
+    walkCommand("DocumentoModificaRiga", "BitBtn2");
+    expectByHand();
+}
+
+TEST_F(XcbDocumentNumberFields, TheLineToolsTakeWhatIsTypedByHand)
+{
+    newDocumentWithLines();
+    walkCommand("DocumentoFissaScontiRicarichiRiga", "BitBtn2");
+    walkCommand("DocumentoFissaPrezzi", "BitBtn2");
+    walkCommand("DocumentoFissaIva", "BitBtn2");
+    walkCommand("CalcoliDocumento", "BitBtn2");
+    expectWalked({QStringLiteral("EditSconto"), QStringLiteral("EditRicarico"), QStringLiteral("SpinEdit1"),
+                  QStringLiteral("SpinEdit2"), QStringLiteral("RicaricoGenerale"), QStringLiteral("ScontoGenerale")});
+    expectByHand();
+}
+
+} // namespace
