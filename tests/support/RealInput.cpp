@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 
@@ -211,8 +213,15 @@ void RealInput::answerBoxes()
         }
         return;
     }
-    if (box != m_answered)
+    if (box != m_answered) {
         m_messages << box->text();
+        // For looking at what the person sees: the whole screen, with the
+        // first box about to be answered, into the file named.
+        static const QString shot = qEnvironmentVariable("TARVELLO_TEST_SCREENSHOT");
+        static bool taken = false;
+        if (!shot.isEmpty() && !taken)
+            taken = box->screen()->grabWindow(0).save(shot);
+    }
     m_answered = box;
     m_sinceAnswer.start();
     const unsigned code = xKeycode(m_display, xSym(Return));
