@@ -1097,7 +1097,9 @@ private:
             hands->key(Qt::Key_Home);
             hands->key(Qt::Key_End, Qt::ShiftModifier);
         }
-        hands->type(text);
+        if (!hands->type(text))
+            failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
+                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text);
         return QApplication::focusWidget();
     }
 
@@ -1345,8 +1347,7 @@ private:
             if (hands)
                 QTest::qWaitFor([&] {
                     heard += hands->takeMessages();
-                    return !heard.isEmpty() && !hands->answering() && QApplication::activeWindow() == &window
-                        && inField(t);
+                    return !heard.isEmpty() && !hands->answering() && hands->holdsKeyboard(&window) && inField(t);
                 }, 5000);
             opened = closer.opened;
         }
@@ -1362,7 +1363,7 @@ private:
         if (!opened.isEmpty())
             wrong << QStringLiteral("si è aperta la finestra \"%1\"").arg(opened.join(QStringLiteral("\", \"")));
         const bool keyboardThere = inField(t);
-        if (hands && !gone && QApplication::activeWindow() != &window)
+        if (hands && !gone && !hands->holdsKeyboard(&window))
             wrong << QStringLiteral("la finestra non ha ripreso la tastiera");
         if (gone)
             wrong << QStringLiteral("la finestra si è chiusa");
@@ -1389,9 +1390,10 @@ private:
         const double next = isDate(t) ? walking::dateRetyped() : walking::numberRetyped(start, t.min, t.max);
         const QString text = textOf(t, next);
         QWidget *keys = QApplication::focusWidget();
-        if (hands)
-            hands->type(text);
-        else
+        if (hands) {
+            if (!hands->type(text))
+                failures << who + QStringLiteral(": un tasto di \"%1\" non è arrivato al programma").arg(text);
+        } else
             QTest::keyClicks(keys, text);
         leaveWithTab(t, keys);
         const QString now = shown(t);

@@ -31,7 +31,10 @@ public:
     virtual QStringList takeMessages() = 0;
     // Whether a message box is open or being answered.
     virtual bool answering() const = 0;
-    // Waits until the window holds the keyboard (the window manager gave it).
+    // Whether the window holds the keyboard: the program has it as its
+    // active window, and the window manager has given it the keyboard.
+    virtual bool holdsKeyboard(QWidget *window) = 0;
+    // Waits until the window holds the keyboard.
     virtual bool waitActive(QWidget *window, int timeoutMs = 10000) = 0;
 };
 

@@ -23,6 +23,7 @@ void xKey(Display *d, unsigned code, bool press);
 void xMotion(Display *d, int x, int y);
 void xButton(Display *d, bool press);
 void xSync(Display *d);
+bool xHoldsKeyboard(Display *d, unsigned long window);
 enum XSym : unsigned { Tab, Return, KpEnter, Escape, Home, End, Left, Right, Delete, BackSpace, F2, ShiftL, ControlL,
                        AltL, LowerA, Digit0 };
 unsigned xSym(XSym s);
@@ -185,11 +186,17 @@ bool RealInput::answering() const
     return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
 }
 
+bool RealInput::holdsKeyboard(QWidget *window)
+{
+    if (!window || !m_display)
+        return false;
+    QWidget *top = window->window();
+    return QApplication::activeWindow() == top && xHoldsKeyboard(m_display, top->winId());
+}
+
 bool RealInput::waitActive(QWidget *window, int timeoutMs)
 {
-    if (!window)
-        return false;
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window->window(); }, timeoutMs);
+    return QTest::qWaitFor([this, window] { return holdsKeyboard(window); }, timeoutMs);
 }
 
 // Answers the message box that holds the keyboard with Return, as a person
@@ -202,7 +209,7 @@ void RealInput::answerBoxes()
         return;
     if (box == m_answered && m_sinceAnswer.elapsed() < 3000)
         return;
-    if (QApplication::activeWindow() != box) {
+    if (!holdsKeyboard(box)) {
         if (box != m_shown) {
             m_shown = box;
             m_sinceShown.start();
@@ -234,6 +241,7 @@ void RealInput::answerBoxes()
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -268,6 +276,31 @@ void xMotion(Display *d, int x, int y) { XTestFakeMotionEvent(d, -1, x, y, Curre
 void xButton(Display *d, bool press) { XTestFakeButtonEvent(d, 1, press ? True : False, CurrentTime); }
 
 void xSync(Display *d) { XSync(d, False); }
+
+// The X server sends the keys to the window, and the window manager has
+// made it the active one (its _NET_ACTIVE_WINDOW), so that it is done moving
+// the keyboard.
+bool xHoldsKeyboard(Display *d, unsigned long window)
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    if (focus != window)
+        return false;
+    static Atom active = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool same = false;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
+                           &data) == Success
+        && data && count == 1 && format == 32)
+        same = *reinterpret_cast<unsigned long *>(data) == window;
+    if (data)
+        XFree(data);
+    return same;
+}
 
 unsigned xSym(XSym s)
 {

@@ -32,6 +32,7 @@ public:
     bool type(const QString &text) override;
     QStringList takeMessages() override;
     bool answering() const override;
+    bool holdsKeyboard(QWidget *window) override;
     bool waitActive(QWidget *window, int timeoutMs = 10000) override;
 
     // Message boxes that the window manager did not give the keyboard to in
