@@ -101,5 +101,34 @@ protected:
         return card;
     }
 
+
+    // The cards of the other "Tabelle" lists, each opened on its first row
+    // and walked; their titles.
+    QStringList walkTheCardsOfTheTables()
+    {
+        QStringList cards;
+        for (const char *action : {"TabellaFornitori", "TabellaPagamenti", "TabellaAgenti", "TabellaCodiciIva",
+                                   "TabellaListini", "TabellaBanche", "TabellaScontiRicarichiExtra",
+                                   "TabellaPromozioni"}) {
+            SCOPED_TRACE(action);
+            drivers.push_back([&](QDialog &list) {
+                auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+                if (grid && grid->model()->rowCount() > 0) {
+                    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                                      grid->visualRect(grid->model()->index(0, 0)).center());
+                    drivers.push_back([&](QDialog &card) {
+                        cards << card.windowTitle();
+                        walker.walk(card);
+                        card.reject();
+                    });
+                    click(list, "BitBtn4");
+                }
+                click(list, "BitBtn2");
+            });
+            trigger(action);
+        }
+        return cards;
+    }
+
     testsupport::FieldWalker walker;
 };

@@ -47,4 +47,15 @@ TEST_F(XcbCatalogNumberFields, TheCustomerCardTakesWhatIsTypedByHand)
     expectByHand();
 }
 
+TEST_F(XcbCatalogNumberFields, TheCardsOfTheTablesTakeWhatIsTypedByHand)
+{
+    startCatalog();
+    EXPECT_EQ(walkTheCardsOfTheTables(), (QStringList{"Dettaglio cliente / fornitore : F0001", "Scheda pagamenti",
+                                                      "Scheda agente", "Scheda Codice Iva", "Scheda listini",
+                                                      "Scheda banca"}));
+    for (const char *name : {"Edit_SPESEINC", "Edit_IVA", "Edit_RICGEN", "Edit_FIDO"})
+        EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name;
+    expectByHand();
+}
+
 } // namespace

@@ -2,38 +2,24 @@
 // with one table of typed texts, then each dialog left each way with a
 // refused text in a field; the dialogs run with exec(), as the program runs them.
 
-#include "MainWindowFixture.h"
-
-#include "tests/support/ModalScripts.h"
-#include "tests/support/FieldWalker.h"
-
-#include <QAction>
+#include "NumberFieldsWindows.h"
 
 namespace {
-
-class ShellNumberFields : public MainWindowFixture {};
 
 TEST_F(ShellNumberFields, TheSettingsAndTheWorkingYearReadEveryTypedNumberAlike)
 {
     start();
-    testsupport::FieldWalker walker;
-    walker.readMessagesFrom(answers);
     testsupport::ModalScripts modal;
-    for (const char *action : {"ServiziConfigurazioneTarvello", "ServiziGestioneAnnoContabile"}) {
-        modal.scripts.push_back([&](QDialog &d) {
-            walker.walk(d);
-            d.reject();
-        });
-        window->Action(QString::fromLatin1(action))->trigger();
-        QApplication::processEvents();
+    walkTheSettings(modal);
+    for (const char *action : settingsCommands) {
         for (const auto exit : testsupport::FieldWalker::exits) {
-            modal.scripts.push_back([&walker, exit](QDialog &d) { walker.leave(d, exit); });
+            modal.scripts.push_back([this, exit](QDialog &d) { walker.leave(d, exit); });
             window->Action(QString::fromLatin1(action))->trigger();
             QApplication::processEvents();
         }
     }
-    const QStringList config(4, QStringLiteral("frmConfigTarvello")), year(4, QStringLiteral("FGestAnno"));
-    EXPECT_EQ(modal.seen, config + year);
+    const QStringList config(3, QStringLiteral("frmConfigTarvello")), year(3, QStringLiteral("FGestAnno"));
+    EXPECT_EQ(modal.seen, QStringList({"frmConfigTarvello", "FGestAnno"}) + config + year);
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
     for (const char *name : {"RxSECommentoLungo", "EAnno"})
         EXPECT_TRUE(walker.walkedNames().contains(QLatin1String(name))) << name << "\n"

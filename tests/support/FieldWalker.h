@@ -1212,6 +1212,11 @@ private:
             tell(who + QStringLiteral(": cella non percorsa a mano"));
             return;
         }
+        // A field that a click does not enter is not a person's to type in.
+        if (hands && !(t.widget->focusPolicy() & Qt::ClickFocus)) {
+            tell(who + QStringLiteral(": un clic non vi porta la tastiera"));
+            return;
+        }
         std::vector<std::pair<Case, Place>> cases;
         if (hands)
             cases = handCases(t);
