@@ -27,6 +27,11 @@ TEST(XcbCashNumberFields, TheMovementAndItsInstalmentsTakeWhatIsTypedByHand)
     t.walkTheMovementAndItsInstalments(modal);
     EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FScad"}));
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    // The movements grid of the window itself.
+    t.walker.walk(*t.w);
+    for (const char *name : {"RxDBCalcEdit1", "DBGrid1.IMPORTO", "DBGrid1.IMPPAG"})
+        EXPECT_TRUE(t.walker.walkedNames().contains(QLatin1String(name))) << name << "\n"
+                                                                         << t.walker.walked.join(u'\n').toStdString();
     EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
     t.expectNoFailures();
 }

@@ -51,4 +51,12 @@ TEST_F(XcbDocumentNumberFields, TheLineToolsTakeWhatIsTypedByHand)
     expectByHand();
 }
 
+TEST_F(XcbDocumentNumberFields, TheLinesGridTakesWhatIsTypedByHand)
+{
+    newDocumentWithLines();
+    walker.walk(*window);
+    EXPECT_FALSE(walker.walked.isEmpty());
+    expectByHand();
+}
+
 } // namespace

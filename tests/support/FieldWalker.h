@@ -995,6 +995,8 @@ private:
             } else {
                 index = view->model()->index(t.row, t.column);
             }
+            if (hands)
+                return typeInCellByHand(t, view, index, text);
             view->setFocus();
             view->scrollTo(index);
             view->setCurrentIndex(index);
@@ -1103,6 +1105,34 @@ private:
         return QApplication::focusWidget();
     }
 
+    // A cell by hand: a click on it, F2 unless the click opened it, then
+    // its text selected with Home and Shift+End and the text typed.
+    QWidget *typeInCellByHand(const Target &t, QAbstractItemView *view, const QModelIndex &index, const QString &text)
+    {
+        const auto editor = [view] {
+            auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            return e && view->isAncestorOf(e) ? e : nullptr;
+        };
+        view->scrollTo(index);
+        QApplication::processEvents();
+        if (!editor() || view->currentIndex() != index) {
+            hands->click(view->viewport(), view->visualRect(index).center());
+            QTest::qWaitFor([&] { return view->currentIndex() == index && inField(t); }, 5000);
+        }
+        if (!editor())
+            hands->key(Qt::Key_F2);
+        if (!QTest::qWaitFor([&] { return editor() != nullptr; }, 5000)) {
+            m_noEditor = true;
+            return nullptr;
+        }
+        hands->key(Qt::Key_Home);
+        hands->key(Qt::Key_End, Qt::ShiftModifier);
+        if (!hands->type(text))
+            failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
+                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text);
+        return editor();
+    }
+
     // Leaves the field with Tab (a cell with Return). Where Tab could not
     // move the keyboard from a field that took its text, leaving is told to
     // the field.
@@ -1111,7 +1141,10 @@ private:
         if (!keys)
             return;
         if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
-            QTest::keyClick(keys, Qt::Key_Return);
+            if (hands)
+                hands->key(Qt::Key_Return);
+            else
+                QTest::keyClick(keys, Qt::Key_Return);
             QApplication::processEvents();
             return;
         }
@@ -1208,10 +1241,6 @@ private:
         walked << who;
         m_names << t.name;
         m_gapsWalked.insert(t.name);
-        if (hands && (t.kind == Kind::Cell || t.kind == Kind::TableCell)) {
-            tell(who + QStringLiteral(": cella non percorsa a mano"));
-            return;
-        }
         // A field that a click does not enter is not a person's to type in.
         if (hands && !(t.widget->focusPolicy() & Qt::ClickFocus)) {
             tell(who + QStringLiteral(": un clic non vi porta la tastiera"));
