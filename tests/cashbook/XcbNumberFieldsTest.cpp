@@ -15,8 +15,7 @@ namespace {
 TEST(XcbCashNumberFields, TheMovementAndItsInstalmentsTakeWhatIsTypedByHand)
 {
     testsupport::RealInput hands;
-    if (!hands.available())
-        GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+    REQUIRE_REAL_INPUT(hands);
     shell::PlainDialogs dialogs;
     cashtest::CashWindow t;
     t.asks = &dialogs;

@@ -17,8 +17,7 @@ protected:
     void SetUp() override
     {
         CatalogNumberFields::SetUp();
-        if (!hands.available())
-            GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+        REQUIRE_REAL_INPUT(hands);
         interaction = &boxes;
         walker.useHands(hands);
     }

@@ -16,8 +16,7 @@ class XcbDocumentNumberFields : public DocumentNumberFieldsTest {
 protected:
     void SetUp() override
     {
-        if (!hands.available())
-            GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+        REQUIRE_REAL_INPUT(hands);
         interaction = &boxes;
         DocumentNumberFieldsTest::SetUp();
         walker.useHands(hands);

@@ -18,8 +18,7 @@ protected:
     void SetUp() override
     {
         DueDateNumberFields::SetUp();
-        if (!hands.available())
-            GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+        REQUIRE_REAL_INPUT(hands);
         walker.useHands(hands);
     }
     shell::PlainDialogs dialogs;

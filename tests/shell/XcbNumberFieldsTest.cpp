@@ -16,8 +16,7 @@ class XcbShellNumberFields : public ShellNumberFields {};
 TEST_F(XcbShellNumberFields, TheSettingsAndTheWorkingYearTakeWhatIsTypedByHand)
 {
     testsupport::RealInput hands;
-    if (!hands.available())
-        GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+    REQUIRE_REAL_INPUT(hands);
     plainDialogs = true;
     start();
     walker.useHands(hands);

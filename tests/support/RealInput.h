@@ -11,6 +11,7 @@
 #include "Hands.h"
 
 #include <QElapsedTimer>
+#include <QtGlobal>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +19,19 @@
 typedef struct _XDisplay Display;
 
 namespace testsupport {
+
+// Whether the test runs in the tier that types through the window system
+// (tests/xcb/run-with-wm.sh says so): there, hands that cannot act fail the
+// test instead of skipping it.
+inline bool inWindowSystemTier() { return qEnvironmentVariableIsSet("TARVELLO_XCB_TIER"); }
+
+// Skips the test where the hands cannot act (no X server), and fails it in the tier.
+#define REQUIRE_REAL_INPUT(hands)                                                                                  \
+    if (!(hands).available()) {                                                                                    \
+        if (testsupport::inWindowSystemTier())                                                                     \
+            FAIL() << "the hands cannot act through the X server";                                                 \
+        GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";                     \
+    }
 
 class RealInput : public QObject, public Hands {
 public:

@@ -16,8 +16,7 @@ class XcbWorkSiteNumberFields : public WorkSiteNumberFields {
 protected:
     void SetUp() override
     {
-        if (!hands.available())
-            GTEST_SKIP() << "needs an X server that takes faked input (tests/xcb/run-with-wm.sh)";
+        REQUIRE_REAL_INPUT(hands);
         interaction = &boxes;
         WorkSiteNumberFields::SetUp();
         walker.useHands(hands);

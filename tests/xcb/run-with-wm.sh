@@ -46,6 +46,6 @@ if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; the
   exit 1
 fi
 
-QT_QPA_PLATFORM=xcb "$@"
+TARVELLO_XCB_TIER=1 QT_QPA_PLATFORM=xcb "$@"
 rc=$?
 exit $rc

@@ -1,0 +1,37 @@
+// The VAT document of a new sales invoice and the VAT period's settlement
+// typed into by hand through the window system, with the program's own
+// message boxes: each number and date field entered by a click inside its
+// text, a value typed whole, a refused one left each way and its message
+// answered with Return, then the next value typed once the window has the
+// keyboard back. Runs on an X server with a window manager
+// (tests/xcb/run-with-wm.sh).
+
+#include "FormNumberFieldsWindows.h"
+
+#include "shell/MessageDialog.h"
+#include "tests/support/RealInput.h"
+
+using namespace acctfixture;
+
+namespace {
+
+TEST(XcbFormNumberFields, TheVatDocumentAndTheVatPeriodTakeWhatIsTypedByHand)
+{
+    testsupport::RealInput hands;
+    REQUIRE_REAL_INPUT(hands);
+    shell::PlainDialogs dialogs;
+    AcctNumberWindow f(&dialogs);
+    f.walker.useHands(hands);
+    f.runTheVatDocument();
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_TRUE(f.vatDocumentSeen);
+    f.expectWalked({"Grid.Imponibile", "Grid.% IVA", "Grid.IVA", "Grid.% Non ded."});
+    f.runTheVatPeriod();
+    f.window->findChild<QMenu *>("AnteprimaIVA1")->findChild<QAction *>("IVAVendite1")->trigger();
+    EXPECT_TRUE(f.periodSeen);
+    f.expectWalked({"RxCredito"});
+    EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+    f.expectNoFailures();
+}
+
+} // namespace
