@@ -33,6 +33,9 @@ class FormFixture : public ::testing::Test {
 protected:
     DataFolder folder;
     RecordingUserInteraction ui;
+    // What the form asks and tells through: the scripted answers, or the
+    // program's own message boxes.
+    platform::IUserInteraction *asks = &ui;
     QString programFolder = folder.dir.file(QStringLiteral("prg"));
     QString settingsFile = programFolder + QStringLiteral("/ABCD.lis");
     QString dataFile = folder.dir.file(QStringLiteral("listino.txt"));
@@ -81,7 +84,7 @@ protected:
     // The import form on ABCD.lis, shown.
     std::unique_ptr<pricelistimport::TFImpList> showForm()
     {
-        auto form = std::make_unique<pricelistimport::TFImpList>(folder.db, ui);
+        auto form = std::make_unique<pricelistimport::TFImpList>(folder.db, *asks);
         form->SupplierAbbreviation = QStringLiteral("ABCD");
         form->SettingsFile = settingsFile;
         form->RegistryFile = registryFile;

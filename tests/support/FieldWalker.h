@@ -1116,12 +1116,23 @@ private:
         view->scrollTo(index);
         QApplication::processEvents();
         if (!editor() || view->currentIndex() != index) {
+            // A click on a selected cell of a view that edits on it opens the
+            // editor itself, a double click's time later: it is awaited.
+            const bool opensItself = (view->editTriggers() & QAbstractItemView::SelectedClicked)
+                && view->selectionModel() && view->selectionModel()->isSelected(index);
             hands->click(view->viewport(), view->visualRect(index).center());
             QTest::qWaitFor([&] { return view->currentIndex() == index && inField(t); }, 5000);
+            if (opensItself)
+                QTest::qWaitFor([&] { return editor() != nullptr; }, 5000);
         }
         if (!editor())
             hands->key(Qt::Key_F2);
         if (!QTest::qWaitFor([&] { return editor() != nullptr; }, 5000)) {
+            QWidget *f = QApplication::focusWidget();
+            failures << QStringLiteral("%1: %2: per scrivere \"%3\" la cella non si apre (tastiera in %4 %5)")
+                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text,
+                                 f ? QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("nessun campo"),
+                                 f ? f->objectName() : QString());
             m_noEditor = true;
             return nullptr;
         }
