@@ -80,10 +80,7 @@ void HeldRows::load(const QString &key)
                 stored.setIndexName(index.name);
                 break;
             }
-        if (stored.indexName().isEmpty())
-            stored.setCondition(engine::Database::quoteId(m_keyField) + QStringLiteral(" = ?1"), {key});
-        else
-            stored.setRange({key}, {key});
+        stored.setCondition(engine::Database::quoteId(m_keyField) + QStringLiteral(" = ?1"), {key});
         stored.open();
         const int fields = int(def->fields.size());
         for (stored.first(); !stored.eof(); stored.next()) {
@@ -145,8 +142,8 @@ bool HeldRows::isChanged() const
 
 void HeldRows::write(const QString &key)
 {
-    if (m_table->isEditing())
-        m_table->post();
+    // A row being typed is kept; one only started is not.
+    m_table->checkBrowseMode();
     QList<QVariantList> now = rows();
     if (m_keyIndex >= 0)
         for (QVariantList &row : now)

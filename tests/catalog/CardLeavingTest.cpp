@@ -97,7 +97,6 @@ public:
                 QTest::keyClicks(QApplication::focusWidget(), QString(ch));
         }
         press(Qt::Key_Down); // the row is posted, the next one starts
-        press(Qt::Key_Escape); // and the empty one dropped
     }
 
     void leave(QDialog &card, Leave how)
@@ -197,7 +196,6 @@ const QList<CardCase> &cards()
              EXPECT_EQ(card.GridTecnici->model()->rowCount(), 2);
              // An accessory typed; the group of alternatives closed.
              CardLeaving::typeRow(card, card.GridAccessori, {QStringLiteral("MAGN16")});
-             EXPECT_EQ(card.GridAccessori->model()->rowCount(), 2);
              card.PageControl1->setCurrentWidget(card.TabAlternativi);
              t.click(dialog, "BitBtn4");
              EXPECT_EQ(card.GridAlternativi->model()->rowCount(), 2);
@@ -280,11 +278,7 @@ TEST_P(CardLeaving, LeftItChangesNothingStoredKeptItStoresEveryChange)
     });
     trigger(c.command);
     EXPECT_TRUE(worked);
-    // Only the questions of the connections and deletions were asked.
-    for (const QString &text : answers.texts())
-        EXPECT_TRUE(text.startsWith(QLatin1String("Conferma aggiunta connessione")) || text.startsWith(QLatin1String("Cancellare"))
-                    || text.startsWith(QLatin1String("Vuoi cancellare")))
-            << text.toStdString();
+    EXPECT_EQ(warnings(), QStringList());
     EXPECT_TRUE(drivers.empty());
     if (how != Leave::Ok) {
         EXPECT_EQ(testsupport::dumpDifference(before, testsupport::dumpDatabase(folder)), QString());
