@@ -11,6 +11,7 @@
 #include "catalog/TFNProdotto.h"
 #include "core/Dati.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/ModalScripts.h"
 #include "ui/DBNavigator.h"
 
 #include <QCheckBox>
@@ -22,6 +23,37 @@
 namespace cardleaving {
 
 enum class Leave { Annulla, Escape, CloseBox, Ok };
+
+// Leaves (or keeps) a card as a person does.
+void leave(QDialog &card, Leave how)
+{
+    const auto press = [&card](const char *button) {
+        if (auto *b = card.findChild<QAbstractButton *>(QLatin1String(button)))
+            QTest::mouseClick(b, Qt::LeftButton);
+    };
+    switch (how) {
+    case Leave::Annulla:
+        press("BitBtn2");
+        break;
+    case Leave::Ok:
+        press("BitBtn1");
+        break;
+    case Leave::CloseBox:
+        card.close();
+        break;
+    case Leave::Escape:
+        // Escape leaves the cell or field first, then the card.
+        card.activateWindow();
+        QApplication::setActiveWindow(&card);
+        for (int i = 0; i < 4 && card.isVisible(); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && card.isAncestorOf(focus) ? focus : &card, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+        break;
+    }
+    EXPECT_FALSE(card.isVisible()) << "the card is left";
+}
 
 struct CardCase {
     const char *name;
@@ -98,32 +130,6 @@ public:
         }
         press(Qt::Key_Down); // the row is posted, the next one starts
     }
-
-    void leave(QDialog &card, Leave how)
-    {
-        switch (how) {
-        case Leave::Annulla:
-            click(card, "BitBtn2");
-            break;
-        case Leave::Ok:
-            click(card, "BitBtn1");
-            break;
-        case Leave::CloseBox:
-            card.close();
-            break;
-        case Leave::Escape:
-            // Escape leaves the cell or field first, then the card.
-            card.activateWindow();
-            QApplication::setActiveWindow(&card);
-            for (int i = 0; i < 4 && card.isVisible(); ++i) {
-                QWidget *focus = QApplication::focusWidget();
-                QTest::keyClick(focus && card.isAncestorOf(focus) ? focus : &card, Qt::Key_Escape);
-                QApplication::processEvents();
-            }
-            break;
-        }
-        EXPECT_FALSE(card.isVisible()) << "the card is left";
-    }
 };
 
 const QList<CardCase> &cards()
@@ -176,6 +182,14 @@ const QList<CardCase> &cards()
              dialog.activateWindow();
              ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
              t.type(t.edit(dialog, "DESCRIZION"), QStringLiteral("presa modificata"));
+             // The navigator stays on this article and leaves the supplier articles as they are.
+             auto *navigator = t.child<ui::DBNavigator>(dialog, "DBNavigator1");
+             for (const ui::DBNavigator::Button b : {ui::DBNavigator::Next, ui::DBNavigator::Post, ui::DBNavigator::Delete})
+                 EXPECT_FALSE(navigator->button(b)->isVisible()) << int(b);
+             card.DBGrid1->setFocus();
+             QApplication::processEvents();
+             for (const ui::DBNavigator::Button b : {ui::DBNavigator::Insert, ui::DBNavigator::Delete, ui::DBNavigator::Edit})
+                 EXPECT_FALSE(navigator->button(b)->isVisible()) << int(b);
              // A barcode made by its button.
              t.click(dialog, "SpeedButton1");
              // The connection shown is removed from the navigator, another added.
@@ -298,5 +312,47 @@ INSTANTIATE_TEST_SUITE_P(Cards, CardLeaving,
                          ::testing::Combine(::testing::Range(0, 5), ::testing::Values(Leave::Annulla, Leave::Escape,
                                                                                      Leave::CloseBox, Leave::Ok)),
                          caseName);
+
+// The same for the supplier card with its discounts, the lists and cards run
+// by the program's own exec(): a new supplier with a discount typed, left by
+// Escape and by the close box of the really modal card.
+class CardLeavingModal : public WindowFixture {};
+
+TEST_F(CardLeavingModal, ANewSupplierLeftWithItsDiscountLeavesNothingStored)
+{
+    startCatalog();
+    catalogue->host().runModal = nullptr;
+    const QString folder = db().dataFolder();
+    const testsupport::DatabaseDump before = testsupport::dumpDatabase(folder);
+    for (const Leave how : {Leave::Escape, Leave::CloseBox}) {
+        SCOPED_TRACE(int(how));
+        testsupport::ModalScripts modal;
+        answers.inputAnswers.push_back(QStringLiteral("F0011"));
+        modal.scripts.push_back([&](QDialog &list) {
+            modal.scripts.push_back([&](QDialog &card) {
+                type(CardLeaving::edit(card, "RAGIONE"), QStringLiteral("Fornitore di prova"));
+                modal.scripts.push_back([&](QDialog &discounts) {
+                    modal.scripts.push_back([](QDialog &discount) {
+                        type(CardLeaving::edit(discount, "SIGF"), QStringLiteral("BTI"));
+                        type(CardLeaving::edit(discount, "FAMIGLIA"), QStringLiteral("FAM1"));
+                        type(CardLeaving::edit(discount, "SCONTO1"), QStringLiteral("12,5"));
+                        click(discount, "BitBtn1");
+                    });
+                    click(discounts, "BitBtn3");
+                    EXPECT_EQ(CardLeaving::listGrid(discounts)->model()->rowCount(), 1);
+                    click(discounts, "BitBtn2");
+                });
+                click(card, "BitBtn3");
+                leave(card, how);
+            });
+            click(list, "BitBtn3");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaFornitori");
+        EXPECT_EQ(modal.seen, (QStringList{"FListaTab", "FDClienti", "FListaTab", "FScSco00"}));
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(testsupport::dumpDifference(before, testsupport::dumpDatabase(folder)), QString());
+    }
+}
 
 } // namespace cardleaving
