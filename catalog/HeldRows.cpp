@@ -20,7 +20,6 @@ HeldRows::HeldRows(engine::Database &db, const QString &tableName, const QString
     m_sqlName = def->sqlName;
     m_keyIndex = def->fieldIndex(keyField);
     m_table = std::make_unique<engine::MemTable>(db);
-    m_table->setObjectName(QStringLiteral("Held_") + def->sqlName);
     for (const engine::FieldDef &f : def->fields) {
         engine::MemFieldDef field;
         field.def = f;

@@ -315,7 +315,9 @@ void TFDClienti::BitBtn3Click()
                          QStringLiteral("Fino a...")};
     list.DetailForm = &card;
     list.ReportName = QStringLiteral("Sconti");
-    list.ReportWizard = host().reportWizard;
+    // The report reads the stored discounts, as it reads every table by its name.
+    if (host().reportWizard)
+        list.ReportWizard = [this, &dati](engine::Table &, const QString &name) { host().reportWizard(*dati.Sco00, name); };
     list.AskCodeOnInsert = false;
     list.Dati = &dati;
     if (host().runModal)
