@@ -127,18 +127,6 @@ QList<QVariantList> HeldRows::rows() const
     return out;
 }
 
-bool HeldRows::isChanged() const
-{
-    QStringList before, after;
-    for (const Stored &row : m_stored)
-        before << identity(row.values);
-    for (const QVariantList &row : rows())
-        after << identity(row);
-    before.sort();
-    after.sort();
-    return before != after;
-}
-
 void HeldRows::write(const QString &key)
 {
     // A row being typed is kept; one only started is not.

@@ -43,8 +43,6 @@ public:
     void load(const QString &key);
     // Drops the held rows; the table stays open, empty.
     void clear();
-    // Whether the held rows differ from those read by load().
-    bool isChanged() const;
     // Stores the held rows as the rows of `key`: rows removed or changed
     // since load() are deleted, new and changed ones inserted, the others
     // left as they are. Runs inside the caller's transaction (which may still
