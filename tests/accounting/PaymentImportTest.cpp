@@ -233,12 +233,19 @@ TEST(PaymentImport, ADeletedRegistrationFreesWhatItBookedAndNothingElse)
     ASSERT_EQ(PI::RegisterPayments(dm.books(), service, first, f.conti), 2);
     const auto number = [&db](const char *sql) { return db.scalar(QString::fromLatin1(sql)); };
 
-    // Given another number in the editor, the payment's registration keeps its booking.
+    // Given another number in the editor, the payment's registration keeps
+    // its booking; put back as it was, the booking goes back with it.
+    const accounting::RegistrationKey two{2, QDate(2024, 6, 10)}, five{5, QDate(2024, 6, 10)};
+    const accounting::RegistrationService::Stored before = service.stored(two);
     accounting::Registration moved = service.load(2, QDate(2024, 6, 10));
     moved.nReg = 5;
-    service.save(moved, accounting::RegistrationKey{2, QDate(2024, 6, 10)});
+    service.save(moved, two);
     EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 5);
-    service.remove({5, QDate(2024, 6, 10)});
+    service.restore(before, five);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 2);
+    service.save(moved, two);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 5);
+    service.remove(five);
     EXPECT_TRUE(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").isNull());
 
     // Only the lines of another causal gone: the registration stands, and its booking.
