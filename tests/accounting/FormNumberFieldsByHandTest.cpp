@@ -34,4 +34,51 @@ TEST(XcbFormNumberFields, TheVatDocumentAndTheVatPeriodTakeWhatIsTypedByHand)
     f.expectNoFailures();
 }
 
+// Each window in a test of its own: what the walker is told of one
+// window's cells (how to read them) is not for the next.
+struct ByHand {
+    testsupport::RealInput hands;
+    shell::PlainDialogs dialogs;
+    AcctNumberWindow f{&dialogs};
+    ByHand() { f.walker.useHands(hands); }
+    void expectNoFailures()
+    {
+        EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+        f.expectNoFailures();
+    }
+};
+
+TEST(XcbFormNumberFields, TheGuidedEntryTakesWhatIsTypedByHand)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    t.f.runTheGuidedEntry();
+    QTest::mouseClick(t.f.window->BNuova, Qt::LeftButton);
+    EXPECT_TRUE(t.f.guidedEntrySeen);
+    t.f.expectWalked({"Grid.Dare"});
+    t.expectNoFailures();
+}
+
+TEST(XcbFormNumberFields, TheCausalsTakeWhatIsTypedByHand)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    t.f.runTheCausals();
+    t.f.window->Causalicontabili1->trigger();
+    EXPECT_TRUE(t.f.causalsSeen);
+    t.f.expectWalked({"DBGrid1.Causale"});
+    t.expectNoFailures();
+}
+
+TEST(XcbFormNumberFields, ThePaymentsToRegisterTakeWhatIsTypedByHand)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    t.f.runThePayments();
+    t.f.window->Importazionepagamenti1->trigger();
+    EXPECT_TRUE(t.f.paymentsSeen);
+    t.f.expectWalked({"Grid.Importo"});
+    t.expectNoFailures();
+}
+
 } // namespace

@@ -15,39 +15,10 @@ namespace {
 TEST(FormNumberFields, TheGuidedEntryReadsEveryTypedAmountAlike)
 {
     AcctNumberWindow f;
-    f.window->runPicker = [&](accounting::TFSelConto &p) {
-        p.show();
-        QTest::keyClicks(p.Grid, "F1");
-        QTest::mouseClick(p.BOk, Qt::LeftButton);
-        return p.result() == QDialog::Accepted;
-    };
-    bool walked = false;
-    f.window->execDialog = [&](QDialog &d) {
-        d.show();
-        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
-            c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("30) Pagamento fornitore"));
-            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
-        } else if (auto *w = qobject_cast<accounting::TFWizard *>(&d)) {
-            walked = true;
-            f.ws->ui.clear();
-            // The template's Avere is its total line, which follows the Dare typed.
-            f.walker.tableColumns["Grid"] = QStringList{"Dare"};
-            f.walker.limits["Grid.Dare"].decimals = 2;
-            f.walker.cellValueOf = [w](QTableWidget *, int row, int column) {
-                const auto &line = w->lines().at(row);
-                return column == accounting::TFWizard::ColDare ? line.dare : line.avere;
-            };
-            f.walkOrLeave(d);
-            if (d.isVisible())
-                QTest::mouseClick(w->BAnnulla, Qt::LeftButton);
-        }
-        if (d.isVisible())
-            d.close();
-        return d.result();
-    };
+    f.runTheGuidedEntry();
     QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
     f.leaveEveryWay([&] { QTest::mouseClick(f.window->BNuova, Qt::LeftButton); });
-    EXPECT_TRUE(walked);
+    EXPECT_TRUE(f.guidedEntrySeen);
     EXPECT_TRUE(f.walker.walkedNames().contains("Grid.Dare")) << f.walker.walked.join(u'\n').toStdString();
     f.expectNoFailures();
 }
@@ -68,22 +39,10 @@ TEST(FormNumberFields, TheVatDocumentReadsEveryTypedAmountAlike)
 TEST(FormNumberFields, TheCausalsAndTheirTemplatesReadEveryTypedNumberAlike)
 {
     AcctNumberWindow f;
-    // A causal is a number from 20 to 80.
-    f.walker.limits["DBGrid1.Causale"] = {20.0, 80.0, 0, false};
-    bool walked = false;
-    f.window->execDialog = [&](QDialog &d) {
-        d.show();
-        if (qobject_cast<accounting::TFCausali *>(&d)) {
-            walked = true;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-            f.walkOrLeave(d);
-        }
-        d.reject();
-        return d.result();
-    };
+    f.runTheCausals();
     f.window->Causalicontabili1->trigger();
     f.leaveEveryWay([&] { f.window->Causalicontabili1->trigger(); });
-    EXPECT_TRUE(walked);
+    EXPECT_TRUE(f.causalsSeen);
     f.expectWalked({"DBGrid1.Causale"});
     f.expectNoFailures();
 }
@@ -92,28 +51,10 @@ TEST(FormNumberFields, TheCausalsAndTheirTemplatesReadEveryTypedNumberAlike)
 TEST(FormNumberFields, ThePaymentsToRegisterReadEveryTypedAmountAlike)
 {
     AcctNumberWindow f;
-    seedDueDates(f.ws->db);
-    f.ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01'), "
-                  "('FF', 'Fattura fornitore', '03')");
-    // The amount is registered without its sign, which the causal gives.
-    f.walker.tableColumns["Grid"] = QStringList{"Importo"};
-    f.walker.limits["Grid.Importo"].decimals = 2;
-    f.walker.limits["Grid.Importo"].negatives = false;
-    bool walked = false;
-    f.window->execDialog = [&](QDialog &d) {
-        d.show();
-        if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
-            walked = true;
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-            EXPECT_GT(w->Grid->rowCount(), 0);
-            f.walkOrLeave(d);
-        }
-        d.reject();
-        return d.result();
-    };
+    f.runThePayments();
     f.window->Importazionepagamenti1->trigger();
     f.leaveEveryWay([&] { f.window->Importazionepagamenti1->trigger(); });
-    EXPECT_TRUE(walked);
+    EXPECT_TRUE(f.paymentsSeen);
     f.expectWalked({"Grid.Importo"});
     f.expectNoFailures();
 }

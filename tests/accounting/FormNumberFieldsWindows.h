@@ -90,6 +90,86 @@ struct AcctNumberWindow : Fixture {
         }
         leaving.reset();
     }
+    // "Nuova" on the template causal 30 runs the guided entry, whose
+    // amounts (the template's Dare) are walked or left by the way being tried.
+    bool guidedEntrySeen = false;
+    void runTheGuidedEntry()
+    {
+        window->runPicker = [](accounting::TFSelConto &p) {
+            p.show();
+            QTest::keyClicks(p.Grid, "F1");
+            QTest::mouseClick(p.BOk, Qt::LeftButton);
+            return p.result() == QDialog::Accepted;
+        };
+        window->execDialog = [this](QDialog &d) {
+            d.show();
+            if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+                c->ComboBox1->setCurrentIndex(c->ComboBox1->findText("30) Pagamento fornitore"));
+                QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            } else if (auto *w = qobject_cast<accounting::TFWizard *>(&d)) {
+                guidedEntrySeen = true;
+                ws->ui.clear();
+                // The template's Avere is its total line, which follows the Dare typed.
+                walker.tableColumns["Grid"] = QStringList{"Dare"};
+                walker.limits["Grid.Dare"].decimals = 2;
+                walker.cellValueOf = [w](QTableWidget *, int row, int column) {
+                    const auto &line = w->lines().at(row);
+                    return column == accounting::TFWizard::ColDare ? line.dare : line.avere;
+                };
+                walkOrLeave(d);
+                if (d.isVisible())
+                    QTest::mouseClick(w->BAnnulla, Qt::LeftButton);
+            }
+            if (d.isVisible())
+                d.close();
+            return d.result();
+        };
+    }
+
+    // "Causali contabili": the causals' list and, on the other tab, the
+    // template's lines, walked or left by the way being tried.
+    bool causalsSeen = false;
+    void runTheCausals()
+    {
+        // A causal is a number from 20 to 80.
+        walker.limits["DBGrid1.Causale"] = {20.0, 80.0, 0, false};
+        window->execDialog = [this](QDialog &d) {
+            d.show();
+            if (qobject_cast<accounting::TFCausali *>(&d)) {
+                causalsSeen = true;
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+                walkOrLeave(d);
+            }
+            d.reject();
+            return d.result();
+        };
+    }
+
+    // "Importazione pagamenti" on the due dates of a small register: the
+    // amount to register, typed in the list, walked or left by the way being tried.
+    bool paymentsSeen = false;
+    void runThePayments()
+    {
+        seedDueDates(ws->db);
+        ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01'), "
+                "('FF', 'Fattura fornitore', '03')");
+        // The amount is registered without its sign, which the causal gives.
+        walker.tableColumns["Grid"] = QStringList{"Importo"};
+        walker.limits["Grid.Importo"].decimals = 2;
+        walker.limits["Grid.Importo"].negatives = false;
+        window->execDialog = [this](QDialog &d) {
+            d.show();
+            if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
+                paymentsSeen = true;
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+                EXPECT_GT(w->Grid->rowCount(), 0);
+                walkOrLeave(d);
+            }
+            d.reject();
+            return d.result();
+        };
+    }
+
     // "Nuova" on a sales invoice runs the VAT document, whose rows (one added
     // with "+") are walked or left by the way being tried.
     bool vatDocumentSeen = false;
