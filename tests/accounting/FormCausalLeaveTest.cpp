@@ -9,6 +9,7 @@
 #include "engine/Table.h"
 #include "platform/Clock.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/ModalScripts.h"
 #include "ui/DBNavigator.h"
 #include "ui/DatasetGrid.h"
 
@@ -83,6 +84,7 @@ TEST(FormCausalLeave, LeavingTheCausalsWindowStoresNothingAndOkStoresItAll)
         Change change;
         CausalLeaveBy how;
         const char *name;
+        bool realExec = false; // the window run by the program's own exec()
     };
     const Case cases[] = {
         {Change::NumberAndLine, CausalLeaveBy::Escape, "number and line, Escape"},
@@ -94,17 +96,19 @@ TEST(FormCausalLeave, LeavingTheCausalsWindowStoresNothingAndOkStoresItAll)
         {Change::Description, CausalLeaveBy::Escape, "description, Escape"},
         {Change::Description, CausalLeaveBy::CloseBox, "description, close box"},
         {Change::Description, CausalLeaveBy::Ok, "description, OK"},
+        {Change::NumberAndLine, CausalLeaveBy::Escape, "number and line, Escape, exec()", true},
+        {Change::NumberAndLine, CausalLeaveBy::Ok, "number and line, OK, exec()", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         CausalLeaveFixture f;
         const testsupport::DatabaseDump before = testsupport::dumpDatabase(f.dataFolder());
         f.ws->ui.yesNoAnswers = {true}; // "Cancellare il record?"
-        f.window->execDialog = [&](QDialog &d) {
+        const auto drive = [&](QDialog &d) {
             auto *w = qobject_cast<accounting::TFCausali *>(&d);
             EXPECT_TRUE(w);
             if (!w)
-                return int(QDialog::Rejected);
+                return;
             d.show();
             QApplication::setActiveWindow(&d);
             engine::Table &list = *f.window->dm().TTutteCausali;
@@ -144,9 +148,19 @@ TEST(FormCausalLeave, LeavingTheCausalsWindowStoresNothingAndOkStoresItAll)
                 break;
             }
             EXPECT_FALSE(d.isVisible()) << "the window is gone";
-            return d.result();
         };
+        testsupport::ModalScripts modals;
+        if (c.realExec) {
+            modals.scripts.push_back(drive);
+        } else {
+            f.window->execDialog = [&](QDialog &d) {
+                drive(d);
+                return d.result();
+            };
+        }
         f.window->Causalicontabili1->trigger();
+        EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join('|').toStdString();
+        EXPECT_EQ(modals.seen, c.realExec ? QStringList{"FCausali"} : QStringList());
         EXPECT_TRUE(f.ws->warnings().isEmpty()) << f.ws->warnings().join('|').toStdString();
         engine::Database &db = f.ws->db;
         if (c.how != CausalLeaveBy::Ok) {
