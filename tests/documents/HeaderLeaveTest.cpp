@@ -6,6 +6,7 @@
 
 #include "documents/TFTDoc.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/ModalScripts.h"
 #include "ui/DBEdit.h"
 
 namespace {
@@ -100,15 +101,18 @@ TEST_F(HeaderLeaveTest, LeavingTheHeaderStoresNothingAndKeepingItStoresItAll)
     struct Case {
         Card card;
         HeaderLeaveBy how;
+        bool realExec = false; // the forms run by the program's own exec()
     };
     const Case cases[] = {
         {Card::NewHeader, HeaderLeaveBy::Annulla},  {Card::NewHeader, HeaderLeaveBy::Escape},  {Card::NewHeader, HeaderLeaveBy::CloseBox},
         {Card::OpenHeader, HeaderLeaveBy::Annulla}, {Card::OpenHeader, HeaderLeaveBy::Escape}, {Card::OpenHeader, HeaderLeaveBy::CloseBox},
+        {Card::NewHeader, HeaderLeaveBy::Escape, true}, {Card::OpenHeader, HeaderLeaveBy::CloseBox, true},
         {Card::OpenHeader, HeaderLeaveBy::Fine},    {Card::NewHeader, HeaderLeaveBy::Fine},
     };
     int number = 2;
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.card == Card::NewHeader ? "new header, " : "open header, ") + headerLeaveName(c.how));
+        SCOPED_TRACE(std::string(c.card == Card::NewHeader ? "new header, " : "open header, ") + headerLeaveName(c.how)
+                     + (c.realExec ? ", exec()" : ""));
         answers.clear();
         const testsupport::DatabaseDump before = dump();
         const QString csp = session().ControPartita();
@@ -121,10 +125,16 @@ TEST_F(HeaderLeaveTest, LeavingTheHeaderStoresNothingAndKeepingItStoresItAll)
             typeAndTab(form, f.Edit(QStringLiteral("CCOMMESSA")), QStringLiteral("ROVERE"));
             leaveHeader(form, c.how);
         };
+        // Either the fixture's runner or the program's own exec() works the forms.
+        testsupport::ModalScripts modals;
+        const shell::ModalRunner fixtureRunner = commands->host().runModal;
+        std::deque<Driver> &scripts = c.realExec ? modals.scripts : drivers;
+        if (c.realExec)
+            commands->host().runModal = [](QDialog &d) { return d.exec(); };
         if (c.card == Card::NewHeader) {
             answers.inputAnswers.push_back(QString::number(number));
-            drivers.push_back(chooseType(QStringLiteral("PR")));
-            drivers.push_back(drive);
+            scripts.push_back(chooseType(QStringLiteral("PR")));
+            scripts.push_back(drive);
             if (c.how == HeaderLeaveBy::Fine)
                 answers.yesNoAnswers = {true, true};
             const bool made = commands->NewDocumentDialog();
@@ -132,12 +142,16 @@ TEST_F(HeaderLeaveTest, LeavingTheHeaderStoresNothingAndKeepingItStoresItAll)
             EXPECT_TRUE(shownJob.isEmpty()) << "a new header starts empty, not from the open document";
             EXPECT_TRUE(shownCustomer.isEmpty());
         } else {
-            drivers.push_back(drive);
+            scripts.push_back(drive);
             if (c.how == HeaderLeaveBy::Fine)
                 answers.yesNoAnswers = {true, true};
             trigger("FileTestata");
             EXPECT_EQ(shownJob, QStringLiteral("GLICINE"));
         }
+        commands->host().runModal = fixtureRunner;
+        EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(QLatin1Char('|')).toStdString();
+        if (c.realExec)
+            EXPECT_EQ(modals.seen.size(), c.card == Card::NewHeader ? 2 : 1);
         if (c.how == HeaderLeaveBy::Fine) {
             const qint64 kept = session().NrInt();
             EXPECT_EQ(storedOf(kept, "CODCLI"), QStringLiteral("C0002"));
