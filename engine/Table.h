@@ -64,7 +64,9 @@ public:
     // the edit starts, and what is added, changed or removed in them is
     // written with the master's post, in one transaction and under the key
     // the record is stored with, or dropped with the master's cancel. So a
-    // card's rows are kept or left with the card.
+    // card's rows are kept or left with the card. A row added runs
+    // beforePost when it is written, as a row held for a new record does; a
+    // row changed writes only the fields changed, as an edit does.
     void setHoldRowsWhileMasterEdits(bool hold) { m_holdInEdit = hold; }
     // With `edit` set (and rows held while the master edits), a row started,
     // edited or deleted here while the master's record is shown in browse
