@@ -72,8 +72,8 @@ TFFattura::TFFattura(TDM &dm, const PostingAccounts &conti, platform::IUserInter
     Edit4 = edit("Edit4", 16, true);
     Edit3 = edit("Edit3", 50, false);
     Edit2 = edit("Edit2", 25, false);
-    DFatt = edit("DFatt", 0, false);
-    DFatt->setInputMask(QStringLiteral("99/99/9999"));
+    DFatt = new ::ui::DateLineEdit(this, m_ui);
+    DFatt->setObjectName(QStringLiteral("DFatt"));
     NFatt = edit("NFatt", 20, false);
     NProt = edit("NProt", 5, false);
     BConto = new QToolButton(this);
@@ -504,7 +504,10 @@ void TFFattura::showEvent(QShowEvent *event)
 void TFFattura::BitBtn1Click()
 {
     Grid->setCurrentCell(-1, -1); // an open cell editor gives its text
-    const QDate dFatt = QDate::fromString(DFatt->text(), QStringLiteral("dd/MM/yyyy"));
+    // A date typed that is no date has been refused, naming the field.
+    if (!DFatt->takeTyped())
+        return;
+    const QDate dFatt = DFatt->date();
     auto refuse = [this](const QString &text, QWidget *focus) {
         if (m_ui)
             m_ui->showWarning(text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DateLineEdit.h"
 #include "accounting/VatDocument.h"
 
 #include <QDate>
@@ -45,7 +46,8 @@ public:
     std::function<std::optional<QString>(const QString &)> pickAccount;
 
     QLabel *LCausale;
-    QLineEdit *Edit1, *Edit4, *Edit3, *Edit2, *DFatt, *NFatt, *NProt;
+    QLineEdit *Edit1, *Edit4, *Edit3, *Edit2, *NFatt, *NProt;
+    ::ui::DateLineEdit *DFatt; // the document's date
     QToolButton *BConto;
     QTableWidget *Grid;
     QLabel *LTotale; // the document's total and deductible VAT as typed

@@ -32,60 +32,6 @@ QGroupBox *group(QWidget *parent, QVBoxLayout *layout, const char *caption, QWid
 
 } // namespace
 
-DocumentDateEdit::DocumentDateEdit(QWidget *parent, platform::IUserInteraction *ui) : QLineEdit(parent), m_ui(ui)
-{
-    setInputMask(QStringLiteral("99/99/9999"));
-}
-
-bool DocumentDateEdit::isBlank() const
-{
-    QString t = text();
-    return t.remove(QLatin1Char('/')).trimmed().isEmpty();
-}
-
-QDate DocumentDateEdit::date() const
-{
-    return isBlank() ? QDate() : ui::parseDate(text());
-}
-
-bool DocumentDateEdit::takeTyped()
-{
-    if (isBlank() || date().isValid()) {
-        m_taken = text();
-        return true;
-    }
-    const QString typed = text().trimmed();
-    // What the box held goes back before the message shows, so that the
-    // focus leaving for the message finds nothing more to refuse.
-    setText(m_taken);
-    selectAll();
-    ui::showError(m_ui, QStringLiteral("«%1»: «%2» non è una data valida.").arg(ui::fieldCaption(this), typed));
-    return false;
-}
-
-void DocumentDateEdit::focusInEvent(QFocusEvent *event)
-{
-    m_taken = text();
-    QLineEdit::focusInEvent(event);
-}
-
-void DocumentDateEdit::focusOutEvent(QFocusEvent *event)
-{
-    QLineEdit::focusOutEvent(event);
-    // Its own context menu takes nothing from the box.
-    if (event->reason() != Qt::PopupFocusReason && !takeTyped())
-        holdBackTheClick(this, event->reason());
-}
-
-void DocumentDateEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (refusesEnter(event)) {
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
 TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int workingYear, QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_year(workingYear)
 {

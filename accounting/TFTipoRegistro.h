@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DateEdit.h"
+#include "ui/DateLineEdit.h"
 #include "ui/TypedInput.h"
 
 #include <QDate>
@@ -18,30 +19,8 @@ namespace accounting {
 
 class TDM;
 
-// The document's date: typed dd/mm/yyyy or left empty. A text that is no
-// date is refused, with a message naming the field, when the box is left,
-// Enter is pressed or the dialog is confirmed; the box shows again what it
-// held, selected whole, so that what is typed next replaces it.
-class DocumentDateEdit : public QLineEdit, public ui::TypedInput {
-    Q_OBJECT
-public:
-    DocumentDateEdit(QWidget *parent, platform::IUserInteraction *ui);
-
-    bool takeTyped() override;
-    // The date shown; invalid when the box is empty or holds no date.
-    QDate date() const;
-
-protected:
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    bool isBlank() const;
-
-    platform::IUserInteraction *m_ui;
-    QString m_taken; // the text last taken: what a refusal puts back
-};
+// The document's date: typed dd/mm/yyyy or left empty.
+using DocumentDateEdit = ui::DateLineEdit;
 
 // "Scelta CAUSALE": the first step of a new registration: registration date,
 // document date and number, currency and causal, with the proposed VAT

@@ -715,7 +715,7 @@ void TWPrincipale::NewRegistrationClick()
         // The lines added in the editor carry the document as it was confirmed.
         editor.NFatt = doc.NFatt->text().trimmed();
         editor.NProt = doc.NProt->text().trimmed();
-        const QDate typed = QDate::fromString(doc.DFatt->text(), QStringLiteral("dd/MM/yyyy"));
+        const QDate typed = doc.DFatt->date();
         if (typed.isValid())
             editor.DataDoc = typed;
     } else if (c == DeferredVat::Causale) {

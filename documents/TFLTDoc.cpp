@@ -23,6 +23,7 @@
 #include "ui/TextInput.h"
 #include "ui/NumberBox.h"
 #include "ui/DateEdit.h"
+#include "ui/TypedInput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -209,6 +210,7 @@ TFLTDoc::TFLTDoc(Host &host, QWidget *parent)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFLTDoc::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    ui::markLeaving(BitBtn2); // leaves what is typed in the filters
     connect(BtnImporta, &QPushButton::clicked, this, &TFLTDoc::BtnImportaClick);
     connect(BtnAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     connect(BtnStampa, &QPushButton::clicked, this, &TFLTDoc::BtnStampaClick);

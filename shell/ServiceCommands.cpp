@@ -256,7 +256,7 @@ void ServiceCommands::ServiziGestioneAnnoContabileExecute()
 
 void ServiceCommands::ServiziImpostazioneEuroExecute()
 {
-    TFImpEuro dialog(m_window.session(), &m_window);
+    TFImpEuro dialog(m_window.session(), &m_window, &m_window);
     dialog.reportError = [this](const QString &text) { m_window.ShowWarning(text); };
     m_window.RunModal(dialog);
 }

@@ -27,18 +27,16 @@ const QString DateFormat = QStringLiteral("dd/MM/yyyy");
 
 } // namespace
 
-TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_session(session)
+TFImpEuro::TFImpEuro(Session &session, QWidget *parent, platform::IUserInteraction *ui)
+    : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FImpEuro"));
     setWindowTitle(QStringLiteral("Impostazione EURO"));
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Data inizio EURO"), this);
-    DateEdit1 = new QLineEdit(this);
+    DateEdit1 = new ui::DateLineEdit(this, ui);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    // Digits and separators; an empty field is no date.
-    DateEdit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9/.-]{0,10}")), DateEdit1));
-    DateEdit1->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     QAction *calendar =
         DateEdit1->addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("Calendario"));
@@ -62,35 +60,19 @@ TFImpEuro::TFImpEuro(Session &session, QWidget *parent) : QDialog(parent), m_ses
         QString error;
         if (BitBtn1Click(&error))
             accept();
-        else if (reportError)
+        else if (reportError && !error.isEmpty())
             reportError(error);
     });
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     FormShow();
 }
 
-namespace {
-
-// The date a text stands for: none when blank, invalid when it is no date.
-std::optional<QDate> typedDate(const QString &text)
-{
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    t.replace(QLatin1Char('.'), QLatin1Char('/')).replace(QLatin1Char('-'), QLatin1Char('/'));
-    // "1/1/2002", "01/01/2002" or "01012002".
-    const QDate date = QDate::fromString(t, QStringLiteral("d/M/yyyy"));
-    return date.isValid() ? date : QDate::fromString(t, QStringLiteral("ddMMyyyy"));
-}
-
-} // namespace
-
 void TFImpEuro::FormShow()
 {
     // The date the settings hold; none stored shows none, rather than the
     // default the program goes by meanwhile.
     const QDate date = QDate::fromString(m_session.StoredDataEuro(), DateFormat);
-    DateEdit1->setText(date.isValid() ? date.toString(DateFormat) : QString());
+    DateEdit1->setDate(date);
     adjustSize();
 }
 
@@ -104,14 +86,14 @@ void TFImpEuro::showCalendar()
         m_popup->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
         const auto pick = [this](const QDate &date) {
             m_popup->hide();
-            DateEdit1->setText(date.toString(DateFormat));
+            DateEdit1->setDate(date);
             DateEdit1->setFocus();
         };
         connect(m_popup, &QCalendarWidget::clicked, this, pick);
         connect(m_popup, &QCalendarWidget::activated, this, pick);
     }
-    const std::optional<QDate> typed = typedDate(DateEdit1->text());
-    const QDate shown = typed && typed->isValid() ? *typed : platform::clock().today();
+    const QDate typed = DateEdit1->date();
+    const QDate shown = typed.isValid() ? typed : platform::clock().today();
     m_popup->setCurrentPage(shown.year(), shown.month());
     m_popup->setSelectedDate(shown);
     m_popup->adjustSize();
@@ -122,21 +104,18 @@ void TFImpEuro::showCalendar()
 
 bool TFImpEuro::BitBtn1Click(QString *error)
 {
-    const std::optional<QDate> date = typedDate(DateEdit1->text());
-    // A cleared date is taken and stored empty: the program then goes by the
-    // start it uses whenever no date is set (1 January 2001). With none
-    // stored before, there is nothing to clear.
-    if (!date && m_session.StoredDataEuro().isEmpty())
-        return true;
-    const QString text = date ? date->toString(DateFormat) : QString();
-    if (date && !date->isValid()) {
-        if (error)
-            *error = QStringLiteral("La data \"%1\" non è valida.\nScrivere la data come gg/mm/aaaa, ad esempio "
-                                    "01/01/2002.")
-                         .arg(DateEdit1->text());
+    // A text that is no date has been refused by the box, naming the field.
+    if (!DateEdit1->takeTyped()) {
         DateEdit1->setFocus();
         return false;
     }
+    const QDate date = DateEdit1->date();
+    // A cleared date is taken and stored empty: the program then goes by the
+    // start it uses whenever no date is set (1 January 2001). With none
+    // stored before, there is nothing to clear.
+    if (!date.isValid() && m_session.StoredDataEuro().isEmpty())
+        return true;
+    const QString text = date.isValid() ? date.toString(DateFormat) : QString();
     const QString before = m_session.DataEuro();
     m_session.SetDataEuro(text);
     try {

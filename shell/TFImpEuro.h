@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DateLineEdit.h"
+
 #include <QDate>
 #include <QDialog>
 
@@ -20,11 +22,13 @@ class Session;
 class TFImpEuro : public QDialog {
     Q_OBJECT
 public:
-    explicit TFImpEuro(Session &session, QWidget *parent = nullptr);
+    // Refusals of the date are shown through `ui`.
+    TFImpEuro(Session &session, QWidget *parent = nullptr, platform::IUserInteraction *ui = nullptr);
 
     void FormShow();
-    // Stores the typed date; false (session unchanged, `error` set in
-    // Italian) when the text is no date or the file cannot be written. A
+    // Stores the typed date; false (session unchanged) when the text is no
+    // date (refused by the box, naming it) or the file cannot be written
+    // (`error` set in Italian). A
     // blank field clears a stored date (stored empty); with none stored it
     // stores nothing.
     bool BitBtn1Click(QString *error = nullptr);
@@ -33,7 +37,7 @@ public:
     // The calendar while it is open (tests pick a day on it).
     QCalendarWidget *calendarPopup() const { return m_popup; }
 
-    QLineEdit *DateEdit1 = nullptr; // dd/MM/yyyy, a button at its end opens the calendar
+    ui::DateLineEdit *DateEdit1 = nullptr; // dd/MM/yyyy, a button at its end opens the calendar
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // Cancel
     std::function<void(const QString &)> reportError;

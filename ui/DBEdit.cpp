@@ -151,7 +151,7 @@ void DBEdit::keyPressEvent(QKeyEvent *event)
 
 DBDateEdit::DBDateEdit(QWidget *parent) : DBEdit(parent)
 {
-    setInputMask(QStringLiteral("99/99/9999;_"));
+    setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     QAction *calendar = addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     calendar->setObjectName(QStringLiteral("Calendario"));
     calendar->setToolTip(QStringLiteral("Calendario"));
@@ -165,13 +165,28 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
         showCalendar();
         return;
     }
+    // A date being typed anew starts again once the record shows its value
+    // again (taken, dropped, refused).
+    if (m_typing.isTyping() && !link().isModified())
+        m_typing.stop();
+    const auto starting = [this] { return link().userStartsEditing(); };
+    const auto putBack = [this] { link().reset(); };
+    if (m_typing.keyPress(this, event, shownDate(), starting, putBack)) {
+        event->accept();
+        return;
+    }
     DBEdit::keyPressEvent(event);
+}
+
+QDate DBDateEdit::shownDate() const
+{
+    const Field *f = field();
+    return f && !f->isNull() ? f->asDate() : QDate();
 }
 
 bool DBDateEdit::isBlank() const
 {
-    QString t = text();
-    return t.remove(QLatin1Char('/')).trimmed().isEmpty();
+    return isBlankDate(text());
 }
 
 void DBDateEdit::focusInEvent(QFocusEvent *event)
@@ -197,6 +212,7 @@ bool DBDateEdit::pickDate(const QDate &date)
 {
     if (!link().canModify() || !link().userStartsEditing())
         return false;
+    m_typing.stop();
     setText(date.toString(QStringLiteral("dd/MM/yyyy")));
     return link().writePending();
 }
@@ -238,9 +254,7 @@ QString DBDateEdit::textFor(const Field &field, bool focused) const
 
 QVariant DBDateEdit::inputValue(const Field &field) const
 {
-    QString t = text();
-    t.remove(QLatin1Char('/'));
-    if (t.trimmed().isEmpty())
+    if (isBlank())
         return {};
     return parseInput(field, text(), fieldCaption(this));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/DBFieldLink.h"
+#include "ui/DateTyping.h"
 #include "ui/TypedInput.h"
 
 #include <QLineEdit>
@@ -61,9 +62,8 @@ private:
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at
 // its end (or Alt+Down) opens a calendar; a day picked there is written at once.
-// The date is typed from its first character: entering the field selects the
-// whole date (the keyboard's and the program's focus), and an empty date
-// takes the keys from its first place however it is entered.
+// The date is typed as every date box types it (DateTyping): the first key
+// starts it anew from its first place, wherever the field was clicked.
 class DBDateEdit : public DBEdit {
     Q_OBJECT
 public:
@@ -84,10 +84,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    // No digit typed or shown: only the mask's places.
+    // No digit typed or shown.
     bool isBlank() const;
+    // The date the record holds; invalid when it holds none.
+    QDate shownDate() const;
 
     QWidget *m_popup = nullptr;
+    DateTyping m_typing;
 };
 
 // An amount: typed as every number is (platform::ReadTypedNumber), shown with

@@ -1,4 +1,6 @@
 #include "ui/DBSupport.h"
+
+#include "ui/DateTyping.h"
 #include "platform/DecimalRounding.h"
 
 #include "engine/Dataset.h"
@@ -76,16 +78,9 @@ bool tooLargeFor(const Field &field, double value)
 
 QDate parseDate(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char('/'));
-    if (parts.size() != 3)
-        return {};
-    bool okD = false, okM = false, okY = false;
-    const int d = parts[0].trimmed().toInt(&okD);
-    const int m = parts[1].trimmed().toInt(&okM);
-    const int y = parts[2].trimmed().toInt(&okY);
-    if (!okD || !okM || !okY || parts[2].trimmed().size() != 4)
-        return {};
-    return QDate(y, m, d);
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    return typedDate(t);
 }
 
 QString editText(const Field &field, const QVariant &value)

@@ -8,48 +8,12 @@
 #include <QLocale>
 #include <QScopedValueRollback>
 
-#include <array>
 
 namespace ui {
 
 namespace {
 
 const QString DayMonthYear = QStringLiteral("dd/MM/yyyy");
-
-// The places of a date typed as dd/MM/yyyy, split as they were typed:
-// each place ends when it is full or at a "/"; a "/" just after a place
-// that filled itself ends nothing more. None when the keys are no such
-// date (a letter, a fifth digit of the year, a "/" too many).
-std::optional<std::array<QString, 3>> typedPlaces(const QString &typed, int *reached)
-{
-    static constexpr int widths[3] = {2, 2, 4};
-    std::array<QString, 3> places;
-    int place = 0;
-    bool filled = false; // the last digit filled its place and moved on
-    for (const QChar c : typed) {
-        if (c.isDigit()) {
-            if (place > 2 || places[place].size() == widths[place])
-                return std::nullopt;
-            places[place] += c;
-            filled = false;
-            if (places[place].size() == widths[place] && place < 2) {
-                ++place;
-                filled = true;
-            }
-        } else if (c == QLatin1Char('/')) {
-            if (filled)
-                filled = false;
-            else if (place < 2 && !places[place].isEmpty())
-                ++place;
-            else
-                return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
-    *reached = place;
-    return places;
-}
 
 } // namespace
 
@@ -65,25 +29,15 @@ DateEdit::DateEdit(const QDate &date, QWidget *parent, platform::IUserInteractio
     // A date set from outside (the program, the calendar) ends the typing.
     connect(this, &QDateEdit::dateChanged, this, [this] {
         if (!m_showing)
-            m_typing = false;
+            m_typing.stop();
     });
 }
 
 QString DateEdit::typedText() const
 {
-    if (!m_typing)
+    if (!m_typing.isTyping())
         return lineEdit()->text();
-    int reached = 0;
-    const auto places = typedPlaces(m_typed, &reached);
-    if (!places)
-        return m_typed;
-    const QDate shown = m_committed.isValid() ? m_committed : date();
-    const QString shownPlaces[3] = {shown.toString(QStringLiteral("dd")), shown.toString(QStringLiteral("MM")),
-                                    shown.toString(QStringLiteral("yyyy"))};
-    QStringList text;
-    for (int i = 0; i < 3; ++i)
-        text << ((*places)[i].isEmpty() && (i > reached || i == reached) ? shownPlaces[i] : (*places)[i]);
-    return text.join(QLatin1Char('/'));
+    return m_typing.text(m_committed.isValid() ? m_committed : date());
 }
 
 std::optional<QDate> DateEdit::dateOf(const QString &text) const
@@ -95,18 +49,8 @@ std::optional<QDate> DateEdit::dateOf(const QString &text) const
             return std::nullopt;
         return dateTimeFromText(text).date();
     }
-    const QStringList parts = text.trimmed().split(QLatin1Char('/'));
-    if (parts.size() != 3 || parts[2].size() != 4)
-        return std::nullopt;
-    int values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        values[i] = parts[i].toInt(&ok);
-        if (!ok || parts[i].isEmpty() || parts[i].size() > (i == 2 ? 4 : 2))
-            return std::nullopt;
-    }
-    const QDate date(values[2], values[1], values[0]);
-    if (!date.isValid() || date < minimumDate() || date > maximumDate())
+    const QDate date = typedDate(text, minimumDate(), maximumDate());
+    if (!date.isValid())
         return std::nullopt;
     return date;
 }
@@ -114,25 +58,14 @@ std::optional<QDate> DateEdit::dateOf(const QString &text) const
 void DateEdit::showTyped()
 {
     const QScopedValueRollback showing(m_showing, true);
-    const QString text = typedText();
-    lineEdit()->setText(text);
-    int reached = 0;
-    const auto places = typedPlaces(m_typed, &reached);
-    int end = int(text.size());
-    if (places) {
-        // The cursor after the last place typed into.
-        end = 0;
-        for (int i = 0; i <= reached && i < 3; ++i)
-            end += int((i < reached || !(*places)[i].isEmpty() ? (*places)[i].size() : 0)) + (i > 0 ? 1 : 0);
-        end = std::min(end, int(text.size()));
-    }
-    lineEdit()->setCursorPosition(end);
+    const QDate shown = m_committed.isValid() ? m_committed : date();
+    lineEdit()->setText(m_typing.text(shown));
+    lineEdit()->setCursorPosition(m_typing.cursor(shown));
 }
 
 void DateEdit::putBack(const QDate &date)
 {
-    m_typing = false;
-    m_typed.clear();
+    m_typing.stop();
     {
         const QScopedValueRollback showing(m_showing, true);
         setDate(date);
@@ -144,24 +77,16 @@ bool DateEdit::takeTyped()
 {
     const QString text = typedText();
     if (const std::optional<QDate> taken = dateOf(text)) {
-        if (m_typing || *taken != date())
+        if (m_typing.isTyping() || *taken != date())
             putBack(*taken);
         m_committed = *taken;
         return true;
     }
-    const QString name = fieldCaption(this);
-    const QString shown = text.trimmed();
-    bool blank = true;
-    for (const QChar c : shown)
-        blank = blank && (c == QLatin1Char('/') || c.isSpace());
-    const QString sentence = blank ? QStringLiteral("manca la data.")
-                                   : QStringLiteral("«%1» non è una data valida.").arg(shown);
     // The date goes back before the message shows, so that the focus leaving
     // for the message finds nothing more to refuse.
     putBack(m_committed.isValid() ? m_committed : date());
     selectAll(); // typed again from its first place
-    showError(m_ui, name.isEmpty() ? sentence.left(1).toUpper() + sentence.mid(1)
-                                   : QStringLiteral("«%1»: %2").arg(name, sentence));
+    showError(m_ui, dateRefusal(fieldCaption(this), text));
     return false;
 }
 
@@ -186,35 +111,28 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
     }
     if (key == Qt::Key_Escape) {
         // What was typed goes; the key goes on to the window.
-        if (m_typing)
+        if (m_typing.isTyping())
             putBack(m_committed);
         event->ignore();
         return;
     }
-    const QString text = event->text();
-    const bool typed = !text.isEmpty() && text.front().isPrint()
-                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (m_typing && key == Qt::Key_Backspace) {
-        m_typed.chop(1);
-        if (m_typed.isEmpty()) {
-            putBack(m_committed);
-            selectAll();
-        } else {
-            showTyped();
+    if (displayFormat() == DayMonthYear) {
+        if (m_typing.isTyping() && key == Qt::Key_Backspace) {
+            if (m_typing.backspace()) {
+                showTyped();
+            } else {
+                putBack(m_committed);
+                selectAll();
+            }
+            event->accept();
+            return;
         }
-        event->accept();
-        return;
-    }
-    if (typed && displayFormat() == DayMonthYear) {
-        // From the first place the whole date is typed anew.
-        const bool fromStart = lineEdit()->hasSelectedText() ? lineEdit()->selectionStart() == 0
-                                                             : lineEdit()->cursorPosition() == 0;
-        if (!m_typing && fromStart) {
-            m_typing = true;
-            m_typed.clear();
-        }
-        if (m_typing) {
-            m_typed += text;
+        // Wherever the cursor stands, the first key typed starts the date
+        // anew from its first place; a "/" never leaves the box.
+        if (DateTyping::isTypingKey(event)) {
+            if (!m_typing.isTyping())
+                m_typing.start();
+            m_typing.add(event->text());
             showTyped();
             event->accept();
             return;
@@ -222,7 +140,7 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
     }
     const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
                               || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
-    if (m_typing && !modifierOnly) {
+    if (m_typing.isTyping() && !modifierOnly) {
         // Any other key (a move, the calendar) takes what was typed first.
         if (!takeTyped()) {
             event->accept();
@@ -235,7 +153,7 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
     // Back from a message or the calendar with a date being typed: it waits.
-    if (m_typing) {
+    if (m_typing.isTyping()) {
         QDateEdit::focusInEvent(event);
         showTyped();
         return;

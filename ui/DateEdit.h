@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/DateTyping.h"
 #include "ui/TypedInput.h"
 
 #include <QDate>
@@ -14,13 +15,8 @@ class IUserInteraction;
 namespace ui {
 
 // A date typed as a person types it, in every date box that is not bound to
-// a field: dd/MM/yyyy unless set otherwise. A date typed from the box's first
-// place (the box entered by the keyboard or the program selects it whole) is
-// taken whole as it is typed, whatever date was shown: "15/12/2026",
-// "15122026" and "5/3/2026" alike, a "/" after a day or month that filled its
-// place ending it, a day the month shown lacks ("30" over a February) kept
-// as typed; what is not typed of it (a day alone, "15/12") comes from the
-// date shown. A text that is no date ("31/02/2026", "B10", a year of fewer
+// a field: dd/MM/yyyy unless set otherwise, typed as DateTyping says
+// wherever the box was entered or clicked. A text that is no date ("31/02/2026", "B10", a year of fewer
 // than four digits) is refused when the box is left or Enter is pressed,
 // with a message naming the field, through the refusal gate (TypedInput):
 // the box shows its date again, selected, and nothing goes on.
@@ -62,9 +58,8 @@ private:
     platform::IUserInteraction *m_ui = nullptr;
     // The date before the person started typing: what a refusal puts back.
     QDate m_committed;
-    // Typing from the first place: the keys typed so far.
-    bool m_typing = false;
-    QString m_typed;
+    // The date being typed, from its first place.
+    DateTyping m_typing;
     bool m_showing = false; // the box shows what is typed: not a date set from outside
 };
 

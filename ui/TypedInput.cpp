@@ -90,12 +90,22 @@ protected:
             }
             return false;
         case QEvent::KeyPress:
-            if (m_refused && watched->isWidgetType()
-                && (watched == m_refused || m_refused->isAncestorOf(static_cast<QWidget *>(watched))))
+            if (inRefused(watched)) {
+                const auto *key = static_cast<const QKeyEvent *>(event);
+                if (key->isAutoRepeat() || isModifierOnly(key->key()))
+                    return false;
+                // The first key typed replaces the value kept, whatever the
+                // window system did to the selection in between.
+                if (isTypingKey(key))
+                    selectWhole(m_refused);
                 m_refused = nullptr;
+            }
             return false;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            // A click in the refused field puts the cursor where the person wants it.
+            if (inRefused(watched))
+                m_refused = nullptr;
             // Both the press and its release are held, so that no button is
             // left drawn down.
             if (m_field && !m_pressed && watched->isWidgetType()
@@ -129,6 +139,27 @@ protected:
 
 private:
     using QObject::QObject;
+
+    // Whether an event's object is the refused field or inside it.
+    bool inRefused(QObject *watched) const
+    {
+        return m_refused && watched->isWidgetType()
+               && (watched == m_refused || m_refused->isAncestorOf(static_cast<QWidget *>(watched)));
+    }
+
+    static bool isModifierOnly(int key)
+    {
+        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+               || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
+    }
+
+    // A key that types a character into a field.
+    static bool isTypingKey(const QKeyEvent *key)
+    {
+        const QString text = key->text();
+        return !text.isEmpty() && text.front().isPrint()
+               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    }
 
     void drop()
     {
@@ -259,7 +290,10 @@ bool TypedInput::refusesEnter(const QKeyEvent *event)
         return true;
     if (takeTyped())
         return false;
-    selectWhole(typedWidget());
+    // The keyboard stays in the field with its value selected whole, also
+    // once the message has closed and the window system gives the window
+    // the keyboard back: the next keys replace it.
+    keyboardBackAfterRefusal(typedWidget(), Qt::OtherFocusReason);
     return true;
 }
 

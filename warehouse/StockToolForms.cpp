@@ -12,6 +12,7 @@
 #include "ui/DatasetGrid.h"
 #include "warehouse/StockTools.h"
 #include "ui/DateEdit.h"
+#include "ui/TypedInput.h"
 #include "ui/NumberBox.h"
 
 #include <QCheckBox>
@@ -241,6 +242,7 @@ TFStoMag::TFStoMag(ToolHost &host, QWidget *parent) : QDialog(parent), m_host(ho
     connect(BitBtn2, &QPushButton::clicked, this, &TFStoMag::BitBtn2Click);
     connect(ComboEdit1Button, &QPushButton::clicked, this, &TFStoMag::ComboEdit1ButtonClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    ui::markLeaving(close); // leaves the dates being typed
     // The date boxes tell their refusals over this window.
     ui::ShowNumberRefusalsThrough(this, host.ui);
     resize(760, 480);

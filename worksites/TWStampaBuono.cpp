@@ -11,6 +11,7 @@
 #include "reports/TFDesigner.h"
 #include "reports/TFPreview.h"
 #include "ui/DateEdit.h"
+#include "ui/TypedInput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -89,6 +90,7 @@ TWStampaBuono::TWStampaBuono(const VoucherSite &site, QString programFolder, QSt
     connect(BModifica, &QPushButton::clicked, this, &TWStampaBuono::BModificaClick);
     connect(BStampa, &QPushButton::clicked, this, &TWStampaBuono::BStampaClick);
     connect(BEsci, &QPushButton::clicked, this, &QDialog::reject);
+    ui::markLeaving(BEsci); // leaves the date being typed
 }
 
 TWStampaBuono::~TWStampaBuono() = default;

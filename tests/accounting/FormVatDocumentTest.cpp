@@ -203,6 +203,41 @@ TEST(FormVatDocument, ASalesInvoiceWithTwoRatesIsEnteredBalancedStoredAndChanged
     EXPECT_DOUBLE_EQ(db.scalar("SELECT IVA FROM Fatt WHERE CodIva = '10'").toDouble(), 60);
 }
 
+// The document's date is typed as every date box: clicked anywhere and typed
+// whole, or refused on leaving it, naming it, with the keyboard kept in it.
+TEST(FormVatDocument, TheDocumentDateIsTypedWholeOrRefusedNamingIt)
+{
+    BookkeeperFixture f;
+    f.onChoice = [&](TFTipoRegistro &c) {
+        choose(c, "01) Fattura di VENDITA", "15", "18/05/2024");
+        QTest::mouseClick(c.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+    };
+    QString kept, retyped;
+    int refusals = -1;
+    bool keyboardKept = false;
+    f.onDocument = [&](TFFattura &v) {
+        QApplication::setActiveWindow(&v);
+        const int before = int(f.ws->warnings().size());
+        QTest::mouseClick(v.DFatt, Qt::LeftButton, {}, QPoint(v.DFatt->width() / 3, v.DFatt->height() / 2));
+        QTest::keyClicks(v.DFatt, "31/02/2024");
+        QTest::keyClick(v.DFatt, Qt::Key_Tab);
+        refusals = int(f.ws->warnings().size()) - before;
+        if (refusals > 0)
+            EXPECT_EQ(f.ws->warnings().last(), "«Data doc.»: «31/02/2024» non è una data valida.");
+        keyboardKept = v.DFatt->hasFocus();
+        kept = v.DFatt->text();
+        QTest::keyClicks(QApplication::focusWidget(), "17/05");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        retyped = v.DFatt->text();
+        v.reject();
+    };
+    QTest::mouseClick(f.window->BNuova, Qt::LeftButton);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_TRUE(keyboardKept);
+    EXPECT_EQ(kept, "18/05/2024");
+    EXPECT_EQ(retyped, "17/05/2024");
+}
+
 TEST(FormVatDocument, APurchaseKeepsTheNonDeductibleVatWithTheSupplier)
 {
     BookkeeperFixture f;

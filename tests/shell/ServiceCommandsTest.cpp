@@ -244,7 +244,7 @@ TEST_F(ServiceCommandsTest, AEuroDateTypedIsTakenAndOneThatIsNoDateIsSaid)
         EXPECT_EQ(openAfterOk, c.said);
         EXPECT_EQ(answers.texts().size(), c.said ? 1 : 0) << answers.texts().join("|").toStdString();
         if (c.said)
-            EXPECT_TRUE(answers.texts().value(0).contains("gg/mm/aaaa")) << answers.texts().join("|").toStdString();
+            EXPECT_TRUE(answers.texts().value(0).contains("«Data inizio EURO»")) << answers.texts().join("|").toStdString();
         EXPECT_EQ(window->session().DataEuro(), *c.stored ? c.stored : "01/01/2001");
         EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), *c.stored ? c.stored : "<missing>");
     }

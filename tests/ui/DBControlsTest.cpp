@@ -208,7 +208,7 @@ TEST(DBControls, DatesAreTypedAsDayMonthYearAndMayBeEmpty)
     CardForm f;
     EXPECT_EQ(f.since->text(), "05/03/2024");
     f.t.next();
-    EXPECT_EQ(f.since->text(), "//"); // the empty mask
+    EXPECT_EQ(f.since->text(), ""); // no date
     f.enter(f.since);
     typeText(f.since, "31022024");
     f.clickButton(DBNavigator::Post);

@@ -14,6 +14,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DBSupport.h"
 #include "ui/DateEdit.h"
+#include "ui/DateLineEdit.h"
 #include "ui/NumberBox.h"
 #include "ui/TextInput.h"
 
@@ -441,6 +442,72 @@ TEST(RefusalGate, APriceKeepsTheDecimalsItHolds)
         EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(d.db.scalar("SELECT PREZZO FROM mag00 WHERE CODICE = 'A1'").toDouble(), c.stored);
     }
+}
+
+// A date box entered by a click anywhere in its text (inside the day, the
+// month or the year) takes a date typed whole, "/" and all, without the
+// keyboard leaving it, or refuses it naming the field.
+TEST(RefusalGate, ADateBoxClickedAnywhereTakesTheDateTypedWhole)
+{
+    enum class Box { Plain, Bound, MayStayEmpty };
+    const QDate shown(2026, 12, 15);
+    const struct {
+        const char *typed;
+        QDate taken; // invalid: refused
+    } cases[] = {
+        {"30/06", QDate(2026, 6, 30)},      {"31/12/2026", QDate(2026, 12, 31)}, {"14122026", QDate(2026, 12, 14)},
+        {"30/04/2026", QDate(2026, 4, 30)}, {"2027", QDate()},                   {"31/02/2026", QDate()},
+    };
+    for (const Box box : {Box::Plain, Box::Bound, Box::MayStayEmpty})
+        for (const int place : {1, 4, 8}) // inside the day, the month, the year
+            for (const auto &c : cases) {
+                SCOPED_TRACE(testing::Message() << "box " << int(box) << ", click at " << place << ", «" << c.typed
+                                                << "»");
+                GateForm f;
+                auto *document = new ui::DateLineEdit(nullptr, f.ui);
+                static_cast<QFormLayout *>(f.form.layout())->insertRow(4, QStringLiteral("Data documento"), document);
+                document->setDate(shown);
+                f.date->setDate(shown);
+                f.t.edit();
+                f.t.fieldByName("DATAINS").setValue(shown);
+                f.t.post();
+                showActive(f.form);
+                f.before->setFocus();
+                QWidget *w = box == Box::Plain ? static_cast<QWidget *>(f.date)
+                             : box == Box::Bound ? static_cast<QWidget *>(f.since)
+                                                 : static_cast<QWidget *>(document);
+                auto *edit = qobject_cast<QLineEdit *>(w);
+                if (!edit)
+                    edit = w->findChild<QLineEdit *>();
+                ASSERT_TRUE(edit);
+                ASSERT_EQ(edit->text(), QStringLiteral("15/12/2026"));
+                edit->setCursorPosition(place);
+                const QRect cursor = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                const QPoint at(cursor.left() + edit->fontMetrics().horizontalAdvance(edit->text().mid(place, 1)) / 2,
+                                edit->height() / 2);
+                QTest::mouseClick(edit, Qt::LeftButton, {}, at);
+                QTRY_VERIFY(w->hasFocus());
+                for (const QChar ch : QString::fromLatin1(c.typed))
+                    QTest::keyClicks(QApplication::focusWidget(), QString(ch));
+                EXPECT_TRUE(w->hasFocus()) << "the keyboard left the date for "
+                                           << QApplication::focusWidget()->objectName().toStdString();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                const QDate now = box == Box::Plain   ? f.date->date()
+                                  : box == Box::Bound ? f.t.fieldByName("DATAINS").asDate()
+                                                      : document->date();
+                if (c.taken.isValid()) {
+                    EXPECT_TRUE(f.ui->texts().isEmpty()) << f.ui->texts().join(u'|').toStdString();
+                    EXPECT_EQ(now, c.taken);
+                } else {
+                    ASSERT_EQ(f.ui->texts().size(), 1);
+                    EXPECT_TRUE(f.ui->texts().value(0).contains(box == Box::Plain   ? QStringLiteral("«Data scadenza»")
+                                                                : box == Box::Bound ? QStringLiteral("«Cliente dal»")
+                                                                                    : QStringLiteral("«Data documento»")))
+                        << f.ui->texts().value(0).toStdString();
+                    EXPECT_EQ(now, shown);
+                    EXPECT_TRUE(w->hasFocus());
+                }
+            }
 }
 
 } // namespace

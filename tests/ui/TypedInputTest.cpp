@@ -217,31 +217,39 @@ namespace {
 // replace it instead of joining it.
 TEST(TypedInput, TheValueKeptIsSelectedWhenTheWindowComesBack)
 {
-    for (int kind = 0; kind < 3; ++kind) {
-        SCOPED_TRACE(kind);
-        CreditForm f;
-        showActive(f.form);
-        QWidget *field = kind == 0 ? static_cast<QWidget *>(f.credit)
-                                   : kind == 1 ? static_cast<QWidget *>(f.discount) : static_cast<QWidget *>(f.rows);
-        CreditForm::typeOver(field, QStringLiteral("12a"));
-        QTest::keyClick(field, Qt::Key_Tab);
-        ASSERT_EQ(f.ui->texts().size(), 1);
-        QTRY_VERIFY(field->hasFocus());
-        // Away and back, as the window manager does once the message has gone.
-        QWidget other;
-        showActive(other);
-        QTRY_VERIFY(!field->hasFocus());
-        other.hide();
-        showActive(f.form);
-        QTRY_VERIFY(field->hasFocus());
-        QApplication::processEvents(); // the events before the person's next key
-        QTest::keyClicks(field, QStringLiteral("3"));
-        QTest::keyClick(field, Qt::Key_Tab);
-        // "3", "3,00" or "3,00 %": the whole part is the key typed alone.
-        EXPECT_EQ(CreditForm::shown(field).section(QLatin1Char(','), 0, 0).remove(QRegularExpression(QStringLiteral("[^0-9]"))),
-                  QStringLiteral("3"))
-            << CreditForm::shown(field).toStdString();
-    }
+    // Refused by Tab or by Return; the next key typed at once, or after the
+    // events that came with the window's return.
+    for (const Qt::Key way : {Qt::Key_Tab, Qt::Key_Return})
+        for (const bool settled : {true, false})
+            for (int kind = 0; kind < 3; ++kind) {
+                SCOPED_TRACE(testing::Message() << "way " << way << " settled " << settled << " kind " << kind);
+                CreditForm f;
+                showActive(f.form);
+                QWidget *field = kind == 0   ? static_cast<QWidget *>(f.credit)
+                                 : kind == 1 ? static_cast<QWidget *>(f.discount)
+                                             : static_cast<QWidget *>(f.rows);
+                CreditForm::typeOver(field, QStringLiteral("12a"));
+                QTest::keyClick(field, way);
+                ASSERT_EQ(f.ui->texts().size(), 1);
+                QTRY_VERIFY(field->hasFocus());
+                // Away and back, as the window manager does once the message has gone.
+                QWidget other;
+                showActive(other);
+                QTRY_VERIFY(!field->hasFocus());
+                other.hide();
+                showActive(f.form);
+                QTRY_VERIFY(field->hasFocus());
+                if (settled)
+                    QApplication::processEvents(); // the events before the person's next key
+                QTest::keyClicks(field, QStringLiteral("3"));
+                QTest::keyClick(field, Qt::Key_Tab);
+                // "3", "3,00" or "3,00 %": the whole part is the key typed alone.
+                EXPECT_EQ(CreditForm::shown(field)
+                              .section(QLatin1Char(','), 0, 0)
+                              .remove(QRegularExpression(QStringLiteral("[^0-9]"))),
+                          QStringLiteral("3"))
+                    << CreditForm::shown(field).toStdString();
+            }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "worksites/TWNewCantieri.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -109,6 +110,54 @@ TEST_F(DateBoxRefusalsTest, EveryDateBoxTellsItsRefusal)
         EXPECT_TRUE(s[0].endsWith(QStringLiteral("non è una data valida."))) << s[0].toStdString();
         EXPECT_TRUE(s[0].startsWith(QStringLiteral("«%1»").arg(QString::fromUtf8(c.caption)))) << s[0].toStdString();
         EXPECT_EQ(shownAfter, shown) << "the box shows its date again";
+    }
+}
+
+// "Esci" and "Chiudi" leave their window while a date being typed is no
+// date: the window goes at once, with no message.
+TEST_F(DateBoxRefusalsTest, EsciAndChiudiLeaveADateBeingTypedSayingNothing)
+{
+    bool closed = false;
+    QStringList said;
+    const auto leaveBy = [&](const char *command, const std::function<QDateEdit *(QDialog &)> &box,
+                             const QString &button) {
+        closed = false;
+        said.clear();
+        drivers.push_back([&, box, button](QDialog &d) {
+            QDateEdit *date = box(d);
+            ASSERT_TRUE(date);
+            QApplication::setActiveWindow(&d);
+            date->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QTest::keyClicks(date, QStringLiteral("31/11/2026"));
+            answers.clear();
+            QPushButton *leave = nullptr;
+            for (QPushButton *b : d.findChildren<QPushButton *>())
+                if (b->isVisible() && b->text().remove(QLatin1Char('&')) == button)
+                    leave = b;
+            ASSERT_TRUE(leave) << button.toStdString();
+            QTest::mouseClick(leave, Qt::LeftButton);
+            closed = QTest::qWaitFor([&] { return !d.isVisible(); }, 2000);
+            said = warnings();
+            if (d.isVisible())
+                d.reject();
+        });
+        trigger(command);
+    };
+    {
+        SCOPED_TRACE("Apri documento");
+        drivers.push_back(chooseType(QStringLiteral("FA")));
+        leaveBy("FileApri", [](QDialog &d) { return static_cast<documents::TFLTDoc &>(d).DataDa; },
+                QStringLiteral("Esci"));
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
+    }
+    {
+        SCOPED_TRACE("Storico magazzino");
+        leaveBy("MagazzinoCalcoloStorico", [](QDialog &d) { return static_cast<warehouse::TFStoMag &>(d).DaData; },
+                QStringLiteral("Chiudi"));
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(said.isEmpty()) << said.join(" | ").toStdString();
     }
 }
 
