@@ -189,6 +189,7 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
     m_books.begin();
     try {
         step(QStringLiteral("delete"));
+        const Bookings booked = original ? bookingsOf(*original) : Bookings();
         if (original) {
             SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
             del.line(QStringLiteral("WHERE NREG = ")).value(original->nReg).add(QStringLiteral(" AND DATA = ")).value(original->data);
@@ -276,6 +277,10 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
             }
         }
 
+        // What the registration booked follows it to its new number or year.
+        if (original && !booked.isEmpty() && (original->nReg != work.nReg || original->data.year() != year))
+            rebook(booked, work.nReg);
+
         // Every line carries the registration's protocol.
         if (!nProt.isEmpty()) {
             SqlStatement p(QStringLiteral("UPDATE REGISTRAZIONI SET NPROT = "));
@@ -329,21 +334,79 @@ void RegistrationService::storeLines(Registration &reg, const std::optional<Regi
     }
 }
 
-void RegistrationService::remove(const RegistrationKey &key)
+void RegistrationService::remove(const RegistrationKey &key, std::optional<qint64> causale)
 {
     m_books.begin();
     try {
-        SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
-        del.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
-        m_books.exec(del);
+        const Bookings booked = bookingsOf(key);
         SqlStatement v(QStringLiteral("DELETE FROM FATT "));
         v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));
         m_books.exec(v);
+        SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
+        del.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
+        if (causale)
+            del.line(QStringLiteral("AND CAUSALE=")).value(*causale);
+        m_books.exec(del);
+        // Lines of another causal keep the registration, and its bookings, standing.
+        if (!booked.isEmpty() && !numberStored(key))
+            rebook(booked, std::nullopt);
         m_books.commit();
     } catch (...) {
         m_books.rollback();
         throw;
     }
+}
+
+RegistrationService::Bookings RegistrationService::bookingsOf(const RegistrationKey &key)
+{
+    Bookings out;
+    if (key.nReg <= 0 || !key.data.isValid())
+        return out;
+    const int year = key.data.year();
+    SqlStatement other(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREG = "));
+    other.value(key.nReg).add(QStringLiteral(" AND (DATA < ")).value(QDate(year, 1, 1));
+    other.add(QStringLiteral(" OR DATA >= ")).value(QDate(year + 1, 1, 1)).add(QStringLiteral(")"));
+    const bool sharedNumber = m_books.scalar(other).toInt() > 0;
+    auto keys = [&](const QString &select, const QString &dateField) {
+        SqlStatement st(select);
+        st.value(key.nReg);
+        if (sharedNumber) {
+            st.add(QStringLiteral(" AND ") + dateField + QStringLiteral(" >= ")).value(QDate(year, 1, 1));
+            st.add(QStringLiteral(" AND ") + dateField + QStringLiteral(" < ")).value(QDate(year + 1, 1, 1));
+        }
+        QStringList found;
+        for (const Row &r : m_books.select(st))
+            found << rowText(r, QStringLiteral("KEYVALUE"));
+        return found;
+    };
+    out.batches = keys(QStringLiteral("SELECT CODICEUNIC AS KEYVALUE FROM RIBAT.DB WHERE NREG = "), QStringLiteral("DATAPRES"));
+    out.payments = keys(QStringLiteral("SELECT CHIAVE AS KEYVALUE FROM PAGRISC.DB WHERE NREG = "), QStringLiteral("DATAPAGRIS"));
+    return out;
+}
+
+void RegistrationService::rebook(const Bookings &bookings, std::optional<int> nReg)
+{
+    // Freed, a booking holds what an unbooked one holds: no number.
+    auto set = [&](const QString &table, const QString &keyField, const QStringList &keys) {
+        for (const QString &k : keys) {
+            SqlStatement up(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET NREG = "));
+            if (nReg)
+                up.value(*nReg);
+            else
+                up.add(QStringLiteral("NULL"));
+            up.line(QStringLiteral("WHERE ") + keyField + QStringLiteral(" = ")).value(k);
+            m_books.exec(up);
+        }
+    };
+    set(QStringLiteral("RIBAT.DB"), QStringLiteral("CODICEUNIC"), bookings.batches);
+    set(QStringLiteral("PAGRISC.DB"), QStringLiteral("CHIAVE"), bookings.payments);
+}
+
+bool RegistrationService::numberStored(const RegistrationKey &key)
+{
+    SqlStatement st = yearRange(SqlStatement(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE ")), key.data.year());
+    st.add(QStringLiteral(" AND NREG = ")).value(key.nReg);
+    return m_books.scalar(st).toInt() > 0;
 }
 
 RegistrationService::Stored RegistrationService::stored(const std::optional<RegistrationKey> &key)
@@ -366,6 +429,12 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
 {
     m_books.begin();
     try {
+        // What the registration booked under its current number goes back
+        // with it, or is freed when nothing comes back.
+        const bool back = before.key && !before.lines.isEmpty();
+        Bookings booked;
+        if (current && (!back || current->nReg != before.key->nReg || current->data.year() != before.key->data.year()))
+            booked = bookingsOf(*current);
         for (const std::optional<RegistrationKey> &key : {current, before.key}) {
             if (!key)
                 continue;
@@ -395,6 +464,8 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
             ins.add(QStringLiteral(")"));
             m_books.exec(ins);
         }
+        if (!booked.isEmpty())
+            rebook(booked, back ? std::optional<int>(before.key->nReg) : std::nullopt);
         m_books.commit();
     } catch (...) {
         m_books.rollback();

@@ -66,8 +66,11 @@ public:
     // account parts are as stored. Throws BooksError on failure.
     void save(Registration &reg, const std::optional<RegistrationKey> &original);
 
-    // Deletes a stored registration and its VAT rows in one change.
-    void remove(const RegistrationKey &key);
+    // Deletes a stored registration (only its lines of one causal, when
+    // given) and its VAT rows in one change. Once no line of it is left, the
+    // RiBa batches and payments it booked are free to be booked again, so
+    // that none points at a number that a later registration may take.
+    void remove(const RegistrationKey &key, std::optional<qint64> causale = std::nullopt);
 
     // A stored registration exactly as it is (row numbers included), or
     // nothing stored under a key.
@@ -94,6 +97,20 @@ public:
     std::function<void(const QString &step)> faultInjection;
 
 private:
+    // The RiBa batches (CODICEUNIC) and payments (CHIAVE) booked by a stored
+    // registration. Registration numbers start again every year while a
+    // booking keeps the number only: when the number also stands for a
+    // registration of another year, the booking's own date tells the year.
+    struct Bookings {
+        QStringList batches, payments;
+        bool isEmpty() const { return batches.isEmpty() && payments.isEmpty(); }
+    };
+    Bookings bookingsOf(const RegistrationKey &key);
+    // Points the bookings at another registration number, or frees them
+    // (no value) to be booked again.
+    void rebook(const Bookings &bookings, std::optional<int> nReg);
+    // Whether a line numbered as the registration is stored in its year.
+    bool numberStored(const RegistrationKey &key);
     void step(const QString &name);
     void normalizeLine(Row &line);
     void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);

@@ -492,20 +492,11 @@ void TWPrincipale::DeleteRegistrationClick()
     if (!m_ui->askYesNo(QStringLiteral("Cancellare tutte le scritture collegate alla registrazione n° «")
                         + QString::number(nReg) + QStringLiteral("»?")))
         return;
-    Books &books = m_dm->books();
+    // The lines of its causal go with its VAT rows; what it booked (a RiBa
+    // batch, payments) is freed in the same change to be booked again.
     try {
-        books.begin();
-        engine::SqlStatement fatt(QStringLiteral("DELETE FROM FATT "));
-        fatt.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND ANNOREG = "))
-            .value(QStringLiteral("%1").arg(data.year(), 4, 10, QLatin1Char('0')));
-        books.exec(fatt);
-        engine::SqlStatement lines(QStringLiteral("DELETE FROM REGISTRAZIONI "));
-        lines.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
-        lines.line(QStringLiteral("AND CAUSALE=")).value(causale);
-        books.exec(lines);
-        books.commit();
+        m_dm->registrations().remove({int(nReg), data}, causale);
     } catch (const BooksError &e) {
-        books.rollback();
         m_ui->showWarning(e.text());
     }
     regs.refresh();

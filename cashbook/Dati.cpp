@@ -199,6 +199,9 @@ void TDati::TContabBeforePost(Dataset &ds)
 {
     if (m_postingTyped) {
         const engine::Field &cifr = ds.fieldByName(QStringLiteral("CIFR"));
+        // A movement is its amount: one typed without it is not kept.
+        if (cifr.isNull())
+            throw engine::EngineError(MissingAmount);
         if ((cifr.isNull() || cifr.asFloat() == 0) && ds.fieldByName(QStringLiteral("SPEC")).asString().trimmed().isEmpty())
             throw engine::EngineError(QStringLiteral("Il movimento non ha né importo né descrizione e non viene "
                                                      "registrato.\nScrivere l'importo o la descrizione, oppure "

@@ -79,10 +79,13 @@ public:
     void openInstalments(const QString &tipoDoc, const QString &anno, const QString &nmro);
     void closeInstalments();
 
-    // Posts the movement a person typed (the detail form's OK): one with
-    // neither amount nor description is refused, with a message that says
-    // so, and nothing is stored.
+    // Posts the movement a person typed (the detail form's OK): one without
+    // an amount, or with a zero amount and no description, is refused with a
+    // message that says so, and nothing is stored.
     void PostTypedMovement();
+    // Why a typed movement without an amount is not kept.
+    static inline const QString MissingAmount = QStringLiteral(
+        "«Importo»: il movimento non ha un importo e non viene registrato.\nScrivere l'importo, oppure scegliere Annulla.");
 
     // Event handlers.
     void TContabCalcFields(engine::Dataset &ds);

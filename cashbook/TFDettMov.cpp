@@ -189,8 +189,15 @@ void TFDettMov::BitBtn1Click()
     const QString area = DBComboBox1->text();
     const QString object = DBComboBox2->text();
     const QString means = DBComboBox4->text();
-    if (!runStep(m_ui, [&] { m_dati.PostTypedMovement(); }))
-        return; // the movement stays in the form as typed
+    if (!runStep(m_ui, [&] { m_dati.PostTypedMovement(); })) {
+        // The movement stays in the form as typed; one without an amount
+        // waits for it with the keyboard in the amount.
+        if (const engine::Field *amount = RxDBCalcEdit1->field(); amount && amount->isNull()) {
+            RxDBCalcEdit1->setFocus(Qt::OtherFocusReason);
+            RxDBCalcEdit1->selectAll();
+        }
+        return;
+    }
     runStep(m_ui, [&] { m_dati.addToVocabularies(area, object, means); });
     accept();
 }

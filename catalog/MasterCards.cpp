@@ -97,8 +97,10 @@ TFScBanca::TFScBanca(const CatalogHost &host, QWidget *parent)
 
 // ---- Customer discounts -------------------------------------------------------------
 
-TFScSco00::TFScSco00(const CatalogHost &host, QWidget *parent)
-    : MasterCard(host, host.dati->Sco00, QStringLiteral("FScSco00"), QStringLiteral("Scheda sconto cliente"), parent)
+TFScSco00::TFScSco00(const CatalogHost &host, QWidget *parent) : TFScSco00(host, host.dati->Sco00, parent) {}
+
+TFScSco00::TFScSco00(const CatalogHost &host, engine::Dataset *rows, QWidget *parent)
+    : MasterCard(host, rows, QStringLiteral("FScSco00"), QStringLiteral("Scheda sconto cliente"), parent)
 {
     addFields({
         {QStringLiteral("Sigla fornitore"), QStringLiteral("SIGF"), FieldKind::Upper},

@@ -38,11 +38,13 @@ public:
 };
 
 // "Scheda sconto cliente": a customer's own discounts (sco00), whose
-// customer code comes from the data module's CodCli.
+// customer code comes from the data module's CodCli. It edits the shared
+// table's row, or one of the rows the customer card holds until it is kept.
 class TFScSco00 : public MasterCard {
     Q_OBJECT
 public:
     explicit TFScSco00(const CatalogHost &host, QWidget *parent = nullptr);
+    TFScSco00(const CatalogHost &host, engine::Dataset *rows, QWidget *parent = nullptr);
 
 protected:
     void beforePost() override;

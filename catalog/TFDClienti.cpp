@@ -1,11 +1,14 @@
 #include "catalog/TFDClienti.h"
 
 #include "catalog/CatalogHost.h"
+#include "catalog/HeldRows.h"
 #include "catalog/Cards.h"
 #include "catalog/MasterCards.h"
 #include "core/Dati.h"
+#include "engine/Database.h"
 #include "engine/Dataset.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/Table.h"
 #include "shell/ListFilter.h"
 #include "shell/TFListaTab.h"
@@ -15,6 +18,7 @@
 #include <QButtonGroup>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHideEvent>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -134,6 +138,8 @@ TFDClienti::TFDClienti(const CatalogHost &host, QWidget *parent)
     resize(860, 560);
 }
 
+TFDClienti::~TFDClienti() = default;
+
 QString TFDClienti::text(const char *field) const
 {
     return dataset()->fieldByName(QString::fromLatin1(field)).asString().trimmed();
@@ -147,6 +153,13 @@ void TFDClienti::showEvent(QShowEvent *event)
         if (ds->state() == engine::Dataset::State::Insert && text("TIPO").isEmpty())
             ui::runUserAction(host().ui, [ds, this] { ds->fieldByName(QStringLiteral("TIPO")).setValue(DefaultTipo); });
         setWindowTitle(QStringLiteral("Dettaglio cliente / fornitore : ") + text("CODICE"));
+        // The discounts as stored, held until the card is kept.
+        ui::runUserAction(host().ui, [this] {
+            if (!m_discounts)
+                m_discounts = std::make_unique<HeldRows>(host().dati->database(), QStringLiteral("sco00.dbf"),
+                                                         QStringLiteral("CODCLI"), QStringLiteral("CODCLI"));
+            m_discounts->load(text("CODICE"));
+        });
         ComboEdit1->setText(text("COD_PAG"));
         const QString kind = text("TIPO");
         RadioCliente->setChecked(kind == QLatin1String("C"));
@@ -164,6 +177,40 @@ void TFDClienti::showEvent(QShowEvent *event)
     MasterCard::showEvent(event);
     if (!event->spontaneous())
         control(QStringLiteral("RAGIONE"))->setFocus();
+}
+
+void TFDClienti::hideEvent(QHideEvent *event)
+{
+    MasterCard::hideEvent(event);
+    // Left or kept, the discounts held go with the card.
+    if (!event->spontaneous() && m_discounts)
+        ui::runUserAction(host().ui, [this] { m_discounts->clear(); });
+}
+
+void TFDClienti::BitBtn1Click()
+{
+    // The customer and its discounts: all or none. The discounts are written
+    // first, so that a customer the post refuses stays on the card as typed.
+    engine::Dataset *ds = dataset();
+    engine::Database &db = host().dati->database();
+    bool committing = false;
+    const bool saved = ui::runUserAction(host().ui, [&] {
+        engine::Transaction tx(db);
+        beforePost();
+        if (m_discounts)
+            m_discounts->write(text("CODICE"));
+        if (ds->isEditing())
+            ds->post();
+        committing = true;
+        tx.commit();
+    });
+    if (!saved) {
+        // A commit that failed took back the row just posted: it is read again.
+        if (committing && !ds->isEditing())
+            ui::runUserAction(host().ui, [ds] { ds->refresh(); });
+        return;
+    }
+    QDialog::done(QDialog::Accepted);
 }
 
 void TFDClienti::beforePost()
@@ -251,10 +298,14 @@ void TFDClienti::BitBtn3Click()
 {
     const QString code = text("CODICE");
     core::TDati &dati = *host().dati;
-    TFScSco00 card(host());
+    if (!m_discounts)
+        return;
+    // The list works on the discounts the card holds.
+    TFScSco00 card(host(), m_discounts->table());
     shell::TFListaTab list(host().ui, this);
     list.ListCaption = QStringLiteral("Tabella sconti e ricarichi cliente / fornitore");
-    list.Table = dati.Sco00;
+    list.Table = m_discounts->table();
+    list.KeepTableOpen = true;
     list.KeyIndexName = QStringLiteral("CODCLI");
     list.ColumnFields = {QStringLiteral("SIGF"),    QStringLiteral("FAMIGLIA"), QStringLiteral("SCONTO1"),
                          QStringLiteral("SCONTO2"), QStringLiteral("SCONTO3"),  QStringLiteral("RICARICO"),
@@ -264,7 +315,9 @@ void TFDClienti::BitBtn3Click()
                          QStringLiteral("Fino a...")};
     list.DetailForm = &card;
     list.ReportName = QStringLiteral("Sconti");
-    list.ReportWizard = host().reportWizard;
+    // The report reads the stored discounts, as it reads every table by its name.
+    if (host().reportWizard)
+        list.ReportWizard = [this, &dati](engine::Table &, const QString &name) { host().reportWizard(*dati.Sco00, name); };
     list.AskCodeOnInsert = false;
     list.Dati = &dati;
     if (host().runModal)

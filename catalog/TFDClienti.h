@@ -2,6 +2,8 @@
 
 #include "catalog/MasterCard.h"
 
+#include <memory>
+
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -14,10 +16,17 @@ namespace catalog {
 // list from their own lists (where records can be added too), the account
 // choosers fill CSP and CONTO from the chart of accounts, and the discount
 // button opens the customer's own discounts.
+//
+// The discounts changed from the card are held with it: OK stores them with
+// the customer in one transaction, and leaving the card in any other way
+// stores none of them.
+class HeldRows;
+
 class TFDClienti : public MasterCard {
     Q_OBJECT
 public:
     explicit TFDClienti(const CatalogHost &host, QWidget *parent = nullptr);
+    ~TFDClienti() override;
 
     // The kind a new row starts as ("C" from the customer list, "F" from the
     // supplier list).
@@ -35,14 +44,18 @@ public Q_SLOTS:
     void RxDBComboEdit2ButtonClick(); // agent
     void RxDBComboEdit8ButtonClick(); // price-list type
     void BitBtn3Click();
+    void BitBtn1Click() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void beforePost() override;
 
 private:
     QString text(const char *field) const;
     void copyResults(const QStringList &from, const QStringList &to, const QVariantList &values);
+
+    std::unique_ptr<HeldRows> m_discounts; // the customer's discounts, until OK
 };
 
 } // namespace catalog

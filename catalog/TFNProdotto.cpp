@@ -2,12 +2,14 @@
 #include "catalog/ArticleDrag.h"
 
 #include "catalog/CatalogHost.h"
+#include "catalog/HeldRows.h"
 #include "catalog/PriceCards.h"
 #include "core/Dati.h"
 #include "engine/Database.h"
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
 #include "engine/Field.h"
+#include "engine/MemTable.h"
 #include "engine/Table.h"
 #include "engine/TableStore.h"
 #include "platform/UserInteraction.h"
@@ -91,7 +93,15 @@ TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
     core::TDati &d = *host.dati;
     m_connections = std::make_unique<Connections>(d, host.pricing, host.assArt);
     m_categoriesSource = std::make_unique<engine::DataSource>(d.Categorie);
-    m_linksSource = std::make_unique<engine::DataSource>(d.Connessioni);
+    // A new row of the card's own rows belongs to the article.
+    const auto ofArticle = [this](HeldRows &held) {
+        held.table()->onNewRecord = [this](engine::Dataset &row) {
+            row.fieldByName(kArticleCode).setValue(articleCode());
+        };
+    };
+    m_links = std::make_unique<HeldRows>(d.database(), QStringLiteral("Conness.dbf"), kArticleCode, kArticleCode);
+    ofArticle(*m_links);
+    m_linksSource = std::make_unique<engine::DataSource>(m_links->table());
     m_supplierSource = std::make_unique<engine::DataSource>(d.Magazzino);
     m_vatSource = std::make_unique<engine::DataSource>(d.T_IVA);
 
@@ -117,13 +127,11 @@ TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
     PageControl1->addTab(longText, QStringLiteral("Descrizione approfondita"));
 
     // The optional pages, over tables of their own, each a detail of the article.
-    const auto detail = [&](std::unique_ptr<engine::Table> &table, std::unique_ptr<engine::DataSource> &source,
+    const auto detail = [&](std::unique_ptr<HeldRows> &held, std::unique_ptr<engine::DataSource> &source,
                             const char *name) {
-        table = std::make_unique<engine::Table>(d.database());
-        table->setTableName(QString::fromLatin1(name));
-        table->setIndexName(kArticleCode);
-        table->setMasterSource(dataSource(), kArticleCode);
-        source = std::make_unique<engine::DataSource>(table.get());
+        held = std::make_unique<HeldRows>(d.database(), QString::fromLatin1(name), kArticleCode, kArticleCode);
+        ofArticle(*held);
+        source = std::make_unique<engine::DataSource>(held->table());
     };
     engine::TableStore store = d.database().tables();
     m_optional = store.exists(QStringLiteral("dtecnici.dbf")) && store.exists(QStringLiteral("Prod_acc.dbf"))
@@ -191,14 +199,12 @@ TFNProdotto::TFNProdotto(const CatalogHost &host, QWidget *parent)
     resize(980, 640);
 }
 
-TFNProdotto::~TFNProdotto()
+TFNProdotto::~TFNProdotto() = default;
+
+QString TFNProdotto::articleCode() const
 {
-    for (engine::Table *t : {m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
-        if (t && t->isActive()) {
-            if (t->isEditing())
-                t->cancel();
-            t->close();
-        }
+    engine::Dataset *ds = dataset();
+    return ds && ds->isActive() ? ds->fieldByName(kArticleCode).asString().trimmed() : QString();
 }
 
 void TFNProdotto::buildArticlePage(QWidget *page)
@@ -462,9 +468,13 @@ void TFNProdotto::FormShow()
         d.Connessioni->setIndexName(kArticleCode);
         d.Connessioni->setMasterSource(dataSource(), kArticleCode);
         d.Connessioni->open();
-        for (engine::Table *t : {m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
-            if (t && !t->isActive())
-                t->open();
+        // The article's own rows as stored (none for a new article), held
+        // until OK.
+        const QString code = inserting() ? QString() : articleCode();
+        for (HeldRows *held : {m_links.get(), m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
+            if (held)
+                held->load(code);
+        m_pendingGroup.clear();
     });
     TechnicalText->clear();
     PageControl1->setCurrentIndex(0);
@@ -483,12 +493,14 @@ void TFNProdotto::FormHide()
     m_shown = false;
     core::TDati &d = *host().dati;
     ui::runUserAction(host().ui, [&] {
-        for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Categorie), static_cast<engine::Dataset *>(d.Connessioni),
-                                   static_cast<engine::Dataset *>(m_tecnici.get()),
-                                   static_cast<engine::Dataset *>(m_alternativi.get()),
-                                   static_cast<engine::Dataset *>(m_accessori.get())})
+        for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Categorie), static_cast<engine::Dataset *>(d.Connessioni)})
             if (t && t->isEditing())
                 t->cancel();
+        // Kept or left, what the card held goes with it.
+        for (HeldRows *held : {m_links.get(), m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
+            if (held)
+                held->clear();
+        m_pendingGroup.clear();
         d.Categorie->close();
         d.Categorie->clearCondition();
         m_vat->setListSource(nullptr);
@@ -542,9 +554,17 @@ void TFNProdotto::DBGrid1DblClick()
         refreshPending();
         return;
     }
+    // Held with the article's other rows until OK.
     ui::runUserAction(host().ui, [&] {
-        m_connections->AddConnection(code, supplier);
-        d.Connessioni->refresh();
+        engine::MemTable &links = *m_links->table();
+        links.append();
+        links.fieldByName(kArticleCode).setValue(code);
+        links.fieldByName(QStringLiteral("LISTINO")).setValue(supplier.list);
+        links.fieldByName(QStringLiteral("CODICEINT")).setValue(supplier.code);
+        links.fieldByName(QStringLiteral("SIGF")).setValue(supplier.sigf);
+        links.fieldByName(QStringLiteral("CODF")).setValue(supplier.codf);
+        links.fieldByName(QStringLiteral("DESCRIZION")).setValue(supplier.description);
+        links.post();
     });
 }
 
@@ -592,15 +612,8 @@ void TFNProdotto::SpeedButton1Click()
     });
     if (!made || barcode.isEmpty())
         return;
-    engine::Dataset *ds = dataset();
-    const bool browsing = !ds->isEditing();
-    ui::runUserAction(host().ui, [&] {
-        if (browsing)
-            ds->edit();
-        ds->fieldByName(QStringLiteral("BARCODE")).setValue(barcode);
-        if (browsing)
-            ds->post();
-    });
+    // Into the article as if typed: stored by OK.
+    setFieldValue(QStringLiteral("BARCODE"), barcode);
 }
 
 void TFNProdotto::DBEdit1Exit()
@@ -643,55 +656,26 @@ void TFNProdotto::btnGoClick()
             text.chop(1);
         sheet.append({colon < 0 ? QString() : line.left(colon).trimmed(), text.left(1000)});
     }
-    if (inserting()) {
-        // A new article's rows are held in its grid until OK stores it.
-        ui::runUserAction(host().ui, [&] {
-            engine::Table &rows = *m_tecnici;
-            rows.disableControls();
-            const struct Enable {
-                engine::Table &t;
-                ~Enable() { t.enableControls(); }
-            } enable{rows};
-            if (rows.isEditing())
-                rows.cancel();
-            for (rows.first(); !rows.isEmpty();)
-                rows.remove();
-            int riga = 0;
-            for (const auto &[classe, text] : std::as_const(sheet)) {
-                rows.append();
-                rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
-                rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
-                rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text);
-                rows.post();
-            }
-            rows.first();
-        });
-        return;
-    }
-    const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
-    if (code.isEmpty())
-        return;
-    engine::Database &db = host().dati->database();
+    // The sheet's rows are replaced by the lines, in the card until OK.
     ui::runUserAction(host().ui, [&] {
-        // The article's rows are replaced by the lines, all or none.
-        engine::Transaction tx(db);
-        db.exec(QStringLiteral("DELETE FROM dtecnici WHERE CODICE = ?1"), {code});
-        engine::Table rows(db);
-        rows.setTableName(QStringLiteral("dtecnici.dbf"));
-        rows.setIndexName(kArticleCode);
-        rows.open();
+        engine::MemTable &rows = *m_tecnici->table();
+        rows.disableControls();
+        const struct Enable {
+            engine::Table &t;
+            ~Enable() { t.enableControls(); }
+        } enable{rows};
+        if (rows.isEditing())
+            rows.cancel();
+        rows.emptyTable();
         int riga = 0;
         for (const auto &[classe, text] : std::as_const(sheet)) {
             rows.append();
-            rows.fieldByName(kArticleCode).setValue(code);
             rows.fieldByName(QStringLiteral("RIGA")).setValue(++riga);
             rows.fieldByName(QStringLiteral("CLASSE")).setValue(classe);
             rows.fieldByName(QStringLiteral("DESCRIZION")).setValue(text);
             rows.post();
         }
-        rows.close();
-        tx.commit();
-        m_tecnici->refresh();
+        rows.first();
     });
 }
 
@@ -700,15 +684,22 @@ void TFNProdotto::BitBtn4Click()
     // The group is closed over stored articles: a new one takes part once OK stored it.
     if (!m_alternativi || inserting())
         return;
-    const QString code = dataset()->fieldByName(kArticleCode).asString().trimmed();
+    const QString code = articleCode();
     if (code.isEmpty())
         return;
     engine::Database &db = host().dati->database();
     ui::runUserAction(host().ui, [&] {
-        if (m_alternativi->isEditing())
-            m_alternativi->post();
-        // The group: the article, its alternatives and theirs, to the end.
+        engine::MemTable &rows = *m_alternativi->table();
+        rows.checkBrowseMode();
+        // The group: the article, its alternatives as the card holds them,
+        // and theirs as stored, to the end.
         QStringList group{code};
+        const int alt = rows.fieldByName(QStringLiteral("CODICEALT")).index();
+        for (const QVariantList &row : m_alternativi->rows()) {
+            const QString other = row.value(alt).toString().trimmed();
+            if (!other.isEmpty() && !group.contains(other))
+                group << other;
+        }
         const auto alternativesOf = [&db](const QString &c) {
             QStringList out;
             engine::Statement st = db.prepare(QStringLiteral("SELECT CODICEALT FROM Prod_Alt WHERE CODICE = ?1 ORDER BY rowid"));
@@ -717,23 +708,26 @@ void TFNProdotto::BitBtn4Click()
                 out << st.textValue(0).trimmed();
             return out;
         };
-        for (const QString &alt : alternativesOf(code))
-            if (!alt.isEmpty() && !group.contains(alt))
-                group << alt;
         for (int i = 1; i < group.size(); ++i)
-            for (const QString &alt : alternativesOf(group.at(i)))
-                if (!alt.isEmpty() && !group.contains(alt))
-                    group << alt;
-        // Every member lists all the others, in the group's order; all or none.
-        engine::Transaction tx(db);
-        for (const QString &c : group) {
-            db.exec(QStringLiteral("DELETE FROM Prod_Alt WHERE CODICE = ?1"), {c});
-            for (const QString &other : group)
-                if (other != c)
-                    db.exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES (?1, ?2)"), {c, other});
-        }
-        tx.commit();
-        m_alternativi->refresh();
+            for (const QString &other : alternativesOf(group.at(i)))
+                if (!other.isEmpty() && !group.contains(other))
+                    group << other;
+        // The article lists all the others, in the group's order; the other
+        // members are written so by OK.
+        rows.disableControls();
+        const struct Enable {
+            engine::Table &t;
+            ~Enable() { t.enableControls(); }
+        } enable{rows};
+        rows.emptyTable();
+        for (const QString &other : std::as_const(group))
+            if (other != code) {
+                rows.append();
+                rows.fieldByName(QStringLiteral("CODICEALT")).setValue(other);
+                rows.post();
+            }
+        rows.first();
+        m_pendingGroup = group;
     });
 }
 
@@ -766,23 +760,33 @@ void TFNProdotto::BitBtn1Click()
             return;
         }
     }
-    // The article, its pending connections and the pages' rows: all or none.
-    // A new article's rows were held by the pages' tables: its post writes
-    // them with its code.
+    // The article, its connections, the pages' rows and the group of
+    // alternatives: all or none. The rows go first, so that an article the
+    // post refuses stays on the card as typed.
     const bool saved = ui::runUserAction(host().ui, [&] {
         engine::Transaction tx(d.database());
         beforePost();
         const QString code = ds->fieldByName(kArticleCode).asString().trimmed();
         for (const SupplierArticle &a : PendingConnections)
             m_connections->AddConnection(code, a);
+        for (HeldRows *held : {m_links.get(), m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
+            if (held)
+                held->write(code);
+        // Every other member of the group lists all the others, in the group's order.
+        if (m_pendingGroup.size() > 1)
+            for (const QString &c : std::as_const(m_pendingGroup)) {
+                if (c == code)
+                    continue;
+                d.database().exec(QStringLiteral("DELETE FROM Prod_Alt WHERE CODICE = ?1"), {c});
+                for (const QString &other : std::as_const(m_pendingGroup))
+                    if (other != c)
+                        d.database().exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES (?1, ?2)"),
+                                          {c, other});
+            }
         if (ds->isEditing())
             ds->post();
-        for (engine::Dataset *t : {static_cast<engine::Dataset *>(d.Connessioni),
-                                   static_cast<engine::Dataset *>(m_tecnici.get()),
-                                   static_cast<engine::Dataset *>(m_alternativi.get()),
-                                   static_cast<engine::Dataset *>(m_accessori.get())})
-            if (t && t->isEditing())
-                t->post();
+        if (d.Connessioni->isEditing())
+            d.Connessioni->post();
         tx.commit();
     });
     if (!saved) {
@@ -793,6 +797,7 @@ void TFNProdotto::BitBtn1Click()
         });
         return;
     }
+    m_pendingGroup.clear();
     PendingConnections.clear();
     QDialog::done(QDialog::Accepted);
 }
@@ -805,16 +810,15 @@ void TFNProdotto::BitBtn2Click()
 
 void TFNProdotto::updateArticleCommands()
 {
-    // One article per card: a new one comes from the list or a drop, and a
-    // new article is stored by OK alone, after its code is checked, so the
-    // navigator neither starts another nor stores or leaves the new one.
+    // One article per card, stored by OK alone (a new one after its code is
+    // checked) with the rows the card holds for it: on the article the
+    // navigator neither starts, moves to, stores nor deletes an article.
     using Nav = ui::DBNavigator;
     Nav::Buttons visible = Nav::AllButtons;
-    if (Navigator->dataSource() == dataSource()) {
-        visible &= ~Nav::Buttons(Nav::Insert);
-        if (inserting())
-            visible &= ~(Nav::MoveButtons | Nav::Post | Nav::Refresh);
-    }
+    if (Navigator->dataSource() == dataSource())
+        visible = Nav::Buttons(Nav::Edit) | Nav::Cancel;
+    else if (Navigator->dataSource() == m_supplierSource.get())
+        visible = Nav::MoveButtons | Nav::Refresh; // the supplier articles are only read here
     if (Navigator->visibleButtons() != visible)
         Navigator->setVisibleButtons(visible);
     if (BitBtn4)

@@ -33,6 +33,8 @@ class DBNavigator;
 
 namespace catalog {
 
+class HeldRows;
+
 // The EAN-13 check digit of a 12-digit body.
 int EanCheckDigit(const QString &body);
 // The text left-padded with "0" to a width.
@@ -44,9 +46,12 @@ QString PadZeros(const QString &text, int width);
 // description and, where their tables exist, the technical sheet and the
 // alternative and accessory articles.
 //
-// Connections and rows of the pages made while the article is new are kept
-// until OK, which saves the article and them in one transaction; "&Annulla"
-// leaves none of them.
+// The article's connections and the rows of its pages are held by the card
+// while it is open, for a new article as for a stored one: OK saves the
+// article and them in one transaction (with the group of alternatives that
+// "Check P.A." closed), and leaving the card in any other way saves none of
+// them. The navigator works on one article: it neither moves to another nor
+// stores or deletes this one past OK.
 class TFNProdotto : public MasterCard {
     Q_OBJECT
 public:
@@ -109,9 +114,13 @@ private:
     void setNavigatorTarget(engine::DataSource *source);
     // The navigator's buttons and "Check P.A." for the article's state.
     void updateArticleCommands();
+    QString articleCode() const;
 
+    // The rows held until OK (declared before the data sources over them).
+    std::unique_ptr<HeldRows> m_links, m_tecnici, m_alternativi, m_accessori;
+    // The group of alternatives that "Check P.A." closed, stored by OK.
+    QStringList m_pendingGroup;
     std::unique_ptr<engine::DataSource> m_categoriesSource, m_linksSource, m_supplierSource, m_vatSource;
-    std::unique_ptr<engine::Table> m_tecnici, m_alternativi, m_accessori;
     std::unique_ptr<engine::DataSource> m_tecniciSource, m_alternativiSource, m_accessoriSource;
     ui::DBComboBox *m_category = nullptr;
     ui::DBLookupCombo *m_vat = nullptr;

@@ -19,6 +19,10 @@ public:
     }
     void showMessage(const QString &text) override { showWarning(text); }
     bool askYesNo(const QString &) override { return false; }
+    // Nobody answers inside the transaction: the question counts as left,
+    // so the command that asked stops.
+    std::optional<bool> askYesNoCancel(const QString &) override { return std::nullopt; }
+    std::optional<bool> askYesNoOrLeave(const QString &) override { return std::nullopt; }
     bool askRetry(const QString &) override { return false; }
     std::optional<QString> askInput(const QString &, const QString &, const QString &) override
     {

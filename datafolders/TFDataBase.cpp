@@ -156,10 +156,12 @@ void TFDataBase::BitBtn1Click()
     if (e.key.isEmpty())
         return;
     if (m_host.documentModified && m_host.documentModified()) {
+        // Without anyone to ask, the question counts as left.
         const std::optional<bool> answer =
             m_host.ui ? m_host.ui->askYesNoOrLeave(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"))
-                      : std::optional<bool>(false);
-        // Left unanswered (Escape, its close button): the folder stays.
+                      : std::nullopt;
+        // Left unanswered (Escape, its close button): the folder and the
+        // document stay as they are.
         if (!answer)
             return;
         if (*answer) {

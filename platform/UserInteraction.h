@@ -23,12 +23,14 @@ public:
     // A warning that asks Yes or No (a plain message dialog, warning type); true means Yes.
     virtual bool askWarningYesNo(const QString &text) { return askYesNo(text); }
     // A question answered Yes, No or Cancel: true for Yes, false for No, no
-    // value for Cancel. Without a Cancel button of its own it asks Yes/No.
-    virtual std::optional<bool> askYesNoCancel(const QString &text) { return askYesNo(text); }
+    // value for Cancel (Escape and the box's close button too). Every
+    // implementation gives all three: a Cancel never reads as No.
+    virtual std::optional<bool> askYesNoCancel(const QString &text) = 0;
     // A question answered Yes or No that the person may also leave
     // unanswered (Escape, the box's close button): true for Yes, false for
-    // No, no value when left. Without a way of its own to leave, it asks Yes/No.
-    virtual std::optional<bool> askYesNoOrLeave(const QString &text) { return askYesNo(text); }
+    // No, no value when left. Every implementation gives all three: a
+    // question left is never taken for No, so the command that asked stops.
+    virtual std::optional<bool> askYesNoOrLeave(const QString &text) = 0;
     // A message offering to try again; true means retry, false means give up.
     virtual bool askRetry(const QString &text) = 0;
     // An input prompt; no value when the user cancels.

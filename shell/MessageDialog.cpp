@@ -113,6 +113,10 @@ int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, in
         const std::optional<bool> answer = ui.askYesNoOrLeave(text);
         return !answer ? mrCancel : *answer ? mrYes : mrNo;
     }
+    if ((buttons & mbYes) && (buttons & mbCancel)) {
+        const std::optional<bool> answer = ui.askYesNoCancel(text);
+        return !answer ? mrCancel : *answer ? mrYes : mrNo;
+    }
     if (buttons & mbYes) {
         const bool yes = type == mtWarning ? ui.askWarningYesNo(text) : ui.askYesNo(text);
         return yes ? mrYes : mrNo;

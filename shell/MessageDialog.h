@@ -47,7 +47,7 @@ bool InputQuery(QWidget *parent, const QString &caption, const QString &prompt, 
 // The answer of a user-interaction service to a message of a kind with a set
 // of buttons: OK for a message, Yes/No for a question (a warning's Yes/No as
 // such), OK/Cancel for a confirmation, Retry/Cancel for a retry offer; a
-// Yes/No that may be left gives mrCancel when it is.
+// Yes/No that may be left, and a Yes/No/Cancel, give mrCancel when left.
 int AskThrough(platform::IUserInteraction &ui, const QString &text, int type, int buttons);
 
 // The user interaction of plain dialogs, for code that has no main window

@@ -1088,6 +1088,22 @@ bool TFTarvello::askWarningYesNo(const QString &text)
     return MessageDlg(this, text, mtWarning, mbYesNo) == mrYes;
 }
 
+std::optional<bool> TFTarvello::askYesNoCancel(const QString &text)
+{
+    const int answer = AskQuestion(text, mtConfirmation, mbYesNoCancel, 0);
+    if (answer == mrYes || answer == mrNo)
+        return answer == mrYes;
+    return std::nullopt;
+}
+
+std::optional<bool> TFTarvello::askYesNoOrLeave(const QString &text)
+{
+    const int answer = AskQuestion(text, mtConfirmation, mbYesNo | mbLeave, 0);
+    if (answer == mrYes || answer == mrNo)
+        return answer == mrYes;
+    return std::nullopt;
+}
+
 bool TFTarvello::askRetry(const QString &text)
 {
     return AskQuestion(text, mtWarning, mbRetryCancel, 0) == mrRetry;

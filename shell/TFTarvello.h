@@ -144,6 +144,10 @@ public:
     bool askYesNo(const QString &text) override;
     bool askOkCancel(const QString &text) override;
     bool askWarningYesNo(const QString &text) override;
+    // Both leave the answer open (no value) for Escape and the box's close
+    // button, so the command that asked stops.
+    std::optional<bool> askYesNoCancel(const QString &text) override;
+    std::optional<bool> askYesNoOrLeave(const QString &text) override;
     bool askRetry(const QString &text) override;
     std::optional<QString> askInput(const QString &caption, const QString &prompt,
                                     const QString &defaultValue) override;

@@ -6,9 +6,11 @@
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
+#include "duedates/TDMTabelleScad.h"
 #include "engine/MemTable.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
+#include "tests/support/ModalScripts.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include "ui/DatasetGrid.h"
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -34,7 +37,8 @@ struct ImportWindowFixture : ImportFixture {
     QString workstation = dir.file("Locale");
     QString program = dir.file("Prg");
 
-    ImportWindowFixture()
+    // With realMessages the window asks through its own message boxes.
+    explicit ImportWindowFixture(bool realMessages = false)
     {
         platform::setClock(&clock);
         QDir().mkpath(workstation);
@@ -46,7 +50,7 @@ struct ImportWindowFixture : ImportFixture {
         prg.writeString("Conti", "Protocollo_Automatico", "S");
         prg.save();
         accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
-        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
+        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, realMessages ? nullptr : &ws->ui, &dialogs);
         window->show();
     }
     ~ImportWindowFixture()
@@ -468,4 +472,121 @@ TEST(FormImport, TheContoColumnNamesASubAccountTheDocumentImportCreated)
     f.window->Importazionedocumenti1->trigger();
     ASSERT_EQ(db.scalar("SELECT Descr FROM PDC WHERE CSP = '10-1-C7'").toString(), "Bianchi srl");
     EXPECT_EQ(titles("10-1-C7"), QStringList({"Bianchi srl", "Bianchi srl"})) << "the older line and the invoice's";
+}
+
+// "Cancella" on the registration of a RiBa batch and on that of a payment,
+// answered Sì on the program's own box: each goes with what it booked freed
+// in the same change, so the main program may change the batch again and
+// both are offered and booked again, once each. The payment's registration
+// is the year's last: its number comes back for the next one, and nothing
+// points at it any more.
+TEST(FormImport, DeletingABookedRegistrationFreesItsBatchAndPaymentsToBeBookedAgain)
+{
+    ImportWindowFixture f(true);
+    engine::Database &db = f.ws->db;
+    const QString batch = "20240601/1", payment = "1-2024/1";
+    auto bookBatch = [&] {
+        f.window->execDialog = [&](QDialog &d) -> int {
+            auto *w = qobject_cast<accounting::TFRibaTReg *>(&d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return 0;
+            d.show();
+            int row = -1;
+            for (int i = 0; i < w->Grid->rowCount(); ++i)
+                if (w->Grid->item(i, accounting::TFRibaTReg::ColCodice)->text() == batch)
+                    row = i;
+            EXPECT_GE(row, 0) << "the batch is offered";
+            if (row >= 0) {
+                w->Grid->selectRow(row);
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            }
+            QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+            return d.result();
+        };
+        f.window->ImportazioneRIBA1->trigger();
+    };
+    auto bookPayment = [&] {
+        f.window->execDialog = [&](QDialog &d) -> int {
+            auto *w = qobject_cast<accounting::TFPagReg *>(&d);
+            EXPECT_TRUE(w);
+            if (!w)
+                return 0;
+            d.show();
+            int row = -1;
+            for (int i = 0; i < w->payments().size(); ++i)
+                if (w->payments()[i].chiave.trimmed() == payment)
+                    row = i;
+            EXPECT_GE(row, 0) << "the payment is offered";
+            if (row >= 0) {
+                w->selectRows({row});
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            }
+            QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+            return d.result();
+        };
+        f.window->Importazionepagamenti1->trigger();
+    };
+    auto batchNumber = [&] { return db.scalar("SELECT NREG FROM RIBAT WHERE CODICEUNIC = ?1", {batch}); };
+    auto paymentNumber = [&] { return db.scalar("SELECT NREG FROM PAGRISC WHERE CHIAVE = ?1", {payment}); };
+    duedates::TDMTabelleScad store(db, [] { return QStringLiteral("2024"); });
+    duedates::Row presented;
+    presented.insert("DATAPRES", QDate(2024, 6, 5));
+
+    {
+        testsupport::ModalScripts modal;
+        bookBatch();
+        bookPayment();
+        EXPECT_TRUE(modal.seen.isEmpty()) << modal.seen.join(", ").toStdString();
+    }
+    const int batchReg = batchNumber().toInt(), paymentReg = paymentNumber().toInt();
+    ASSERT_GT(batchReg, 0);
+    ASSERT_EQ(paymentReg, batchReg + 1);
+    EXPECT_THROW(store.UpdateBatch(batch, presented), std::exception) << "a registered batch keeps what the bank read";
+
+    for (const int n : {paymentReg, batchReg}) {
+        SCOPED_TRACE(n);
+        engine::Table &regs = *f.window->dm().TRegistrazioni;
+        regs.refresh();
+        for (regs.first(); !regs.eof() && regs.fieldByName("NReg").asInteger() != n;)
+            regs.next();
+        ASSERT_FALSE(regs.eof());
+        testsupport::ModalScripts modal;
+        QString asked;
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_NE(box, nullptr) << d.metaObject()->className();
+            asked = box->text();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == "&Sì")
+                    QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
+        EXPECT_EQ(asked, QString::fromUtf8("Cancellare tutte le scritture collegate alla registrazione n° «%1»?").arg(n));
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        EXPECT_EQ(count(db, QString("SELECT COUNT(*) FROM Registrazioni WHERE NReg = %1").arg(n)), 0);
+    }
+    // Freed as an unbooked one is: no number. The payments it did not book keep theirs.
+    EXPECT_TRUE(batchNumber().isNull());
+    EXPECT_TRUE(paymentNumber().isNull());
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG = 0"), 1);
+    EXPECT_NO_THROW(store.UpdateBatch(batch, presented)) << "the main program may change the batch again";
+
+    // Booked again through the same commands: one booking each.
+    {
+        testsupport::ModalScripts modal;
+        bookBatch();
+        bookPayment();
+        EXPECT_TRUE(modal.seen.isEmpty()) << modal.seen.join(", ").toStdString();
+    }
+    const int batchAgain = batchNumber().toInt(), paymentAgain = paymentNumber().toInt();
+    EXPECT_GT(batchAgain, 0);
+    EXPECT_GT(paymentAgain, 0);
+    EXPECT_NE(batchAgain, paymentAgain);
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Descrizione = 'Pres. RIBA 20240601/1'"), 1);
+    EXPECT_EQ(count(db, QString("SELECT COUNT(*) FROM Registrazioni WHERE NReg = %1 AND Data = '2024-06-05'").arg(batchAgain)), 4);
+    EXPECT_EQ(count(db, QString("SELECT COUNT(*) FROM Registrazioni WHERE NReg = %1 AND Data = '2024-06-10'").arg(paymentAgain)), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG > 0"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM RIBAT WHERE NREG > 0"), 1);
 }

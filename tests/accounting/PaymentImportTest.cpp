@@ -205,3 +205,58 @@ TEST(PaymentImport, TheBooksTakeEachReceiptAsTheBankFileAsksIt)
                   read.trailerTotal);
     }
 }
+
+// Registration numbers start again every year, while a batch or a payment
+// keeps only the number of the registration that booked it. Deleting a
+// registration frees what it booked and nothing that a registration of
+// another year with the same number booked; a registration given another
+// number takes its bookings with it.
+TEST(PaymentImport, ADeletedRegistrationFreesWhatItBookedAndNothingElse)
+{
+    ImportFixture f;
+    seedDueDates(f.ws->db);
+    engine::Database &db = f.ws->db;
+    auto &dm = *f.ws->dm;
+    accounting::RegistrationService &service = dm.registrations();
+    // Registration 1 of 2023 booked the 2023 batch and a payment of December 2023.
+    accounting::Registration old = salesInvoice(QDate(2023, 6, 3), "90", 100, 22);
+    service.save(old, std::nullopt);
+    ASSERT_EQ(old.nReg, 1);
+    db.exec("UPDATE RIBAT SET NREG = 1 WHERE CODICEUNIC = '20230601/1'");
+    db.exec("UPDATE PAGRISC SET NREG = 1 WHERE CHIAVE = '1-2024/2'");
+
+    // Registration 1 of 2024 books the 2024 batch, registration 2 a payment.
+    QList<PI::Batch> batches = PI::LoadBatches(dm.books(), 2024);
+    ASSERT_EQ(PI::RegisterBatch(dm.books(), service, batches[0], f.conti), 1);
+    QList<PI::Payment> payments = PI::LoadPayments(dm.books(), 2024);
+    QList<PI::Payment> first = {payments[0]};
+    ASSERT_EQ(PI::RegisterPayments(dm.books(), service, first, f.conti), 2);
+    const auto number = [&db](const char *sql) { return db.scalar(QString::fromLatin1(sql)); };
+
+    // Given another number in the editor, the payment's registration keeps
+    // its booking; put back as it was, the booking goes back with it.
+    const accounting::RegistrationKey two{2, QDate(2024, 6, 10)}, five{5, QDate(2024, 6, 10)};
+    const accounting::RegistrationService::Stored before = service.stored(two);
+    accounting::Registration moved = service.load(2, QDate(2024, 6, 10));
+    moved.nReg = 5;
+    service.save(moved, two);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 5);
+    service.restore(before, five);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 2);
+    service.save(moved, two);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").toInt(), 5);
+    service.remove(five);
+    EXPECT_TRUE(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/1'").isNull());
+
+    // Only the lines of another causal gone: the registration stands, and its booking.
+    db.exec("UPDATE Registrazioni SET Causale = 9 WHERE NReg = 1 AND Data = '2024-06-03' AND NRiga = 1");
+    service.remove({1, QDate(2024, 6, 3)}, 0);
+    EXPECT_EQ(number("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").toInt(), 1);
+    service.remove({1, QDate(2024, 6, 3)});
+    EXPECT_TRUE(number("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20240601/1'").isNull());
+    // What registration 1 of 2023 booked stays booked.
+    EXPECT_EQ(number("SELECT NREG FROM RIBAT WHERE CODICEUNIC = '20230601/1'").toInt(), 1);
+    EXPECT_EQ(number("SELECT NREG FROM PAGRISC WHERE CHIAVE = '1-2024/2'").toInt(), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Data < '2024-01-01'"), 3);
+    EXPECT_EQ(PI::LoadBatches(dm.books(), 2024).size(), 2) << "offered again";
+}

@@ -366,10 +366,11 @@ TEST(TFContab, TheNewMovementsDateIsTypedAtOnceOrRefusedNamingTheField)
     EXPECT_EQ(t.d.count("MOVIMENT.DBF", "DTEM = '2026-12-15' AND CIFR = 12"), 1);
 }
 
-// A movement with neither amount nor description is refused when the
-// person confirms it: the detail form says why and stays, with what was
-// typed, and nothing is stored; given a description, it is stored. Run as
-// the program runs the detail form, modally.
+// A movement without an amount, or with a zero amount and no description,
+// is refused when the person confirms it: the detail form says why and
+// stays, with what was typed, and nothing is stored; given a description,
+// the zero movement is stored. Run as the program runs the detail form,
+// modally.
 TEST(TFContab, AnEmptyMovementIsRefusedWithAMessageAndNotStored)
 {
     Window t;
@@ -379,7 +380,7 @@ TEST(TFContab, AnEmptyMovementIsRefusedWithAMessageAndNotStored)
                                               "Scrivere l'importo o la descrizione, oppure scegliere Annulla.");
     testsupport::ModalScripts modal;
     bool stayed = false;
-    // Confirmed empty, then given up with Annulla.
+    // Confirmed empty, then given up with Annulla: the amount is what it lacks.
     modal.scripts.push_back([&](QDialog &dialog) {
         auto &f = static_cast<TFDettMov &>(dialog);
         typeInto(f.DBDateEdit1, "03/05/2024");
@@ -389,15 +390,17 @@ TEST(TFContab, AnEmptyMovementIsRefusedWithAMessageAndNotStored)
     });
     t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
     EXPECT_TRUE(stayed) << "the form stays open";
-    EXPECT_EQ(t.ui.texts(), QStringList{refused});
+    EXPECT_EQ(t.ui.texts(), QStringList{TDati::MissingAmount});
     EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 0);
     EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
 
-    // Confirmed empty, then given a description: stored once.
+    // Confirmed with a zero amount and no description, then given a
+    // description: stored once.
     t.ui.clear();
     modal.scripts.push_back([&](QDialog &dialog) {
         auto &f = static_cast<TFDettMov &>(dialog);
         typeInto(f.DBDateEdit1, "03/05/2024");
+        typeInto(f.RxDBCalcEdit1, "0");
         typeInto(f.DBEdit1, "   ");
         f.BitBtn1->click();
         stayed = f.isVisible();
@@ -408,9 +411,88 @@ TEST(TFContab, AnEmptyMovementIsRefusedWithAMessageAndNotStored)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(t.ui.texts(), QStringList{refused});
     EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 1);
-    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "SPEC = 'Benzina'"), 1);
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF", "SPEC = 'Benzina' AND CIFR = 0"), 1);
     EXPECT_EQ(modal.seen, QStringList({"FDettMov", "FDettMov"}));
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+}
+
+// "+", a date, a description and a means of payment, the amount left empty:
+// however the person keeps the movement (OK clicked, Return in a field or on
+// OK, Space on OK) it is refused on the program's own box, naming the
+// amount; the form stays with the keyboard in the amount and nothing is
+// stored, not even the new means of payment. The amount typed next keeps it.
+TEST(TFContab, AMovementWithoutAnAmountIsRefusedHoweverItIsKept)
+{
+    Window t;
+    shell::PlainDialogs boxes;
+    t.messages = &boxes;
+    t.realModal = true;
+    t.start();
+    boxes.setOwner(t.w.get());
+    struct Way {
+        const char *name;
+        std::function<void(TFDettMov &)> keep;
+    };
+    const Way ways[] = {
+        {"OK clicked", [](TFDettMov &f) { QTest::mouseClick(f.BitBtn1, Qt::LeftButton); }},
+        {"Return in the description",
+         [](TFDettMov &f) {
+             f.DBEdit1->setFocus();
+             QTest::keyClick(f.DBEdit1, Qt::Key_Return);
+         }},
+        {"Return on OK",
+         [](TFDettMov &f) {
+             f.BitBtn1->setFocus();
+             QTest::keyClick(f.BitBtn1, Qt::Key_Return);
+         }},
+        {"Space on OK",
+         [](TFDettMov &f) {
+             f.BitBtn1->setFocus();
+             QTest::keyClick(f.BitBtn1, Qt::Key_Space);
+         }},
+    };
+    int stored = 0;
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        testsupport::ModalScripts modal;
+        QString refusal;
+        bool stayed = false, keyboardInAmount = false;
+        int storedMeanwhile = -1, meansMeanwhile = -1;
+        modal.scripts.push_back([&](QDialog &dialog) {
+            auto &f = static_cast<TFDettMov &>(dialog);
+            typeInto(f.DBDateEdit1, "03/05/2024");
+            typeInto(f.DBEdit1, "Benzina");
+            typeInto(f.DBComboBox4, "Contanti");
+            way.keep(f);
+            stayed = f.isVisible() && f.result() != QDialog::Accepted;
+            storedMeanwhile = t.d.count("MOVIMENT.DBF");
+            meansMeanwhile = t.d.count("MEZZI.DBF");
+            keyboardInAmount = QTest::qWaitFor([&] { return QApplication::focusWidget() == f.RxDBCalcEdit1; });
+            QTest::keyClicks(QApplication::focusWidget(), "12,50");
+            QTest::mouseClick(f.BitBtn1, Qt::LeftButton);
+        });
+        modal.scripts.push_back([&](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_NE(box, nullptr) << d.metaObject()->className();
+            refusal = box->text();
+            [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(box);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+        EXPECT_EQ(refusal, TDati::MissingAmount);
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8("«Importo»")));
+        EXPECT_TRUE(stayed) << "the form stays open";
+        EXPECT_EQ(storedMeanwhile, stored) << "nothing stored on the refusal";
+        EXPECT_EQ(meansMeanwhile, stored ? 1 : 0) << "no means of payment added on the refusal";
+        EXPECT_TRUE(keyboardInAmount);
+        EXPECT_EQ(modal.seen, QStringList({"FDettMov", "MessageDlg"}));
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        ++stored;
+        EXPECT_EQ(t.d.count("MOVIMENT.DBF"), stored);
+        EXPECT_EQ(t.d.count("MOVIMENT.DBF", "CIFR IS NULL"), 0);
+        EXPECT_EQ(t.d.count("MOVIMENT.DBF", "CIFR = 12.5 AND SPEC = 'Benzina' AND MEZZ = 'Contanti'"), stored);
+        EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
+    }
 }
 
 TEST(TFContab, InstalmentsFormMarksPaidInstalments)

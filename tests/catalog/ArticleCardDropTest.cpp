@@ -58,7 +58,7 @@ TEST_F(ArticleCardDrop, ASupplierArticleDroppedOnANewArticleFillsItAndOnTheConne
               QStringLiteral("BTIN4316>ELN/BTI-N4316"));
 }
 
-TEST_F(ArticleCardDrop, ADropOnTheConnectionsOfAStoredArticleConnectsItAtOnce)
+TEST_F(ArticleCardDrop, ADropOnTheConnectionsOfAStoredArticleIsShownAtOnceAndStoredByOk)
 {
     startCatalog();
     drivers.push_back([this](QDialog &list) {
@@ -73,7 +73,8 @@ TEST_F(ArticleCardDrop, ADropOnTheConnectionsOfAStoredArticleConnectsItAtOnce)
             answers.yesNoAnswers.push_back(true);
             EXPECT_TRUE(cattest::dropArticle(card.DBGrid2->viewport(), QStringLiteral("TFNProdotto.DBGrid1")));
             EXPECT_EQ(card.DBGrid2->model()->rowCount(), 1);
-            click(card, "BitBtn2");
+            EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM Conness")).toInt(), 0) << "stored with the article";
+            click(card, "BitBtn1");
         });
         click(list, "BitBtn4");
         click(list, "BitBtn2");

@@ -170,7 +170,8 @@ TEST_F(CustomerCard, TheDiscountTableShowsOnlyTheCustomersRowsAndANewRowTakesIts
                 click(discounts, "BitBtn2");
             });
             click(card, "BitBtn3");
-            click(card, "BitBtn2");
+            // The discounts are stored with the customer, by OK.
+            click(card, "BitBtn1");
         });
         click(list, "BitBtn4");
         click(list, "BitBtn2");

@@ -10,6 +10,7 @@
 #include "reports/TFPreview.h"
 #include "shell/MessageDialog.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/SwitchedInteraction.h"
 
 #include <QMessageBox>
 #include <QRadioButton>
@@ -176,23 +177,7 @@ TEST_F(TFRNotaMaterialeTest, AQuantityOfZeroKeepsTheLinesOwnPriceForTheNextQuant
     EXPECT_NEAR(tmp().Documento->fieldByName(QStringLiteral("QTA")).asFloat(), 10, 1e-9);
 }
 
-// The window's messages: scripted while the document is made, then the
-// program's real message boxes, answered as a person answers them.
-class SwitchedInteraction : public platform::IUserInteraction {
-public:
-    platform::IUserInteraction *to = nullptr;
-    void showWarning(const QString &text) override { to->showWarning(text); }
-    void showMessage(const QString &text) override { to->showMessage(text); }
-    bool askYesNo(const QString &text) override { return to->askYesNo(text); }
-    bool askOkCancel(const QString &text) override { return to->askOkCancel(text); }
-    bool askWarningYesNo(const QString &text) override { return to->askWarningYesNo(text); }
-    std::optional<bool> askYesNoCancel(const QString &text) override { return to->askYesNoCancel(text); }
-    bool askRetry(const QString &text) override { return to->askRetry(text); }
-    std::optional<QString> askInput(const QString &caption, const QString &prompt, const QString &value) override
-    {
-        return to->askInput(caption, prompt, value);
-    }
-};
+using testsupport::SwitchedInteraction;
 
 class TFRNotaMaterialeMessagesTest : public TFRNotaMaterialeTest {
 protected:
