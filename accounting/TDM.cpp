@@ -73,6 +73,8 @@ TDM::TDM(engine::Database &db, platform::IUserInteraction *ui, platform::IProgre
     TCausali = m_components.makeTable("TCausali", "Causale.db", "CAUSALE");
     // A template line added anywhere belongs to the causal shown above it.
     TCausali->setMasterSource(DSTutteCausali, QStringLiteral("Causale"));
+    // A causal's template lines are kept or left with the causal.
+    TCausali->setHoldRowsWhileMasterEdits(true);
     DSCausali = m_components.makeDataSource("DSCausali", TCausali);
     defineMemTables();
     DSUnaReg = m_components.makeDataSource("DSUnaReg", TUnaReg);

@@ -163,6 +163,20 @@ void TFCausali::showEvent(QShowEvent *event)
     for (engine::Table *t : {m_dm.TTutteCausali, m_dm.TCausali})
         if (!t->isActive())
             t->open();
+    // A template line changed here waits for its causal: OK keeps both,
+    // leaving the window drops both.
+    m_dm.TCausali->setMasterEditedForRows(true);
+}
+
+TFCausali::~TFCausali()
+{
+    m_dm.TCausali->setMasterEditedForRows(false);
+}
+
+void TFCausali::hideEvent(QHideEvent *event)
+{
+    m_dm.TCausali->setMasterEditedForRows(false);
+    QDialog::hideEvent(event);
 }
 
 void TFCausali::PickSide(bool dare)
@@ -199,7 +213,8 @@ void TFCausali::PickSide(bool dare)
 
 void TFCausali::postPending()
 {
-    for (engine::Table *t : {m_dm.TTutteCausali, m_dm.TCausali}) {
+    // The template line first: it is written with its causal's post.
+    for (engine::Table *t : {m_dm.TCausali, m_dm.TTutteCausali}) {
         if (!t->isEditing())
             continue;
         try {

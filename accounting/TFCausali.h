@@ -28,6 +28,7 @@ class TFCausali : public QDialog {
     Q_OBJECT
 public:
     TFCausali(TDM &dm, platform::IUserInteraction *ui, QWidget *parent = nullptr);
+    ~TFCausali() override;
 
     // Opens the chart in pick mode with a text; the chosen key.
     std::function<std::optional<QString>(const QString &)> pickAccount;
@@ -49,6 +50,7 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void reject() override;
 
 private:

@@ -32,6 +32,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace documents {
 
 using namespace formedit;
@@ -391,6 +393,7 @@ void TFTDoc::FormShow()
     m_oldCausal = text(QStringLiteral("COD_CAUS"));
     m_oldJob = text(QStringLiteral("CCOMMESSA"));
     m_oldCsp = m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI")));
+    m_shownCsp = session.ControPartita();
     m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
     if (const engine::Field *date = m_header.findField(QStringLiteral("DATA_T")))
         m_transportDate = date->value();
@@ -570,6 +573,7 @@ void TFTDoc::FineClick()
         m_stampTime = true;
         return;
     }
+    storeTypeCausal();
     core::DocumentSession &session = m_host.session();
     session.SetNrInt(int(m_header.fieldByName(QStringLiteral("NUMERO")).asFloat()));
     session.SetCliDoc(text(QStringLiteral("CODCLI")));
@@ -590,13 +594,39 @@ void TFTDoc::AnnullaClick()
 void TFTDoc::reject()
 {
     if (!m_closing) {
+        // Leaving keeps nothing: the header goes back to what is stored, the
+        // session's counter-account to what it was, and the changes the
+        // closing steps carry into the lines were not kept, so they are not
+        // offered (the row shown now may be another document's).
         m_closing = true;
         m_stampTime = false;
+        m_typeCausal.reset();
         if (m_header.isEditing())
             ui::runUserAction(m_host.ui(), [this] { m_header.cancel(); });
-        closingSteps();
+        m_host.session().SetControPartita(m_shownCsp);
     }
     QDialog::reject();
+}
+
+void TFTDoc::storeTypeCausal()
+{
+    if (!m_typeCausal)
+        return;
+    const QString code = *std::exchange(m_typeCausal, std::nullopt);
+    engine::Table &doc = *m_host.dati().Doc00;
+    ui::runUserAction(m_host.ui(), [&] {
+        const bool wasOpen = doc.isActive();
+        if (!wasOpen)
+            doc.open();
+        doc.setIndexName(QStringLiteral("DOC"));
+        if (doc.findKey({m_host.session().TipoDoc()})) {
+            doc.edit();
+            doc.fieldByName(QStringLiteral("CAUSALE")).setValue(code);
+            doc.post();
+        }
+        if (!wasOpen)
+            doc.close();
+    });
 }
 
 void TFTDoc::closingSteps()
@@ -832,20 +862,8 @@ void TFTDoc::CausaleLookup()
     if (type && type->value(QStringLiteral("CAUSALE")).toString().trimmed() != code.trimmed()
         && m_host.ui()->askYesNo(QStringLiteral("Vuoi cambiare la causale associata al tipo documento\r")
                                  + session.DescDoc() + QStringLiteral(" ?"))) {
-        engine::Table &doc = *m_host.dati().Doc00;
-        ui::runUserAction(m_host.ui(), [&] {
-            const bool wasOpen = doc.isActive();
-            if (!wasOpen)
-                doc.open();
-            doc.setIndexName(QStringLiteral("DOC"));
-            if (doc.findKey({session.TipoDoc()})) {
-                doc.edit();
-                doc.fieldByName(QStringLiteral("CAUSALE")).setValue(code);
-                doc.post();
-            }
-            if (!wasOpen)
-                doc.close();
-        });
+        // Written with the header by "&Fine"; "&Annulla" leaves the type as it is.
+        m_typeCausal = code;
     }
     Edit(QStringLiteral("COD_CAUS"))->setFocus();
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -114,6 +115,11 @@ private:
     std::unique_ptr<engine::DataSource> m_vatSource; // the VAT codes
     QHash<QString, ui::DBEdit *> m_edits;
     QString m_oldCausal, m_oldJob, m_oldCsp;
+    QString m_shownCsp; // the session's counter-account when the form was shown
+    // The warehouse causal the person chose for the document type, written
+    // with the header by "&Fine".
+    std::optional<QString> m_typeCausal;
+    void storeTypeCausal();
     QString m_customerFilter;
     QString m_customerTaken; // the code whose customer the header holds
     bool m_shown = false;

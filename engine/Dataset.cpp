@@ -775,6 +775,7 @@ void Dataset::startNew(bool append)
     if (isReadOnly())
         throw EngineError(QStringLiteral("%1 è di sola lettura.").arg(objectName()));
     checkBrowseMode();
+    aboutToChange();
     if (beforeInsert)
         beforeInsert(*this);
     if (beforeScroll)
@@ -828,6 +829,11 @@ void Dataset::edit()
     }
     if (isReadOnly())
         throw EngineError(QStringLiteral("%1 è di sola lettura.").arg(objectName()));
+    aboutToChange();
+    if (!currentRecord()) {
+        insert();
+        return;
+    }
     if (beforeEdit)
         beforeEdit(*this);
     // Read the row again so that the edit starts from what is stored now,
@@ -842,6 +848,7 @@ void Dataset::edit()
     }
     m_edit = *currentRecord();
     m_modified = false;
+    ++m_editSerial;
     setState(State::Edit);
     emitRecordChanged(-1);
     if (afterEdit)
@@ -952,6 +959,9 @@ void Dataset::remove()
         throw EngineError(QStringLiteral("%1 è di sola lettura.").arg(objectName()));
     if (m_state == State::Edit)
         cancel();
+    aboutToChange();
+    if (!currentRecord())
+        throw EngineError(QStringLiteral("Operazione non ammessa su un archivio vuoto."));
     if (beforeDelete)
         beforeDelete(*this);
     if (beforeScroll)

@@ -115,6 +115,9 @@ public:
     // Counts the records started by append() or insert(): a record being
     // inserted is the same one while this stays the same.
     quint64 insertSerial() const { return m_insertSerial; }
+    // Counts the edits started by edit(): a record being edited is in the
+    // same edit while this stays the same.
+    quint64 editSerial() const { return m_editSerial; }
 
     // Moves to the first record from the start whose fields equal the values.
     bool locate(const QString &keyFields, const QVariantList &values, int options = 0);
@@ -253,6 +256,16 @@ protected:
     // on it, its required fields, the store's insert. The dataset is in
     // browse state and stays so, on the record where it stands.
     qint64 writeHeldRecord(Record record);
+    // Called before a record is started, put in edit or deleted (after a
+    // pending edit was posted), before the handlers of the change run.
+    virtual void aboutToChange() {}
+    // Counts the record being edited as changed by the person (a change kept
+    // aside elsewhere that its post writes).
+    void markModified()
+    {
+        if (m_state == State::Edit || m_state == State::Insert)
+            m_modified = true;
+    }
 
     // For subclasses that define their data fields.
     Field &addDataField(const FieldDef &def);
@@ -333,6 +346,7 @@ private:
     bool m_modified = false;
     bool m_appending = false;
     quint64 m_insertSerial = 0;
+    quint64 m_editSerial = 0;
     bool m_filtered = false;
     bool m_readOnly = false;
     bool m_autoCalcFields = true;

@@ -195,7 +195,9 @@ void Table::closeStore()
 {
     if (m_holding) {
         m_holding = false;
+        m_holdingEdit = false;
         m_held.clear();
+        m_heldStored.clear();
         if (Table *t = masterTable())
             t->m_holders.removeAll(this);
     }
@@ -525,6 +527,8 @@ qint64 Table::storeInsert(const Record &record)
             row.rowid = ++m_lastHeldId;
             row.readStamp = -1;
             m_held.push_back(std::move(row));
+            if (m_holdingEdit)
+                masterTable()->markModified();
             return m_lastHeldId;
         }
         stopHolding(); // the master's new record is gone: the row goes by its own key
@@ -592,8 +596,31 @@ void Table::storeUpdate(const Record &before, const Record &after)
         row.rowid = before.rowid;
         row.readStamp = -1;
         m_held[size_t(at)] = std::move(row);
+        if (m_holdingEdit && holdingStillValid())
+            masterTable()->markModified();
         return;
     }
+    // The rows held for this edit are written with it, or none of them.
+    QList<Table *> holders;
+    for (const QPointer<Table> &d : std::as_const(m_holders))
+        if (d && d->m_holding && d->m_holdingEdit && d->m_holdingFor == editSerial() && d->isActive())
+            holders << d.data();
+    for (Table *d : std::as_const(holders))
+        if (d->isEditing())
+            d->checkBrowseMode();
+    if (holders.isEmpty()) {
+        updateRow(before, after);
+        return;
+    }
+    Transaction tx(m_db);
+    updateRow(before, after);
+    for (Table *d : std::as_const(holders))
+        d->writeHeldEdits(*this, before.rowid);
+    tx.commit();
+}
+
+void Table::updateRow(const Record &before, const Record &after)
+{
     // Only the fields this edit changed are written, so two workstations that
     // change different fields of one row do not undo each other's work.
     QList<int> changed;
@@ -644,6 +671,8 @@ void Table::storeDelete(const Record &record)
         const int at = heldIndex(record.rowid);
         if (at >= 0)
             m_held.erase(m_held.begin() + at);
+        if (m_holdingEdit && holdingStillValid())
+            masterTable()->markModified();
         return;
     }
     // The field list spares the writer a look-up of the stored columns, which a
@@ -857,8 +886,14 @@ void Table::masterChanged()
     if (Table *t = masterTable(); t && t->isActive() && t->state() == State::Insert) {
         // A new record: its rows are held until it is stored, whatever is
         // typed in its key meanwhile.
-        if (!m_holding || m_holdingFor != t->insertSerial())
+        if (!m_holding || m_holdingEdit || m_holdingFor != t->insertSerial())
             startHolding(*t);
+        return;
+    }
+    if (Table *t = masterTable(); m_holdInEdit && isActive() && t && t->isActive() && t->state() == State::Edit) {
+        // A record in edit: its rows wait for it the same way.
+        if (!m_holding || !m_holdingEdit || m_holdingFor != t->editSerial())
+            startHoldingEdit(*t);
         return;
     }
     if (m_holding)
@@ -899,7 +934,11 @@ Table *Table::masterTable() const
 bool Table::holdingStillValid() const
 {
     const Table *t = masterTable();
-    return t && t->isActive() && t->state() == State::Insert && t->insertSerial() == m_holdingFor;
+    if (!t || !t->isActive())
+        return false;
+    if (m_holdingEdit)
+        return t->state() == State::Edit && t->editSerial() == m_holdingFor;
+    return t->state() == State::Insert && t->insertSerial() == m_holdingFor;
 }
 
 void Table::startHolding(Table &master)
@@ -910,12 +949,54 @@ void Table::startHolding(Table &master)
     if (isActive())
         checkBrowseMode();
     m_holding = true;
+    m_holdingEdit = false;
     m_holdingFor = master.insertSerial();
     m_held.clear();
+    m_heldStored.clear();
     if (!master.m_holders.contains(this))
         master.m_holders.append(this);
     if (isActive())
         reopenRows();
+}
+
+void Table::startHoldingEdit(Table &master)
+{
+    if (m_holding)
+        stopHolding();
+    checkBrowseMode();
+    // The rows shown are those stored under the record as it was before its
+    // edit: they are read aside, and the current one stays current.
+    const Record *current = currentRecord();
+    const std::optional<qint64> currentRowid = current ? std::optional<qint64>(current->rowid) : std::nullopt;
+    const Where base = baseWhere();
+    const int n = count(base);
+    std::vector<Record> rows = n > 0 ? select(base, true, n) : std::vector<Record>();
+    m_heldStored.clear();
+    for (Record &row : rows) {
+        row.readStamp = -1;
+        m_heldStored.emplace(row.rowid, row);
+        m_lastHeldId = std::max(m_lastHeldId, row.rowid);
+    }
+    m_held = std::move(rows);
+    m_holding = true;
+    m_holdingEdit = true;
+    m_holdingFor = master.editSerial();
+    if (!master.m_holders.contains(this))
+        master.m_holders.append(this);
+    reopenRows();
+    if (currentRowid && heldIndex(*currentRowid) >= 0)
+        positionOn(*currentRowid);
+}
+
+void Table::aboutToChange()
+{
+    // A row of a record shown in browse state is changed within the
+    // record's edit (see setMasterEditedForRows()).
+    if (!m_holdInEdit || !m_editMasterForRows || m_holding)
+        return;
+    Table *t = masterTable();
+    if (t && t->isActive() && t->state() == State::Browse && !t->isEmpty() && !t->isReadOnly())
+        t->edit();
 }
 
 void Table::stopHolding()
@@ -924,7 +1005,9 @@ void Table::stopHolding()
     if (isActive() && isEditing())
         cancel();
     m_holding = false;
+    m_holdingEdit = false;
     m_held.clear();
+    m_heldStored.clear();
     if (Table *t = masterTable())
         t->m_holders.removeAll(this);
 }
@@ -950,9 +1033,8 @@ Record Table::heldView(const Record &row) const
     return out;
 }
 
-void Table::writeHeldRows(const Table &master, qint64 masterRowid)
+QVariantList Table::storedMasterKey(const Table &master, qint64 masterRowid)
 {
-    // The master's key as it was stored.
     QStringList cols;
     for (const QString &f : std::as_const(m_masterFields))
         cols << Database::quoteId(master.fieldByName(f).name());
@@ -964,6 +1046,59 @@ void Table::writeHeldRows(const Table &master, qint64 masterRowid)
     QVariantList key;
     for (int i = 0; i < m_masterFields.size(); ++i)
         key << WriteRules::fromStorage(master.fieldByName(m_masterFields[i]).def(), st.value(i));
+    return key;
+}
+
+void Table::writeHeldEdits(const Table &master, qint64 masterRowid)
+{
+    const QVariantList key = storedMasterKey(master, masterRowid);
+    QSet<qint64> kept;
+    for (const Record &held : m_held)
+        kept.insert(held.rowid);
+    m_holding = false;
+    try {
+        if (m_allFields.size() != dataFieldCount()) {
+            m_allFields.clear();
+            for (int i = 0; i < dataFieldCount(); ++i)
+                m_allFields << i;
+        }
+        for (const auto &[rowid, stored] : m_heldStored)
+            if (!kept.contains(rowid))
+                writerFor(m_allFields).remove(rowid);
+        for (const Record &held : m_held) {
+            Record row = held;
+            for (size_t i = 0; i < m_key.size() && i < size_t(key.size()); ++i)
+                row.values[size_t(m_key[i].field)] =
+                    isNullValue(key[int(i)]) ? QVariant() : field(m_key[i].field).normalized(key[int(i)]);
+            const auto stored = m_heldStored.find(held.rowid);
+            if (stored == m_heldStored.end()) {
+                writeHeldRecord(std::move(row));
+                continue;
+            }
+            QList<int> changed;
+            for (int i = 0; i < dataFieldCount(); ++i)
+                if (valueChanged(stored->second.values[size_t(i)], row.values[size_t(i)]))
+                    changed << i;
+            if (changed.isEmpty())
+                continue;
+            RowWriter &w = writerFor(changed);
+            for (int k = 0; k < changed.size(); ++k)
+                w.set(k, row.values[size_t(changed[k])]);
+            if (!w.update(held.rowid))
+                throw EngineError(QStringLiteral("Il record è stato cancellato da un altro utente."),
+                                  EngineError::Kind::NotFound);
+        }
+    } catch (...) {
+        m_holding = true;
+        throw;
+    }
+    m_holding = true;
+}
+
+void Table::writeHeldRows(const Table &master, qint64 masterRowid)
+{
+    // The master's key as it was stored.
+    const QVariantList key = storedMasterKey(master, masterRowid);
     m_holding = false;
     try {
         for (const Record &held : m_held) {

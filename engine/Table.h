@@ -59,6 +59,20 @@ public:
     // record belong to it whatever was typed first, and nothing of it is left
     // when it is not stored.
     void setMasterSource(DataSource *master, const QString &masterFields);
+    // With `hold` set, the rows are also held while the master (a table)
+    // edits its record: the rows stored under the record are read aside when
+    // the edit starts, and what is added, changed or removed in them is
+    // written with the master's post, in one transaction and under the key
+    // the record is stored with, or dropped with the master's cancel. So a
+    // card's rows are kept or left with the card. A row added runs
+    // beforePost when it is written, as a row held for a new record does; a
+    // row changed writes only the fields changed, as an edit does.
+    void setHoldRowsWhileMasterEdits(bool hold) { m_holdInEdit = hold; }
+    // With `edit` set (and rows held while the master edits), a row started,
+    // edited or deleted here while the master's record is shown in browse
+    // state puts that record in edit first: a window that keeps or leaves a
+    // card as a whole sets it while it is shown.
+    void setMasterEditedForRows(bool edit) { m_editMasterForRows = edit; }
     DataSource *masterSource() const { return m_master; }
 
     // A condition in SQLite's dialect on the stored fields, with bound values,
@@ -93,6 +107,7 @@ protected:
     void closeStore() override;
     std::vector<std::pair<int, QVariant>> newRecordValues() const override;
     bool holdsRows() const override { return m_holding; }
+    void aboutToChange() override;
     // Ends the read that openStore() starts for the first page (when a
     // subclass's opening fails before that page is read).
     void endOpenRead() { m_openRead.reset(); }
@@ -124,11 +139,19 @@ private:
     Table *masterTable() const;
     bool holdingStillValid() const;
     void startHolding(Table &master);
+    void startHoldingEdit(Table &master);
     void stopHolding();
     int heldIndex(qint64 rowid) const;
     Record heldView(const Record &row) const;
     // Writes the held rows with the key of the master's row just inserted.
     void writeHeldRows(const Table &master, qint64 masterRowid);
+    // Writes what was changed in the rows held for the master's edit, the
+    // master's row just updated: removed rows deleted, the others under the
+    // master's stored key.
+    void writeHeldEdits(const Table &master, qint64 masterRowid);
+    // The master's key as stored in its row.
+    QVariantList storedMasterKey(const Table &master, qint64 masterRowid);
+    void updateRow(const Record &before, const Record &after);
     // Refuses a row whose fields linked to the master are empty.
     void requireMasterKey(const Record &record) const;
     qint64 insertRow(const Record &record);
@@ -156,10 +179,14 @@ private:
     DataSource *m_master = nullptr;
     QStringList m_masterFields;
     bool m_holding = false;
-    quint64 m_holdingFor = 0; // the master's insert serial
+    quint64 m_holdingFor = 0; // the master's insert serial (edit serial while m_holdingEdit)
+    bool m_holdInEdit = false;
+    bool m_editMasterForRows = false;
+    bool m_holdingEdit = false; // the rows are held for the master's edit, not its insert
+    std::map<qint64, Record> m_heldStored; // the rows as stored when the master's edit began
     std::vector<Record> m_held;
     qint64 m_lastHeldId = 0;
-    // Details holding rows for this table's record being inserted.
+    // Details holding rows for this table's record being inserted or edited.
     QList<QPointer<Table>> m_holders;
     // Writers by the data fields they write, kept while open.
     std::map<QList<int>, std::unique_ptr<RowWriter>> m_writers;

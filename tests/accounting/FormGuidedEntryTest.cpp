@@ -306,7 +306,7 @@ TEST(FormGuidedEntry, TemplatesAreKeptWithTheirAccounts)
         c->PickSide(true);
         EXPECT_EQ(detail.fieldByName("Dare").asString(), "50-1");
         EXPECT_TRUE(detail.fieldByName("Avere").isNull()) << "one side only";
-        d.close();
+        QTest::mouseClick(c->BOk, Qt::LeftButton);
         return d.result();
     };
     menu->trigger();
@@ -348,7 +348,7 @@ TEST(FormGuidedEntry, AThreeLineTemplateIsMadeInTheWindowAndUsed)
             detail.post();
         }
         EXPECT_EQ(detail.recordCount(), 3) << "each line stays with its causal";
-        d.close();
+        QTest::mouseClick(c->BOk, Qt::LeftButton);
         return d.result();
     };
     f.window->Causalicontabili1->trigger();

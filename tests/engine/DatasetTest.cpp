@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include <utility>
+
 using namespace enginetest;
 
 namespace {
@@ -275,6 +277,96 @@ TEST(Table, AFailedWriteOfHeldRowsStoresNeitherTheRecordNorItsRows)
     fail = false;
     lists.post();
     EXPECT_EQ(storedL9(f.db), (QStringList{"L9/M", "L9/R1", "L9/R2"}));
+}
+
+// Rows held for a master's edit: what is added, changed and removed in them
+// is written with the master's post, under the key it is stored with, in one
+// transaction; the master's cancel, or a failed post, writes nothing.
+TEST(Table, RowsOfAMasterRecordInEditWaitForItsPost)
+{
+    struct Case {
+        const char *name;
+        bool rowsFirst; // a row changed while the record is shown puts it in edit
+        bool failFirst; // the record's first post fails
+        bool store;
+    };
+    const Case cases[] = {
+        {"cancelled", false, false, false},
+        {"rows first, cancelled", true, false, false},
+        {"stored", false, false, true},
+        {"rows first, stored", true, false, true},
+        {"failed, then stored", false, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DataFolder f;
+        f.db.exec("INSERT INTO mag00 (LISTINO, CODICE, PREZZO) VALUES ('01', 'A', 1), ('01', 'B', 2), "
+                  "('01', 'C', 3), ('02', 'Z', 9)");
+        const auto stored = [&] {
+            QStringList out;
+            Statement st = f.db.prepare("SELECT LISTINO, CODICE, PREZZO FROM mag00 ORDER BY LISTINO, CODICE");
+            while (st.next())
+                out << st.value(0).toString().trimmed() + "/" + st.value(1).toString().trimmed() + "/"
+                           + QString::number(st.value(2).toDouble());
+            return out;
+        };
+        const QStringList before = stored();
+        Table lists(f.db);
+        lists.setTableName("Listini.DBF");
+        lists.open();
+        DataSource src(&lists);
+        Table rows(f.db);
+        rows.setTableName("mag00.dbf");
+        rows.setIndexName("CODICE");
+        rows.setMasterSource(&src, "LISTINO");
+        rows.setHoldRowsWhileMasterEdits(true);
+        rows.setMasterEditedForRows(c.rowsFirst);
+        rows.open();
+        bool fail = c.failFirst;
+        lists.beforePost = [&](Dataset &) {
+            if (std::exchange(fail, false))
+                throw EngineError("Disco pieno.");
+        };
+        ASSERT_EQ(lists.fieldByName("LISTINO").asString(), "01");
+        ASSERT_EQ(rows.recordCount(), 3);
+        if (!c.rowsFirst) {
+            lists.edit();
+            lists.fieldByName("LISTINO").setValue("09");
+        }
+        // B removed, C changed, D added.
+        ASSERT_TRUE(rows.locate("CODICE", {"B"}));
+        rows.remove();
+        EXPECT_EQ(lists.state(), Dataset::State::Edit);
+        EXPECT_TRUE(rows.isHoldingRows());
+        ASSERT_TRUE(rows.locate("CODICE", {"C"}));
+        rows.edit();
+        rows.fieldByName("PREZZO").setValue(30.0);
+        rows.post();
+        rows.append();
+        rows.fieldByName("CODICE").setValue("D");
+        rows.post();
+        EXPECT_EQ(rows.recordCount(), 3);
+        EXPECT_EQ(stored(), before) << "nothing is written yet";
+        if (c.rowsFirst)
+            lists.fieldByName("LISTINO").setValue("09");
+        if (!c.store) {
+            lists.cancel();
+            EXPECT_FALSE(rows.isHoldingRows());
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(rows.recordCount(), 3) << "the record's rows as stored";
+            continue;
+        }
+        if (c.failFirst) {
+            EXPECT_THROW(lists.post(), EngineError);
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(lists.state(), Dataset::State::Edit);
+            EXPECT_EQ(rows.recordCount(), 3) << "nothing typed is lost";
+        }
+        lists.post();
+        EXPECT_FALSE(rows.isHoldingRows());
+        EXPECT_EQ(stored(), (QStringList{"02/Z/9", "09/A/1", "09/C/30", "09/D/0"}));
+        EXPECT_EQ(rows.recordCount(), 3);
+    }
 }
 
 // No detail row is written without its master's key: not a new one on a

@@ -1,0 +1,84 @@
+// The work-site card left while a site is being changed or made ("Annulla
+// (F6)", Escape, the close box) leaves every stored table as it was;
+// "Conferma" stores the change.
+
+#include "WorkSitesFixture.h"
+
+#include "tests/support/DatabaseDump.h"
+#include "ui/DBEdit.h"
+#include "worksites/TWNewCantieri.h"
+#include "worksites/WorkSiteCommand.h"
+
+#include <QPushButton>
+
+namespace {
+
+class SiteLeaveTest : public WorkSitesFixture {
+protected:
+    void SetUp() override
+    {
+        WorkSitesFixture::SetUp();
+        startWithReportTypes();
+        command = new worksites::WorkSiteCommand(*window, *commands);
+        command->shippedFolder = QStringLiteral(WORKSITES_TEMPLATES);
+        command->runModal = [this](QDialog &d) { return runDialog(d); };
+    }
+    worksites::WorkSiteCommand *command = nullptr;
+};
+
+enum class SiteLeaveBy { Annulla, Escape, CloseBox, Conferma };
+
+TEST_F(SiteLeaveTest, LeavingTheSiteCardStoresNothingAndConfermaStoresTheChange)
+{
+    addSite(1, QStringLiteral("GLICINE"), QStringLiteral("C0001"));
+    struct Case {
+        bool newSite;
+        SiteLeaveBy how;
+        const char *name;
+    };
+    const Case cases[] = {
+        {false, SiteLeaveBy::Annulla, "Varia, Annulla"},   {false, SiteLeaveBy::Escape, "Varia, Escape"},
+        {false, SiteLeaveBy::CloseBox, "Varia, close box"}, {true, SiteLeaveBy::Annulla, "Inserisci, Annulla"},
+        {true, SiteLeaveBy::Escape, "Inserisci, Escape"},   {true, SiteLeaveBy::CloseBox, "Inserisci, close box"},
+        {false, SiteLeaveBy::Conferma, "Varia, Conferma"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::DatabaseDump before = testsupport::dumpDatabase(prg + QStringLiteral("/Doc"));
+        drivers.push_back([&](QDialog &d) {
+            auto &w = static_cast<worksites::TWNewCantieri &>(d);
+            QApplication::setActiveWindow(&w);
+            QTest::mouseClick(c.newSite ? w.BInserisci : w.BVaria, Qt::LeftButton);
+            if (c.newSite)
+                type(w.EdCodice, QStringLiteral("rovere"));
+            type(w.EdDescrizione, QStringLiteral("impianto nuovo"));
+            switch (c.how) {
+            case SiteLeaveBy::Annulla:
+                QTest::mouseClick(w.BAnnulla, Qt::LeftButton);
+                QTest::mouseClick(w.BUscita, Qt::LeftButton);
+                break;
+            case SiteLeaveBy::Escape:
+                QTest::keyClick(&w, Qt::Key_Escape);
+                break;
+            case SiteLeaveBy::CloseBox:
+                w.close();
+                break;
+            case SiteLeaveBy::Conferma:
+                QTest::mouseClick(w.BConferma, Qt::LeftButton);
+                QTest::mouseClick(w.BUscita, Qt::LeftButton);
+                break;
+            }
+            EXPECT_FALSE(w.isVisible());
+        });
+        trigger("GestioneCANTIERI1");
+        if (c.how == SiteLeaveBy::Conferma) {
+            EXPECT_EQ(scalar(QStringLiteral("SELECT DCOMMESSA FROM Cantieri WHERE NUMERO = 1")).toString().trimmed().toUpper(),
+                      QStringLiteral("IMPIANTO NUOVO"));
+            continue;
+        }
+        EXPECT_EQ(testsupport::dumpDifference(before, testsupport::dumpDatabase(prg + QStringLiteral("/Doc"))),
+                  QString());
+    }
+}
+
+} // namespace
