@@ -46,18 +46,7 @@ TEST_F(DocumentNumberFieldsTest, TheLinesGridReadsEveryTypedNumberAlike)
 TEST_F(DocumentNumberFieldsTest, TheCustomerReportsReadTheirYearAlike)
 {
     testsupport::ModalScripts modal;
-    commands->host().runModal = [](QDialog &d) { return d.exec(); };
-    for (const char *action : {"ReportTotaliCliente", "ReportProvvigioni"}) {
-        bool seen = false;
-        modal.scripts.push_back(chooseType(QStringLiteral("VL")));
-        modal.scripts.push_back([&](QDialog &d) {
-            seen = true;
-            walker.walk(d);
-            click(d, "Esci");
-        });
-        trigger(action);
-        EXPECT_TRUE(seen) << action;
-    }
+    walkTheCustomerReports(modal);
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
     expectWalked({QStringLiteral("Anno")});
     expectNoFailures();

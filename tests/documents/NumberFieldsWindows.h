@@ -76,6 +76,24 @@ protected:
         }
     }
 
+    // "Totale al cliente" and "Provvigioni" run with exec(), as the program
+    // runs them, through `modal`: the type chosen, the report's window walked.
+    void walkTheCustomerReports(testsupport::ModalScripts &modal)
+    {
+        commands->host().runModal = [](QDialog &d) { return d.exec(); };
+        for (const char *action : {"ReportTotaliCliente", "ReportProvvigioni"}) {
+            bool seen = false;
+            modal.scripts.push_back(chooseType(QStringLiteral("VL")));
+            modal.scripts.push_back([&](QDialog &d) {
+                seen = true;
+                walker.walk(d);
+                click(d, "Esci");
+            });
+            trigger(action);
+            EXPECT_TRUE(seen) << action;
+        }
+    }
+
     void expectWalked(const QStringList &names)
     {
         for (const QString &n : names)

@@ -58,4 +58,15 @@ TEST_F(XcbDocumentNumberFields, TheLinesGridTakesWhatIsTypedByHand)
     expectByHand();
 }
 
+TEST_F(XcbDocumentNumberFields, TheCustomerReportsTakeTheirYearTypedByHand)
+{
+    // The walk by hand takes longer than a script's usual time limit.
+    testsupport::ModalScripts modal(600000);
+    modal.messageBoxesAnswered = true;
+    walkTheCustomerReports(modal);
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(u'|').toStdString();
+    expectWalked({QStringLiteral("Anno")});
+    expectByHand();
+}
+
 } // namespace
