@@ -60,29 +60,7 @@ TEST_F(DocumentNumberFieldsTest, TheReportWizardAndTheDesignerReadEveryTypedNumb
     ASSERT_NE(print, nullptr);
     reports::ScriptedReportDialogs dialogs;
     print->setDialogs(&dialogs);
-    drivers.push_back(chooseType(QStringLiteral("FA")));
-    QStringList seen;
-    dialogs.onModal = [&](QDialog &d) {
-        seen << QString::fromLatin1(d.metaObject()->className()).section(QStringLiteral("::"), -1);
-        d.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
-        if (auto *report = qobject_cast<printing::TFTotCli *>(&d)) {
-            QTest::mouseClick(report->Stampa, Qt::LeftButton);
-            return int(QDialog::Accepted);
-        }
-        if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d)) {
-            walker.walk(d);
-            QTest::mouseClick(wizard->ModificaReport, Qt::LeftButton);
-        } else if (auto *designer = qobject_cast<reports::TFDesigner *>(&d)) {
-            designer->NewBandType->setCurrentIndex(designer->NewBandType->findText(QStringLiteral("Riepilogo")));
-            QTest::mouseClick(designer->AddBandButton, Qt::LeftButton);
-            QTest::mouseClick(designer->AddLabelButton, Qt::LeftButton);
-            walker.walk(d);
-        }
-        d.hide();
-        return int(QDialog::Rejected);
-    };
-    trigger("ReportTotaliCliente");
+    const QStringList seen = walkTheReportWizardAndTheDesigner(dialogs);
     EXPECT_EQ(seen, (QStringList{"TFTotCli", "TFWizReport", "TFDesigner"}));
     expectWalked({QStringLiteral("BandHeight"), QStringLiteral("ItemX"), QStringLiteral("ItemY"),
                   QStringLiteral("ItemWidth"), QStringLiteral("ItemHeight"), QStringLiteral("FontSize")});
@@ -99,18 +77,7 @@ TEST_F(DocumentNumberFieldsTest, ThePrintFormAndThePreviewReadEveryTypedNumberAl
     ASSERT_NE(print, nullptr);
     reports::ScriptedReportDialogs dialogs;
     print->setDialogs(&dialogs);
-    QStringList seen;
-    dialogs.onModal = [&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        seen << d.objectName();
-        walker.walk(d);
-        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d))
-            click(*form, "Button2"); // "Anteprima"
-        d.hide();
-        return 0;
-    };
-    trigger("FileStampaDocumento");
+    const QStringList seen = walkThePrintFormAndThePreview(dialogs);
     ASSERT_EQ(seen.size(), 2) << seen.join(u'|').toStdString();
     // The copies are asked only for the types printed in several copies.
     expectWalked({QStringLiteral("RxSpinEdit1"), QStringLiteral("PageNumber")});

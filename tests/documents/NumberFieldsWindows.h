@@ -94,6 +94,56 @@ protected:
         }
     }
 
+    // "Totale al cliente" printed through `dialogs`: its report wizard
+    // walked, then the designer its "Modifica report" opens, on a text of a
+    // new band. The windows met, by class.
+    QStringList walkTheReportWizardAndTheDesigner(reports::ScriptedReportDialogs &dialogs)
+    {
+        drivers.push_back(chooseType(QStringLiteral("FA")));
+        QStringList seen;
+        dialogs.onModal = [&](QDialog &d) {
+            seen << QString::fromLatin1(d.metaObject()->className()).section(QStringLiteral("::"), -1);
+            d.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            if (auto *report = qobject_cast<printing::TFTotCli *>(&d)) {
+                QTest::mouseClick(report->Stampa, Qt::LeftButton);
+                return int(QDialog::Accepted);
+            }
+            if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d)) {
+                walker.walk(d);
+                QTest::mouseClick(wizard->ModificaReport, Qt::LeftButton);
+            } else if (auto *designer = qobject_cast<reports::TFDesigner *>(&d)) {
+                designer->NewBandType->setCurrentIndex(designer->NewBandType->findText(QStringLiteral("Riepilogo")));
+                QTest::mouseClick(designer->AddBandButton, Qt::LeftButton);
+                QTest::mouseClick(designer->AddLabelButton, Qt::LeftButton);
+                walker.walk(d);
+            }
+            d.hide();
+            return int(QDialog::Rejected);
+        };
+        trigger("ReportTotaliCliente");
+        return seen;
+    }
+
+    // "Stampa documento" through `dialogs`: its rows and copies, then the
+    // preview's page, each walked. The windows met, by name.
+    QStringList walkThePrintFormAndThePreview(reports::ScriptedReportDialogs &dialogs)
+    {
+        QStringList seen;
+        dialogs.onModal = [&](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            seen << d.objectName();
+            walker.walk(d);
+            if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d))
+                click(*form, "Button2"); // "Anteprima"
+            d.hide();
+            return 0;
+        };
+        trigger("FileStampaDocumento");
+        return seen;
+    }
+
     void expectWalked(const QStringList &names)
     {
         for (const QString &n : names)

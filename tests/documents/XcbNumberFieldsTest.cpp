@@ -69,4 +69,30 @@ TEST_F(XcbDocumentNumberFields, TheCustomerReportsTakeTheirYearTypedByHand)
     expectByHand();
 }
 
+TEST_F(XcbDocumentNumberFields, TheReportWizardAndTheDesignerTakeWhatIsTypedByHand)
+{
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    EXPECT_EQ(walkTheReportWizardAndTheDesigner(dialogs), (QStringList{"TFTotCli", "TFWizReport", "TFDesigner"}));
+    expectWalked({QStringLiteral("BandHeight"), QStringLiteral("ItemX"), QStringLiteral("ItemY"),
+                  QStringLiteral("ItemWidth"), QStringLiteral("ItemHeight"), QStringLiteral("FontSize")});
+    expectByHand();
+}
+
+TEST_F(XcbDocumentNumberFields, ThePrintFormAndThePreviewTakeWhatIsTypedByHand)
+{
+    newDocumentWithLines();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    EXPECT_EQ(walkThePrintFormAndThePreview(dialogs).size(), 2);
+    expectWalked({QStringLiteral("RxSpinEdit1"), QStringLiteral("PageNumber")});
+    expectByHand();
+}
+
 } // namespace
