@@ -224,41 +224,32 @@ void TFScTipi::FormShow()
     const std::optional<DocumentType> selected = m_chooser.Selected();
     if (!selected)
         return;
-    engine::Table &doc = *m_host.dati().Doc00;
-    ui::runUserAction(m_host.ui(), [&] {
-        const bool wasOpen = doc.isActive();
-        if (!wasOpen)
-            doc.open();
-        doc.setIndexName(QStringLiteral("DOC"));
-        if (doc.findKey({selected->code})) {
-            const auto s = [&](const char *f) { return doc.fieldByName(QLatin1String(f)).asString(); };
-            EditDoc->setText(s("DOC"));
-            EditCodNum->setText(s("CODNUM"));
-            EditDescr->setText(s("DESCRIZION"));
-            EditIcona->setText(s("ICONA"));
-            EditModulo->setText(s("DLLSTAMPA"));
-            EditCausale->setText(s("CAUSALE"));
-            EditCausTrasp->setText(s("CAUS_TRASP"));
-            const QString causCont = s("CAUS_CONT").trimmed();
-            ComboCausCont->setCurrentIndex(0);
-            for (int i = 1; i < ComboCausCont->count(); ++i)
-                if (!causCont.isEmpty() && ComboCausCont->itemText(i).startsWith(causCont))
-                    ComboCausCont->setCurrentIndex(i);
-            EditCsp->setText(s("CSP"));
-            ComboCommesse->setEditText(s("COMMESSE"));
-            CheckFido->setChecked(doc.fieldByName(QStringLiteral("CHECKFIDO")).asBoolean());
-            const int tipotest = int(doc.fieldByName(QStringLiteral("TIPOTEST")).asInteger());
-            for (int i = 0; i < 5; ++i)
-                Testata[i]->setChecked(tipotest & (1 << i));
-            const int scad = s("SCADENZE").trimmed().toInt();
-            check(GroupScadenze, scad > 0 ? 1 : scad < 0 ? -1 : 0);
-            check(GroupIva, doc.fieldByName(QStringLiteral("IVA")).asBoolean() ? 1 : 0);
-            const int kind = int(doc.fieldByName(QStringLiteral("TIPO")).asInteger());
-            check(GroupTipo, kind > 0 ? 1 : kind < 0 ? -1 : 0);
-            check(GroupProgressiv, doc.fieldByName(QStringLiteral("PROGRESSIV")).asBoolean() ? 1 : 0);
-        }
-        if (!wasOpen)
-            doc.close();
+    withStoredDocumentType(m_host, selected->code, [&](engine::Table &doc) {
+        const auto s = [&](const char *f) { return doc.fieldByName(QLatin1String(f)).asString(); };
+        EditDoc->setText(s("DOC"));
+        EditCodNum->setText(s("CODNUM"));
+        EditDescr->setText(s("DESCRIZION"));
+        EditIcona->setText(s("ICONA"));
+        EditModulo->setText(s("DLLSTAMPA"));
+        EditCausale->setText(s("CAUSALE"));
+        EditCausTrasp->setText(s("CAUS_TRASP"));
+        const QString causCont = s("CAUS_CONT").trimmed();
+        ComboCausCont->setCurrentIndex(0);
+        for (int i = 1; i < ComboCausCont->count(); ++i)
+            if (!causCont.isEmpty() && ComboCausCont->itemText(i).startsWith(causCont))
+                ComboCausCont->setCurrentIndex(i);
+        EditCsp->setText(s("CSP"));
+        ComboCommesse->setEditText(s("COMMESSE"));
+        CheckFido->setChecked(doc.fieldByName(QStringLiteral("CHECKFIDO")).asBoolean());
+        const int tipotest = int(doc.fieldByName(QStringLiteral("TIPOTEST")).asInteger());
+        for (int i = 0; i < 5; ++i)
+            Testata[i]->setChecked(tipotest & (1 << i));
+        const int scad = s("SCADENZE").trimmed().toInt();
+        check(GroupScadenze, scad > 0 ? 1 : scad < 0 ? -1 : 0);
+        check(GroupIva, doc.fieldByName(QStringLiteral("IVA")).asBoolean() ? 1 : 0);
+        const int kind = int(doc.fieldByName(QStringLiteral("TIPO")).asInteger());
+        check(GroupTipo, kind > 0 ? 1 : kind < 0 ? -1 : 0);
+        check(GroupProgressiv, doc.fieldByName(QStringLiteral("PROGRESSIV")).asBoolean() ? 1 : 0);
     });
     EditDoc->setEnabled(false);
     EditCodNum->setFocus();

@@ -6,6 +6,7 @@
 #include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
 #include "documents/Host.h"
+#include "documents/TFormTipi.h"
 #include "documents/Rows.h"
 #include "engine/Table.h"
 #include "shell/ListFilter.h"
@@ -613,19 +614,10 @@ void TFTDoc::storeTypeCausal()
     if (!m_typeCausal)
         return;
     const QString code = *std::exchange(m_typeCausal, std::nullopt);
-    engine::Table &doc = *m_host.dati().Doc00;
-    ui::runUserAction(m_host.ui(), [&] {
-        const bool wasOpen = doc.isActive();
-        if (!wasOpen)
-            doc.open();
-        doc.setIndexName(QStringLiteral("DOC"));
-        if (doc.findKey({m_host.session().TipoDoc()})) {
-            doc.edit();
-            doc.fieldByName(QStringLiteral("CAUSALE")).setValue(code);
-            doc.post();
-        }
-        if (!wasOpen)
-            doc.close();
+    withStoredDocumentType(m_host, m_host.session().TipoDoc(), [&code](engine::Table &doc) {
+        doc.edit();
+        doc.fieldByName(QStringLiteral("CAUSALE")).setValue(code);
+        doc.post();
     });
 }
 

@@ -25,6 +25,21 @@
 
 namespace documents {
 
+void withStoredDocumentType(Host &host, const QString &code, const std::function<void(engine::Table &)> &action)
+{
+    engine::Table &doc = *host.dati().Doc00;
+    ui::runUserAction(host.ui(), [&] {
+        const bool wasOpen = doc.isActive();
+        if (!wasOpen)
+            doc.open();
+        doc.setIndexName(QStringLiteral("DOC"));
+        if (doc.findKey({code}))
+            action(doc);
+        if (!wasOpen)
+            doc.close();
+    });
+}
+
 TFormTipi::TFormTipi(Host &host, QWidget *parent) : QDialog(parent), m_host(host)
 {
     setObjectName(QStringLiteral("FormTipi"));
@@ -203,17 +218,7 @@ void TFormTipi::CancellaClick()
         return;
     if (!m_host.ui()->askYesNo(QStringLiteral("Vuoi cancellare il modello di documento?")))
         return;
-    engine::Table &doc = *m_host.dati().Doc00;
-    ui::runUserAction(m_host.ui(), [&] {
-        const bool wasOpen = doc.isActive();
-        if (!wasOpen)
-            doc.open();
-        doc.setIndexName(QStringLiteral("DOC"));
-        if (doc.findKey({type->code}))
-            doc.remove();
-        if (!wasOpen)
-            doc.close();
-    });
+    withStoredDocumentType(m_host, type->code, [](engine::Table &doc) { doc.remove(); });
     delete ListView1->selectedItems().value(0);
 }
 

@@ -3,11 +3,16 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace engine {
+class Table;
+}
 
 namespace documents {
 
@@ -21,6 +26,11 @@ struct DocumentType {
     int kind = 0;        // TIPO: -1 sale, 1 purchase, 0 both
     bool vatInclusive = false;
 };
+
+// Runs `action` on the stored row of a document type (table DOC00, found by
+// its code), opening the table for it when it is closed; nothing runs when
+// the type is not stored. A failure is shown to the person.
+void withStoredDocumentType(Host &host, const QString &code, const std::function<void(engine::Table &)> &action);
 
 // The document-type list and chooser. Every command that needs a type shows
 // it with its own caption; its buttons also add, change and delete types.
