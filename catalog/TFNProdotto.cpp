@@ -361,7 +361,10 @@ void TFNProdotto::buildStockPage(QWidget *page)
     const auto readOnly = [this](std::initializer_list<CardField> list, QFormLayout *form) {
         for (const CardField &f : list)
             if (auto *edit = qobject_cast<QLineEdit *>(addField(f, form))) {
-                edit->setReadOnly(true);
+                if (auto *bound = qobject_cast<ui::DBEdit *>(edit))
+                    bound->keepReadOnly();
+                else
+                    edit->setReadOnly(true);
                 edit->setFocusPolicy(Qt::ClickFocus);
                 // The figures come from the documents: never typed here.
                 edit->setProperty("stockFigure", true);

@@ -197,9 +197,8 @@ ui::DBEdit *TFRiga::addEdit(QGridLayout *grid, int row, int column, const QStrin
     edit->setDataSource(m_source.get());
     edit->setDataField(field);
     if (kind == Shown) {
-        edit->setReadOnly(true);
+        edit->keepReadOnly();
         edit->setFocusPolicy(Qt::NoFocus);
-        edit->link().onReadOnlyChanged = [edit](bool) { edit->setReadOnly(true); };
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     auto *l = new QLabel(label, this);

@@ -125,9 +125,8 @@ ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int colum
     edit->setDataSource(m_source.get());
     edit->setDataField(field);
     if (kind == Shown || kind == ShownMoney) {
-        edit->setReadOnly(true);
+        edit->keepReadOnly();
         edit->setFocusPolicy(Qt::NoFocus);
-        edit->link().onReadOnlyChanged = [edit](bool) { edit->setReadOnly(true); };
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (!label.isEmpty()) {

@@ -45,6 +45,12 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
     m_link.reset();
 }
 
+void DBEdit::keepReadOnly()
+{
+    setReadOnly(true);
+    m_link.onReadOnlyChanged = [this](bool) { setReadOnly(true); };
+}
+
 QString DBEdit::textFor(const Field &field, bool focused) const
 {
     if (!focused)

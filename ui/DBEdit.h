@@ -35,6 +35,9 @@ public:
 
     engine::Field *field() const { return m_link.field(); }
     DBFieldLink &link() { return m_link; }
+    // Shows the field without letting it be typed into, whatever the state
+    // of its record (a number worked out, a key given by the program).
+    void keepReadOnly();
 
     bool takeTyped() override;
 

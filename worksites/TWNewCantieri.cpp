@@ -566,7 +566,7 @@ QWidget *TWNewCantieri::buildSitePage()
     auto upper = [&](const char *name, const char *field) { return edit(new ui::DBUpperEdit(card), name, field); };
     auto label = [&](const QString &text, int row, int column) { form->addWidget(new QLabel(text, card), row, column); };
     EdNumero = edit(new ui::DBEdit(card), "EdNumero", "NUMERO");
-    EdNumero->setReadOnly(true);
+    EdNumero->keepReadOnly();
     EdNumero->setFocusPolicy(Qt::NoFocus);
     EdDataApe = static_cast<ui::DBDateEdit *>(edit(new ui::DBDateEdit(card), "EdDataApe", "DATAAPE"));
     EdDataChiu = static_cast<ui::DBDateEdit *>(edit(new ui::DBDateEdit(card), "EdDataChiu", "DATACHIU"));
@@ -577,7 +577,7 @@ QWidget *TWNewCantieri::buildSitePage()
     EdRagSoc1 = upper("EdRagSoc1", "RAGSOC1");
     EdCap1 = upper("EdCap1", "CAP1");
     EdCitta1 = upper("EdCitta1", "CITTA1");
-    EdCitta1->setReadOnly(true);
+    EdCitta1->keepReadOnly();
     EdProv1 = upper("EdProv1", "PROV1");
     EdRagSoc2 = upper("EdRagSoc2", "RAGSOC2");
     EdCap2 = upper("EdCap2", "CAP2");

@@ -82,3 +82,31 @@ TEST_F(SiteLeaveTest, LeavingTheSiteCardStoresNothingAndConfermaStoresTheChange)
 }
 
 } // namespace
+
+namespace {
+
+// The site's number and its town are shown, never typed: a site being
+// changed keeps them out of reach of the keyboard.
+TEST_F(SiteLeaveTest, TheNumberAndTheTownStayShownOnlyWhileTheSiteIsChanged)
+{
+    addSite(1, QStringLiteral("GLICINE"), QStringLiteral("C0001"));
+    bool editing = false, numberReadOnly = false, townReadOnly = false, describable = false;
+    drivers.push_back([&](QDialog &d) {
+        auto &w = static_cast<worksites::TWNewCantieri &>(d);
+        QApplication::setActiveWindow(&w);
+        QTest::mouseClick(w.BVaria, Qt::LeftButton);
+        editing = w.EdDescrizione->field() && w.EdDescrizione->field()->dataset().isEditing();
+        numberReadOnly = w.EdNumero->isReadOnly();
+        townReadOnly = w.EdCitta1->isReadOnly();
+        describable = !w.EdDescrizione->isReadOnly();
+        QTest::mouseClick(w.BAnnulla, Qt::LeftButton);
+        QTest::mouseClick(w.BUscita, Qt::LeftButton);
+    });
+    trigger("GestioneCANTIERI1");
+    ASSERT_TRUE(editing);
+    EXPECT_TRUE(describable);
+    EXPECT_TRUE(numberReadOnly);
+    EXPECT_TRUE(townReadOnly);
+}
+
+} // namespace
