@@ -26,11 +26,7 @@ class DocumentPrintingTest : public DocumentsFixture {
 protected:
     void SetUp() override
     {
-        // The shipped template stands beside the programs.
-        programs = dir.file(QStringLiteral("programmi"));
-        QDir().mkpath(programs);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
-                                programs + QStringLiteral("/Documento.rtm")));
+        programsWithTheShippedTemplate();
         DocumentsFixture::SetUp();
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();

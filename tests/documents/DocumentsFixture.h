@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
@@ -60,6 +61,17 @@ protected:
     bool sampleWorkSite = false;
     // The folder of the programs and of what ships with them; empty: prg.
     QString programs;
+#ifdef TARVELLO_SOURCE_DIR
+    // Puts the programs in a folder of their own with the shipped document
+    // template beside them (before SetUp).
+    void programsWithTheShippedTemplate()
+    {
+        programs = dir.file(QStringLiteral("programmi"));
+        QDir().mkpath(programs);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
+                                programs + QStringLiteral("/Documento.rtm")));
+    }
+#endif
     void TearDown() override
     {
         if (window) {

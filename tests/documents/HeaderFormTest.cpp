@@ -1,7 +1,7 @@
 // The header form as a person fills it in: a customer code typed by hand,
 // then Tab and "&Fine", and the amounts of the totals page as they read.
 
-#include "DocumentsFixture.h"
+#include "HeaderFormFixture.h"
 
 #include "documents/TFTDoc.h"
 #include "ui/DBEdit.h"
@@ -12,28 +12,8 @@
 
 namespace {
 
-class HeaderFormTest : public DocumentsFixture {
+class HeaderFormTest : public HeaderFormFixture {
 protected:
-    void SetUp() override
-    {
-        DocumentsFixture::SetUp();
-        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
-        start();
-        answers.clear();
-    }
-    // Types into an edit and leaves it with Tab, as a person does.
-    static void typeAndTab(QDialog &form, QLineEdit *edit, const QString &text)
-    {
-        ASSERT_NE(edit, nullptr);
-        QApplication::setActiveWindow(&form);
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        QApplication::processEvents();
-        EXPECT_FALSE(edit->hasFocus()) << "Tab leaves the edit";
-    }
     QString stored(const char *field)
     {
         return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)),

@@ -2,7 +2,7 @@
 // box) leaves every stored table as it was and asks nothing; kept by
 // "&Fine" its changes are stored.
 
-#include "DocumentsFixture.h"
+#include "HeaderFormFixture.h"
 
 #include "documents/TFTDoc.h"
 #include "tests/support/DatabaseDump.h"
@@ -11,26 +11,8 @@
 
 namespace {
 
-class HeaderLeaveTest : public DocumentsFixture {
+class HeaderLeaveTest : public HeaderFormFixture {
 protected:
-    void SetUp() override
-    {
-        DocumentsFixture::SetUp();
-        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
-        start();
-        answers.clear();
-    }
-    static void typeAndTab(QDialog &form, QLineEdit *edit, const QString &text)
-    {
-        ASSERT_NE(edit, nullptr);
-        QApplication::setActiveWindow(&form);
-        edit->setFocus();
-        QApplication::processEvents();
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Tab);
-        QApplication::processEvents();
-    }
     QString storedOf(qint64 numero, const char *field)
     {
         return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero})

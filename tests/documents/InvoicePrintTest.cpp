@@ -29,11 +29,7 @@ class InvoicePrintTest : public DocumentsFixture {
 protected:
     void SetUp() override
     {
-        // The programs stand in their own folder, with the templates shipped beside them.
-        programs = dir.file(QStringLiteral("programmi"));
-        QDir().mkpath(programs);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
-                                programs + QStringLiteral("/Documento.rtm")));
+        programsWithTheShippedTemplate();
         DocumentsFixture::SetUp();
     }
     static QStringList pdfPages(const QString &path)

@@ -24,11 +24,7 @@ class DocumentNumberFieldsTest : public DocumentsFixture {
 protected:
     void SetUp() override
     {
-        // The programs stand in their own folder, with the document template beside them.
-        programs = dir.file(QStringLiteral("programmi"));
-        QDir().mkpath(programs);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TARVELLO_SOURCE_DIR "/templates/Documento.rtm"),
-                                programs + QStringLiteral("/Documento.rtm")));
+        programsWithTheShippedTemplate();
         DocumentsFixture::SetUp();
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
