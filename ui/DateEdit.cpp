@@ -127,6 +127,10 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
+        if (DateTyping::isLetterWithAlt(event)) {
+            event->accept();
+            return;
+        }
         // Wherever the cursor stands, the first key typed starts the date
         // anew from its first place; a "/" never leaves the box.
         if (DateTyping::isTypingKey(event)) {

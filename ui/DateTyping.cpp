@@ -104,6 +104,14 @@ bool DateTyping::isTypingKey(const QKeyEvent *event)
            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
+bool DateTyping::isLetterWithAlt(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    return !text.isEmpty() && text.front().isPrint() && (mods & (Qt::AltModifier | Qt::MetaModifier))
+           && !(mods & Qt::ControlModifier);
+}
+
 bool DateTyping::keyPress(QLineEdit *edit, QKeyEvent *event, const QDate &shown,
                           const std::function<bool()> &starting, const std::function<void()> &putBack)
 {
@@ -116,6 +124,9 @@ bool DateTyping::keyPress(QLineEdit *edit, QKeyEvent *event, const QDate &shown,
             edit->selectAll();
             return true;
         }
+    } else if (isLetterWithAlt(event)) {
+        // Alt or Meta with a key that no command takes types nothing into a date.
+        return true;
     } else if (isTypingKey(event)) {
         // A key typed over the date selected whole (the box entered again,
         // a refusal) starts it anew too.

@@ -35,6 +35,9 @@ public:
     // Whether a key is typed into a date box: a printable character without
     // Ctrl, Alt or Meta.
     static bool isTypingKey(const QKeyEvent *event);
+    // Whether a key is a character with Alt or Meta (and no Ctrl): a
+    // mnemonic that no button took.
+    static bool isLetterWithAlt(const QKeyEvent *event);
 
     // A line edit holding a date: a key typed starts or goes on with the
     // date being typed, shown in the edit. `starting` runs before the first

@@ -510,4 +510,30 @@ TEST(RefusalGate, ADateBoxClickedAnywhereTakesTheDateTypedWhole)
             }
 }
 
+// Alt with a letter that no button takes (a mnemonic the window lacks)
+// types nothing into a date box: the date typed stays as it was.
+TEST(RefusalGate, AltWithALetterTypesNothingIntoADate)
+{
+    GateForm f;
+    auto *document = new ui::DateLineEdit(nullptr, f.ui);
+    static_cast<QFormLayout *>(f.form.layout())->insertRow(4, QStringLiteral("Data documento"), document);
+    f.t.edit();
+    f.t.fieldByName("DATAINS").setValue(QDate(2026, 12, 15));
+    f.t.post();
+    showActive(f.form);
+    for (QWidget *w : {static_cast<QWidget *>(f.date), static_cast<QWidget *>(f.since), static_cast<QWidget *>(document)}) {
+        SCOPED_TRACE(w->metaObject()->className());
+        w->setFocus();
+        QTRY_VERIFY(w->hasFocus());
+        QTest::keyClicks(w, QStringLiteral("31/12/2026"));
+        QTest::keyClick(w, Qt::Key_Q, Qt::AltModifier);
+        auto *edit = qobject_cast<QLineEdit *>(w);
+        if (!edit)
+            edit = w->findChild<QLineEdit *>();
+        EXPECT_EQ(edit->text(), QStringLiteral("31/12/2026"));
+        QTest::keyClick(w, Qt::Key_Tab);
+        EXPECT_TRUE(f.ui->texts().isEmpty()) << f.ui->texts().join(u'|').toStdString();
+    }
+}
+
 } // namespace
