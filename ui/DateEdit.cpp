@@ -133,7 +133,7 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
         }
         // Wherever the cursor stands, the first key typed starts the date
         // anew from its first place; a "/" never leaves the box.
-        if (DateTyping::isTypingKey(event)) {
+        if (isTypingKey(event)) {
             if (!m_typing.isTyping())
                 m_typing.start();
             m_typing.add(event->text());
@@ -142,9 +142,7 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
             return;
         }
     }
-    const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
-                              || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
-    if (m_typing.isTyping() && !modifierOnly) {
+    if (m_typing.isTyping() && !isModifierKey(key)) {
         // Any other key (a move, the calendar) takes what was typed first.
         if (!takeTyped()) {
             event->accept();

@@ -1,5 +1,7 @@
 #include "ui/DateTyping.h"
 
+#include "ui/TypedInput.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
@@ -95,13 +97,6 @@ int DateTyping::cursor(const QDate &shown) const
     for (int i = 0; i <= reached && i < 3; ++i)
         end += int((i < reached || !(*places)[i].isEmpty() ? (*places)[i].size() : 0)) + (i > 0 ? 1 : 0);
     return std::min(end, int(shownText.size()));
-}
-
-bool DateTyping::isTypingKey(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    return !text.isEmpty() && text.front().isPrint()
-           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
 }
 
 bool DateTyping::isLetterWithAlt(const QKeyEvent *event)

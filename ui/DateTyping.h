@@ -32,9 +32,6 @@ public:
     // Where the cursor stands in text(): after the last place typed into.
     int cursor(const QDate &shown) const;
 
-    // Whether a key is typed into a date box: a printable character without
-    // Ctrl, Alt or Meta.
-    static bool isTypingKey(const QKeyEvent *event);
     // Whether a key is a character with Alt or Meta (and no Ctrl): a
     // mnemonic that no button took.
     static bool isLetterWithAlt(const QKeyEvent *event);

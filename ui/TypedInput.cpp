@@ -92,7 +92,7 @@ protected:
         case QEvent::KeyPress:
             if (inRefused(watched)) {
                 const auto *key = static_cast<const QKeyEvent *>(event);
-                if (key->isAutoRepeat() || isModifierOnly(key->key()))
+                if (key->isAutoRepeat() || isModifierKey(key->key()))
                     return false;
                 // The first key typed replaces the value kept, whatever the
                 // window system did to the selection in between.
@@ -145,20 +145,6 @@ private:
     {
         return m_refused && watched->isWidgetType()
                && (watched == m_refused || m_refused->isAncestorOf(static_cast<QWidget *>(watched)));
-    }
-
-    static bool isModifierOnly(int key)
-    {
-        return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
-               || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
-    }
-
-    // A key that types a character into a field.
-    static bool isTypingKey(const QKeyEvent *key)
-    {
-        const QString text = key->text();
-        return !text.isEmpty() && text.front().isPrint()
-               && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     }
 
     void drop()
@@ -240,6 +226,19 @@ void keyboardBackAfterRefusal(QWidget *field, Qt::FocusReason reason)
         gate->refusedIn(field);
     if (reason == Qt::MouseFocusReason && gate)
         gate->holdClick(field);
+}
+
+bool isTypingKey(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint()
+           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr || key == Qt::Key_CapsLock;
 }
 
 bool isNoLeaving(const QEvent *event)

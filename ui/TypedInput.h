@@ -79,6 +79,12 @@ protected:
     static void holdBackTheClick(QWidget *field, Qt::FocusReason reason) { keyboardBackAfterRefusal(field, reason); }
 };
 
+// Whether a key types a character into a field: a printable character
+// without Ctrl, Alt or Meta.
+bool isTypingKey(const QKeyEvent *event);
+// Whether a key is a modifier alone (Shift, Ctrl, Alt, Meta, AltGr, Caps Lock).
+bool isModifierKey(int key);
+
 // Whether a cell editor's event is the keyboard going to another window
 // (a message, a pop-up, another program): no leaving of the cell, which
 // stays open with what was typed.
