@@ -185,6 +185,7 @@ TEST_F(LineCostTest, EveryWayALineGetsItsCostGivesTheCostOfOnePieceForEveryPrice
         Figures added, calculated;
         QString totals; // after "Calcola"
         int editorShown = 0; // lines whose editor showed the cost of one piece
+        QList<int> units = linecosts::cableUnits(); // the lines' price units, in order
     };
     const std::vector<Way> ways = {
         {"fast entry of a warehouse code", [&] { newInvoice(); fastEntry(true); }, listed, listed, listedTotals},
@@ -196,14 +197,16 @@ TEST_F(LineCostTest, EveryWayALineGetsItsCostGivesTheCostOfOnePieceForEveryPrice
          listedTotals, 3},
         {"the customer's note rules",
          [&] {
-             // A cost written in a rule is for the article's price unit, as its price is.
+             // A cost written in a rule is for the line's price unit (the
+             // article's, or the one the rule names), as its price is.
              db().exec(QStringLiteral("UPDATE CLI00 SET NOTE = ?1 WHERE CODICE = 'C0003'"),
                        {QStringLiteral("*ADDRECORD* *,ORV,ORV-C1,,120,,\"0,8125\"\r\n"
                                        "*ADDRECORD* *,Magazzino,CAVO100,,120,,\"81,25\"\r\n"
-                                       "*ADDRECORD* *,ORV,ORV-C1000,,120,,\"812,50\"")});
+                                       "*ADDRECORD* *,ORV,ORV-C1000,,120,,\"812,50\"\r\n"
+                                       "*ADDRECORD* *,\"Fuori listino\",,\"CAVO SFUSO\",120,1625,\"812,50\",0,0,22,MT,1000")});
              newInvoice(QStringLiteral("C0003"));
          },
-         listed, listed, listedTotals},
+         listed, listed, QStringLiteral("costi 390,00, margine 100,00 %"), 0, {1, 100, 1000, 1000}},
         {"every line of a stored estimate", [&] {
              storedEstimate(QStringLiteral("1"));
              newInvoice();
@@ -252,12 +255,14 @@ TEST_F(LineCostTest, EveryWayALineGetsItsCostGivesTheCostOfOnePieceForEveryPrice
         drivers.clear();
         const qint64 numero = session().NrInt();
         EXPECT_EQ(editorCosts, QStringList(way.editorShown, QStringLiteral("0,8125")));
-        EXPECT_EQ(linecosts::shownCosts(window->DBGrid1, *tmp().Documento), linecosts::expectedShown(way.added));
+        EXPECT_EQ(linecosts::shownCosts(window->DBGrid1, *tmp().Documento),
+                  linecosts::expectedShown(way.added, way.units));
         calculate();
-        EXPECT_EQ(linecosts::shownCosts(window->DBGrid1, *tmp().Documento), linecosts::expectedShown(way.calculated));
+        EXPECT_EQ(linecosts::shownCosts(window->DBGrid1, *tmp().Documento),
+                  linecosts::expectedShown(way.calculated, way.units));
         EXPECT_EQ(totalsPage(), way.totals);
         trigger("FileSalva");
-        EXPECT_EQ(linecosts::storedCosts(db(), numero), linecosts::expectedStored());
+        EXPECT_EQ(linecosts::storedCosts(db(), numero), linecosts::expectedStored(way.units));
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
     }
 }

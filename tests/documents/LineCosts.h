@@ -85,12 +85,21 @@ inline QStringList shownCosts(ui::DBGrid *grid, engine::Table &lines)
     return out;
 }
 
+// The price units of the lines: the three of the cable, one line each.
+inline QList<int> cableUnits()
+{
+    QList<int> out;
+    for (const Unit &u : kUnits)
+        out << u.pieces;
+    return out;
+}
+
 // The same line for each price unit, as the grid writes it.
-inline QStringList expectedShown(const Figures &f)
+inline QStringList expectedShown(const Figures &f, const QList<int> &units = cableUnits())
 {
     QStringList out;
-    for (const Unit &u : kUnits)
-        out << describe(QString::number(u.pieces), f);
+    for (int pieces : units)
+        out << describe(QString::number(pieces), f);
     return out;
 }
 
@@ -108,11 +117,11 @@ inline QStringList storedCosts(engine::Database &db, qint64 numero)
     return out;
 }
 
-inline QStringList expectedStored()
+inline QStringList expectedStored(const QList<int> &units = cableUnits())
 {
     QStringList out;
-    for (const Unit &u : kUnits)
-        out << QStringLiteral("N. Pz. %1: COSTUNI 0.8125, COSTTOT 97.5000").arg(u.pieces);
+    for (int pieces : units)
+        out << QStringLiteral("N. Pz. %1: COSTUNI 0.8125, COSTTOT 97.5000").arg(pieces);
     return out;
 }
 
