@@ -97,18 +97,11 @@ public:
     std::function<void(const QString &step)> faultInjection;
 
 private:
-    // The RiBa batches (CODICEUNIC) and payments (CHIAVE) booked by a stored
-    // registration. Registration numbers start again every year while a
-    // booking keeps the number only: when the number also stands for a
-    // registration of another year, the booking's own date tells the year.
-    struct Bookings {
-        QStringList batches, payments;
-        bool isEmpty() const { return batches.isEmpty() && payments.isEmpty(); }
-    };
-    Bookings bookingsOf(const RegistrationKey &key);
-    // Points the bookings at another registration number, or frees them
-    // (no value) to be booked again.
-    void rebook(const Bookings &bookings, std::optional<int> nReg);
+    // What a registration booked (RiBa batches of RIBAT.DB, payments of
+    // PAGRISC.DB) carries its number and its year (NREG, ANNOREG), since
+    // numbers start again every year. Moves those bookings to another
+    // registration, or frees them (no target) to be booked again.
+    void rebook(const RegistrationKey &from, const std::optional<RegistrationKey> &to);
     // Whether a line numbered as the registration is stored in its year.
     bool numberStored(const RegistrationKey &key);
     void step(const QString &name);
