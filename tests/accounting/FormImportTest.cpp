@@ -132,10 +132,10 @@ TEST(FormImport, ARibaBatchIsRegisteredOnce)
         EXPECT_EQ(w->Grid->item(0, accounting::TFRibaTReg::ColCodice)->text(), "20240601/2");
         EXPECT_TRUE(f.ws->warnings().isEmpty());
         // Registered meanwhile on another workstation: refused, and the list follows.
-        f.ws->db.exec("UPDATE RIBAT SET NREG = 7 WHERE CODICEUNIC = '20240601/2'");
+        f.ws->db.exec("UPDATE RIBAT SET NREG = 7, ANNOREG = 2024 WHERE CODICEUNIC = '20240601/2'");
         w->Grid->selectRow(0);
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        EXPECT_EQ(f.ws->warnings(), QStringList{"La distinta è già registrata (registrazione n. 7)."});
+        EXPECT_EQ(f.ws->warnings(), QStringList{"La distinta è già registrata (registrazione n. 7 del 2024)."});
         EXPECT_EQ(w->Grid->rowCount(), 0);
         d.close();
         return d.result();
