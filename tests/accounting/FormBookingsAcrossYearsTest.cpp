@@ -34,12 +34,10 @@ struct YearEndFixture {
     QVariant number(const QString &key) { return f.ws->db.scalar("SELECT NREG FROM PAGRISC WHERE CHIAVE = ?1", {key}); }
 };
 
-} // namespace
-
 // The 30/12/2026 receipt booked on 02/01/2027 is registration 1 of 2027;
 // deleting registration 1 of 2026 leaves it booked: it is not offered again
 // and the books hold it once.
-TEST(FormBookingsAcrossYears, AJanuaryRegistrationKeepsItsReceiptWhenDecembersOfTheSameNumberGoes)
+void januaryRegistrationKeepsItsReceipt()
 {
     const Receipt first{"101", QDate(2026, 12, 10), 10000}, second{"102", QDate(2026, 12, 30), 5000};
     YearEndFixture x({first, second});
@@ -62,6 +60,19 @@ TEST(FormBookingsAcrossYears, AJanuaryRegistrationKeepsItsReceiptWhenDecembersOf
     EXPECT_EQ(x.w.totals("15-2"), std::make_pair(qint64(15000), qint64(0)));
     EXPECT_EQ(x.w.totals("10-1-C1"), std::make_pair(qint64(0), qint64(15000)));
     EXPECT_EQ(booksDiffer(x.w, x.model).join('\n').toStdString(), "");
+}
+
+} // namespace
+
+TEST(FormBookingsAcrossYears, AJanuaryRegistrationKeepsItsReceiptWhenDecembersOfTheSameNumberGoes)
+{
+    januaryRegistrationKeepsItsReceipt();
+}
+
+// The same on the window system, the question of "Cancella" a real box.
+TEST(XcbFormBookingsAcrossYears, AJanuaryRegistrationKeepsItsReceiptWhenDecembersOfTheSameNumberGoes)
+{
+    januaryRegistrationKeepsItsReceipt();
 }
 
 // The 31/12/2026 receipt booked on 03/01/2027 is registration 2 of 2027,
