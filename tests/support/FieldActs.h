@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 
 namespace testsupport::walking {
@@ -264,9 +265,19 @@ protected:
         return QApplication::focusWidget();
     }
 
-    // A cell by hand: a click on it, F2 unless the click opened it, then
-    // its text selected with Home and Shift+End and the text typed.
-    QWidget *typeInCellByHand(const Target &t, QAbstractItemView *view, const QModelIndex &index, const QString &text)
+    // The index of a grid's or a table's cell walked.
+    static QModelIndex indexOf(const Target &t)
+    {
+        if (t.kind == Kind::Cell) {
+            auto *grid = static_cast<ui::DBGrid *>(t.widget.data());
+            return grid->model()->index(std::max(0, grid->datasetModel()->currentRow()), t.column);
+        }
+        return static_cast<QAbstractItemView *>(t.widget.data())->model()->index(t.row, t.column);
+    }
+
+    // A cell opened by hand: a click on it, F2 unless the click opened it.
+    // Its editor, or null (with the failure noted) when it does not open.
+    QLineEdit *openCellByHand(const Target &t, QAbstractItemView *view, const QModelIndex &index, const QString &text)
     {
         const auto editor = [view] {
             auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget());
@@ -295,12 +306,64 @@ protected:
             m_noEditor = true;
             return nullptr;
         }
+        return editor();
+    }
+
+    // A cell by hand: opened, then its text selected with Home and
+    // Shift+End and the text typed.
+    QWidget *typeInCellByHand(const Target &t, QAbstractItemView *view, const QModelIndex &index, const QString &text)
+    {
+        QLineEdit *editor = openCellByHand(t, view, index, text);
+        if (!editor)
+            return nullptr;
         hands->key(Qt::Key_Home);
         hands->key(Qt::Key_End, Qt::ShiftModifier);
         if (!hands->type(text))
             failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
                             .arg(m_window ? m_window->windowTitle() : QString(), t.name, text);
-        return editor();
+        auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return e && view->isAncestorOf(e) ? e : nullptr;
+    }
+
+    // By hand: a click (`clicks` 2: a double click) in the line's text
+    // before the character at `position`, the keyboard awaited there.
+    bool clickInto(const Target &t, QLineEdit *line, int position, int clicks, const QString &what)
+    {
+        hands->click(line, pointAt(line, std::clamp(position, 0, int(line->text().size()))), clicks);
+        if (QTest::qWaitFor([&] { return inField(t) && (line->hasFocus() || !line->isVisible()); }, 5000))
+            return true;
+        failures << QStringLiteral("%1: %2 \"%3\": %4 non porta la tastiera nel campo")
+                        .arg(m_window ? m_window->windowTitle() : QString(), t.name, t.label, what);
+        return false;
+    }
+
+    // The line a person clicks in to edit a field's text: its own, or the
+    // editor of its cell, opened by hand; null when a cell does not open.
+    QLineEdit *lineToEdit(const Target &t, const QString &text)
+    {
+        if (t.kind != Kind::Cell && t.kind != Kind::TableCell)
+            return lineOf(t.widget);
+        return openCellByHand(t, static_cast<QAbstractItemView *>(t.widget.data()), indexOf(t), text);
+    }
+
+    // By hand: one part of the date shown edited as in a text box (see
+    // walking::DatePart), the keyboard left in the field. What has the keys,
+    // or null.
+    QWidget *editDatePartByHand(const Target &t, QLineEdit *line, const QString &shown, const walking::DatePartEdit &e)
+    {
+        using walking::DatePart;
+        const int clicks = e.part == DatePart::MonthByDoubleClick ? 2 : 1;
+        if (!clickInto(t, line, walking::datePartPlace(shown, e.part), clicks, walking::datePartName(e.part)))
+            return nullptr;
+        bool arrived = true;
+        if (e.part == DatePart::BackOverMonth)
+            arrived = hands->key(Qt::Key_Backspace) && hands->key(Qt::Key_Backspace);
+        else if (e.part == DatePart::EndOfYear)
+            arrived = hands->key(Qt::Key_End) && hands->key(Qt::Key_Backspace);
+        if (!arrived || !hands->type(e.typed))
+            failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
+                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, e.typed);
+        return QApplication::focusWidget();
     }
 
     // Leaves the field with Tab (a cell with Return). Where Tab could not

@@ -14,6 +14,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DatasetModel.h"
+#include "ui/DateLineEdit.h"
 #include "ui/TextInput.h"
 
 #include <QAbstractSpinBox>
@@ -242,6 +243,12 @@ protected:
                     continue;
                 t.kind = Kind::Date;
                 t.decimals = 0;
+            } else if (auto *dateLine = qobject_cast<ui::DateLineEdit *>(w)) {
+                // A date box that may stay empty.
+                if (dateLine->isReadOnly())
+                    continue;
+                t.kind = Kind::Date;
+                t.decimals = 0;
             } else if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
                 if (!hasValue(w) || box->isReadOnly())
                     continue;
@@ -378,8 +385,12 @@ protected:
     {
         if (!t.widget)
             return std::nullopt;
-        if (t.kind == Kind::Date)
-            return walking::dayNumber(static_cast<QDateTimeEdit *>(t.widget.data())->date());
+        if (t.kind == Kind::Date) {
+            if (auto *box = qobject_cast<QDateTimeEdit *>(t.widget))
+                return walking::dayNumber(box->date());
+            const QDate d = static_cast<ui::DateLineEdit *>(t.widget.data())->date();
+            return d.isValid() ? std::optional<double>(walking::dayNumber(d)) : std::nullopt;
+        }
         if (t.kind == Kind::BoundDate) {
             const engine::Field *f = static_cast<ui::DBEdit *>(t.widget.data())->field();
             if (!f || f->isNull())

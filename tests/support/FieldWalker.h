@@ -33,7 +33,14 @@
 // refusal is the program's own box, answered with Return, and the next
 // value is typed once the window manager has given the keyboard back. Each
 // field then takes one valid text and one refused text (every way), and a
-// date also its day and month alone ("30/06") typed after a click.
+// date also its day and month alone ("30/06") typed after a click. By hand a
+// field is also edited in one place, as a text box is, and must then hold
+// what a plain text box holding the text shown would hold, read by the rule:
+// a number shown with its cents takes a digit typed after a click between
+// them (the last such field of a dialog once more, left by a click on its
+// OK), and a date has its month typed over after a double click, its month
+// typed again after a click behind it and two BackSpaces, and the last digit
+// of its year after End and BackSpace.
 
 #include "FieldActs.h"
 
@@ -141,6 +148,9 @@ public:
                 clickAt(bar, bar->tabRect(before).center());
             }
         }
+        if (hands && window.isVisible())
+            walkCentsLeftByOk(window);
+        m_moneyFields.clear();
     }
 
     // Types a refused text into a field of the window (a date field first,
@@ -496,10 +506,15 @@ private:
         return true;
     }
 
+    // The window and the field, as a failure line names them.
+    static QString whoIs(QWidget &window, const Target &t)
+    {
+        return QStringLiteral("%1: %2 \"%3\" (%4)").arg(window.windowTitle(), t.name, t.label, kindName(t.kind));
+    }
+
     void walkField(QWidget &window, const Target &t)
     {
-        const QString title = window.windowTitle();
-        const QString who = QStringLiteral("%1: %2 \"%3\" (%4)").arg(title, t.name, t.label, kindName(t.kind));
+        const QString who = whoIs(window, t);
         walked << who;
         m_names << t.name;
         m_gapsWalked.insert(t.name);
@@ -553,6 +568,146 @@ private:
                                .arg(hands ? placeName(place) + QStringLiteral(", ") : QString(), c.text, now,
                                     valueText(t, held), wrong.join(QStringLiteral("; "))));
         }
+        // By hand a field is also edited in one place, as a text box is.
+        if (!hands || !t.widget || !window.isVisible())
+            return;
+        if (!isDate(t)) {
+            walkCents(window, t, who, false);
+            return;
+        }
+        for (const walking::DatePartEdit &e : walking::datePartEdits())
+            if (!t.widget || !window.isVisible() || !walkDatePart(window, t, e, who))
+                return;
+    }
+
+    // By hand: a number shown with its cents ("250,00") takes a digit typed
+    // after a click between them as a plain text box holding that text does
+    // ("250,050": 250.05), left with Tab, or with a click on the window's
+    // default button (`byOk`). A field that shows no cents is no money field.
+    void walkCents(QWidget &window, const Target &t, const QString &who, bool byOk)
+    {
+        static const QString key = QStringLiteral("clic nei centesimi");
+        static const QString digit = QStringLiteral("5");
+        m_textsTyped.insert(key);
+        const bool cell = t.kind == Kind::Cell || t.kind == Kind::TableCell;
+        const double start = 250 >= t.min && 250 <= t.max ? 250 : walking::numberStart(t.min, t.max);
+        m_noEditor = false;
+        if (!startFrom(t, start, who))
+            return;
+        const QString before = shown(t);
+        if (walking::centsPlace(before) < 0)
+            return;
+        QPushButton *ok = byOk ? defaultButton(window) : nullptr;
+        const QString way = ok ? QStringLiteral("clic su \"%1\"").arg(cleanLabel(ok->text()))
+                               : cell ? QStringLiteral("Invio") : QStringLiteral("Tab");
+        QLineEdit *line = lineToEdit(t, digit);
+        if (!line)
+            return;
+        // A cell is clicked in once its editor is open, in the editor's text.
+        const QString text = cell ? line->text() : before;
+        QStringList wrong;
+        if (text != before)
+            wrong << QStringLiteral("la cella si apre con \"%1\" invece di \"%2\"").arg(text, before);
+        const int at = walking::centsPlace(text);
+        if (at < 0) {
+            hands->key(Qt::Key_Escape);
+            note(t, key, who + QStringLiteral(": aperta per scrivere nei centesimi: %1").arg(wrong.join(u';')));
+            return;
+        }
+        if (!byOk && !cell)
+            m_moneyFields.push_back(t);
+        const QString plain = text.left(at) + digit + text.mid(at);
+        const std::optional<double> value = read(plain, t.decimals == 0);
+        if (!value || !clickInto(t, line, at, 1, QStringLiteral("il clic fra i centesimi")))
+            return;
+        if (!hands->type(digit))
+            failures << who + QStringLiteral(": un tasto di \"%1\" non è arrivato al programma").arg(digit);
+        QWidget *keys = QApplication::focusWidget();
+        const bool stayed = inField(t);
+        QStringList heard;
+        if (ok) {
+            const int endings = m_endings;
+            hands->click(ok, ok->rect().center());
+            // The window registers and goes, or says why it does not.
+            QTest::qWaitFor([&] {
+                heard += hands->takeMessages();
+                return !window.isVisible() || m_endings != endings || (!heard.isEmpty() && !hands->answering());
+            }, 5000);
+        } else if (stayed) {
+            leaveWithTab(t, keys);
+        }
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = heard + (takeMessages ? takeMessages() : QStringList());
+        wrong += takenFaults(t, plain, *value, now, held, said);
+        if (!stayed)
+            wrong << QStringLiteral("la tastiera ha lasciato il campo mentre si scriveva");
+        if (!wrong.isEmpty())
+            note(t, key,
+                 who + QStringLiteral(": clic fra i centesimi di \"%1\", scritto \"%2\", uscito con %3 (una casella "
+                                      "di testo terrebbe \"%4\"), mostrato \"%5\", registrato %6: %7")
+                           .arg(text, digit, way, plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+    }
+
+    // By hand, once a window is walked: the cents of its last money field
+    // edited and the window left by a click on its default button, as a
+    // person registers what was typed; the value registered is read back.
+    void walkCentsLeftByOk(QWidget &window)
+    {
+        static const QRegularExpression registers(QStringLiteral("^(OK|Registra|Conferma|Salva|Memorizza|Fine)\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (m_moneyFields.empty() || !qobject_cast<QDialog *>(&window))
+            return;
+        QPushButton *ok = defaultButton(window);
+        if (!ok || !registers.match(cleanLabel(ok->text())).hasMatch()) {
+            tell(window.windowTitle() + QStringLiteral(": nessun pulsante OK per registrare i centesimi"));
+            return;
+        }
+        for (auto it = m_moneyFields.rbegin(); it != m_moneyFields.rend(); ++it)
+            if (it->widget && it->widget->isVisible() && window.isAncestorOf(it->widget)) {
+                walkCents(window, *it, whoIs(window, *it), true);
+                return;
+            }
+    }
+
+    // By hand: one part of a date edited as in a text box; the date held is
+    // the plain text box's text read as a date. False when the field's walk
+    // cannot go on.
+    bool walkDatePart(QWidget &window, const Target &t, const walking::DatePartEdit &e, const QString &who)
+    {
+        const QString key = walking::datePartName(e.part);
+        m_textsTyped.insert(key);
+        m_noEditor = false;
+        if (!startFrom(t, walking::dayNumber(e.start), who))
+            return !m_noEditor;
+        const QString before = shown(t);
+        const QString plain = walking::afterDatePartEdit(before, e);
+        const std::optional<double> value = walking::readDate(plain);
+        if (!value) {
+            failures << who + QStringLiteral(": la data mostrata \"%1\" non è gg/mm/aaaa").arg(before);
+            return true;
+        }
+        QLineEdit *line = lineToEdit(t, e.typed);
+        if (!line)
+            return false;
+        QWidget *keys = editDatePartByHand(t, line, before, e);
+        if (!keys)
+            return window.isVisible();
+        const bool stayed = inField(t);
+        if (stayed)
+            leaveWithTab(t, keys);
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        QStringList wrong = takenFaults(t, plain, *value, now, held, said);
+        if (!stayed)
+            wrong << QStringLiteral("la tastiera ha lasciato il campo mentre si scriveva");
+        if (!wrong.isEmpty())
+            note(t, key,
+                 who + QStringLiteral(": %1 di \"%2\", scritto \"%3\", uscito con Tab (una casella di testo "
+                                      "terrebbe \"%4\"), mostrato \"%5\", registrato %6: %7")
+                           .arg(key, before, e.typed, plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+        return window.isVisible();
     }
 
     // What is wrong with a text the field had to take: the value not held
@@ -724,6 +879,7 @@ private:
     QStringList m_names;
     QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
     int m_endings = 0; // of the dialog being walked
+    std::vector<Target> m_moneyFields; // of the window being walked, left with Tab
 };
 
 // Fails the test with one line for every case that a field read its own
