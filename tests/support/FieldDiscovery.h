@@ -76,9 +76,10 @@ protected:
         double max = std::numeric_limits<double>::infinity();
         int column = -1; // grid and table cells
         int row = -1;    // table cells
+        bool dateCell = false; // a grid's cell of a date, walked by hand only
     };
 
-    static bool isDate(const Target &t) { return t.kind == Kind::Date || t.kind == Kind::BoundDate; }
+    static bool isDate(const Target &t) { return t.kind == Kind::Date || t.kind == Kind::BoundDate || t.dateCell; }
 
     static QString kindName(Kind k)
     {
@@ -316,10 +317,11 @@ protected:
                 ui::DatasetModel *model = grid->datasetModel();
                 for (int c = 0; c < model->columnCount(); ++c) {
                     const engine::Field *f = model->fieldAt(c);
-                    if (!f || !isNumeric(f->type()) || grid->isColumnHidden(c))
+                    if (!f || !(isNumeric(f->type()) || f->type() == engine::FieldType::Date) || grid->isColumnHidden(c))
                         continue;
                     Target cell;
                     cell.kind = Kind::Cell;
+                    cell.dateCell = f->type() == engine::FieldType::Date;
                     cell.widget = grid;
                     cell.column = c;
                     cell.name = (grid->objectName().isEmpty() ? QStringLiteral("grid") : grid->objectName())
@@ -330,9 +332,13 @@ protected:
                     if (!(model->flags(model->index(row, c)) & Qt::ItemIsEditable))
                         continue;
                     cell.label = model->headerData(c, Qt::Horizontal).toString();
-                    cell.decimals = fieldDecimals(*f);
-                    cell.max = fieldMax(*f);
-                    cell.min = -cell.max;
+                    if (cell.dateCell) {
+                        cell.decimals = 0;
+                    } else {
+                        cell.decimals = fieldDecimals(*f);
+                        cell.max = fieldMax(*f);
+                        cell.min = -cell.max;
+                    }
                     out.push_back(cell);
                 }
                 continue;
@@ -402,7 +408,7 @@ protected:
             const engine::Field *f = grid->datasetModel()->fieldAt(t.column);
             if (!f || f->isNull())
                 return std::nullopt;
-            return f->asFloat();
+            return t.dateCell ? walking::dayNumber(f->asDate()) : f->asFloat();
         }
         if (t.kind == Kind::TableCell) {
             if (cellValueOf)

@@ -514,6 +514,9 @@ private:
 
     void walkField(QWidget &window, const Target &t)
     {
+        // A grid's date is edited in one place by hand, and no more.
+        if (t.dateCell && !hands)
+            return;
         const QString who = whoIs(window, t);
         walked << who;
         m_names << t.name;
@@ -524,9 +527,9 @@ private:
             return;
         }
         std::vector<std::pair<Case, Place>> cases;
-        if (hands)
+        if (hands && !t.dateCell)
             cases = handCases(t);
-        else
+        else if (!hands)
             for (const Case &c : casesFor(t))
                 cases.emplace_back(c, Place::Middle);
         for (const auto &[c, place] : cases) {
@@ -681,16 +684,23 @@ private:
         if (!startFrom(t, walking::dayNumber(e.start), who))
             return !m_noEditor;
         const QString before = shown(t);
-        const QString plain = walking::afterDatePartEdit(before, e);
-        const std::optional<double> value = walking::readDate(plain);
-        if (!value) {
-            failures << who + QStringLiteral(": la data mostrata \"%1\" non è gg/mm/aaaa").arg(before);
-            return true;
-        }
         QLineEdit *line = lineToEdit(t, e.typed);
         if (!line)
             return false;
-        QWidget *keys = editDatePartByHand(t, line, before, e);
+        // A cell is edited once its editor is open, in the editor's text.
+        const QString text = t.kind == Kind::Cell ? line->text() : before;
+        QStringList wrong;
+        if (text != before)
+            wrong << QStringLiteral("la cella si apre con \"%1\" invece di \"%2\"").arg(text, before);
+        const QString plain = walking::afterDatePartEdit(text, e);
+        const std::optional<double> value = walking::readDate(plain);
+        if (!value) {
+            failures << who + QStringLiteral(": la data \"%1\" non è gg/mm/aaaa").arg(text);
+            if (t.kind == Kind::Cell)
+                hands->key(Qt::Key_Escape);
+            return true;
+        }
+        QWidget *keys = editDatePartByHand(t, line, text, e);
         if (!keys)
             return window.isVisible();
         const bool stayed = inField(t);
@@ -699,14 +709,15 @@ private:
         const QString now = shown(t);
         const std::optional<double> held = stored(t);
         const QStringList said = takeMessages ? takeMessages() : QStringList();
-        QStringList wrong = takenFaults(t, plain, *value, now, held, said);
+        wrong += takenFaults(t, plain, *value, now, held, said);
         if (!stayed)
             wrong << QStringLiteral("la tastiera ha lasciato il campo mentre si scriveva");
         if (!wrong.isEmpty())
             note(t, key,
-                 who + QStringLiteral(": %1 di \"%2\", scritto \"%3\", uscito con Tab (una casella di testo "
-                                      "terrebbe \"%4\"), mostrato \"%5\", registrato %6: %7")
-                           .arg(key, before, e.typed, plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+                 who + QStringLiteral(": %1 di \"%2\", scritto \"%3\", uscito con %4 (una casella di testo "
+                                      "terrebbe \"%5\"), mostrato \"%6\", registrato %7: %8")
+                           .arg(key, text, e.typed, t.kind == Kind::Cell ? QStringLiteral("Invio") : QStringLiteral("Tab"),
+                                plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
         return window.isVisible();
     }
 
