@@ -181,12 +181,14 @@ struct DatePartEdit {
     QString typed;
 };
 
-// One edit of each kind, each from a date of its own.
+// One edit of each kind, each from a date of its own. The double click
+// comes last: a click near it a moment later would be its third click,
+// which selects the whole text.
 inline std::vector<DatePartEdit> datePartEdits()
 {
-    return {{DatePart::MonthByDoubleClick, QDate(2026, 12, 15), QStringLiteral("03")},
-            {DatePart::BackOverMonth, QDate(2026, 6, 30), QStringLiteral("07")},
-            {DatePart::EndOfYear, QDate(2026, 12, 7), QStringLiteral("8")}};
+    return {{DatePart::BackOverMonth, QDate(2026, 6, 30), QStringLiteral("07")},
+            {DatePart::EndOfYear, QDate(2026, 12, 7), QStringLiteral("8")},
+            {DatePart::MonthByDoubleClick, QDate(2026, 12, 15), QStringLiteral("03")}};
 }
 
 // What a plain text box holding the text shown holds after the edit; empty
