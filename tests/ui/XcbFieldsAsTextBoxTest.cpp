@@ -173,6 +173,10 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     b.other->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     b.refusals.clear();
+    if (!b.other->hasFocus())
+        return QStringLiteral("%1: shown \"%2\", %3\n  the keyboard cannot leave the field after it (%4), which shows \"%5\"")
+            .arg(captionOf(b.kind), shown, describe(s), got.refused() ? got.messages.join(u'|') : QStringLiteral("taken"),
+                 textBoxOf(b.field) ? textBoxOf(b.field)->text() : QString());
 
     // The plain box, with the same text and the same edits.
     b.plain->setText(shown);
