@@ -6,6 +6,7 @@
 #include "engine/Table.h"
 #include "platform/UserInteraction.h"
 #include "ui/DBSupport.h"
+#include "ui/TextInput.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -52,7 +53,7 @@ TFTipoRegistro::TFTipoRegistro(TDM &dm, platform::IUserInteraction *ui, int work
     group(this, layout, " Numero documento ", Edit1);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setReadOnly(true);
+    ui::makeShownOnly(Edit2);
     group(this, layout, " Numero protocollo ", Edit2);
     auto *currency = new QWidget(this);
     auto *cl = new QHBoxLayout(currency);

@@ -184,7 +184,7 @@ CatalogTree::CatalogTree(shell::TFTarvello &window, CatalogHost &host) : QObject
             b->setAutoDefault(false);
         ComboEdit2 = new QLineEdit(bar);
         ComboEdit2->setObjectName(QStringLiteral("ComboEdit2"));
-        ComboEdit2->setReadOnly(true);
+        ui::makeShownOnly(ComboEdit2);
         ComboEdit2->setMaxLength(2);
         ComboEdit2->setMaximumWidth(48);
         ComboEdit2->setToolTip(QStringLiteral("Doppio click per cancellare la selezione del listino"));

@@ -16,6 +16,7 @@
 #include "ui/DBComboBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBLookupCombo.h"
+#include "ui/TextInput.h"
 #include "ui/DBNavigator.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetGrid.h"
@@ -364,8 +365,7 @@ void TFNProdotto::buildStockPage(QWidget *page)
                 if (auto *bound = qobject_cast<ui::DBEdit *>(edit))
                     bound->keepReadOnly();
                 else
-                    edit->setReadOnly(true);
-                edit->setFocusPolicy(Qt::ClickFocus);
+                    ui::makeShownOnly(edit);
                 // The figures come from the documents: never typed here.
                 edit->setProperty("stockFigure", true);
             }

@@ -8,6 +8,7 @@
 #include "engine/Dataset.h"
 #include "engine/Table.h"
 #include "ui/DBSupport.h"
+#include "ui/TextInput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,7 +44,7 @@ QLineEdit *readOnlyEdit(QWidget *parent, const char *name, int width = 0)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
+    ui::makeShownOnly(e);
     if (width > 0)
         e->setMaximumWidth(width);
     return e;

@@ -198,7 +198,6 @@ ui::DBEdit *TFRiga::addEdit(QGridLayout *grid, int row, int column, const QStrin
     edit->setDataField(field);
     if (kind == Shown) {
         edit->keepReadOnly();
-        edit->setFocusPolicy(Qt::NoFocus);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     auto *l = new QLabel(label, this);

@@ -109,7 +109,7 @@ TFScTipi::TFScTipi(Host &host, TFormTipi &chooser, QWidget *parent)
     EditDoc = edit("EditDoc", 2, true);
     form->addRow(QStringLiteral("Identificativo documento"), EditDoc);
     EditCodNum = edit("EditCodNum", 6, true);
-    EditCodNum->setReadOnly(true);
+    ui::makeShownOnly(EditCodNum);
     form->addRow(QStringLiteral("Numeratore documento"), withButton(EditCodNum, BtnCodNum, "BtnCodNum", QStringLiteral("...")));
     EditDescr = edit("EditDescr", 30, false);
     form->addRow(QStringLiteral("Descrizione documento"), EditDescr);

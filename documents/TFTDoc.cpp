@@ -126,7 +126,6 @@ ui::DBEdit *TFTDoc::addEdit(QWidget *page, QGridLayout *grid, int row, int colum
     edit->setDataField(field);
     if (kind == Shown || kind == ShownMoney) {
         edit->keepReadOnly();
-        edit->setFocusPolicy(Qt::NoFocus);
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (!label.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "ui/FieldCaption.h"
 #include "ui/NumberBox.h"
 #include "ui/NumberCellDelegate.h"
+#include "ui/TextInput.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -140,7 +141,7 @@ TFImpList::TFImpList(engine::Database &db, platform::IUserInteraction &ui, QWidg
     Dettagli->setObjectName(QStringLiteral("Dettagli"));
     EditFornitore = new QLineEdit(Dettagli);
     EditFornitore->setObjectName(QStringLiteral("EditFornitore"));
-    EditFornitore->setReadOnly(true);
+    ::ui::makeShownOnly(EditFornitore);
     SpinRiga = new ::ui::IntegerBox(Dettagli, &m_ui);
     SpinRiga->setObjectName(QStringLiteral("SpinRiga"));
     SpinRiga->setRange(1, 999999);

@@ -2,6 +2,7 @@
 
 #include "pricelistimport/PriceLineReader.h"
 #include "platform/UserInteraction.h"
+#include "ui/TextInput.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -177,7 +178,7 @@ TWScegliLimiti::TWScegliLimiti(QWidget *parent) : QDialog(parent)
     auto readOnly = [this](const char *name, int width) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QLatin1String(name));
-        e->setReadOnly(true);
+        ::ui::makeShownOnly(e);
         if (width)
             e->setFixedWidth(width);
         return e;

@@ -47,7 +47,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent)
 
 void DBEdit::keepReadOnly()
 {
-    setReadOnly(true);
+    makeShownOnly(this);
     m_link.onReadOnlyChanged = [this](bool) { setReadOnly(true); };
 }
 
@@ -114,8 +114,9 @@ void DBEdit::showValue()
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
-    // Show the edit form of the value before the line edit selects it.
-    if (!m_link.isModified())
+    // Show the edit form of the value before the line edit selects it; a
+    // field shown only keeps the text it shows.
+    if (!m_link.isModified() && !isReadOnly())
         showValue();
     QLineEdit::focusInEvent(event);
 }

@@ -36,7 +36,8 @@ public:
     engine::Field *field() const { return m_link.field(); }
     DBFieldLink &link() { return m_link; }
     // Shows the field without letting it be typed into, whatever the state
-    // of its record (a number worked out, a key given by the program).
+    // of its record (a number worked out, a key given by the program): a
+    // field shown only (see makeShownOnly).
     void keepReadOnly();
 
     bool takeTyped() override;

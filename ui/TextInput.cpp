@@ -118,4 +118,10 @@ void makeRefusingNumberEdit(QLineEdit *edit, platform::IUserInteraction *ui)
     edit->installEventFilter(new NumberRefusal(edit, ui));
 }
 
+void makeShownOnly(QLineEdit *edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+}
+
 } // namespace ui

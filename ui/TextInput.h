@@ -32,5 +32,10 @@ void makeNumberEdit(QLineEdit *edit);
 // had before comes back, and a refused Enter goes no further (the dialog's
 // default button is not pressed). An empty text is taken.
 void makeRefusingNumberEdit(QLineEdit *edit, platform::IUserInteraction *ui);
+// Makes an edit a field shown only: nothing can be typed into it, but a
+// click gives it the keyboard (its text can be selected and copied), so
+// that keys typed after the click change nothing anywhere, rather than
+// going on into the field the person was in before. Tab passes it by.
+void makeShownOnly(QLineEdit *edit);
 
 } // namespace ui

@@ -18,6 +18,7 @@
 #include "shell/TFTarvello.h"
 #include "ui/DBEdit.h"
 #include "ui/DBMemo.h"
+#include "ui/TextInput.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DatasetModel.h"
 #include "worksites/SiteData.h"
@@ -145,8 +146,7 @@ QLineEdit *readOnlyBox(QWidget *parent, const QByteArray &name, int width)
 {
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setFocusPolicy(Qt::NoFocus);
+    ui::makeShownOnly(e);
     e->setMaximumWidth(width);
     return e;
 }
@@ -475,7 +475,7 @@ QWidget *TWNewCantieri::buildSitePage()
     owner->addWidget(new QLabel(QStringLiteral("Intestatario"), criteria));
     EdInteCantiere = readOnlyBox(criteria, "EdInteCantiere", 90);
     EdInteCantiere2 = named(new QLineEdit(criteria), "EdInteCantiere2");
-    EdInteCantiere2->setReadOnly(true);
+    ui::makeShownOnly(EdInteCantiere2);
     BInteCantiere2 = named(new QToolButton(criteria), "BInteCantiere2");
     BInteCantiere2->setText(QStringLiteral("..."));
     BTuttiInteCantieri = named(new QToolButton(criteria), "BTuttiInteCantieri");
@@ -567,7 +567,6 @@ QWidget *TWNewCantieri::buildSitePage()
     auto label = [&](const QString &text, int row, int column) { form->addWidget(new QLabel(text, card), row, column); };
     EdNumero = edit(new ui::DBEdit(card), "EdNumero", "NUMERO");
     EdNumero->keepReadOnly();
-    EdNumero->setFocusPolicy(Qt::NoFocus);
     EdDataApe = static_cast<ui::DBDateEdit *>(edit(new ui::DBDateEdit(card), "EdDataApe", "DATAAPE"));
     EdDataChiu = static_cast<ui::DBDateEdit *>(edit(new ui::DBDateEdit(card), "EdDataChiu", "DATACHIU"));
     EdCodice = upper("EdCodice", "CCOMMESSA");

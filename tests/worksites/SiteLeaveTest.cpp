@@ -110,3 +110,68 @@ TEST_F(SiteLeaveTest, TheNumberAndTheTownStayShownOnlyWhileTheSiteIsChanged)
 }
 
 } // namespace
+
+namespace {
+
+// Keys typed as a person types them: into whatever holds the keyboard.
+void typeOnFocus(QWidget &window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &window, QString(c));
+    QApplication::processEvents();
+}
+
+// The site's code typed, a click on its number ("PROGR."), shown only, then
+// "77" and F10: the number takes the keyboard and the keys change nothing,
+// so the code is stored as typed. The town, shown only as well, likewise.
+TEST_F(SiteLeaveTest, KeysTypedAfterAClickOnTheSitesNumberChangeNothing)
+{
+    addSite(1, QStringLiteral("GLICINE"), QStringLiteral("C0001"));
+    struct Case {
+        const char *clicked;
+        const char *field;
+    };
+    const Case cases[] = {{"EdNumero", "NUMERO"}, {"EdCitta1", "CITTA1"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clicked);
+        const QString shownBefore = scalar(QStringLiteral("SELECT %1 FROM Cantieri WHERE NUMERO = 1")
+                                               .arg(QLatin1String(c.field)))
+                                        .toString();
+        bool held = false, tabbed = false;
+        drivers.push_back([&](QDialog &d) {
+            auto &w = static_cast<worksites::TWNewCantieri &>(d);
+            QApplication::setActiveWindow(&w);
+            QTest::mouseClick(w.BVaria, Qt::LeftButton);
+            auto *clicked = w.findChild<QLineEdit *>(QLatin1String(c.clicked));
+            ASSERT_NE(clicked, nullptr);
+            QTest::mouseClick(w.EdCodice, Qt::LeftButton, {}, w.EdCodice->rect().center());
+            w.EdCodice->selectAll();
+            typeOnFocus(w, QStringLiteral("VILLA-VERDI"));
+            QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+            held = QApplication::focusWidget() == clicked;
+            typeOnFocus(w, QStringLiteral("77"));
+            // Tab from the field before passes it by.
+            QWidget *before = clicked->previousInFocusChain();
+            while (before != clicked && !((before->focusPolicy() & Qt::TabFocus) && before->isVisible()
+                                          && before->isEnabled()))
+                before = before->previousInFocusChain();
+            before->setFocus();
+            QTest::keyClick(before, Qt::Key_Tab);
+            tabbed = QApplication::focusWidget() == clicked;
+            QTest::mouseClick(clicked, Qt::LeftButton, {}, clicked->rect().center());
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_F10);
+            QApplication::processEvents();
+            QTest::mouseClick(w.BUscita, Qt::LeftButton);
+        });
+        trigger("GestioneCANTIERI1");
+        EXPECT_TRUE(held) << "the click gives it the keyboard";
+        EXPECT_FALSE(tabbed) << "Tab passes it by";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CCOMMESSA FROM Cantieri WHERE NUMERO = 1")).toString().trimmed(),
+                  QStringLiteral("VILLA-VERDI"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM Cantieri WHERE NUMERO = 1").arg(QLatin1String(c.field)))
+                      .toString(),
+                  shownBefore);
+    }
+}
+
+} // namespace
