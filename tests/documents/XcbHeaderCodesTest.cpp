@@ -61,6 +61,8 @@ TEST_F(XcbHeaderCodes, AnUnknownPaymentCodeIsSaidInARealBoxAndTheCodeTypedAfterF
             heard += hands.takeMessages();
             return !heard.isEmpty() && !hands.answering() && hands.holdsKeyboard(&f) && code->hasFocus();
         }, 10000);
+        // Its value selected whole once the window has the keyboard back.
+        QTest::qWaitFor([&] { return !code->text().isEmpty() && code->selectedText() == code->text(); }, 5000);
         selected = code->selectedText().trimmed();
         // The next keys replace the value kept.
         hands.type(QStringLiteral("RD"));

@@ -132,33 +132,63 @@ TEST_F(SiteCodesTest, AnUnknownCodeIsRefusedAndAnEmptyOneEmptiesTheCodeAlone)
     }
 }
 
-// "Conferma" clicked straight after an unknown code is typed: the click is
-// held back, the site stays in its change with the keyboard in the code.
-TEST_F(SiteCodesTest, ConfermaWithAnUnknownCodeStillTypedStoresNothing)
+// An unknown code left each way (Tab, Shift+Tab, Return, a click in
+// another field, "Conferma", F10): said once, the site still being changed
+// with the keyboard in the code, which shows its value again selected
+// whole; "Conferma" then stores the site as it was.
+TEST_F(SiteCodesTest, AnUnknownCodeIsHeldBackEveryWayOut)
 {
+    enum class Out { Tab, ShiftTab, Return, ClickElsewhere, Conferma, F10 };
+    const std::pair<Out, const char *> ways[] = {{Out::Tab, "Tab"},
+                                                 {Out::ShiftTab, "Shift+Tab"},
+                                                 {Out::Return, "Return"},
+                                                 {Out::ClickElsewhere, "a click in another field"},
+                                                 {Out::Conferma, "Conferma"},
+                                                 {Out::F10, "F10"}};
     resetSite();
     const QStringList before = storedSite();
-    bool changing = false, keyboardInIt = false;
-    QStringList said;
-    drivers.push_back([&](QDialog &d) {
-        auto &w = static_cast<TWNewCantieri &>(d);
-        QApplication::setActiveWindow(&w);
-        QTest::mouseClick(w.BVaria, Qt::LeftButton);
-        w.EdDestDoc->setFocus(Qt::TabFocusReason);
-        w.EdDestDoc->selectAll();
-        QTest::keyClicks(w.EdDestDoc, QStringLiteral("X999"));
-        QTest::mouseClick(w.BConferma, Qt::LeftButton);
-        said = warnings();
-        changing = w.BConferma->isVisible();
-        keyboardInIt = QTest::qWaitFor([&w] { return w.EdDestDoc->hasFocus(); }, 2000);
-        QTest::mouseClick(w.BAnnulla, Qt::LeftButton);
-        QTest::mouseClick(w.BUscita, Qt::LeftButton);
-    });
-    trigger("GestioneCANTIERI1");
-    EXPECT_EQ(said, QStringList{QStringLiteral("«COMMITTENTE»: «X999» non è nella «Lista clienti/fornitori».")});
-    EXPECT_TRUE(changing);
-    EXPECT_TRUE(keyboardInIt);
-    EXPECT_EQ(storedSite(), before);
+    for (const auto &[way, name] : ways) {
+        SCOPED_TRACE(name);
+        answers.clear();
+        bool changing = false, keyboardInIt = false;
+        QString shown, selected;
+        QStringList said;
+        drivers.push_back([&, way = way](QDialog &d) {
+            auto &w = static_cast<TWNewCantieri &>(d);
+            QApplication::setActiveWindow(&w);
+            QTest::mouseClick(w.BVaria, Qt::LeftButton);
+            ui::DBEdit *code = w.EdDestDoc;
+            code->setFocus(Qt::TabFocusReason);
+            code->selectAll();
+            QTest::keyClicks(code, QStringLiteral("X999"));
+            switch (way) {
+            case Out::Tab: QTest::keyClick(code, Qt::Key_Tab); break;
+            case Out::ShiftTab: QTest::keyClick(code, Qt::Key_Backtab, Qt::ShiftModifier); break;
+            case Out::Return: QTest::keyClick(code, Qt::Key_Return); break;
+            case Out::ClickElsewhere: QTest::mouseClick(w.EdDescrizione, Qt::LeftButton); break;
+            case Out::Conferma: QTest::mouseClick(w.BConferma, Qt::LeftButton); break;
+            case Out::F10: QTest::keyClick(code, Qt::Key_F10); break;
+            }
+            QApplication::processEvents();
+            said = warnings();
+            changing = w.BConferma->isVisible();
+            keyboardInIt = QTest::qWaitFor([code] { return code->hasFocus(); }, 2000);
+            shown = code->text();
+            selected = code->selectedText();
+            QTest::mouseClick(w.BConferma, Qt::LeftButton);
+            if (w.BConferma->isVisible())
+                QTest::mouseClick(w.BAnnulla, Qt::LeftButton);
+            QTest::mouseClick(w.BUscita, Qt::LeftButton);
+        });
+        trigger("GestioneCANTIERI1");
+        EXPECT_EQ(said, QStringList{QStringLiteral("«COMMITTENTE»: «X999» non è nella «Lista clienti/fornitori».")});
+        EXPECT_EQ(warnings(), said) << "said once";
+        EXPECT_TRUE(changing);
+        EXPECT_TRUE(keyboardInIt);
+        EXPECT_EQ(shown, QStringLiteral("C0001"));
+        EXPECT_EQ(selected, QStringLiteral("C0001"));
+        EXPECT_EQ(storedSite(), before);
+    }
 }
 
 } // namespace
