@@ -388,6 +388,26 @@ void TDati::SetLisCli(const QString &value)
         m_host.refreshArticleGrids();
 }
 
+bool TDati::flag(const char *key)
+{
+    try {
+        return m_properties.getBool(QString::fromLatin1(key));
+    } catch (const VariantConversionError &e) {
+        warn(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+double TDati::number(const char *key)
+{
+    try {
+        return m_properties.getDouble(QString::fromLatin1(key));
+    } catch (const VariantConversionError &e) {
+        warn(QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
+
 void TDati::DetectModules()
 {
     engine::TableStore store = m_db.tables();

@@ -84,29 +84,35 @@ public:
         m_lisCli = code;
         m_priceType = priceType;
     }
-    bool IsSemprulo() { return m_properties.getBool(QStringLiteral("IsSemprulo")); }
+    bool IsSemprulo() { return flag("IsSemprulo"); }
     void setIsSemprulo(bool v) { m_properties.setBool(QStringLiteral("IsSemprulo"), v); }
-    bool IsLombreto() { return m_properties.getBool(QStringLiteral("IsLombreto")); }
+    bool IsLombreto() { return flag("IsLombreto"); }
     void setIsLombreto(bool v) { m_properties.setBool(QStringLiteral("IsLombreto"), v); }
     QString CodCli() { return m_properties.getString(QStringLiteral("CodCli")); }
     void setCodCli(const QString &v) { m_properties.setString(QStringLiteral("CodCli"), v); }
-    bool Aggiorna() { return m_properties.getBool(QStringLiteral("Aggiorna")); }
+    bool Aggiorna() { return flag("Aggiorna"); }
     void setAggiorna(bool v) { m_properties.setBool(QStringLiteral("Aggiorna"), v); }
-    double LisScontoGenerale() { return m_properties.getDouble(QStringLiteral("LisScontoGenerale")); }
-    double LisRicaricoGenerale() { return m_properties.getDouble(QStringLiteral("LisRicaricoGenerale")); }
-    bool LisScontiBase() { return m_properties.getBool(QStringLiteral("LisScontiBase")); }
-    bool LisScontiExtra() { return m_properties.getBool(QStringLiteral("LisScontiExtra")); }
-    bool LisRicarichiExtra() { return m_properties.getBool(QStringLiteral("LisRicarichiExtra")); }
-    bool LisPromozioni() { return m_properties.getBool(QStringLiteral("LisPromozioni")); }
-    bool LisScontiCliente() { return m_properties.getBool(QStringLiteral("LisScontiCliente")); }
-    bool LisPrecisione() { return m_properties.getBool(QStringLiteral("LisPrecisione")); }
-    int PMese() { return m_properties.getInt(QStringLiteral("PMese")); }
+    double LisScontoGenerale() { return number("LisScontoGenerale"); }
+    double LisRicaricoGenerale() { return number("LisRicaricoGenerale"); }
+    bool LisScontiBase() { return flag("LisScontiBase"); }
+    bool LisScontiExtra() { return flag("LisScontiExtra"); }
+    bool LisRicarichiExtra() { return flag("LisRicarichiExtra"); }
+    bool LisPromozioni() { return flag("LisPromozioni"); }
+    bool LisScontiCliente() { return flag("LisScontiCliente"); }
+    bool LisPrecisione() { return flag("LisPrecisione"); }
+    int PMese() { return int(number("PMese")); }
     void setPMese(int v) { m_properties.setInt(QStringLiteral("PMese"), v); }
 
     // The open document's header values that a recalculation computed and
     // that wait for the document's save.
     WorkingTotals &workingTotals() { return m_workingTotals; }
     const WorkingTotals &workingTotals() const { return m_workingTotals; }
+
+    // A published property read as a truth value or a number. One that
+    // cannot be read (never written, or written as no such value) is said
+    // through the module's messages, naming it, and reads as false or 0.
+    bool flag(const char *key);
+    double number(const char *key);
 
     // Sets IsSemprulo and IsLombreto by the tables present in the data folder.
     void DetectModules();

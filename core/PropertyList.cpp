@@ -226,6 +226,46 @@ QDate variantToDate(const QVariant &value)
     conversionError(value, "data");
 }
 
+namespace {
+
+// Reads a property with `convert`; a value it cannot read is said naming the key.
+template <class T, class Convert>
+T readProperty(TPropertyList &list, const QString &key, Convert convert, const char *what)
+{
+    const QVariant value = list.GetVarObject(key)->GetValue();
+    try {
+        return convert(value);
+    } catch (const VariantConversionError &) {
+        const QString text = value.toString();
+        const QString why = !value.isValid() || text.trimmed().isEmpty()
+                                ? QStringLiteral("il valore non è stato impostato.")
+                                : QStringLiteral("«%1» non è %2.").arg(text, QString::fromUtf8(what));
+        throw VariantConversionError(QStringLiteral("Impossibile leggere «%1»: %2").arg(key, why).toStdString());
+    }
+}
+
+} // namespace
+
+bool TPropertyList::getBool(const QString &key)
+{
+    return readProperty<bool>(*this, key, variantToBool, "un valore logico");
+}
+
+int TPropertyList::getInt(const QString &key)
+{
+    return readProperty<int>(*this, key, variantToInt, "un numero intero");
+}
+
+double TPropertyList::getDouble(const QString &key)
+{
+    return readProperty<double>(*this, key, variantToDouble, "un numero");
+}
+
+QDate TPropertyList::getDate(const QString &key)
+{
+    return readProperty<QDate>(*this, key, variantToDate, "una data");
+}
+
 TVarObject *TPropertyList::GetVarObject(const QString &name)
 {
     return findOrAdd(name, [] { return std::make_unique<TVarObject>(QString()); });

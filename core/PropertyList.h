@@ -148,12 +148,14 @@ public:
     // Stores the value under the name, adding the name when missing.
     virtual void SetValue(const QString &name, const QVariant &value);
 
-    // Typed access for the owners' properties, one key per property.
+    // Typed access for the owners' properties, one key per property. A value
+    // that cannot be read as the type (never written, or no such value)
+    // raises VariantConversionError with a message that names the key.
     QString getString(const QString &key) { return variantToString(GetVarObject(key)->GetValue()); }
-    bool getBool(const QString &key) { return variantToBool(GetVarObject(key)->GetValue()); }
-    int getInt(const QString &key) { return variantToInt(GetVarObject(key)->GetValue()); }
-    double getDouble(const QString &key) { return variantToDouble(GetVarObject(key)->GetValue()); }
-    QDate getDate(const QString &key) { return variantToDate(GetVarObject(key)->GetValue()); }
+    bool getBool(const QString &key);
+    int getInt(const QString &key);
+    double getDouble(const QString &key);
+    QDate getDate(const QString &key);
 
     void setString(const QString &key, const QString &value) { SetValue(key, value); }
     void setBool(const QString &key, bool value) { SetValue(key, value); }

@@ -646,13 +646,16 @@ void TFLTDoc::ClienteLookup()
 
 void TFLTDoc::CommessaLookup()
 {
-    if (!m_host.dati().IsLombreto())
-        return;
-    shell::Lookup l = JobLookup(m_host, EditCommessa->text());
-    l.selectPopup = false;
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
-    if (v)
-        EditCommessa->setText(v->value(0).toString().trimmed());
+    // A session value that cannot be read is said, and the list goes on.
+    ui::runUserAction(m_host.ui(), [this] {
+        if (!m_host.dati().IsLombreto())
+            return;
+        shell::Lookup l = JobLookup(m_host, EditCommessa->text());
+        l.selectPopup = false;
+        const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
+        if (v)
+            EditCommessa->setText(v->value(0).toString().trimmed());
+    });
 }
 
 } // namespace documents

@@ -337,6 +337,11 @@ void TFTDoc::buildPages()
     line(20, QStringLiteral("- Totale costi"), LabelCosti, "LabelCosti");
     line(21, QStringLiteral("- Guadagno"), LabelGuadagno, "LabelGuadagno");
     line(22, QStringLiteral("- Margine"), LabelMargine, "LabelMargine");
+
+    // A payment, bank or agent code typed fills what choosing it in its list fills.
+    for (const QString &field : {QStringLiteral("CODPAG"), QStringLiteral("CODBANCA"), QStringLiteral("CODAGE")})
+        Edit(field)->takeCodesWith(codeList(field).lookup.caption,
+                                   [this, field](const QString &code) { return takeTypedCode(field, code); });
 }
 
 void TFTDoc::setField(const QString &field, const QVariant &value)
@@ -781,52 +786,91 @@ void TFTDoc::DestinatarioLookup()
         setField(to[i], v->value(i));
 }
 
-void TFTDoc::PagamentoLookup()
+TFTDoc::CodeList TFTDoc::codeList(const QString &field) const
 {
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista pagamenti");
-    l.table = m_host.dati().Pagamenti;
-    l.keyIndex = QStringLiteral("CODICE");
-    l.keyField = QStringLiteral("CODICE");
-    l.keyValue = text(QStringLiteral("CODPAG"));
-    l.columns = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION")};
-    l.titles = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
-    l.results = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION"), QStringLiteral("SCONTO"), QStringLiteral("SPESEINC"),
-                 QStringLiteral("CODIVA")};
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
+    CodeList c;
+    shell::Lookup &l = c.lookup;
+    if (field == QLatin1String("CODPAG")) {
+        l.caption = QStringLiteral("Lista pagamenti");
+        l.table = m_host.dati().Pagamenti;
+        l.keyIndex = QStringLiteral("CODICE");
+        l.keyField = QStringLiteral("CODICE");
+        l.columns = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION")};
+        l.titles = {QStringLiteral("Codice"), QStringLiteral("Descrizione")};
+        l.results = {QStringLiteral("CODICE"), QStringLiteral("DESCRIZION"), QStringLiteral("SCONTO"),
+                     QStringLiteral("SPESEINC"), QStringLiteral("CODIVA")};
+        c.fills = {QStringLiteral("CODPAG"), QStringLiteral("DESPAG"), QStringLiteral("SCPAG"),
+                   QStringLiteral("SPESEBANCA"), QStringLiteral("IVASPBANCA")};
+    } else if (field == QLatin1String("CODBANCA")) {
+        l.caption = QStringLiteral("Lista banche");
+        l.table = m_host.dati().Banca;
+        l.keyIndex = QStringLiteral("CODBANCA");
+        l.keyField = QStringLiteral("CODBANCA");
+        l.secondIndex = QStringLiteral("DESCRIZION");
+        l.secondField = QStringLiteral("DESCRIZION");
+        l.columns = {QStringLiteral("CODBANCA"), QStringLiteral("ABI"), QStringLiteral("CAB"),
+                     QStringLiteral("DESCRIZION"), QStringLiteral("AGENZIA")};
+        l.titles = {QStringLiteral("Codice"), QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("Banca"),
+                    QStringLiteral("Agenzia")};
+        l.results = {QStringLiteral("CODBANCA"), QStringLiteral("DESCRIZION"), QStringLiteral("AGENZIA"),
+                     QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("IBAN")};
+        c.fills = {QStringLiteral("CODBANCA"), QStringLiteral("BANCA"), QStringLiteral("AGENZIA"),
+                   QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("IBAN")};
+    } else if (field == QLatin1String("CODAGE")) {
+        l.caption = QStringLiteral("Lista agenti");
+        l.table = m_host.dati().Agenti;
+        l.keyIndex = QStringLiteral("CODAGENTE");
+        l.keyField = QStringLiteral("CODAGENTE");
+        l.secondIndex = QStringLiteral("NOME");
+        l.secondField = QStringLiteral("NOME");
+        l.columns = {QStringLiteral("CODAGENTE"), QStringLiteral("NOME"), QStringLiteral("PROVV")};
+        l.titles = {QStringLiteral("Codice"), QStringLiteral("Nome"), QStringLiteral("% Provv")};
+        l.results = {QStringLiteral("CODAGENTE"), QStringLiteral("NOME"), QStringLiteral("PROVV")};
+        c.fills = {QStringLiteral("CODAGE"), QStringLiteral("AGENTE"), QStringLiteral("PROVV")};
+    }
+    return c;
+}
+
+void TFTDoc::chooseCode(const QString &field)
+{
+    CodeList c = codeList(field);
+    c.lookup.keyValue = text(field);
+    const auto v = shell::RunLookup(c.lookup, m_host.ui(), this, m_host.runModal, &m_host.dati());
     if (!v)
         return;
-    const QStringList to = {QStringLiteral("CODPAG"), QStringLiteral("DESPAG"), QStringLiteral("SCPAG"),
-                            QStringLiteral("SPESEBANCA"), QStringLiteral("IVASPBANCA")};
-    for (int i = 0; i < to.size(); ++i)
-        setField(to[i], v->value(i));
-    Edit(QStringLiteral("CODPAG"))->setFocus();
+    takeCode(c, *v);
+    Edit(field)->setFocus();
+}
+
+void TFTDoc::takeCode(const CodeList &list, const QVariantList &values)
+{
+    for (int i = 0; i < list.fills.size(); ++i)
+        setField(list.fills[i], values.value(i));
+}
+
+bool TFTDoc::takeTypedCode(const QString &field, const QString &code)
+{
+    // No choice in the list empties the rest: an empty code empties itself alone.
+    if (code.isEmpty()) {
+        setField(field, QVariant());
+        return true;
+    }
+    const CodeList c = codeList(field);
+    const std::optional<QVariantList> row = shell::LookupRow(c.lookup, code);
+    if (!row)
+        return false;
+    takeCode(c, *row);
+    return true;
+}
+
+void TFTDoc::PagamentoLookup()
+{
+    chooseCode(QStringLiteral("CODPAG"));
 }
 
 void TFTDoc::BancaLookup()
 {
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista banche");
-    l.table = m_host.dati().Banca;
-    l.keyIndex = QStringLiteral("CODBANCA");
-    l.keyField = QStringLiteral("CODBANCA");
-    l.keyValue = text(QStringLiteral("CODBANCA"));
-    l.secondIndex = QStringLiteral("DESCRIZION");
-    l.secondField = QStringLiteral("DESCRIZION");
-    l.columns = {QStringLiteral("CODBANCA"), QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("DESCRIZION"),
-                 QStringLiteral("AGENZIA")};
-    l.titles = {QStringLiteral("Codice"), QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("Banca"),
-                QStringLiteral("Agenzia")};
-    l.results = {QStringLiteral("CODBANCA"), QStringLiteral("DESCRIZION"), QStringLiteral("AGENZIA"), QStringLiteral("ABI"),
-                 QStringLiteral("CAB"), QStringLiteral("IBAN")};
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
-    if (!v)
-        return;
-    const QStringList to = {QStringLiteral("CODBANCA"), QStringLiteral("BANCA"), QStringLiteral("AGENZIA"),
-                            QStringLiteral("ABI"), QStringLiteral("CAB"), QStringLiteral("IBAN")};
-    for (int i = 0; i < to.size(); ++i)
-        setField(to[i], v->value(i));
-    Edit(QStringLiteral("CODBANCA"))->setFocus();
+    chooseCode(QStringLiteral("CODBANCA"));
 }
 
 void TFTDoc::CausaleLookup()
@@ -860,24 +904,7 @@ void TFTDoc::CausaleLookup()
 
 void TFTDoc::AgenteLookup()
 {
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista agenti");
-    l.table = m_host.dati().Agenti;
-    l.keyIndex = QStringLiteral("CODAGENTE");
-    l.keyField = QStringLiteral("CODAGENTE");
-    l.keyValue = text(QStringLiteral("CODAGE"));
-    l.secondIndex = QStringLiteral("NOME");
-    l.secondField = QStringLiteral("NOME");
-    l.columns = {QStringLiteral("CODAGENTE"), QStringLiteral("NOME"), QStringLiteral("PROVV")};
-    l.titles = {QStringLiteral("Codice"), QStringLiteral("Nome"), QStringLiteral("% Provv")};
-    l.results = {QStringLiteral("CODAGENTE"), QStringLiteral("NOME"), QStringLiteral("PROVV")};
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
-    if (!v)
-        return;
-    setField(QStringLiteral("CODAGE"), v->value(0));
-    setField(QStringLiteral("AGENTE"), v->value(1));
-    setField(QStringLiteral("PROVV"), v->value(2));
-    Edit(QStringLiteral("CODAGE"))->setFocus();
+    chooseCode(QStringLiteral("CODAGE"));
 }
 
 void TFTDoc::ListinoLookup()
@@ -901,6 +928,12 @@ void TFTDoc::ListinoLookup()
 }
 
 void TFTDoc::CommessaLookup()
+{
+    // A session value that cannot be read is said, and the form goes on.
+    ui::runUserAction(m_host.ui(), [this] { jobLookup(); });
+}
+
+void TFTDoc::jobLookup()
 {
     // Only where the job or work-site tables belong to the data folder.
     if (!m_host.dati().IsLombreto())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/LookupDialog.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QVariantMap>
@@ -98,6 +100,24 @@ private:
     void closingSteps();
     // Fills the header from a customer row (upper-case field names).
     void takeCustomer(const QVariantMap &customer);
+    // A header field whose code is chosen in a list (payment terms, bank,
+    // agent): the list, and the header fields that the chosen row's result
+    // values fill, in their order, the code first.
+    struct CodeList {
+        shell::Lookup lookup;
+        QStringList fills;
+    };
+    CodeList codeList(const QString &field) const;
+    // The list's choice: the list opened on the field's code, the row chosen taken.
+    void chooseCode(const QString &field);
+    // Fills the header from a row's result values: the one routine of both
+    // the list's choice and a typed code.
+    void takeCode(const CodeList &list, const QVariantList &values);
+    // A code typed into the field: its row taken as the list's choice takes
+    // it; false for a code the list does not have.
+    bool takeTypedCode(const QString &field, const QString &code);
+    // The job look-up of CommessaLookup.
+    void jobLookup();
     void checkVat();
     void checkFiscalCode();
     // Takes what is still typed in every field before "&Fine" stores the

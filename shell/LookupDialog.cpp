@@ -1,6 +1,7 @@
 #include "shell/LookupDialog.h"
 
 #include "engine/Table.h"
+#include "shell/ListFilter.h"
 
 #include <memory>
 
@@ -39,6 +40,26 @@ std::optional<QVariantList> RunLookup(const Lookup &lookup, platform::IUserInter
     if (result != QDialog::Accepted || list.ResultValues.size() != lookup.results.size())
         return std::nullopt;
     return list.ResultValues;
+}
+
+std::optional<QVariantList> LookupRow(const Lookup &lookup, const QString &code)
+{
+    if (!lookup.table || lookup.keyField.isEmpty())
+        return std::nullopt;
+    engine::Table rows(lookup.table->database());
+    rows.setTableName(lookup.table->tableName());
+    if (!lookup.filter.isEmpty()) {
+        const ListFilter::Condition offered = ListFilter::parse(rows.tableDef(), lookup.filter);
+        rows.setCondition(offered.sql, offered.params);
+    }
+    rows.setIndexFieldNames(lookup.keyField);
+    rows.open();
+    if (!rows.findKey({code}))
+        return std::nullopt;
+    QVariantList values;
+    for (const QString &field : lookup.results)
+        values << rows.fieldByName(field).value();
+    return values;
 }
 
 } // namespace shell

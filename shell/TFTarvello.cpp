@@ -649,6 +649,11 @@ void TFTarvello::runStartup()
     // 24. Fields added by newer versions, once per version.
     m_step = 24;
     m_dati->UpgradeTables(s.VersioneTarvello(), m_progress);
+    // 31. The sibling programs' data, known before any window of the
+    //     start-up can open a look-up or a card that asks for it.
+    m_step = 31;
+    detectSiblingData();
+    addCashBookModule();
     // 25. The document types' numbering moves to the working year.
     m_step = 25;
     MoveNumberingToWorkingYear(*m_dati->Doc00, GetWorkingYear());
@@ -669,13 +674,14 @@ void TFTarvello::runStartup()
     m_step = 30;
     if (m_documents.showHypotheticalTotal)
         m_documents.showHypotheticalTotal();
-    // 31. The sibling programs' data.
-    m_step = 31;
+    m_step = 0;
+}
+
+void TFTarvello::detectSiblingData()
+{
     m_dati->DetectModules();
     if (m_dati->IsSemprulo())
         addAccountingModule();
-    addCashBookModule();
-    m_step = 0;
 }
 
 void TFTarvello::restorePlacement()

@@ -282,6 +282,9 @@ private:
     void addExternalModules();
     void addAccountingModule();
     void addCashBookModule();
+    // Which sibling programs' tables the data folder holds (IsSemprulo,
+    // IsLombreto), with the accounting program's menu item where it has its chart.
+    void detectSiblingData();
     void bindArticleGrids();
     void FormResize();
     void runStartup();

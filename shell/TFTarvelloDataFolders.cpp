@@ -163,11 +163,11 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
     m_dati->UpgradeTables(s.VersioneTarvello(), m_progress);
     openTables();
     BuildCatalogTree();
+    // The new folder's sibling data is known before the welcome dialog
+    // leads to windows that ask for it.
+    detectSiblingData();
     // Work goes on with a document of the new folder.
     FolderHost().showWelcome();
-    m_dati->DetectModules();
-    if (m_dati->IsSemprulo())
-        addAccountingModule();
 }
 
 void TFTarvello::ServiziGestioneArchiviExecute()

@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "engine/Dataset.h"
+#include "engine/EngineError.h"
 #include "engine/Field.h"
 #include "engine/TableDef.h"
 #include "platform/NumberText.h"
@@ -135,7 +136,22 @@ void DBEdit::focusOutEvent(QFocusEvent *event)
 bool DBEdit::isTypedValueField() const
 {
     const Field *f = m_link.field();
-    return f && (engine::isNumericType(f->type()) || f->type() == FieldType::Date);
+    return f && (m_takesCodes || engine::isNumericType(f->type()) || f->type() == FieldType::Date);
+}
+
+void DBEdit::takeCodesWith(const QString &listCaption, std::function<bool(const QString &code)> take)
+{
+    m_takesCodes = bool(take);
+    if (!take) {
+        m_link.writeTyped = nullptr;
+        return;
+    }
+    m_link.writeTyped = [this, listCaption, take = std::move(take)](Field &, const QVariant &value) {
+        const QString code = value.toString().trimmed();
+        if (!take(code))
+            throw engine::EngineError(
+                QStringLiteral("«%1»: «%2» non è nella «%3».").arg(fieldCaption(this), code, listCaption));
+    };
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)

@@ -6,6 +6,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 namespace engine {
 class DataSource;
 class Field;
@@ -42,6 +44,14 @@ public:
 
     bool takeTyped() override;
 
+    // A code chosen in a list (payment terms, a bank, a customer): what is
+    // typed is taken by `take`, the routine that the list's choice runs,
+    // which fills what the code stands for; false for a code that the list,
+    // named `listCaption`, does not have. Such a code is refused as a number
+    // that cannot be read is (see TypedInput), saying
+    // «field»: «code» non è nella «list».
+    void takeCodesWith(const QString &listCaption, std::function<bool(const QString &code)> take);
+
 protected:
     // The text shown for the field's value, with or without the focus.
     virtual QString textFor(const engine::Field &field, bool focused) const;
@@ -56,12 +66,14 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    // A number or a date: a refusal puts its value back (see TypedInput).
+    // A number, a date or a code with a list: a refusal puts its value back
+    // (see TypedInput).
     bool isTypedValueField() const;
 
     DBFieldLink m_link;
     QString m_shownText; // the text last shown for the value
     bool m_taking = false; // taking what was typed, its refusal maybe on screen
+    bool m_takesCodes = false; // see takeCodesWith
 };
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at

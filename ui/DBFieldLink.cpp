@@ -125,7 +125,13 @@ bool DBFieldLink::writePending()
         return true;
     }
     m_busy = true;
-    const bool ok = runUserAction(m_ui, [this, f] { f->setValue(pendingValue()); });
+    const bool ok = runUserAction(m_ui, [this, f] {
+        const QVariant value = pendingValue();
+        if (writeTyped)
+            writeTyped(*f, value);
+        else
+            f->setValue(value);
+    });
     m_busy = false;
     if (ok)
         refresh();

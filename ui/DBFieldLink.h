@@ -9,6 +9,9 @@
 
 #include <functional>
 
+namespace engine {
+class Field;
+}
 namespace platform {
 class IUserInteraction;
 }
@@ -51,6 +54,9 @@ public:
     std::function<void()> onRefusedOnUpdate;
     // The control's read-only look follows canModify().
     std::function<void(bool readOnly)> onReadOnlyChanged;
+    // How the pending input goes into the record; none: the field takes it.
+    // May throw engine::EngineError to refuse it (a code a list lacks).
+    std::function<void(engine::Field &field, const QVariant &value)> writeTyped;
 
     // The user changed the control's text: puts the dataset in edit state and
     // marks the input pending. False (with the reason shown and the value shown

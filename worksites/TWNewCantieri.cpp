@@ -17,6 +17,7 @@
 #include "shell/LookupDialog.h"
 #include "shell/TFTarvello.h"
 #include "ui/DBEdit.h"
+#include "ui/DBSupport.h"
 #include "ui/DBMemo.h"
 #include "ui/TextInput.h"
 #include "ui/DatasetGrid.h"
@@ -617,7 +618,9 @@ QWidget *TWNewCantieri::buildSitePage()
     // name, then postcode, town and province.
     const auto addressRows = [&](int row, const QString &title, ui::DBEdit *code, QToolButton *pick,
                                  ui::DBEdit *name, ui::DBEdit *postcode, ui::DBEdit *town, ui::DBEdit *province) {
-        label(title, row, 0);
+        auto *caption = new QLabel(title, card);
+        caption->setBuddy(code); // the name a refusal gives the code
+        form->addWidget(caption, row, 0);
         auto *customer = new QHBoxLayout;
         customer->addWidget(code);
         customer->addWidget(pick);
@@ -631,6 +634,11 @@ QWidget *TWNewCantieri::buildSitePage()
     };
     addressRows(3, QStringLiteral("COMMITTENTE"), EdDestDoc, BDestDoc, EdRagSoc1, EdCap1, EdCitta1, EdProv1);
     addressRows(5, QStringLiteral("LUOGO LAV."), EdDestMerce, BDestMerce, EdRagSoc2, EdCap2, EdCitta2, EdProv2);
+    // A customer code typed fills what choosing it in the list fills.
+    for (const bool addressee : {true, false})
+        (addressee ? EdDestDoc : EdDestMerce)
+            ->takeCodesWith(customerLookup().caption,
+                            [this, addressee](const QString &code) { return takeTypedCustomer(addressee, code); });
     label(QStringLiteral("NOTE"), 7, 0);
     form->addWidget(MemoNote, 7, 1, 1, 3);
     for (QLineEdit *e : {static_cast<QLineEdit *>(EdCap1), static_cast<QLineEdit *>(EdCap2),
@@ -1051,10 +1059,18 @@ void TWNewCantieri::ConfermaClick()
     if (!isEditing())
         return;
     engine::Table &sites = *dati().TCantieri;
-    // Text still in the focused edit is written first.
+    // Text still in the focused edit is taken first; a refused one keeps the
+    // site in its change, with the keyboard in that field.
     if (QWidget *focus = focusWidget()) {
-        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(focus, &out);
+        if (ui::TypedInput *input = ui::TypedInput::of(focus)) {
+            if (!input->takeTyped()) {
+                ui::keyboardBackAfterRefusal(focus, Qt::OtherFocusReason);
+                return;
+            }
+        } else {
+            QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(focus, &out);
+        }
     }
     try {
         PostSite(dati(), m_commands.host().ui());
@@ -1127,28 +1143,42 @@ void TWNewCantieri::CancellaClick()
 
 // ---- customer pickers --------------------------------------------------------------
 
+shell::Lookup TWNewCantieri::customerLookup() const
+{
+    shell::Lookup l;
+    l.caption = QStringLiteral("Lista clienti/fornitori");
+    l.table = m_commands.host().dati().Cli00;
+    l.keyIndex = l.keyField = QStringLiteral("CODICE");
+    l.secondIndex = l.secondField = QStringLiteral("RAGIONE");
+    l.columns = {QStringLiteral("CODICE"), QStringLiteral("RAGIONE")};
+    l.titles = {QStringLiteral("Codice cliente"), QStringLiteral("Ragione sociale")};
+    l.results = {QStringLiteral("CODICE"), QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"), QStringLiteral("CITTA"),
+                 QStringLiteral("PROVINCIA"), QStringLiteral("PIVA"), QStringLiteral("CF"), QStringLiteral("RAGIONE")};
+    return l;
+}
+
 void TWNewCantieri::pickCustomer(bool addressee)
 {
     core::TDati &d = dati();
     engine::Table &sites = *d.TCantieri;
     if (!sites.isEditing())
         return;
-    shell::Lookup l;
-    l.caption = QStringLiteral("Lista clienti/fornitori");
-    l.table = d.Cli00;
-    l.keyIndex = l.keyField = QStringLiteral("CODICE");
+    shell::Lookup l = customerLookup();
     l.keyValue = sites.fieldByName(addressee ? QStringLiteral("FILIDESTDOC") : QStringLiteral("FILIDESTMERCE")).value();
-    l.secondIndex = l.secondField = QStringLiteral("RAGIONE");
-    l.columns = {QStringLiteral("CODICE"), QStringLiteral("RAGIONE")};
-    l.titles = {QStringLiteral("Codice cliente"), QStringLiteral("Ragione sociale")};
-    l.results = {QStringLiteral("CODICE"), QStringLiteral("INDIRIZZO"), QStringLiteral("CAP"), QStringLiteral("CITTA"),
-                 QStringLiteral("PROVINCIA"), QStringLiteral("PIVA"), QStringLiteral("CF"), QStringLiteral("RAGIONE")};
     catalog::CatalogHost &host = *m_catalog;
     l.card = [&host](QWidget *parent) { return new catalog::TFDClienti(host, parent); };
     const auto v = shell::RunLookup(l, m_commands.host().ui(), this, m_commands.host().runModal, &d);
     if (!v)
         return;
-    const auto value = [&](const char *name) { return v->value(int(l.results.indexOf(QLatin1String(name)))); };
+    ui::runUserAction(m_commands.host().ui(), [&] { takeCustomer(addressee, *v); });
+    (addressee ? EdDestDoc : EdDestMerce)->setFocus();
+}
+
+void TWNewCantieri::takeCustomer(bool addressee, const QVariantList &values)
+{
+    engine::Table &sites = *dati().TCantieri;
+    const shell::Lookup l = customerLookup();
+    const auto value = [&](const char *name) { return values.value(int(l.results.indexOf(QLatin1String(name)))); };
     const auto fill = [&](const QString &suffix, const char *codeField) {
         sites.fieldByName(QLatin1String(codeField)).setValue(value("CODICE"));
         const std::pair<const char *, const char *> map[] = {{"RAGSOC", "RAGIONE"}, {"INDIRIZZO", "INDIRIZZO"},
@@ -1162,7 +1192,21 @@ void TWNewCantieri::pickCustomer(bool addressee)
     if (addressee)
         fill(QStringLiteral("1"), "FILIDESTDOC");
     fill(QStringLiteral("2"), "FILIDESTMERCE");
-    (addressee ? EdDestDoc : EdDestMerce)->setFocus();
+}
+
+bool TWNewCantieri::takeTypedCustomer(bool addressee, const QString &code)
+{
+    engine::Table &sites = *dati().TCantieri;
+    // No choice in the list empties the rest: an empty code empties itself alone.
+    if (code.isEmpty()) {
+        sites.fieldByName(addressee ? QStringLiteral("FILIDESTDOC") : QStringLiteral("FILIDESTMERCE")).clear();
+        return true;
+    }
+    const std::optional<QVariantList> row = shell::LookupRow(customerLookup(), code);
+    if (!row)
+        return false;
+    takeCustomer(addressee, *row);
+    return true;
 }
 
 void TWNewCantieri::DestDocClick()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/LookupDialog.h"
 #include "worksites/SitePrintouts.h"
 
 #include <QDialog>
@@ -191,6 +192,15 @@ private:
     void showLines(engine::MemTable *list);
     void exportTo(const QString &kind);
     void pickCustomer(bool addressee);
+    // The customer list of the pickers.
+    shell::Lookup customerLookup() const;
+    // Fills the addressee's block and the work place's (or the work
+    // place's alone) from the result values of a customer row: the one
+    // routine of the list's choice and of a code typed.
+    void takeCustomer(bool addressee, const QVariantList &values);
+    // A customer code typed into the block's code: taken as the list's
+    // choice takes it; false for a code the list does not have.
+    bool takeTypedCustomer(bool addressee, const QString &code);
     void reportFailure(const QString &text);
     bool isEditing() const;
 
