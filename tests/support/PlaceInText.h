@@ -5,8 +5,10 @@
 // (cursorPositionAt), so the click lands on that place whatever the style's
 // margins, the alignment or the font.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPoint>
+#include <QTest>
 
 #include <optional>
 
@@ -31,6 +33,20 @@ inline std::optional<QPoint> pointOfPlace(QLineEdit &edit, int position)
     if (first < 0)
         return std::nullopt;
     return QPoint((first + last) / 2, y);
+}
+
+// Clicks the line edit (its window active, as a person's click makes it) so
+// that the caret goes to `position` of the text shown. False when no point
+// of the line edit puts it there.
+inline bool clickAtPlace(QLineEdit &edit, int position)
+{
+    const std::optional<QPoint> at = pointOfPlace(edit, position);
+    if (!at)
+        return false;
+    QApplication::setActiveWindow(edit.window());
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, *at);
+    QApplication::processEvents();
+    return true;
 }
 
 } // namespace testsupport
