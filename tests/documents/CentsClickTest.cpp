@@ -8,6 +8,7 @@
 #include "documents/TFTDoc.h"
 #include "tests/support/PlaceInText.h"
 #include "ui/DBEdit.h"
+#include "ui/DatasetGrid.h"
 
 #include <QTabBar>
 #include <QTabWidget>
@@ -99,6 +100,83 @@ TEST_F(CentsClickTest, TheHeadersCollectionChargesTakeTheDigitWhereItWasClicked)
     EXPECT_EQ(typed, QStringLiteral("3,050"));
     EXPECT_DOUBLE_EQ(scalar(QStringLiteral("SELECT SPESEBANCA FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(),
                      3.05);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+}
+
+// One of each other kind in the document windows: the line editor's "Costo
+// unitario" (a number with a display format), the lines grid's cell of
+// "Costo totale" (opened with F2, clicked before its comma), the line
+// tool's "% Sconto di riga" (a number box).
+TEST_F(CentsClickTest, EachKindOfNumberFieldTakesTheDigitWhereItWasClicked)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("3"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 1));
+    engine::Table &lines = *tmp().Documento;
+    const auto lineValue = [&](const char *field) {
+        for (lines.first(); !lines.eof(); lines.next())
+            if (lines.fieldByName(QStringLiteral("RIGA")).asFloat() == riga)
+                return lines.fieldByName(QLatin1String(field)).asFloat();
+        return -1.0;
+    };
+    QString typed;
+    drivers.push_back([](QDialog &form) {
+        retype(static_cast<documents::TFRiga &>(form).Edit(QStringLiteral("COSTUNI")), QStringLiteral("2,5"));
+        click(form, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    drivers.push_back([&](QDialog &form) {
+        typed = fiveInTheCents(static_cast<documents::TFRiga &>(form).Edit(QStringLiteral("COSTUNI")),
+                               QStringLiteral("2,50"));
+        click(form, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    EXPECT_EQ(typed, QStringLiteral("2,550"));
+    EXPECT_DOUBLE_EQ(lineValue("COSTUNI"), 2.55);
+
+    // The grid's cell opens with the text it shows.
+    ui::DBGrid *grid = window->DBGrid1;
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const int rigaColumn = grid->datasetModel()->columnOf(QStringLiteral("RIGA"));
+    const int costColumn = grid->datasetModel()->columnOf(QStringLiteral("COSTTOT"));
+    QModelIndex cost;
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        if (grid->model()->index(row, rigaColumn).data(Qt::EditRole).toDouble() == riga)
+            cost = grid->model()->index(row, costColumn);
+    ASSERT_TRUE(cost.isValid());
+    const QString shown = cost.data().toString();
+    EXPECT_EQ(shown, QStringLiteral("2,55"));
+    const QPoint at = grid->visualRect(cost).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QApplication::processEvents();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+    EXPECT_EQ(editor->text(), shown);
+    EXPECT_TRUE(testsupport::clickAtPlace(*editor, 1)); // "2|,55"
+    QTest::keyClicks(editor, QStringLiteral("1"));
+    typed = editor->text();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(typed, QStringLiteral("21,55"));
+    EXPECT_NEAR(lineValue("COSTTOT"), 21.55, 1e-9);
+
+    // The line tool's number box.
+    drivers.push_back([&](QDialog &form) {
+        auto *discount = form.findChild<QLineEdit *>(QStringLiteral("EditSconto"));
+        if (!discount) // the box's own line edit
+            discount = form.findChild<QWidget *>(QStringLiteral("EditSconto"))->findChild<QLineEdit *>();
+        ASSERT_NE(discount, nullptr);
+        EXPECT_EQ(discount->text(), QStringLiteral("0,00 %"));
+        EXPECT_TRUE(testsupport::clickAtPlace(*discount, 3)); // "0,0|0 %"
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5"));
+        typed = discount->text();
+        click(form, "BitBtn1");
+    });
+    trigger("DocumentoFissaScontiRicarichiRiga");
+    EXPECT_EQ(typed, QStringLiteral("0,050 %"));
+    EXPECT_DOUBLE_EQ(lineValue("SCONTO1"), 0.05);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
 }
 

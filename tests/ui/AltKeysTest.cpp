@@ -170,6 +170,17 @@ const FieldCase fieldCases[] = {
          return editor;
      },
      [](AltForm &f) { return lineText(QApplication::focusWidget()); }},
+    {"griglia senza cella aperta",
+     [](AltForm &f) -> QWidget * {
+         const QModelIndex credit = f.grid->model()->index(0, f.grid->datasetModel()->columnOf("FIDO"));
+         QTest::mouseClick(f.grid->viewport(), Qt::LeftButton, {}, f.grid->visualRect(credit).center());
+         QApplication::processEvents();
+         return f.grid->hasFocus() ? f.grid : nullptr;
+     },
+     [](AltForm &f) -> QString {
+         // The cell's value, and whether a key opened its editor.
+         return f.grid->currentIndex().data().toString() + (f.grid->hasFocus() ? QString() : QStringLiteral(" (aperta)"));
+     }},
 };
 
 TEST(AltKeys, AKeyWithAltTypesNothingInAnyField)
