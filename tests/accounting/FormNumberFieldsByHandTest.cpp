@@ -81,4 +81,27 @@ TEST(XcbFormNumberFields, ThePaymentsToRegisterTakeWhatIsTypedByHand)
     t.expectNoFailures();
 }
 
+// "Nuova": "Scelta CAUSALE", its registration and document dates.
+TEST(XcbFormNumberFields, TheCausalChoiceTakesItsDatesTypedByHand)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    t.f.runTheCausalChoice();
+    QTest::mouseClick(t.f.window->BNuova, Qt::LeftButton);
+    EXPECT_TRUE(t.f.causalChoiceSeen);
+    t.f.expectWalked({"DateEdit1", "DateEdit2"});
+    t.expectNoFailures();
+}
+
+// The registration editor: the cells of its amounts, and the line's date.
+TEST(XcbFormNumberFields, TheRegistrationEditorTakesWhatIsTypedByHand)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    const auto editor = t.f.registrationEditor();
+    t.f.walker.walk(*editor);
+    t.f.expectWalked({"Grid.Dare", "Grid.Avere", "EData"});
+    t.expectNoFailures();
+}
+
 } // namespace

@@ -126,6 +126,40 @@ struct AcctNumberWindow : Fixture {
         };
     }
 
+    // "Nuova": "Scelta CAUSALE", its dates walked or left by the way being
+    // tried; nothing goes on to a registration.
+    bool causalChoiceSeen = false;
+    void runTheCausalChoice()
+    {
+        window->execDialog = [this](QDialog &d) {
+            d.show();
+            if (qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+                causalChoiceSeen = true;
+                EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+                walkOrLeave(d);
+            }
+            if (d.isVisible())
+                d.reject();
+            return d.result();
+        };
+    }
+
+    // The registration editor on a new line of a new registration, its
+    // account given: the grid's amounts and the line's number and date.
+    std::unique_ptr<accounting::TWSingolaReg> registrationEditor()
+    {
+        ws->dm->NewRegistration();
+        auto editor = std::make_unique<accounting::TWSingolaReg>(*ws->dm, window->ui());
+        editor->NReg = 0;
+        editor->Causale = 10;
+        editor->DataReg = QDate(2024, 5, 20);
+        editor->AnnoReg = "2024";
+        editor->show();
+        QAbstractItemModel *m = editor->Grid->model();
+        EXPECT_TRUE(m->setData(m->index(editor->Grid->currentIndex().row(), 2), "50-1", Qt::EditRole));
+        return editor;
+    }
+
     // "Causali contabili": the causals' list and, on the other tab, the
     // template's lines, walked or left by the way being tried.
     bool causalsSeen = false;

@@ -33,88 +33,45 @@
 // refusal is the program's own box, answered with Return, and the next
 // value is typed once the window manager has given the keyboard back. Each
 // field then takes one valid text and one refused text (every way), and a
-// date also its day and month alone ("30/06") typed after a click.
+// date also its day and month alone ("30/06") typed after a click. By hand a
+// field is also edited in one place, as a text box is, and must then hold
+// what a plain text box holding the text shown would hold, read by the rule:
+// a number shown with its cents takes a digit typed after a click between
+// them (the last such field of a dialog once more, left by a click on its
+// OK), and a date has its month typed over after a double click, its month
+// typed again after a click behind it and two BackSpaces, and the last digit
+// of its year after End and BackSpace.
 
-#include "FieldWalkerTexts.h"
-#include "Hands.h"
+#include "FieldActs.h"
 
-#include "engine/Dataset.h"
-#include "engine/Field.h"
 #include "platform/ScriptedUserInteraction.h"
-#include "ui/DBEdit.h"
-#include "ui/DatasetGrid.h"
-#include "ui/DatasetModel.h"
-#include "ui/TextInput.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QDateTimeEdit>
 #include <QDialog>
-#include <QDoubleValidator>
-#include <QFormLayout>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QIntValidator>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMessageBox>
-#include <QMetaProperty>
-#include <QPointer>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QRegularExpression>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QTabWidget>
-#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <iostream>
-#include <functional>
-#include <limits>
-#include <map>
-#include <optional>
 #include <set>
 
 namespace testsupport {
 
-class FieldWalker {
+class FieldWalker : public walking::FieldActs {
 public:
-    // What a field admits, where the walker cannot read it off the widget.
-    struct Limits {
-        std::optional<double> min, max;
-        std::optional<int> decimals; // 0: a whole number
-        std::optional<bool> negatives;
-    };
-
-    // Limits by object name (of the edit, the spin box, or "grid.FIELD").
-    std::map<QString, Limits> limits;
-    // Object names (or "grid.FIELD") that are not fields to walk.
-    QStringList skip;
-    // Plain line edits without a number validator that hold numbers.
-    QStringList plainNumberEdits;
-    // What a plain number edit holds, where the window keeps it apart from
-    // the text (none: the text as the rule reads it).
-    std::function<std::optional<double>(QWidget *)> valueOf;
-    // The number columns of plain tables (QTableWidget), by the table's
-    // object name and the column's title; their editable cells are walked.
-    std::map<QString, QStringList> tableColumns;
-    // What a cell of such a table holds (none: its text as the rule reads it).
-    std::function<std::optional<double>(QTableWidget *, int row, int column)> cellValueOf;
     // The texts shown to the person since the last call (warnings and
     // messages); when set, a refused text must have said why.
     std::function<QStringList()> takeMessages;
     // What the window has stored where the walker cannot see it (the rows
     // of a table, say): a refused text, and leaving, must leave it as it was.
     std::function<QString()> storedState;
-    // The object names of the buttons that register or confirm, where the
-    // window's default button has no mnemonic and none is called so.
-    QStringList registerButtons;
     // Failures already known, each "field|typed text", a whole "field" (by
     // object name or "grid.FIELD"), or "*|typed text" for every field; they
     // are listed in `knownGapsSeen` in place of `failures`. A known gap that
@@ -142,16 +99,13 @@ public:
         };
     }
 
-    // The hands that act: none for the walker's own calls (setFocus, Qt's
-    // key events, messages through a scripted interaction).
-    Hands *hands = nullptr;
+    // Acts through the hands given, and hears the messages they answer.
     void useHands(Hands &h)
     {
         hands = &h;
         takeMessages = [&h] { return h.takeMessages(); };
     }
 
-    QStringList failures;
     QStringList knownGapsSeen;
     // "title: field (kind)" of every field walked, in order.
     QStringList walked;
@@ -194,6 +148,9 @@ public:
                 clickAt(bar, bar->tabRect(before).center());
             }
         }
+        if (hands && window.isVisible())
+            walkCentsLeftByOk(window);
+        m_moneyFields.clear();
     }
 
     // Types a refused text into a field of the window (a date field first,
@@ -314,26 +271,6 @@ public:
 
 private:
     using Case = walking::Case;
-    enum class Kind { Bound, Validated, Plain, Box, Cell, TableCell, Date, BoundDate };
-
-    struct Target {
-        Kind kind;
-        QPointer<QWidget> widget;
-        QString name;  // object name, or "grid.FIELD"
-        QString label; // what the person reads beside it
-        int decimals = -1;
-        double min = -std::numeric_limits<double>::infinity();
-        double max = std::numeric_limits<double>::infinity();
-        int column = -1; // grid and table cells
-        int row = -1;    // table cells
-    };
-
-    // Where a hand clicks into a field's text: a date as dd/MM/yyyy.
-    enum class Place { First, Middle, Day, Month, Year };
-
-    // How a refused text is entered.
-    enum class Way { Tab, BackTab, Return, Ok, Mnemonic };
-    static constexpr std::array<Way, 5> ways{Way::Tab, Way::BackTab, Way::Return, Way::Ok, Way::Mnemonic};
 
     // Closes at once, and names, the windows that open while it lives: a
     // command let through may open one, and the walk never waits on it.
@@ -386,280 +323,6 @@ private:
         QApplication::processEvents();
     }
 
-    static bool isDate(const Target &t) { return t.kind == Kind::Date || t.kind == Kind::BoundDate; }
-
-    static QString kindName(Kind k)
-    {
-        switch (k) {
-        case Kind::Bound: return QStringLiteral("campo legato");
-        case Kind::Validated: return QStringLiteral("casella numerica");
-        case Kind::Plain: return QStringLiteral("casella di testo");
-        case Kind::Box: return QStringLiteral("casella a rotella");
-        case Kind::Cell: return QStringLiteral("cella di griglia");
-        case Kind::TableCell: return QStringLiteral("cella di tabella");
-        case Kind::Date: return QStringLiteral("casella di data");
-        case Kind::BoundDate: return QStringLiteral("data legata");
-        }
-        return {};
-    }
-
-    static bool isNumeric(engine::FieldType t)
-    {
-        using engine::FieldType;
-        return t == FieldType::Numeric || t == FieldType::Float || t == FieldType::SmallInt
-            || t == FieldType::Integer;
-    }
-    static int fieldDecimals(const engine::Field &f)
-    {
-        using engine::FieldType;
-        if (f.type() == FieldType::SmallInt || f.type() == FieldType::Integer)
-            return 0;
-        if (f.type() == FieldType::Numeric)
-            return f.decimals();
-        return f.decimals() > 0 ? f.decimals() : -1;
-    }
-    static double fieldMax(const engine::Field &f)
-    {
-        using engine::FieldType;
-        if (f.type() == FieldType::SmallInt)
-            return 32767;
-        if (f.type() == FieldType::Integer)
-            return 2147483647;
-        // Fifteen whole digits at most; a fixed-point number counts its
-        // digits, a decimal one of a given width keeps a place for its mark.
-        int digits = 15;
-        if (f.size() > 0) {
-            const int decimals = std::max(0, f.decimals());
-            digits = std::min(digits, f.size() - decimals - (f.type() == FieldType::Numeric || decimals == 0 ? 0 : 1));
-        }
-        return std::pow(10.0, digits) - 1;
-    }
-
-    static QString cleanLabel(QString s)
-    {
-        s.remove(QLatin1Char('&'));
-        s = s.trimmed();
-        if (s.endsWith(QLatin1Char(':')))
-            s.chop(1);
-        return s.trimmed();
-    }
-
-    static QLayout *layoutHolding(QLayout *layout, QWidget *w)
-    {
-        if (!layout)
-            return nullptr;
-        if (layout->indexOf(w) >= 0)
-            return layout;
-        for (int i = 0; i < layout->count(); ++i)
-            if (QLayout *inner = layout->itemAt(i)->layout())
-                if (QLayout *found = layoutHolding(inner, w))
-                    return found;
-        return nullptr;
-    }
-
-    QString labelOf(QWidget *w) const
-    {
-        for (QLabel *l : m_window->findChildren<QLabel *>())
-            if (l->buddy() == w)
-                return cleanLabel(l->text());
-        if (QWidget *parent = w->parentWidget()) {
-            QLayout *layout = layoutHolding(parent->layout(), w);
-            if (auto *form = qobject_cast<QFormLayout *>(layout)) {
-                if (auto *l = qobject_cast<QLabel *>(form->labelForField(w)))
-                    return cleanLabel(l->text());
-            } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-                int row = 0, col = 0, rs = 0, cs = 0;
-                grid->getItemPosition(grid->indexOf(w), &row, &col, &rs, &cs);
-                for (int c = col - 1; c >= 0; --c)
-                    if (QLayoutItem *item = grid->itemAtPosition(row, c))
-                        if (auto *l = qobject_cast<QLabel *>(item->widget()); l && !cleanLabel(l->text()).isEmpty())
-                            return cleanLabel(l->text());
-                if (row > 0)
-                    if (QLayoutItem *item = grid->itemAtPosition(row - 1, col))
-                        if (auto *l = qobject_cast<QLabel *>(item->widget()); l && !cleanLabel(l->text()).isEmpty())
-                            return cleanLabel(l->text());
-            } else if (layout) {
-                for (int i = layout->indexOf(w) - 1; i >= 0; --i)
-                    if (auto *l = qobject_cast<QLabel *>(layout->itemAt(i)->widget());
-                        l && !cleanLabel(l->text()).isEmpty())
-                        return cleanLabel(l->text());
-            }
-        }
-        if (auto *edit = qobject_cast<ui::DBEdit *>(w))
-            if (edit->field() && edit->field()->displayLabel() != edit->field()->name())
-                return edit->field()->displayLabel();
-        if (!w->accessibleName().isEmpty())
-            return w->accessibleName();
-        return {};
-    }
-
-    static bool hasValue(QWidget *w)
-    {
-        const int i = w->metaObject()->indexOfProperty("value");
-        if (i < 0)
-            return false;
-        const QMetaType t = w->metaObject()->property(i).metaType();
-        return t.id() == QMetaType::Double || t.id() == QMetaType::Int || t.id() == QMetaType::LongLong
-            || t.id() == QMetaType::Float;
-    }
-    static std::optional<double> numberProperty(QObject *o, const char *name)
-    {
-        const QVariant v = o->property(name);
-        bool ok = false;
-        const double d = v.toDouble(&ok);
-        if (!v.isValid() || !ok)
-            return std::nullopt;
-        return d;
-    }
-
-    bool usable(QWidget *w) const
-    {
-        return w->isVisible() && w->isEnabled() && !skip.contains(w->objectName());
-    }
-
-    std::vector<Target> findTargets(QWidget &window) const
-    {
-        std::vector<Target> out;
-        for (QWidget *w : window.findChildren<QWidget *>()) {
-            if (!usable(w))
-                continue;
-            Target t;
-            t.widget = w;
-            t.name = w->objectName();
-            if (auto *edit = qobject_cast<ui::DBEdit *>(w)) {
-                const engine::Field *f = edit->field();
-                const bool date = f && f->type() == engine::FieldType::Date;
-                if (!f || !(date || isNumeric(f->type())) || edit->isReadOnly() || f->isReadOnly()
-                    || f->isCalculated())
-                    continue;
-                if (date) {
-                    t.kind = Kind::BoundDate;
-                    t.decimals = 0;
-                } else {
-                    t.kind = Kind::Bound;
-                    t.decimals = fieldDecimals(*f);
-                    t.max = fieldMax(*f);
-                    t.min = -t.max;
-                }
-                if (t.name.isEmpty())
-                    t.name = f->name();
-            } else if (auto *box = qobject_cast<QDateTimeEdit *>(w)) {
-                // A box of dates alone: a date and time, or a time, is not walked.
-                const auto sections = box->displayedSections();
-                if (box->isReadOnly() || !(sections & QDateTimeEdit::DateSections_Mask)
-                    || (sections & QDateTimeEdit::TimeSections_Mask))
-                    continue;
-                t.kind = Kind::Date;
-                t.decimals = 0;
-            } else if (auto *box = qobject_cast<QAbstractSpinBox *>(w)) {
-                if (!hasValue(w) || box->isReadOnly())
-                    continue;
-                t.kind = Kind::Box;
-                t.decimals = w->property("decimals").isValid() ? w->property("decimals").toInt() : 0;
-                t.min = numberProperty(w, "minimum").value_or(t.min);
-                t.max = numberProperty(w, "maximum").value_or(t.max);
-            } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
-                if (line->isReadOnly() || qobject_cast<QAbstractSpinBox *>(line->parentWidget())
-                    || qobject_cast<QAbstractItemView *>(line->parentWidget() ? line->parentWidget()->parentWidget()
-                                                                              : nullptr))
-                    continue;
-                const QValidator *v = line->validator();
-                if (hasValue(w)) {
-                    t.kind = Kind::Box;
-                    t.decimals = w->property("decimals").isValid() ? w->property("decimals").toInt() : -1;
-                    t.min = numberProperty(w, "minimum").value_or(t.min);
-                    t.max = numberProperty(w, "maximum").value_or(t.max);
-                } else if (auto *dv = qobject_cast<const QDoubleValidator *>(v)) {
-                    t.kind = Kind::Validated;
-                    t.decimals = dv->decimals() < 100 ? dv->decimals() : -1;
-                    t.min = dv->bottom();
-                    t.max = dv->top();
-                } else if (auto *iv = qobject_cast<const QIntValidator *>(v)) {
-                    t.kind = Kind::Validated;
-                    t.decimals = 0;
-                    t.min = iv->bottom();
-                    t.max = iv->top();
-                } else if (v && !qobject_cast<const ui::UpperCaseValidator *>(v)
-                           && !qobject_cast<const QRegularExpressionValidator *>(v)) {
-                    t.kind = Kind::Validated;
-                } else if (plainNumberEdits.contains(t.name)) {
-                    t.kind = Kind::Plain;
-                } else {
-                    continue;
-                }
-            } else if (auto *table = qobject_cast<QTableWidget *>(w)) {
-                const auto it = tableColumns.find(t.name);
-                if (it == tableColumns.end())
-                    continue;
-                for (int c = 0; c < table->columnCount(); ++c) {
-                    const QTableWidgetItem *header = table->horizontalHeaderItem(c);
-                    if (!header || !it->second.contains(header->text()) || table->isColumnHidden(c))
-                        continue;
-                    // The first row whose cell of the column may be typed in.
-                    for (int r = 0; r < table->rowCount(); ++r) {
-                        const QTableWidgetItem *item = table->item(r, c);
-                        if (!item || !(item->flags() & Qt::ItemIsEditable) || !(item->flags() & Qt::ItemIsEnabled))
-                            continue;
-                        Target cell;
-                        cell.kind = Kind::TableCell;
-                        cell.widget = table;
-                        cell.column = c;
-                        cell.row = r;
-                        cell.name = t.name + QLatin1Char('.') + header->text();
-                        cell.label = header->text();
-                        out.push_back(cell);
-                        break;
-                    }
-                }
-                continue;
-            } else if (auto *grid = qobject_cast<ui::DBGrid *>(w)) {
-                if (grid->isReadOnly() || grid->model()->rowCount() == 0)
-                    continue;
-                ui::DatasetModel *model = grid->datasetModel();
-                for (int c = 0; c < model->columnCount(); ++c) {
-                    const engine::Field *f = model->fieldAt(c);
-                    if (!f || !isNumeric(f->type()) || grid->isColumnHidden(c))
-                        continue;
-                    Target cell;
-                    cell.kind = Kind::Cell;
-                    cell.widget = grid;
-                    cell.column = c;
-                    cell.name = (grid->objectName().isEmpty() ? QStringLiteral("grid") : grid->objectName())
-                        + QLatin1Char('.') + f->name();
-                    if (skip.contains(cell.name))
-                        continue;
-                    const int row = std::max(0, model->currentRow());
-                    if (!(model->flags(model->index(row, c)) & Qt::ItemIsEditable))
-                        continue;
-                    cell.label = model->headerData(c, Qt::Horizontal).toString();
-                    cell.decimals = fieldDecimals(*f);
-                    cell.max = fieldMax(*f);
-                    cell.min = -cell.max;
-                    out.push_back(cell);
-                }
-                continue;
-            } else {
-                continue;
-            }
-            t.label = labelOf(w);
-            out.push_back(t);
-        }
-        for (Target &t : out) {
-            const auto it = limits.find(t.name);
-            if (it == limits.end())
-                continue;
-            if (it->second.min)
-                t.min = *it->second.min;
-            if (it->second.max)
-                t.max = *it->second.max;
-            if (it->second.decimals)
-                t.decimals = *it->second.decimals;
-            if (it->second.negatives && !*it->second.negatives)
-                t.min = std::max(0.0, t.min);
-        }
-        return out;
-    }
-
     void walkVisible(QWidget &window, std::set<QObject *> &done)
     {
         // The dates last: a refused date that a command lets through may
@@ -679,66 +342,6 @@ private:
             m_ids.insert(t.name);
             walkField(window, t);
         }
-    }
-
-    QString shown(const Target &t) const
-    {
-        if (!t.widget)
-            return {};
-        if (t.kind == Kind::Cell) {
-            auto *grid = static_cast<ui::DBGrid *>(t.widget.data());
-            const int row = std::max(0, grid->datasetModel()->currentRow());
-            return grid->model()->index(row, t.column).data(Qt::DisplayRole).toString();
-        }
-        if (t.kind == Kind::TableCell) {
-            const QTableWidgetItem *item = static_cast<QTableWidget *>(t.widget.data())->item(t.row, t.column);
-            return item ? item->text() : QString();
-        }
-        if (auto *box = qobject_cast<QAbstractSpinBox *>(t.widget))
-            return box->text();
-        if (auto *line = qobject_cast<QLineEdit *>(t.widget))
-            return line->text();
-        return {};
-    }
-
-    // What the field holds: the bound field's value, the box's value, or
-    // (for a plain edit) its text read by the rule, a date as its day
-    // number; none when empty or unread.
-    std::optional<double> stored(const Target &t) const
-    {
-        if (!t.widget)
-            return std::nullopt;
-        if (t.kind == Kind::Date)
-            return walking::dayNumber(static_cast<QDateTimeEdit *>(t.widget.data())->date());
-        if (t.kind == Kind::BoundDate) {
-            const engine::Field *f = static_cast<ui::DBEdit *>(t.widget.data())->field();
-            if (!f || f->isNull())
-                return std::nullopt;
-            return walking::dayNumber(f->asDate());
-        }
-        if (t.kind == Kind::Cell) {
-            auto *grid = static_cast<ui::DBGrid *>(t.widget.data());
-            const engine::Field *f = grid->datasetModel()->fieldAt(t.column);
-            if (!f || f->isNull())
-                return std::nullopt;
-            return f->asFloat();
-        }
-        if (t.kind == Kind::TableCell) {
-            if (cellValueOf)
-                return cellValueOf(static_cast<QTableWidget *>(t.widget.data()), t.row, t.column);
-            return read(shown(t), t.decimals == 0);
-        }
-        if (auto *edit = qobject_cast<ui::DBEdit *>(t.widget)) {
-            if (!edit->field() || edit->field()->isNull())
-                return std::nullopt;
-            return edit->field()->asFloat();
-        }
-        if (hasValue(t.widget))
-            return numberProperty(t.widget, "value");
-        if (valueOf)
-            if (const auto v = valueOf(t.widget))
-                return v;
-        return read(shown(t), t.decimals == 0);
     }
 
     // Whether a message names the field: its label, or a name in «» that the
@@ -879,348 +482,6 @@ private:
         return a && b && std::fabs(*a - *b) <= 1e-9 * std::max(1.0, std::fabs(*a));
     }
 
-    // The window's default button: what Return presses, its "OK".
-    static QPushButton *defaultButton(QWidget &window)
-    {
-        for (QPushButton *b : window.findChildren<QPushButton *>())
-            if (b->isDefault() && b->isVisible() && b->isEnabled())
-                return b;
-        return nullptr;
-    }
-
-    // The letter of a button's mnemonic ("&Registra": R); none without one.
-    static QChar mnemonicOf(const QAbstractButton *b)
-    {
-        const QString text = b ? b->text() : QString();
-        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-            if (text.at(i) != QLatin1Char('&'))
-                continue;
-            if (text.at(i + 1) == QLatin1Char('&')) {
-                ++i;
-                continue;
-            }
-            return text.at(i + 1).toUpper();
-        }
-        return {};
-    }
-
-    static std::vector<QPushButton *> shownButtons(QWidget &window)
-    {
-        std::vector<QPushButton *> out;
-        for (QPushButton *b : window.findChildren<QPushButton *>())
-            if (b->isVisible() && b->isEnabled())
-                out.push_back(b);
-        return out;
-    }
-
-    // The button that registers or confirms what was typed, with a mnemonic.
-    QPushButton *registerButton(QWidget &window) const
-    {
-        const std::vector<QPushButton *> buttons = shownButtons(window);
-        for (QPushButton *b : buttons)
-            if (registerButtons.contains(b->objectName()) && !mnemonicOf(b).isNull())
-                return b;
-        if (QPushButton *ok = defaultButton(window); ok && !mnemonicOf(ok).isNull())
-            return ok;
-        static const QRegularExpression confirms(
-            QStringLiteral("^(OK|Registra|Conferma|Salva|Memorizza|Fine|Applica|Aggiorna|Esegui)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        for (QPushButton *b : buttons)
-            if (confirms.match(cleanLabel(b->text())).hasMatch() && !mnemonicOf(b).isNull())
-                return b;
-        return nullptr;
-    }
-
-    // The button that leaves the window without keeping anything.
-    static QPushButton *cancelButton(QWidget &window)
-    {
-        const std::vector<QPushButton *> buttons = shownButtons(window);
-        for (const char *pattern : {"^Annulla\\b", "^Esci senza\\b", "^(Esci|Chiudi|Uscita)$"}) {
-            const QRegularExpression leaves(QLatin1String(pattern), QRegularExpression::CaseInsensitiveOption);
-            for (QPushButton *b : buttons)
-                if (leaves.match(cleanLabel(b->text())).hasMatch())
-                    return b;
-        }
-        return nullptr;
-    }
-
-    QString wayName(Way way) const
-    {
-        switch (way) {
-        case Way::Tab: return QStringLiteral("Tab");
-        case Way::BackTab: return QStringLiteral("Maiusc+Tab");
-        case Way::Return: return QStringLiteral("Invio");
-        case Way::Ok: {
-            QPushButton *ok = m_window ? defaultButton(*m_window) : nullptr;
-            return QStringLiteral("clic su \"%1\"").arg(ok ? cleanLabel(ok->text()) : QString());
-        }
-        case Way::Mnemonic: {
-            QPushButton *b = m_window ? registerButton(*m_window) : nullptr;
-            return b ? QStringLiteral("Alt+%1 (\"%2\")").arg(mnemonicOf(b), cleanLabel(b->text()))
-                     : QStringLiteral("Alt");
-        }
-        }
-        return {};
-    }
-
-    // Whether the keyboard is in the field (in a cell: in its grid, on its column).
-    static bool inField(const Target &t)
-    {
-        QWidget *focus = QApplication::focusWidget();
-        if (!focus || !t.widget || !(focus == t.widget || t.widget->isAncestorOf(focus)))
-            return false;
-        if (t.kind == Kind::Cell)
-            return static_cast<ui::DBGrid *>(t.widget.data())->currentIndex().column() == t.column;
-        if (t.kind == Kind::TableCell)
-            return static_cast<QTableWidget *>(t.widget.data())->currentColumn() == t.column;
-        return true;
-    }
-
-    // Puts the keyboard in the field as a person does and types the text,
-    // without leaving the field. Returns what has the keys (a cell's
-    // editor), or null when a cell does not open for typing.
-    QWidget *typeIn(const Target &t, const QString &text)
-    {
-        QWidget *w = t.widget;
-        if (!w)
-            return nullptr;
-        if (hands && t.kind != Kind::Cell && t.kind != Kind::TableCell)
-            return typeInByHand(t, text);
-        if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
-            auto *view = static_cast<QAbstractItemView *>(w);
-            QModelIndex index;
-            if (t.kind == Kind::Cell) {
-                auto *grid = static_cast<ui::DBGrid *>(w);
-                index = grid->model()->index(std::max(0, grid->datasetModel()->currentRow()), t.column);
-            } else {
-                index = view->model()->index(t.row, t.column);
-            }
-            if (hands)
-                return typeInCellByHand(t, view, index, text);
-            view->setFocus();
-            view->scrollTo(index);
-            view->setCurrentIndex(index);
-            QApplication::processEvents();
-            QTest::keyClick(view, Qt::Key_F2);
-            QApplication::processEvents();
-            auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            if (!editor || !view->isAncestorOf(editor)) {
-                m_noEditor = true;
-                return nullptr;
-            }
-            editor->selectAll();
-            QTest::keyClicks(editor, text);
-            return editor;
-        }
-        if (isDate(t)) {
-            // A date is typed over the date shown, as the box takes the
-            // keyboard from Tab: no selecting, no deleting first.
-            if (inField(t)) {
-                w->clearFocus();
-                QApplication::processEvents();
-            }
-            w->setFocus(Qt::TabFocusReason);
-            QApplication::processEvents();
-            QTest::keyClicks(w, text);
-            return w;
-        }
-        w->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-        if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
-            box->selectAll();
-        else if (auto *line = qobject_cast<QLineEdit *>(w))
-            line->selectAll();
-        QTest::keyClick(w, Qt::Key_Delete);
-        QTest::keyClicks(w, text);
-        return w;
-    }
-
-    // A click, by hand or by Qt's event.
-    void clickAt(QWidget *w, QPoint at)
-    {
-        if (hands)
-            hands->click(w, at);
-        else
-            QTest::mouseClick(w, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
-
-    // The line a field's text is typed into (a box's own).
-    static QLineEdit *lineOf(QWidget *w)
-    {
-        if (auto *line = qobject_cast<QLineEdit *>(w))
-            return line;
-        return w ? w->findChild<QLineEdit *>() : nullptr;
-    }
-
-    // The point of a line's text where a click puts the cursor before the
-    // character at `position`.
-    static QPoint pointAt(QLineEdit *line, int position)
-    {
-        const int was = line->cursorPosition();
-        line->setCursorPosition(position);
-        const QRect r = line->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        line->setCursorPosition(was);
-        return QPoint(r.center().x(), line->height() / 2);
-    }
-
-    static QString placeName(Place p)
-    {
-        switch (p) {
-        case Place::First: return QStringLiteral("clic all'inizio");
-        case Place::Middle: return QStringLiteral("clic in mezzo al testo");
-        case Place::Day: return QStringLiteral("clic dentro il giorno");
-        case Place::Month: return QStringLiteral("clic dentro il mese");
-        case Place::Year: return QStringLiteral("clic dentro l'anno");
-        }
-        return {};
-    }
-
-    // Enters the field by a click at its place (a number's text then
-    // selected with Home and Shift+End; a date's not) and types the text.
-    QWidget *typeInByHand(const Target &t, const QString &text)
-    {
-        QLineEdit *line = lineOf(t.widget);
-        if (!line)
-            return nullptr;
-        const int size = int(line->text().size());
-        const int position = m_place == Place::First ? 0
-                             : m_place == Place::Day ? 1
-                             : m_place == Place::Month ? 4
-                             : m_place == Place::Year ? 8
-                                                      : size / 2;
-        hands->click(line, pointAt(line, std::min(position, size)));
-        if (!QTest::qWaitFor([&] { return inField(t); }, 5000)) {
-            failures << QStringLiteral("%1: %2 \"%3\": il %4 non porta la tastiera nel campo")
-                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, t.label, placeName(m_place));
-            return nullptr;
-        }
-        if (!isDate(t)) {
-            hands->key(Qt::Key_Home);
-            hands->key(Qt::Key_End, Qt::ShiftModifier);
-        }
-        if (!hands->type(text))
-            failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
-                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text);
-        return QApplication::focusWidget();
-    }
-
-    // A cell by hand: a click on it, F2 unless the click opened it, then
-    // its text selected with Home and Shift+End and the text typed.
-    QWidget *typeInCellByHand(const Target &t, QAbstractItemView *view, const QModelIndex &index, const QString &text)
-    {
-        const auto editor = [view] {
-            auto *e = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-            return e && view->isAncestorOf(e) ? e : nullptr;
-        };
-        view->scrollTo(index);
-        QApplication::processEvents();
-        if (!editor() || view->currentIndex() != index) {
-            // A click on a selected cell of a view that edits on it opens the
-            // editor itself, a double click's time later: it is awaited.
-            const bool opensItself = (view->editTriggers() & QAbstractItemView::SelectedClicked)
-                && view->selectionModel() && view->selectionModel()->isSelected(index);
-            hands->click(view->viewport(), view->visualRect(index).center());
-            QTest::qWaitFor([&] { return view->currentIndex() == index && inField(t); }, 5000);
-            if (opensItself)
-                QTest::qWaitFor([&] { return editor() != nullptr; }, 5000);
-        }
-        if (!editor())
-            hands->key(Qt::Key_F2);
-        if (!QTest::qWaitFor([&] { return editor() != nullptr; }, 5000)) {
-            QWidget *f = QApplication::focusWidget();
-            failures << QStringLiteral("%1: %2: per scrivere \"%3\" la cella non si apre (tastiera in %4 %5)")
-                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text,
-                                 f ? QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("nessun campo"),
-                                 f ? f->objectName() : QString());
-            m_noEditor = true;
-            return nullptr;
-        }
-        hands->key(Qt::Key_Home);
-        hands->key(Qt::Key_End, Qt::ShiftModifier);
-        if (!hands->type(text))
-            failures << QStringLiteral("%1: %2: un tasto di \"%3\" non è arrivato al programma")
-                            .arg(m_window ? m_window->windowTitle() : QString(), t.name, text);
-        return editor();
-    }
-
-    // Leaves the field with Tab (a cell with Return). Where Tab could not
-    // move the keyboard from a field that took its text, leaving is told to
-    // the field.
-    void leaveWithTab(const Target &t, QWidget *keys)
-    {
-        if (!keys)
-            return;
-        if (t.kind == Kind::Cell || t.kind == Kind::TableCell) {
-            if (hands)
-                hands->key(Qt::Key_Return);
-            else
-                QTest::keyClick(keys, Qt::Key_Return);
-            QApplication::processEvents();
-            return;
-        }
-        if (hands)
-            hands->key(Qt::Key_Tab);
-        else
-            QTest::keyClick(keys, Qt::Key_Tab);
-        QApplication::processEvents();
-        QWidget *w = t.widget;
-        if (w && w->hasFocus()) {
-            QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-            QApplication::sendEvent(w, &out);
-            if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
-                box->interpretText();
-            QApplication::processEvents();
-        }
-    }
-
-    // Types the text and leaves the field with Tab (a cell with Return).
-    void type(const Target &t, const QString &text) { leaveWithTab(t, typeIn(t, text)); }
-
-    // Goes on from a field by a way.
-    void goOn(QWidget *keys, Way way)
-    {
-        if (hands) {
-            QPushButton *ok = way == Way::Ok ? defaultButton(*m_window) : nullptr;
-            QPushButton *b = way == Way::Mnemonic ? registerButton(*m_window) : nullptr;
-            switch (way) {
-            case Way::Tab: hands->key(Qt::Key_Tab); break;
-            case Way::BackTab: hands->key(Qt::Key_Backtab); break;
-            case Way::Return: hands->key(Qt::Key_Return); break;
-            case Way::Ok:
-                if (ok)
-                    hands->click(ok, ok->rect().center());
-                break;
-            case Way::Mnemonic:
-                if (b)
-                    hands->key(Qt::Key(mnemonicOf(b).unicode()), Qt::AltModifier);
-                break;
-            }
-            QApplication::processEvents();
-            return;
-        }
-        switch (way) {
-        case Way::Tab:
-            QTest::keyClick(keys, Qt::Key_Tab);
-            break;
-        case Way::BackTab:
-            QTest::keyClick(keys, Qt::Key_Backtab, Qt::ShiftModifier);
-            break;
-        case Way::Return:
-            QTest::keyClick(keys, Qt::Key_Return);
-            break;
-        case Way::Ok:
-            if (QPushButton *ok = defaultButton(*m_window))
-                QTest::mouseClick(ok, Qt::LeftButton);
-            break;
-        case Way::Mnemonic:
-            if (QPushButton *b = registerButton(*m_window))
-                QTest::keyClick(keys, Qt::Key(mnemonicOf(b).unicode()), Qt::AltModifier);
-            break;
-        }
-        QApplication::processEvents();
-    }
-
     // Types the value a case starts from; false (with the failure noted)
     // when the field does not take it.
     bool startFrom(const Target &t, double start, const QString &who)
@@ -1245,10 +506,18 @@ private:
         return true;
     }
 
+    // The window and the field, as a failure line names them.
+    static QString whoIs(QWidget &window, const Target &t)
+    {
+        return QStringLiteral("%1: %2 \"%3\" (%4)").arg(window.windowTitle(), t.name, t.label, kindName(t.kind));
+    }
+
     void walkField(QWidget &window, const Target &t)
     {
-        const QString title = window.windowTitle();
-        const QString who = QStringLiteral("%1: %2 \"%3\" (%4)").arg(title, t.name, t.label, kindName(t.kind));
+        // A grid's date is edited in one place by hand, and no more.
+        if (t.dateCell && !hands)
+            return;
+        const QString who = whoIs(window, t);
         walked << who;
         m_names << t.name;
         m_gapsWalked.insert(t.name);
@@ -1258,9 +527,9 @@ private:
             return;
         }
         std::vector<std::pair<Case, Place>> cases;
-        if (hands)
+        if (hands && !t.dateCell)
             cases = handCases(t);
-        else
+        else if (!hands)
             for (const Case &c : casesFor(t))
                 cases.emplace_back(c, Place::Middle);
         for (const auto &[c, place] : cases) {
@@ -1302,6 +571,154 @@ private:
                                .arg(hands ? placeName(place) + QStringLiteral(", ") : QString(), c.text, now,
                                     valueText(t, held), wrong.join(QStringLiteral("; "))));
         }
+        // By hand a field is also edited in one place, as a text box is.
+        if (!hands || !t.widget || !window.isVisible())
+            return;
+        if (!isDate(t)) {
+            walkCents(window, t, who, false);
+            return;
+        }
+        for (const walking::DatePartEdit &e : walking::datePartEdits())
+            if (!t.widget || !window.isVisible() || !walkDatePart(window, t, e, who))
+                return;
+    }
+
+    // By hand: a number shown with its cents ("250,00") takes a digit typed
+    // after a click between them as a plain text box holding that text does
+    // ("250,050": 250.05), left with Tab, or with a click on the window's
+    // default button (`byOk`). A field that shows no cents is no money field.
+    void walkCents(QWidget &window, const Target &t, const QString &who, bool byOk)
+    {
+        static const QString key = QStringLiteral("clic nei centesimi");
+        static const QString digit = QStringLiteral("5");
+        m_textsTyped.insert(key);
+        const bool cell = t.kind == Kind::Cell || t.kind == Kind::TableCell;
+        const double start = 250 >= t.min && 250 <= t.max ? 250 : walking::numberStart(t.min, t.max);
+        m_noEditor = false;
+        if (!startFrom(t, start, who))
+            return;
+        const QString before = shown(t);
+        if (walking::centsPlace(before) < 0)
+            return;
+        QPushButton *ok = byOk ? defaultButton(window) : nullptr;
+        const QString way = ok ? QStringLiteral("clic su \"%1\"").arg(cleanLabel(ok->text()))
+                               : cell ? QStringLiteral("Invio") : QStringLiteral("Tab");
+        QLineEdit *line = lineToEdit(t, digit);
+        if (!line)
+            return;
+        // A cell is clicked in once its editor is open, in the editor's text.
+        const QString text = cell ? line->text() : before;
+        QStringList wrong;
+        if (text != before)
+            wrong << QStringLiteral("la cella si apre con \"%1\" invece di \"%2\"").arg(text, before);
+        const int at = walking::centsPlace(text);
+        if (at < 0) {
+            hands->key(Qt::Key_Escape);
+            note(t, key, who + QStringLiteral(": aperta per scrivere nei centesimi: %1").arg(wrong.join(u';')));
+            return;
+        }
+        if (!byOk && !cell)
+            m_moneyFields.push_back(t);
+        const QString plain = text.left(at) + digit + text.mid(at);
+        const std::optional<double> value = read(plain, t.decimals == 0);
+        if (!value || !clickInto(t, line, at, 1, QStringLiteral("il clic fra i centesimi")))
+            return;
+        if (!hands->type(digit))
+            failures << who + QStringLiteral(": un tasto di \"%1\" non è arrivato al programma").arg(digit);
+        QWidget *keys = QApplication::focusWidget();
+        const bool stayed = inField(t);
+        QStringList heard;
+        if (ok) {
+            const int endings = m_endings;
+            hands->click(ok, ok->rect().center());
+            // The window registers and goes, or says why it does not.
+            QTest::qWaitFor([&] {
+                heard += hands->takeMessages();
+                return !window.isVisible() || m_endings != endings || (!heard.isEmpty() && !hands->answering());
+            }, 5000);
+        } else if (stayed) {
+            leaveWithTab(t, keys);
+        }
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = heard + (takeMessages ? takeMessages() : QStringList());
+        wrong += takenFaults(t, plain, *value, now, held, said);
+        if (!stayed)
+            wrong << QStringLiteral("la tastiera ha lasciato il campo mentre si scriveva");
+        if (!wrong.isEmpty())
+            note(t, key,
+                 who + QStringLiteral(": clic fra i centesimi di \"%1\", scritto \"%2\", uscito con %3 (una casella "
+                                      "di testo terrebbe \"%4\"), mostrato \"%5\", registrato %6: %7")
+                           .arg(text, digit, way, plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+    }
+
+    // By hand, once a window is walked: the cents of its last money field
+    // edited and the window left by a click on its default button, as a
+    // person registers what was typed; the value registered is read back.
+    void walkCentsLeftByOk(QWidget &window)
+    {
+        static const QRegularExpression registers(QStringLiteral("^(OK|Registra|Conferma|Salva|Memorizza|Fine)\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        if (m_moneyFields.empty() || !qobject_cast<QDialog *>(&window))
+            return;
+        QPushButton *ok = defaultButton(window);
+        if (!ok || !registers.match(cleanLabel(ok->text())).hasMatch()) {
+            tell(window.windowTitle() + QStringLiteral(": nessun pulsante OK per registrare i centesimi"));
+            return;
+        }
+        for (auto it = m_moneyFields.rbegin(); it != m_moneyFields.rend(); ++it)
+            if (it->widget && it->widget->isVisible() && window.isAncestorOf(it->widget)) {
+                walkCents(window, *it, whoIs(window, *it), true);
+                return;
+            }
+    }
+
+    // By hand: one part of a date edited as in a text box; the date held is
+    // the plain text box's text read as a date. False when the field's walk
+    // cannot go on.
+    bool walkDatePart(QWidget &window, const Target &t, const walking::DatePartEdit &e, const QString &who)
+    {
+        const QString key = walking::datePartName(e.part);
+        m_textsTyped.insert(key);
+        m_noEditor = false;
+        if (!startFrom(t, walking::dayNumber(e.start), who))
+            return !m_noEditor;
+        const QString before = shown(t);
+        QLineEdit *line = lineToEdit(t, e.typed);
+        if (!line)
+            return false;
+        // A cell is edited once its editor is open, in the editor's text.
+        const QString text = t.kind == Kind::Cell ? line->text() : before;
+        QStringList wrong;
+        if (text != before)
+            wrong << QStringLiteral("la cella si apre con \"%1\" invece di \"%2\"").arg(text, before);
+        const QString plain = walking::afterDatePartEdit(text, e);
+        const std::optional<double> value = walking::readDate(plain);
+        if (!value) {
+            failures << who + QStringLiteral(": la data \"%1\" non è gg/mm/aaaa").arg(text);
+            if (t.kind == Kind::Cell)
+                hands->key(Qt::Key_Escape);
+            return true;
+        }
+        QWidget *keys = editDatePartByHand(t, line, text, e);
+        if (!keys)
+            return window.isVisible();
+        const bool stayed = inField(t);
+        if (stayed)
+            leaveWithTab(t, keys);
+        const QString now = shown(t);
+        const std::optional<double> held = stored(t);
+        const QStringList said = takeMessages ? takeMessages() : QStringList();
+        wrong += takenFaults(t, plain, *value, now, held, said);
+        if (!stayed)
+            wrong << QStringLiteral("la tastiera ha lasciato il campo mentre si scriveva");
+        if (!wrong.isEmpty())
+            note(t, key,
+                 who + QStringLiteral(": %1 di \"%2\", scritto \"%3\", uscito con %4 (una casella di testo "
+                                      "terrebbe \"%5\"), mostrato \"%6\", registrato %7: %8")
+                           .arg(key, text, e.typed, t.kind == Kind::Cell ? QStringLiteral("Invio") : QStringLiteral("Tab"),
+                                plain, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
+        return window.isVisible();
     }
 
     // What is wrong with a text the field had to take: the value not held
@@ -1469,13 +886,11 @@ private:
         }
     }
 
-    QWidget *m_window = nullptr;
     QSet<QString> m_ids;
     QStringList m_names;
     QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
-    bool m_noEditor = false;
-    Place m_place = Place::Middle;
     int m_endings = 0; // of the dialog being walked
+    std::vector<Target> m_moneyFields; // of the window being walked, left with Tab
 };
 
 // Fails the test with one line for every case that a field read its own

@@ -159,4 +159,77 @@ inline std::vector<Case> dateCases()
 // The date typed after a refusal, over the date kept.
 inline double dateRetyped() { return dayNumber(QDate(2026, 3, 20)); }
 
+// Where a click falls inside the cents of a number shown with two decimals
+// or more ("250,00": between its two zeros); -1 where none is shown.
+inline int centsPlace(const QString &shown)
+{
+    const qsizetype comma = shown.lastIndexOf(QLatin1Char(','));
+    if (comma < 0 || comma + 2 >= shown.size() || !shown.at(comma + 1).isDigit() || !shown.at(comma + 2).isDigit())
+        return -1;
+    return int(comma) + 2;
+}
+
+// One part of a date shown dd/MM/yyyy edited as in any text box.
+enum class DatePart {
+    MonthByDoubleClick, // a double click on the month, the keys typed over it
+    BackOverMonth,      // a click after the month, BackSpace twice, the keys
+    EndOfYear,          // End, BackSpace, the key: the year's last digit
+};
+struct DatePartEdit {
+    DatePart part;
+    QDate start; // the date typed before
+    QString typed;
+};
+
+// One edit of each kind, each from a date of its own. The double click
+// comes last: a click near it a moment later would be its third click,
+// which selects the whole text.
+inline std::vector<DatePartEdit> datePartEdits()
+{
+    return {{DatePart::BackOverMonth, QDate(2026, 6, 30), QStringLiteral("07")},
+            {DatePart::EndOfYear, QDate(2026, 12, 7), QStringLiteral("8")},
+            {DatePart::MonthByDoubleClick, QDate(2026, 12, 15), QStringLiteral("03")}};
+}
+
+// What a plain text box holding the text shown holds after the edit; empty
+// when the text is not a date as dd/MM/yyyy.
+inline QString afterDatePartEdit(const QString &shown, const DatePartEdit &e)
+{
+    const qsizetype first = shown.indexOf(QLatin1Char('/'));
+    const qsizetype second = shown.indexOf(QLatin1Char('/'), first + 1);
+    if (first < 1 || second < first + 2 || second + 1 >= shown.size())
+        return {};
+    QString t = shown;
+    switch (e.part) {
+    case DatePart::MonthByDoubleClick: return t.replace(first + 1, second - first - 1, e.typed);
+    case DatePart::BackOverMonth: return t.remove(second - 2, 2).insert(second - 2, e.typed);
+    case DatePart::EndOfYear: return t.left(t.size() - 1) + e.typed;
+    }
+    return {};
+}
+
+// Where the caret or the pointer goes in the text shown for the edit: inside
+// the month, just after it, or the end.
+inline int datePartPlace(const QString &shown, DatePart part)
+{
+    const qsizetype first = shown.indexOf(QLatin1Char('/'));
+    const qsizetype second = shown.indexOf(QLatin1Char('/'), first + 1);
+    switch (part) {
+    case DatePart::MonthByDoubleClick: return int(first) + 2;
+    case DatePart::BackOverMonth: return int(second);
+    case DatePart::EndOfYear: return int(second) + 2;
+    }
+    return 0;
+}
+
+inline QString datePartName(DatePart part)
+{
+    switch (part) {
+    case DatePart::MonthByDoubleClick: return QStringLiteral("doppio clic sul mese");
+    case DatePart::BackOverMonth: return QStringLiteral("clic dopo il mese, BackSpace due volte");
+    case DatePart::EndOfYear: return QStringLiteral("clic nell'anno, Fine, BackSpace");
+    }
+    return {};
+}
+
 } // namespace testsupport::walking

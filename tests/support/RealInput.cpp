@@ -94,7 +94,8 @@ bool RealInput::eventFilter(QObject *, QEvent *event)
         m_pressed = m_pressed || (m_awaitingClick && event->spontaneous());
         break;
     case QEvent::MouseButtonRelease:
-        m_clickArrived = m_clickArrived || (m_awaitingClick && event->spontaneous());
+        if (m_awaitingClick && event->spontaneous())
+            ++m_clicksArrived;
         break;
     case QEvent::WindowBlocked:
         m_blocked = true;
@@ -111,19 +112,20 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
         return false;
     const QPoint global = widget->mapToGlobal(at);
     xMotion(m_display, global.x(), global.y());
+    // The clicks of a double click go out together, so that a busy program
+    // still reads them as one by their times.
+    m_awaitingClick = true;
+    m_clicksArrived = 0;
+    m_pressed = m_blocked = false;
     for (int i = 0; i < clicks; ++i) {
-        m_awaitingClick = true;
-        m_clickArrived = m_pressed = m_blocked = false;
         xButton(m_display, true);
         xButton(m_display, false);
-        xSync(m_display);
-        const bool arrived = QTest::qWaitFor([this] { return m_clickArrived || m_blocked; }, 5000);
-        m_awaitingClick = false;
-        if (!arrived)
-            return false;
     }
+    xSync(m_display);
+    const bool arrived = QTest::qWaitFor([this, clicks] { return m_clicksArrived >= clicks || m_blocked; }, 5000);
+    m_awaitingClick = false;
     QApplication::processEvents();
-    return true;
+    return arrived;
 }
 
 bool RealInput::press(unsigned keysym, Qt::KeyboardModifiers modifiers)

@@ -64,7 +64,7 @@ private:
     unsigned m_awaitedKey = 0;   // the key code whose release is awaited
     bool m_keyArrived = false;
     bool m_awaitingClick = false;
-    bool m_clickArrived = false;
+    int m_clicksArrived = 0; // the releases of the clicks awaited
     bool m_pressed = false; // the press of the act awaited has arrived
     bool m_blocked = false; // a modal window blocked a window since the act
     QTimer m_boxes;
