@@ -4,6 +4,8 @@
 
 #include "ui/TextInput.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QCalendarWidget>
 #include <QKeyEvent>
@@ -56,12 +58,10 @@ QString DBEdit::textFor(const Field &field, bool focused) const
 {
     if (!focused)
         return field.displayText();
-    // A number is edited with the decimals the field keeps, so that the text
+    // A number is edited as it is shown when it reads back to what it holds
+    // ("1.250,00"); else with the decimals it is held with, so that the text
     // being edited is what would be stored.
-    const int decimals = shownDecimals(field);
-    if (decimals >= 0 && !field.isNull() && (field.type() == FieldType::Float || field.type() == FieldType::Numeric))
-        return editText(field, asShown(field.value().toDouble(), decimals));
-    return editText(field, field.value());
+    return textToEdit(field, field.value(), textFor(field, false), shownDecimals(field));
 }
 
 int DBEdit::shownDecimals(const Field &field) const
@@ -104,26 +104,71 @@ void DBEdit::showValue()
         setText(QString());
         return;
     }
-    setMaxLength(f->type() == FieldType::Char && f->size() > 0 ? f->size() : 32767);
-    setAlignment(isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
-                                    : Qt::AlignLeft | Qt::AlignVCenter);
+    // Set only when they change: setting the length sets the text again,
+    // which takes the caret to the end.
+    const int length = f->type() == FieldType::Char && f->size() > 0 ? f->size() : 32767;
+    if (maxLength() != length)
+        setMaxLength(length);
+    const Qt::Alignment alignment = isRightAligned(*f) ? Qt::AlignRight | Qt::AlignVCenter
+                                                       : Qt::AlignLeft | Qt::AlignVCenter;
+    if (this->alignment() != alignment)
+        setAlignment(alignment);
     const QString shown = textFor(*f, hasFocus());
-    if (shown != text())
-        setText(shown);
+    if (shown != text()) {
+        if (hasFocus())
+            setTextInPlace(shown);
+        else
+            setText(shown);
+    }
     m_shownText = text();
+}
+
+void DBEdit::setTextInPlace(const QString &shown)
+{
+    // The caret, and the selection's far end, stay by the same digit.
+    const QString before = text();
+    const int cursor = cursorPosition();
+    const int anchor = selectionAnchor(*this);
+    setText(shown);
+    const int from = samePlaceIn(before, anchor, shown);
+    const int to = samePlaceIn(before, cursor, shown);
+    if (from == to)
+        setCursorPosition(to);
+    else
+        setSelection(from, to - from);
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
-    // Show the edit form of the value before the line edit selects it; a
-    // field shown only keeps the text it shows.
-    if (!m_link.isModified() && !isReadOnly())
-        showValue();
+    // Where the edit form of the value differs from the text shown, it comes
+    // before the line edit selects it; a click first places the caret in
+    // the text shown (see mousePressEvent). A field shown only keeps the
+    // text it shows.
+    m_editFormAfterPress = false;
+    if (!m_link.isModified() && !isReadOnly()) {
+        if (event->reason() == Qt::MouseFocusReason)
+            m_editFormAfterPress = true;
+        else
+            showValue();
+    }
     QLineEdit::focusInEvent(event);
+}
+
+void DBEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    showEditForm();
+}
+
+void DBEdit::showEditForm()
+{
+    if (std::exchange(m_editFormAfterPress, false) && hasFocus() && !m_link.isModified())
+        showValue();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
+    m_editFormAfterPress = false;
     QLineEdit::focusOutEvent(event);
     if (!m_link.isModified()) {
         showValue();
@@ -156,6 +201,7 @@ void DBEdit::takeCodesWith(const QString &listCaption, std::function<bool(const 
 
 void DBEdit::keyPressEvent(QKeyEvent *event)
 {
+    showEditForm();
     // Escape drops what was typed and goes on: the window leaves.
     if (event->key() == Qt::Key_Escape && m_link.isModified()) {
         m_link.reset();

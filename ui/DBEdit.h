@@ -17,7 +17,10 @@ namespace ui {
 
 // A line edit bound to a field of a data source. It shows the current
 // record's value (as the field displays it; as it is edited while the control
-// has the focus), puts the dataset in edit state when the user types, and
+// has the focus: a number keeps the text it is shown with when that reads
+// back to its value, so the keyboard arriving moves nothing under the
+// caret; else the caret stays by the same digit), puts the dataset in edit
+// state when the user types, and
 // writes the field when the user leaves the control, presses Enter, or the
 // dataset posts. Escape drops what was typed. Read-only when the field or the
 // dataset is. A number is held with the decimals the control shows it with.
@@ -64,16 +67,22 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     // A number, a date or a code with a list: a refusal puts its value back
     // (see TypedInput).
     bool isTypedValueField() const;
+    // Shows another text of the value with the caret by the same digit.
+    void setTextInPlace(const QString &shown);
+    // The edit form of the value held back for the click that brought the keyboard.
+    void showEditForm();
 
     DBFieldLink m_link;
     QString m_shownText; // the text last shown for the value
     bool m_taking = false; // taking what was typed, its refusal maybe on screen
     bool m_takesCodes = false; // see takeCodesWith
+    bool m_editFormAfterPress = false; // the keyboard came by a click not yet placed
 };
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at

@@ -108,6 +108,44 @@ QString editText(const Field &field, const QVariant &value)
     }
 }
 
+QString textToEdit(const Field &field, const QVariant &value, const QString &shown, int decimals)
+{
+    const bool number = engine::isNumericType(field.type());
+    const bool empty = !value.isValid() || value.isNull();
+    const QVariant held = number && !empty && decimals >= 0 ? QVariant(asShown(value.toDouble(), decimals)) : value;
+    const QString edited = editText(field, held);
+    if (!number || shown == edited)
+        return edited;
+    try {
+        // Read as the field reads what is typed: the same value, the same text to store.
+        if (editText(field, parseInput(field, shown, {}, decimals)) == edited)
+            return shown;
+    } catch (const EngineError &) {
+    }
+    return edited;
+}
+
+int samePlaceIn(const QString &from, int position, const QString &to)
+{
+    const auto counts = [](QChar c) { return c.isDigit() || c == QLatin1Char('-') || c == QLatin1Char('+'); };
+    int marks = 0;
+    for (int i = 0; i < std::min<int>(position, int(from.size())); ++i)
+        if (counts(from[i]))
+            ++marks;
+    if (marks == 0) {
+        // Before the first digit: as far along as in `from`, within the sign
+        // and the blanks that lead `to`.
+        int lead = 0;
+        while (lead < to.size() && !counts(to[lead]))
+            ++lead;
+        return std::min(position, lead);
+    }
+    for (int i = 0; i < to.size(); ++i)
+        if (counts(to[i]) && --marks == 0)
+            return i + 1;
+    return int(to.size());
+}
+
 int shownDecimals(const Field &field)
 {
     switch (field.type()) {

@@ -26,6 +26,19 @@ namespace ui {
 // decimal comma and no grouping, dates as dd/MM/yyyy, everything else as text.
 QString editText(const engine::Field &field, const QVariant &value);
 
+// The text a field's value is edited as where the person types into it: a
+// number keeps the text it is shown with (`shown`: "1.250,00", "-850,00")
+// when the field reads that text back to the value it holds, held with
+// `decimals` as parseInput holds what is typed; so the keyboard arriving
+// changes nothing on screen and a click keeps its character. Otherwise, and
+// for every other kind of field, the edit text of the value (editText).
+QString textToEdit(const engine::Field &field, const QVariant &value, const QString &shown, int decimals);
+
+// The place in `to` of the place `position` of `from`, two texts of one
+// number: after as many digits and signs as stand before it in `from`
+// ("12.5|00" is "125|00" in "12500,00").
+int samePlaceIn(const QString &from, int position, const QString &to);
+
 // The decimals a number field shows its values with: those of its display
 // format ("#,##0.00": two, "#,##0.00##": four, "#,##0": none), else its own
 // decimals; -1 when it shows every digit it has.

@@ -19,7 +19,8 @@ namespace ui {
 using engine::Field;
 using engine::FieldType;
 
-// Cell editors of the grid: a line edit holding the value's edit text, a
+// Cell editors of the grid: a line edit holding the cell's text (a number
+// as shown when it reads back to its value, see textToEdit), a
 // typed input as every field. The dataset enters edit state when an editor
 // opens; the text is written back only when the user changed it.
 class DBGridDelegate : public TypedCellDelegate {
@@ -61,7 +62,7 @@ public:
         const QVariant original = line->property(OriginalText);
         if (original.isValid() && line->text() != original.toString())
             return;
-        const QString text = editText(*f, index.data(Qt::EditRole));
+        const QString text = keptText(index);
         if (line->text() != text) // the same text drawn again keeps its selection
             line->setText(text);
         line->setProperty(OriginalText, text);
@@ -81,10 +82,14 @@ public:
         return written;
     }
 
+    // A number cell is edited as it is shown when it reads back to its value.
     QString keptText(const QModelIndex &index) const override
     {
         const Field *f = m_grid->m_model->fieldAt(index.column());
-        return f ? editText(*f, index.data(Qt::EditRole)) : index.data(Qt::EditRole).toString();
+        if (!f)
+            return index.data(Qt::EditRole).toString();
+        return textToEdit(*f, index.data(Qt::EditRole), index.data(Qt::DisplayRole).toString(),
+                          m_grid->m_model->decimalsShown(*f));
     }
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override

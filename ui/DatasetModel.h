@@ -85,6 +85,9 @@ public:
     // editor puts back that cell only and leaves the record to this).
     void revert() override;
 
+    // The decimals a column shows its field's numbers with: what is typed
+    // in it is held with them.
+    int decimalsShown(const engine::Field &field) const;
     // Whether the user may change the cell (model, dataset and field allow it).
     bool isEditable(const QModelIndex &index) const;
     // The row of the dataset's current record (the new record while
@@ -136,9 +139,6 @@ private:
     const engine::Record *recordOfRow(int row) const;
     bool showsActiveRecord(int row) const;
     QVariant cellData(int row, const engine::Field &field, int role) const;
-    // The decimals a column shows its field's numbers with: what is typed
-    // in it is held with them.
-    int decimalsShown(const engine::Field &field) const;
 
     QVariant styleData(const QModelIndex &index, const engine::Field &field, int role) const;
 

@@ -1,6 +1,7 @@
 #include "ui/ItalianStart.h"
 
 #include "platform/ItalianTranslations.h"
+#include "ui/TypedInput.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -61,6 +62,7 @@ void StartInItalian(QApplication &app)
 {
     platform::LoadItalianTranslations(app);
     app.installEventFilter(new ItalianFileDialogs(&app));
+    installAltKeyRule();
 }
 
 } // namespace ui

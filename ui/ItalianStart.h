@@ -11,7 +11,8 @@ namespace ui {
 // and dates the Italian way too (Qt formats those two columns with the
 // system's locale, not the default one). The system's locale itself stays
 // as it is: what follows the system (the archive engine's language) still
-// reads it through QLocale::system().
+// reads it through QLocale::system(). No field types a key with Alt that no
+// button took (installAltKeyRule).
 void StartInItalian(QApplication &app);
 
 } // namespace ui

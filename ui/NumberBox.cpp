@@ -3,6 +3,7 @@
 #include "platform/NumberText.h"
 #include "ui/DBSupport.h"
 #include "ui/DateEdit.h"
+#include "ui/TextInput.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -105,6 +106,21 @@ void RefusingBox<SpinBox>::keyPressEvent(QKeyEvent *event)
 {
     if (this->refusesEnter(event)) {
         // Refused: Enter does not go on to the dialog's default button.
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && event->modifiers() == Qt::ShiftModifier) {
+        // Shift+Home and Shift+End extend the selection from where it
+        // started, as in a text box, to the first or the last place of the
+        // number (the spin box's own would start it anew from the caret).
+        QLineEdit *line = this->lineEdit();
+        const int anchor = selectionAnchor(*line);
+        const int to = event->key() == Qt::Key_Home ? int(this->prefix().size())
+                                                   : int(line->text().size() - this->suffix().size());
+        if (to == anchor)
+            line->setCursorPosition(to);
+        else
+            line->setSelection(anchor, to - anchor);
         event->accept();
         return;
     }

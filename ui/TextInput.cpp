@@ -27,6 +27,14 @@ QValidator::State UpperCaseValidator::validate(QString &input, int &) const
     return Acceptable;
 }
 
+int selectionAnchor(const QLineEdit &edit)
+{
+    const int cursor = edit.cursorPosition();
+    if (!edit.hasSelectedText())
+        return cursor;
+    return cursor == edit.selectionStart() ? edit.selectionEnd() : edit.selectionStart();
+}
+
 void makeUpperCase(QLineEdit *edit)
 {
     edit->setValidator(new UpperCaseValidator(edit));

@@ -20,6 +20,11 @@ public:
     static QString upper(const QString &text);
 };
 
+// Where a line edit's selection starts from: the end of it the caret is not
+// at (Shift with a move extends it from there); the caret when nothing is
+// selected.
+int selectionAnchor(const QLineEdit &edit);
+
 // Gives an edit the upper-case behaviour.
 void makeUpperCase(QLineEdit *edit);
 // Makes an edit a number field: right-aligned, and typed freely; what is

@@ -6,11 +6,14 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -187,7 +190,41 @@ private:
     int m_hold = 0;
 };
 
+// A widget a person types characters into.
+bool typesCharacters(const QObject *widget)
+{
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget)
+           || qobject_cast<const QComboBox *>(widget) || qobject_cast<const QTextEdit *>(widget)
+           || qobject_cast<const QPlainTextEdit *>(widget);
+}
+
+// Keeps the keys with Alt out of every field. A key that a mnemonic or a
+// shortcut takes never comes as a key press: what comes was taken by none.
+class AltKeyRule : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !isKeyWithAlt(static_cast<QKeyEvent *>(event))
+            || !typesCharacters(watched))
+            return false;
+        event->accept(); // nor does it go on to the field's window
+        return true;
+    }
+};
+
 } // namespace
+
+void installAltKeyRule()
+{
+    static QPointer<AltKeyRule> rule;
+    if (!rule && qApp) {
+        rule = new AltKeyRule(qApp);
+        qApp->installEventFilter(rule);
+    }
+}
 
 void markLeaving(QObject *command, bool leaving)
 {
@@ -233,6 +270,14 @@ bool isTypingKey(const QKeyEvent *event)
     const QString text = event->text();
     return !text.isEmpty() && text.front().isPrint()
            && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+bool isKeyWithAlt(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    return !text.isEmpty() && text.front().isPrint() && (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+           && !(modifiers & Qt::ControlModifier);
 }
 
 bool isModifierKey(int key)

@@ -84,6 +84,16 @@ protected:
 bool isTypingKey(const QKeyEvent *event);
 // Whether a key is a modifier alone (Shift, Ctrl, Alt, Meta, AltGr, Caps Lock).
 bool isModifierKey(int key);
+// Whether a key carries a printable character with Alt or Meta held and no
+// Ctrl: a command's key (a mnemonic, a shortcut), never a character typed.
+// AltGr, which types "@", "#" or "[" on an Italian keyboard, is no such key:
+// it comes without Alt (X11) or with Ctrl and Alt together (Windows).
+bool isKeyWithAlt(const QKeyEvent *event);
+// From now on no field of the program types a key with Alt (isKeyWithAlt)
+// that no button or shortcut took: line edits, number and date boxes, cell
+// editors, combo boxes and text boxes alike. Called once as the program
+// starts; calling it again changes nothing.
+void installAltKeyRule();
 
 // Whether a cell editor's event is the keyboard going to another window
 // (a message, a pop-up, another program): no leaving of the cell, which

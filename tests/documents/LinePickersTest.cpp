@@ -326,7 +326,8 @@ TEST_F(LinePickersTest, TabInAnOpenCellWritesItAndMovesAlongTheSameLine)
     EXPECT_EQ(answers.texts(), QStringList{QStringLiteral("Con quantità zero il costo totale non può essere diverso da zero.")});
     auto *open = qobject_cast<QLineEdit *>(QApplication::focusWidget());
     ASSERT_TRUE(open && grid->isAncestorOf(open)) << "the cell stays open";
-    EXPECT_EQ(open->text(), QStringLiteral("0,0000"));
+    EXPECT_EQ(open->text(), cell(comment, "COSTTOT").data().toString()); // as the cell shows it
+    EXPECT_EQ(open->text(), QStringLiteral("0,00"));
     EXPECT_EQ(open->selectedText(), open->text());
     EXPECT_EQ(grid->currentIndex(), cell(comment, "COSTTOT"));
     press(Qt::Key_Escape);

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 
 #ifdef TARVELLO_TEST_GUI
+#include "ui/TypedInput.h"
+
 #include <QApplication>
 using App = QApplication;
 #else
@@ -31,6 +33,10 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     App app(argc, argv);
+#ifdef TARVELLO_TEST_GUI
+    // The windows take keys as they do in the programs.
+    ui::installAltKeyRule();
+#endif
     bool wasChild = false;
     const int childResult = testsupport::runChildIfAsked(argc, argv, &wasChild);
     if (wasChild)

@@ -116,7 +116,7 @@ struct CellCase {
 };
 
 const CellCase cellCases[] = {
-    {Cell::Grid, "cella di griglia", "«Fido»: «12a» non è un numero valido.", "1234,50", "1.5"},
+    {Cell::Grid, "cella di griglia", "«Fido»: «12a» non è un numero valido.", "1.234,50", "1.5"},
     {Cell::Table, "cella di tabella", "«Importo»: «12a» non è un numero valido.", "2,50", "1,5"},
 };
 

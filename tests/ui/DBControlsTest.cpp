@@ -179,7 +179,7 @@ TEST(DBControls, AmountsAreTypedTheItalianWayAndShownWithTheFormat)
     EXPECT_EQ(f.credit->text(), "1.234,50");
     EXPECT_TRUE(f.credit->alignment() & Qt::AlignRight);
     f.click(f.credit);
-    EXPECT_EQ(f.credit->text(), "1234,50"); // edited without grouping
+    EXPECT_EQ(f.credit->text(), "1.234,50"); // edited as it is shown
     QTest::keyClick(f.credit, Qt::Key_A, Qt::ControlModifier);
     typeText(f.credit, "2.500,75");
     pressKey(f.credit, Qt::Key_Tab);

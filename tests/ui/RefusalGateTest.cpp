@@ -143,7 +143,7 @@ struct FieldCase {
 
 const FieldCase fieldCases[] = {
     {Kind::BoundAmount, "importo legato", "12345678901234567", "«Fido»: «12345678901234567» è troppo grande.",
-     "1234,50", "1,5"},
+     "1.234,50", "1,5"},
     {Kind::BoundDate, "data legata", "31/02/2026", "«Cliente dal»: «31/02/2026» non è una data valida.",
      "05/03/2024", "15/12/2026"},
     {Kind::BoundDate, "data legata, anno zero", "01/12/0000",
