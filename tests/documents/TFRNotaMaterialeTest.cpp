@@ -11,8 +11,10 @@
 #include "shell/MessageDialog.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/SwitchedInteraction.h"
+#include "ui/DBEdit.h"
 
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
