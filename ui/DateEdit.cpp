@@ -35,6 +35,7 @@ DateEdit::DateEdit(const QDate &date, QWidget *parent, platform::IUserInteractio
     connect(line, &QLineEdit::cursorPositionChanged, this, [this] { updateMicroFocus(); });
     line->setValidator(nullptr);
     m_typing = new DateTyping(line);
+    connect(line, &QLineEdit::textEdited, this, &DateEdit::followText);
     // A date set from outside (the program, the calendar) ends the typing,
     // and is the date a refusal puts back.
     connect(this, &QDateEdit::dateChanged, this, [this] {
@@ -59,6 +60,32 @@ void DateEdit::putBack(const QDate &date)
     }
     if (lineEdit()->text() != shownText(this->date()))
         lineEdit()->setText(shownText(this->date()));
+}
+
+void DateEdit::followText()
+{
+    const QDate shown = m_committed.isValid() ? m_committed : date();
+    const DateReading reading = m_typing->read(shown, minimumDate(), maximumDate());
+    if (reading.kind != DateReading::Taken || reading.date == date())
+        return;
+    // The spin box writes the date's own text over the one typed: that text
+    // goes back as it was, with its caret and selection.
+    QLineEdit *line = lineEdit();
+    const QString text = line->text();
+    const int cursor = line->cursorPosition();
+    const int start = line->selectionStart();
+    const int length = int(line->selectedText().size());
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        const QSignalBlocker quiet(line);
+        setDate(reading.date);
+        if (line->text() != text)
+            line->setText(text);
+        if (start >= 0)
+            line->setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
+        else
+            line->setCursorPosition(cursor);
+    }
 }
 
 bool DateEdit::takeTyped()

@@ -52,6 +52,9 @@ private:
     QString shownText(const QDate &date) const;
     // Stops typing and shows the date again.
     void putBack(const QDate &date);
+    // The date follows the text while it is typed, where the text reads as
+    // one, for whatever reads it before the box is left; the text stays.
+    void followText();
 
     platform::IUserInteraction *m_ui = nullptr;
     // The date before the person started typing: what a refusal puts back,
