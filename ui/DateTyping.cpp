@@ -117,14 +117,10 @@ void DateTyping::arrived(Qt::FocusReason reason)
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
         m_recording = true;
-        m_clickArriving = false;
         m_keys.clear();
         break;
     case Qt::MouseFocusReason:
-        m_recording = true;
-        m_clickArriving = true;
-        m_keys.clear();
-        break;
+        break; // the click's own press starts the keys anew
     case Qt::ActiveWindowFocusReason:
     case Qt::PopupFocusReason:
         // Back from another window or a pop-up: what was typed goes on.
@@ -155,7 +151,6 @@ bool DateTyping::keyPress(const QKeyEvent *event)
 void DateTyping::stop()
 {
     m_recording = false;
-    m_clickArriving = false;
     m_keys.clear();
 }
 
@@ -193,12 +188,10 @@ bool DateTyping::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
         return keyPress(static_cast<QKeyEvent *>(event));
     case QEvent::MouseButtonPress:
-        // The press that brought the keyboard keeps the keys to come; any
-        // later click places the caret elsewhere.
-        if (m_clickArriving)
-            m_clickArriving = false;
-        else
-            stop();
+        // A click places the caret: the keys typed after it are kept anew,
+        // unless it selects.
+        m_recording = true;
+        m_keys.clear();
         return false;
     case QEvent::MouseButtonDblClick:
         stop();

@@ -32,10 +32,10 @@ DateReading readDate(const QString &text, const QDate &shown, const QDate &min =
 // The keys a person types into a date box, watched on the line edit that
 // shows the text. The box edits as a text box: keys go to the caret or
 // replace the selection, and the text is read when the box is left. On top
-// of that it keeps the keys typed since the keyboard arrived by Tab,
-// Shift+Tab or a click that left nothing selected, as long as only digits
-// and "/" followed: any other edit (BackSpace, Delete, a move, a selection,
-// a paste, a new click) forgets them. When the text does not read as a date
+// of that it keeps the keys typed since the keyboard arrived by Tab or
+// Shift+Tab, or since the last click that left nothing selected, as long as
+// only digits and "/" followed: any other edit (BackSpace, Delete, a move, a
+// selection, a paste) forgets them. When the text does not read as a date
 // but those keys are a whole date (a day and a month at least), the date
 // they give is taken, so that a date typed at once after a click anywhere
 // in the box replaces the one shown.
@@ -55,7 +55,7 @@ public:
     // The box shows a date given to it (set, taken, put back after a
     // refusal): the keys typed before are forgotten.
     void stop();
-    // Whether keys typed since the keyboard arrived are kept.
+    // Whether keys typed since the keyboard arrived or the last click are kept.
     bool isTyping() const { return m_recording && !m_keys.isEmpty(); }
 
     // The text of the box read (readDate), or the whole date typed since the
@@ -72,7 +72,6 @@ protected:
 private:
     QPointer<QLineEdit> m_edit;
     bool m_recording = false;
-    bool m_clickArriving = false; // the keyboard came with a press not yet seen
     QString m_keys;
 };
 

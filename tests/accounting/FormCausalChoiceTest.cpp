@@ -10,6 +10,7 @@
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
 #include "platform/Clock.h"
+#include "tests/support/CaretPoint.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/QtPrinters.h"
 
@@ -175,6 +176,7 @@ TEST(FormCausalChoice, TheRegistrationDateIsEditedWhereThePersonPoints)
         {"a double click on the month, 11", {{Act::DoubleClickOn, 4}}, "11", "2024-11-20", ""},
         {"End, BackSpace, 5", {{Act::ClickBefore, 0}, {Act::End, 0}, {Act::BackSpace, 0}}, "5", "2025-05-20", ""},
     };
+    const testsupport::NoTripleClicks noTripleClicks;
     ChoiceWindow f;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@ TEST_F(HeaderDateTest, TheDocumentDateStoresThePartEdited)
         {"a double click on the year, 2027", {{Act::DoubleClick, 7}}, "2027", "2027-06-30"},
         {"a click inside the day, a whole date", {{Act::Click, 1}}, "15/08/2026", "2026-08-15"},
     };
+    const testsupport::NoTripleClicks noTripleClicks;
     newDocument(QStringLiteral("FA"), QStringLiteral("5"), QStringLiteral("C0001"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,6 +47,7 @@ class DateEditingTest : public RegisterFixture {};
 
 TEST_F(DateEditingTest, TheDueDateFormStoresThePartOfTheDateEdited)
 {
+    const testsupport::NoTripleClicks noTripleClicks;
     clock.set(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
     year = QStringLiteral("2026");
     const struct {
@@ -98,7 +99,7 @@ TEST_F(DateEditingTest, TheDueDateFormStoresThePartOfTheDateEdited)
 TEST_F(DateEditingTest, ThePaymentFormStoresTheYearEdited)
 {
     clock.set(QDateTime(QDate(2026, 12, 7), QTime(9, 0)));
-    const QString key = store->InsertDueDate(due("P", 1000, QDate(2026, 11, 28), "C0001", "N"));
+    const QString key = store->InsertDueDate(due("P", 1000, QDate(2026, 12, 7), "C0001", "N"));
     duedates::TWScadenze &w = open();
     clickRow(key);
     w.PageControl1->setCurrentIndex(1);
@@ -130,7 +131,8 @@ TEST_F(DateEditingTest, TheBatchFilterIsADateBox)
 {
     for (const char *made : {"2004-01-10", "2004-02-20", "2004-03-01"})
         db.exec("INSERT INTO RIBAT (CODICEUNIC, DATACREAZ) VALUES (?1, ?2)",
-                {QString::fromLatin1(made) + QStringLiteral("/1"), QString::fromLatin1(made)});
+                QVariantList{QString(QString::fromLatin1(made) + QStringLiteral("/1")), QString::fromLatin1(made)});
+    const testsupport::NoTripleClicks noTripleClicks;
     duedates::TWScadenze &w = open();
     w.PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
@@ -150,10 +152,10 @@ TEST_F(DateEditingTest, TheBatchFilterIsADateBox)
         {"a click inside the month, a whole date", {{Act::Click, 4}}, "20/02/2004", "20/02/2004", 2, ""},
         {"a double click on the month, 01", {{Act::DoubleClick, 3}}, "01", "20/01/2004", 2, ""},
         {"End, BackSpace, 3: a year without batches", {{Act::Click, 0}, {Act::End}, {Act::BackSpace}}, "3", "20/01/2003", 3, ""},
-        {"a double click on the month, 13", {{Act::DoubleClick, 3}}, "13", "20/01/2003", 3,
-         "«Visualizza ricevute bancarie emesse a partire dal»: «20/13/2003» non è una data valida."},
         {"a click on the month, 11", {{Act::Click, 3}}, "11", "20/01/2003", 3,
          "«Visualizza ricevute bancarie emesse a partire dal»: «20/1101/2003» non è una data valida."},
+        {"a double click on the month, 13", {{Act::DoubleClick, 3}}, "13", "20/01/2003", 3,
+         "«Visualizza ricevute bancarie emesse a partire dal»: «20/13/2003» non è una data valida."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

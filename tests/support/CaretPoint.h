@@ -6,6 +6,7 @@
 // selection are left as they were.
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPoint>
 
@@ -42,5 +43,19 @@ inline QPoint charPoint(QLineEdit *line, int position)
     const QPoint right = caretPoint(line, std::min(position + 1, int(line->text().size())));
     return QPoint((left.x() + right.x()) / 2, left.y());
 }
+
+// While it lives, a click is never taken for the third click of a double
+// click made a moment before near it (which selects the whole text): the
+// clicks of a test come faster than a person's, whatever the machine's speed.
+class NoTripleClicks {
+public:
+    NoTripleClicks() : m_distance(QApplication::startDragDistance()) { QApplication::setStartDragDistance(0); }
+    ~NoTripleClicks() { QApplication::setStartDragDistance(m_distance); }
+    NoTripleClicks(const NoTripleClicks &) = delete;
+    NoTripleClicks &operator=(const NoTripleClicks &) = delete;
+
+private:
+    int m_distance;
+};
 
 } // namespace testsupport

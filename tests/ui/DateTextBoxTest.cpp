@@ -3,8 +3,8 @@
 // text leave the same text, caret and selection. On leaving, the date taken
 // is the plain box's text read as a date (a day, or a day and month, alone
 // over the date shown), or the whole date typed at once since the keyboard
-// arrived by Tab or a click, or a refusal naming the field that keeps the
-// date shown. A seeded random run per kind; TARVELLO_DATES_SEED replays one.
+// arrived by Tab or since a click, or a refusal naming the field that keeps
+// the date shown. A seeded random run per kind; TARVELLO_DATES_SEED replays one.
 
 #include "DataFormFixture.h"
 
@@ -195,8 +195,9 @@ struct DateBoxes {
     }
 };
 
-// The keys typed since the keyboard arrived by Tab or a click, while only
-// digits and "/" followed: what the whole-date help may take.
+// The keys typed since the keyboard arrived by Tab, or since the last click
+// (one that selected nothing), while only digits and "/" followed: what the
+// whole-date help may take.
 struct TypedAtOnce {
     bool kept = false;
     QString keys;
@@ -367,7 +368,7 @@ private:
             QTest::mouseClick(line, Qt::LeftButton, {}, caretPoint(line, at));
             QTest::mouseClick(&f.model, Qt::LeftButton, {}, caretPoint(&f.model, at));
             log += QStringLiteral(" clic a %1").arg(at);
-            typed.edited();
+            typed.arrived(); // a click that selects nothing: the keys count anew
             return true;
         }
         case 11: {
@@ -458,11 +459,7 @@ TEST(DateTextBox, EveryDateBoxEditsAsAPlainTextBox)
     SCOPED_TRACE(QStringLiteral("seed %1").arg(seed).toStdString());
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString clipboardBefore = clipboard->text();
-    // A click near a double click made a moment before is a third click,
-    // which selects the whole text: no click here is one, in the date box
-    // and in the plain text box alike, whatever time the machine takes.
-    const int dragDistance = QApplication::startDragDistance();
-    QApplication::setStartDragDistance(0);
+    const testsupport::NoTripleClicks noTripleClicks;
     QRandomGenerator rng(seed);
     DateBoxes f;
     for (const BoxKind kind : {BoxKind::Plain, BoxKind::Bound, BoxKind::MayStayEmpty, BoxKind::Cell}) {
@@ -474,7 +471,6 @@ TEST(DateTextBox, EveryDateBoxEditsAsAPlainTextBox)
         }
     }
     clipboard->setText(clipboardBefore);
-    QApplication::setStartDragDistance(dragDistance);
 }
 
 // The reading of a date's text: the forms a person types, and what the
