@@ -508,10 +508,17 @@ QWidget *TWScadenze::createDetailPage(QWidget *parent)
 
     auto *riba = new QGroupBox(QStringLiteral("Ricevute bancarie"), page);
     auto *rl = new QGridLayout(riba);
-    rl->addWidget(new QLabel(QStringLiteral("Visualizza ricevute bancarie\nemesse a partire dal:"), riba), 0, 0);
+    // Two lines, the second naming the date box beside it.
+    auto *ribaCaption = new QVBoxLayout;
+    ribaCaption->setSpacing(0);
+    ribaCaption->addWidget(new QLabel(QStringLiteral("Visualizza ricevute bancarie"), riba));
+    auto *ribaFrom = new QLabel(QStringLiteral("emesse a partire dal:"), riba);
+    ribaCaption->addWidget(ribaFrom);
+    rl->addLayout(ribaCaption, 0, 0);
     MaskEdit1 = new ui::DateEdit(riba, m_services.ui);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
     MaskEdit1->setCalendarPopup(true);
+    ribaFrom->setBuddy(MaskEdit1);
     rl->addWidget(MaskEdit1, 0, 1);
     SpeedButton1 = new QToolButton(riba);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));

@@ -96,8 +96,8 @@ DateReading readDate(const QString &text, const QDate &shown, const QDate &min, 
         if (form == Form::Day)
             month = shown.toString(QStringLiteral("MM"));
         year = shown.toString(QStringLiteral("yyyy"));
-        r.text = QStringLiteral("%1/%2/%3").arg(day, month, year);
     }
+    r.text = QStringLiteral("%1/%2/%3").arg(day, month, year);
     const QDate date(year.toInt(), month.toInt(), day.toInt());
     if (!date.isValid() || (min.isValid() && date < min) || (max.isValid() && date > max))
         return r;
@@ -165,8 +165,9 @@ DateReading DateTyping::read(const QDate &shown, const QDate &min, const QDate &
     const Form form = formOf(m_keys, &day, &month, &year);
     if (form != Form::DayMonth && form != Form::Whole)
         return plain;
-    const DateReading typed = readDate(m_keys, shown, min, max);
-    return typed.kind == DateReading::Taken ? typed : plain;
+    // Refused too, the date typed whole is what the person meant: the
+    // refusal names it.
+    return readDate(m_keys, shown, min, max);
 }
 
 bool DateTyping::isLetterWithAlt(const QKeyEvent *event)

@@ -15,8 +15,9 @@ struct DateReading {
     enum Kind { Taken, Blank, Refused };
     Kind kind = Refused;
     QDate date; // the date taken
-    // The text read, with what the date shown gave it ("31/11" over a date
-    // of 2025 reads "31/11/2025"): what a refusal names.
+    // The text read, as day/month/year with what the date shown gave it
+    // ("31/11" over a date of 2025 reads "31/11/2025", "31022026" reads
+    // "31/02/2026"): what a refusal names.
     QString text;
 };
 
@@ -58,8 +59,9 @@ public:
     // Whether keys typed since the keyboard arrived or the last click are kept.
     bool isTyping() const { return m_recording && !m_keys.isEmpty(); }
 
-    // The text of the box read (readDate), or the whole date typed since the
-    // keyboard arrived where the text reads as no date.
+    // The text of the box read (readDate), or, where the text reads as no
+    // date, the whole date typed since the keyboard arrived or the last
+    // click: taken, or refused by its own text.
     DateReading read(const QDate &shown, const QDate &min = QDate(), const QDate &max = QDate()) const;
 
     // Whether a key is a character with Alt or Meta (and no Ctrl): a

@@ -153,9 +153,9 @@ TEST_F(DateEditingTest, TheBatchFilterIsADateBox)
         {"a double click on the month, 01", {{Act::DoubleClick, 3}}, "01", "20/01/2004", 2, ""},
         {"End, BackSpace, 3: a year without batches", {{Act::Click, 0}, {Act::End}, {Act::BackSpace}}, "3", "20/01/2003", 3, ""},
         {"a click on the month, 11", {{Act::Click, 3}}, "11", "20/01/2003", 3,
-         "«Visualizza ricevute bancarie emesse a partire dal»: «20/1101/2003» non è una data valida."},
+         "«emesse a partire dal»: «20/1101/2003» non è una data valida."},
         {"a double click on the month, 13", {{Act::DoubleClick, 3}}, "13", "20/01/2003", 3,
-         "«Visualizza ricevute bancarie emesse a partire dal»: «20/13/2003» non è una data valida."},
+         "«emesse a partire dal»: «20/13/2003» non è una data valida."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +172,7 @@ TEST_F(DateEditingTest, TheBatchFilterIsADateBox)
     edit(from, {{Act::DoubleClick, 0}});
     QTest::keyClicks(from, QStringLiteral("32"));
     QTest::keyClick(from, Qt::Key_Tab);
-    EXPECT_EQ(ui.texts(), QStringList{"«Visualizza ricevute bancarie emesse a partire dal»: «32/01/2003» non è una data "
+    EXPECT_EQ(ui.texts(), QStringList{"«emesse a partire dal»: «32/01/2003» non è una data "
                                       "valida."});
     EXPECT_TRUE(from->hasFocus());
     EXPECT_EQ(line->text(), QStringLiteral("20/01/2003"));
