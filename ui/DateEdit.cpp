@@ -6,7 +6,10 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWheelEvent>
 
 namespace ui {
@@ -133,10 +136,12 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    const bool calendar = calendarPopup()
-                          && ((key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) || key == Qt::Key_F4);
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || calendar) {
-        m_typing->keyPress(event);
+    if (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) && calendarPopup()) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
         QDateEdit::keyPressEvent(event);
         return;
     }
@@ -147,6 +152,25 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
     // Every other key edits the text as in any text box; one the text takes
     // no action on goes on to the window.
     lineEdit()->event(event);
+}
+
+void DateEdit::showCalendar()
+{
+    // The spin box opens its calendar on a press of its arrow only: the
+    // press is made where the arrow is.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    if (!arrow.isValid())
+        return;
+    const QPointF at = arrow.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void DateEdit::focusInEvent(QFocusEvent *event)

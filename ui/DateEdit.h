@@ -38,6 +38,8 @@ public:
     // text shown is refused (the message has been shown). Every command that
     // keeps or registers a date reads it so.
     std::optional<QDate> takenDate();
+    // Opens the calendar (Alt+Down does), where the box has one.
+    void showCalendar();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

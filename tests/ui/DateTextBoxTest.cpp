@@ -108,7 +108,7 @@ struct DateBoxes {
         model.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&model));
         showActive(form);
-        QTRY_VERIFY(form.isActiveWindow());
+        EXPECT_TRUE(QTest::qWaitFor([this] { return form.isActiveWindow(); }));
     }
 
     QWidget *before(BoxKind k) const
@@ -156,8 +156,7 @@ struct DateBoxes {
     void show(BoxKind k, const QDate &date)
     {
         before(k)->setFocus();
-        QTRY_VERIFY(before(k)->hasFocus());
-        QTRY_VERIFY(!grid->isCellOpen());
+        EXPECT_TRUE(QTest::qWaitFor([this, k] { return before(k)->hasFocus() && !grid->isCellOpen(); }));
         switch (k) {
         case BoxKind::Plain: plain->setDate(date); break;
         case BoxKind::MayStayEmpty: document->setDate(date); break;
