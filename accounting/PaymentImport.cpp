@@ -296,13 +296,15 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
         service.save(reg, std::nullopt);
         for (const Payment &p : selected) {
             SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = "));
-            up.value(reg.nReg).line(QStringLiteral("WHERE CHIAVE = ")).value(p.chiave);
+            up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
+            up.line(QStringLiteral("WHERE CHIAVE = ")).value(p.chiave);
             up.add(QStringLiteral(" AND (NREG IS NULL OR NREG = 0)"));
             books.exec(up);
             // Registered or refused by another workstation since the list was read.
-            SqlStatement mine(QStringLiteral("SELECT NREG FROM PAGRISC.DB WHERE CHIAVE = "));
+            SqlStatement mine(QStringLiteral("SELECT NREG, ANNOREG FROM PAGRISC.DB WHERE CHIAVE = "));
             mine.value(p.chiave);
-            if (books.scalar(mine).toInt() != reg.nReg)
+            const Row now = books.select(mine).value(0);
+            if (rowWhole(now, QStringLiteral("NREG")) != reg.nReg || rowWhole(now, QStringLiteral("ANNOREG")) != reg.data.year())
                 throw BooksError(QStringLiteral("Il pagamento ") + p.chiave.trimmed()
                                  + QStringLiteral(" è già stato registrato: ricaricare la lista."));
         }
@@ -311,8 +313,10 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
         books.rollback();
         throw;
     }
-    for (Payment &p : selected)
+    for (Payment &p : selected) {
         p.nReg = reg.nReg;
+        p.annoReg = reg.data.year();
+    }
     return reg.nReg;
 }
 
@@ -324,7 +328,7 @@ void NeverRegisterPayments(Books &books, QList<Payment> &selected)
     books.begin();
     try {
         for (const Payment &p : selected) {
-            SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = -1 WHERE CHIAVE = "));
+            SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = -1, ANNOREG = NULL WHERE CHIAVE = "));
             up.value(p.chiave).add(QStringLiteral(" AND (NREG IS NULL OR NREG <= 0)"));
             books.exec(up);
         }
@@ -464,12 +468,15 @@ int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, cons
 {
     books.begin();
     try {
-        SqlStatement state(QStringLiteral("SELECT NREG FROM RIBAT.DB WHERE CODICEUNIC = "));
+        SqlStatement state(QStringLiteral("SELECT NREG, ANNOREG FROM RIBAT.DB WHERE CODICEUNIC = "));
         state.value(batch.codiceUnic);
-        const QVariant now = books.scalar(state);
-        if (!now.isNull() && now.toInt() != 0)
-            throw BooksError(now.toInt() < 0 ? QStringLiteral("La distinta è da non registrare mai.")
-                                             : QStringLiteral("La distinta è già registrata (registrazione n. %1).").arg(now.toInt()));
+        const Row now = books.select(state).value(0);
+        const qint64 booked = rowWhole(now, QStringLiteral("NREG")), year = rowWhole(now, QStringLiteral("ANNOREG"));
+        if (booked < 0)
+            throw BooksError(QStringLiteral("La distinta è da non registrare mai."));
+        if (booked > 0)
+            throw BooksError(year > 0 ? QStringLiteral("La distinta è già registrata (registrazione n. %1 del %2).").arg(booked).arg(year)
+                                      : QStringLiteral("La distinta è già registrata (registrazione n. %1).").arg(booked));
         Registration reg;
         reg.data = batch.dataReg;
         QList<Party> owners;
@@ -482,10 +489,12 @@ int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, cons
                      QStringLiteral("La distinta %1 non è stata registrata").arg(batch.codiceUnic.trimmed()));
         service.save(reg, std::nullopt);
         SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = "));
-        up.value(reg.nReg).line(QStringLiteral("WHERE CODICEUNIC = ")).value(batch.codiceUnic);
+        up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
+        up.line(QStringLiteral("WHERE CODICEUNIC = ")).value(batch.codiceUnic);
         books.exec(up);
         books.commit();
         batch.nReg = reg.nReg;
+        batch.annoReg = reg.data.year();
     } catch (...) {
         books.rollback();
         throw;
@@ -497,7 +506,7 @@ void NeverRegisterBatch(Books &books, Batch &batch)
 {
     books.begin();
     try {
-        SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = -1 WHERE CODICEUNIC = "));
+        SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = -1, ANNOREG = NULL WHERE CODICEUNIC = "));
         up.value(batch.codiceUnic).add(QStringLiteral(" AND (NREG IS NULL OR NREG <= 0)"));
         books.exec(up);
         SqlStatement state(QStringLiteral("SELECT NREG FROM RIBAT.DB WHERE CODICEUNIC = "));

@@ -12,9 +12,10 @@ namespace accounting {
 // The registration of what the due-date register of the main program
 // recorded: payments and collections of due dates (one registration for a
 // selection of them) and RiBa batches presented to a bank (one registration
-// per batch). Each registration is stored in one change with the number it
-// writes back (NREG) into the main program's rows: 0 or none = to register,
-// -1 = never, n = registered as registration n.
+// per batch). Each registration is stored in one change with the number and
+// the year it writes back (NREG, ANNOREG) into the main program's rows: 0 or
+// none = to register, -1 = never, n = registered as registration n of that
+// year (numbers start again every year).
 namespace PaymentImport {
 
 // An amount rounded to cents, halves away from zero as every amount.
@@ -28,6 +29,7 @@ struct Payment {
     double importo = 0;
     QString ccInteress;
     int nReg = 0;
+    int annoReg = 0; // the year of registration nReg
     double impRit = 0;
     QDate data;
     QString rifSogg, cliente, tipoDoc, codDoc, statoPag, descrizion, causCont;
@@ -68,6 +70,7 @@ struct Batch {
     QDate dataCreaz, dataPres;
     QString ccInteress, valutaEI;
     int nReg = 0;
+    int annoReg = 0; // the year of registration nReg
     QDate dataReg; // what the user may change
 };
 

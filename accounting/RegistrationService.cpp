@@ -189,7 +189,6 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
     m_books.begin();
     try {
         step(QStringLiteral("delete"));
-        const Bookings booked = original ? bookingsOf(*original) : Bookings();
         if (original) {
             SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
             del.line(QStringLiteral("WHERE NREG = ")).value(original->nReg).add(QStringLiteral(" AND DATA = ")).value(original->data);
@@ -278,8 +277,8 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
         }
 
         // What the registration booked follows it to its new number or year.
-        if (original && !booked.isEmpty() && (original->nReg != work.nReg || original->data.year() != year))
-            rebook(booked, work.nReg);
+        if (original)
+            rebook(*original, RegistrationKey{work.nReg, work.data});
 
         // Every line carries the registration's protocol.
         if (!nProt.isEmpty()) {
@@ -338,7 +337,6 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
 {
     m_books.begin();
     try {
-        const Bookings booked = bookingsOf(key);
         SqlStatement v(QStringLiteral("DELETE FROM FATT "));
         v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));
         m_books.exec(v);
@@ -348,8 +346,8 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
             del.line(QStringLiteral("AND CAUSALE=")).value(*causale);
         m_books.exec(del);
         // Lines of another causal keep the registration, and its bookings, standing.
-        if (!booked.isEmpty() && !numberStored(key))
-            rebook(booked, std::nullopt);
+        if (!numberStored(key))
+            rebook(key, std::nullopt);
         m_books.commit();
     } catch (...) {
         m_books.rollback();
@@ -357,49 +355,22 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
     }
 }
 
-RegistrationService::Bookings RegistrationService::bookingsOf(const RegistrationKey &key)
+void RegistrationService::rebook(const RegistrationKey &from, const std::optional<RegistrationKey> &to)
 {
-    Bookings out;
-    if (key.nReg <= 0 || !key.data.isValid())
-        return out;
-    const int year = key.data.year();
-    SqlStatement other(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI WHERE NREG = "));
-    other.value(key.nReg).add(QStringLiteral(" AND (DATA < ")).value(QDate(year, 1, 1));
-    other.add(QStringLiteral(" OR DATA >= ")).value(QDate(year + 1, 1, 1)).add(QStringLiteral(")"));
-    const bool sharedNumber = m_books.scalar(other).toInt() > 0;
-    auto keys = [&](const QString &select, const QString &dateField) {
-        SqlStatement st(select);
-        st.value(key.nReg);
-        if (sharedNumber) {
-            st.add(QStringLiteral(" AND ") + dateField + QStringLiteral(" >= ")).value(QDate(year, 1, 1));
-            st.add(QStringLiteral(" AND ") + dateField + QStringLiteral(" < ")).value(QDate(year + 1, 1, 1));
-        }
-        QStringList found;
-        for (const Row &r : m_books.select(st))
-            found << rowText(r, QStringLiteral("KEYVALUE"));
-        return found;
-    };
-    out.batches = keys(QStringLiteral("SELECT CODICEUNIC AS KEYVALUE FROM RIBAT.DB WHERE NREG = "), QStringLiteral("DATAPRES"));
-    out.payments = keys(QStringLiteral("SELECT CHIAVE AS KEYVALUE FROM PAGRISC.DB WHERE NREG = "), QStringLiteral("DATAPAGRIS"));
-    return out;
-}
-
-void RegistrationService::rebook(const Bookings &bookings, std::optional<int> nReg)
-{
-    // Freed, a booking holds what an unbooked one holds: no number.
-    auto set = [&](const QString &table, const QString &keyField, const QStringList &keys) {
-        for (const QString &k : keys) {
-            SqlStatement up(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET NREG = "));
-            if (nReg)
-                up.value(*nReg);
-            else
-                up.add(QStringLiteral("NULL"));
-            up.line(QStringLiteral("WHERE ") + keyField + QStringLiteral(" = ")).value(k);
-            m_books.exec(up);
-        }
-    };
-    set(QStringLiteral("RIBAT.DB"), QStringLiteral("CODICEUNIC"), bookings.batches);
-    set(QStringLiteral("PAGRISC.DB"), QStringLiteral("CHIAVE"), bookings.payments);
+    if (from.nReg <= 0 || !from.data.isValid())
+        return;
+    if (to && to->nReg == from.nReg && to->data.year() == from.data.year())
+        return;
+    // Freed, a booking holds what an unbooked one holds: no number, no year.
+    for (const QString &table : {QStringLiteral("RIBAT.DB"), QStringLiteral("PAGRISC.DB")}) {
+        SqlStatement up(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET NREG = "));
+        if (to)
+            up.value(to->nReg).add(QStringLiteral(", ANNOREG = ")).value(to->data.year());
+        else
+            up.add(QStringLiteral("NULL, ANNOREG = NULL"));
+        up.line(QStringLiteral("WHERE NREG = ")).value(from.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(from.data.year());
+        m_books.exec(up);
+    }
 }
 
 bool RegistrationService::numberStored(const RegistrationKey &key)
@@ -429,12 +400,7 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
 {
     m_books.begin();
     try {
-        // What the registration booked under its current number goes back
-        // with it, or is freed when nothing comes back.
         const bool back = before.key && !before.lines.isEmpty();
-        Bookings booked;
-        if (current && (!back || current->nReg != before.key->nReg || current->data.year() != before.key->data.year()))
-            booked = bookingsOf(*current);
         for (const std::optional<RegistrationKey> &key : {current, before.key}) {
             if (!key)
                 continue;
@@ -464,8 +430,10 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
             ins.add(QStringLiteral(")"));
             m_books.exec(ins);
         }
-        if (!booked.isEmpty())
-            rebook(booked, back ? std::optional<int>(before.key->nReg) : std::nullopt);
+        // What the registration booked under its current number goes back
+        // with it, or is freed when nothing comes back.
+        if (current)
+            rebook(*current, back ? before.key : std::nullopt);
         m_books.commit();
     } catch (...) {
         m_books.rollback();

@@ -62,8 +62,10 @@ public:
     // Stores a registration. `original` names the stored registration that
     // this one replaces (none for a new one). A new registration, or one moved
     // into another year, takes the next number of its own year; otherwise the
-    // number stays. On success reg.nReg and the lines' NReg, NProt and the
-    // account parts are as stored. Throws BooksError on failure.
+    // number stays. What the replaced registration booked (RiBa batches,
+    // payments) follows it to its number and year. On success reg.nReg and
+    // the lines' NReg, NProt and the account parts are as stored. Throws
+    // BooksError on failure.
     void save(Registration &reg, const std::optional<RegistrationKey> &original);
 
     // Deletes a stored registration (only its lines of one causal, when
@@ -80,7 +82,9 @@ public:
     };
     Stored stored(const std::optional<RegistrationKey> &key);
     // Puts back a registration as `before` holds it, in one change: what is
-    // stored under `current` and under the key of `before` is replaced by it.
+    // stored under `current` and under the key of `before` is replaced by it,
+    // and what `current` booked goes back with it (or is freed when nothing
+    // comes back).
     void restore(const Stored &before, const std::optional<RegistrationKey> &current);
 
     // The highest registration number of a year (0 when none).
@@ -97,18 +101,11 @@ public:
     std::function<void(const QString &step)> faultInjection;
 
 private:
-    // The RiBa batches (CODICEUNIC) and payments (CHIAVE) booked by a stored
-    // registration. Registration numbers start again every year while a
-    // booking keeps the number only: when the number also stands for a
-    // registration of another year, the booking's own date tells the year.
-    struct Bookings {
-        QStringList batches, payments;
-        bool isEmpty() const { return batches.isEmpty() && payments.isEmpty(); }
-    };
-    Bookings bookingsOf(const RegistrationKey &key);
-    // Points the bookings at another registration number, or frees them
-    // (no value) to be booked again.
-    void rebook(const Bookings &bookings, std::optional<int> nReg);
+    // What a registration booked (RiBa batches of RIBAT.DB, payments of
+    // PAGRISC.DB) carries its number and its year (NREG, ANNOREG), since
+    // numbers start again every year. Moves those bookings to another
+    // registration, or frees them (no target) to be booked again.
+    void rebook(const RegistrationKey &from, const std::optional<RegistrationKey> &to);
     // Whether a line numbered as the registration is stored in its year.
     bool numberStored(const RegistrationKey &key);
     void step(const QString &name);

@@ -1,4 +1,6 @@
 #include "accounting/TDM.h"
+
+#include "accounting/BookingYears.h"
 #include "platform/DecimalRounding.h"
 
 #include "accounting/AccountKey.h"
@@ -183,6 +185,32 @@ void TDM::UpgradeTables()
                             core::TFieldType::ftString, 16, 0, m_progress);
     core::AddFieldIfMissing(m_db, QStringLiteral("Registrazioni.DB"), QStringLiteral("CodiceFiscale"),
                             core::TFieldType::ftString, 16, 0, m_progress);
+    // The year beside the number of the registration that booked a batch or
+    // a payment, and its value for what was booked before: one change. A data
+    // folder without the main program's tables has nothing booked.
+    if (!m_db.tables().exists(QStringLiteral("RIBAT.DB")) || !m_db.tables().exists(QStringLiteral("PAGRISC.DB")))
+        return;
+    try {
+        m_books.begin();
+        try {
+            bool failed = false;
+            for (const char *table : {"RIBAT.DB", "PAGRISC.DB"})
+                core::AddFieldIfMissing(m_db, QString::fromLatin1(table), QStringLiteral("ANNOREG"),
+                                        core::TFieldType::ftInteger, 0, 0, m_progress, &failed);
+            if (failed)
+                throw BooksError(QStringLiteral("Impossibile aggiungere l'anno di registrazione alle distinte RIBA e ai "
+                                                "pagamenti."));
+            BookingYears::Fill(m_books);
+            m_books.commit();
+        } catch (...) {
+            m_books.rollback();
+            throw;
+        }
+    } catch (const BooksError &e) {
+        warn(e.text() + QStringLiteral("\nLe distinte e i pagamenti registrati restano come erano."));
+    } catch (const engine::EngineError &e) {
+        warn(e.message() + QStringLiteral("\nLe distinte e i pagamenti registrati restano come erano."));
+    }
 }
 
 void TDM::OpenTables()

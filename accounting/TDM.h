@@ -65,7 +65,9 @@ public:
     [[nodiscard]] bool OpenSql(const QString &sql, engine::MemTable *target, bool withStructure);
 
     // ---- start-up ----------------------------------------------------------------
-    // Adds CodiceFiscale to PDC.DB and Registrazioni.DB when missing.
+    // Adds CodiceFiscale to PDC.DB and Registrazioni.DB when missing, and
+    // ANNOREG (the year of the booking registration) to RIBAT.DB and
+    // PAGRISC.DB, filling it for what is already booked (BookingYears).
     void UpgradeTables();
     // Opens the tables that the windows show (the chart; registrations filtered).
     void OpenTables();

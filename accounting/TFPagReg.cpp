@@ -118,6 +118,7 @@ void TFPagReg::BitBtn1Click()
     }
     for (int i = 0; i < rows.size(); ++i) {
         m_rows[rows[i]].nReg = selected[i].nReg;
+        m_rows[rows[i]].annoReg = selected[i].annoReg;
         paintRow(rows[i]);
     }
     Q_EMIT m_dm.registrationsChanged();

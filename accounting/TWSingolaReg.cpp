@@ -138,6 +138,8 @@ TWSingolaReg::TWSingolaReg(TDM &dm, platform::IUserInteraction *ui, QWidget *par
             BNClick();
         return true;
     };
+    // Ctrl+Delete on a line does what "Cancella riga" (and the Delete key) does.
+    Grid->deleteRow = [this] { BCClick(); };
     DataSource1StateChange();
 }
 

@@ -258,7 +258,9 @@ LinePricing PriceLine(DocumentLine &line, const LineArticle &found, const Recalc
         line.prezzo = articlePrice();
         line.npezzi = a.pieces;
     }
-    line.costuni = found.cost;
+    // The article's cost is for its price unit; the line's is for one piece,
+    // whatever pieces a promotion names.
+    line.costuni = LineUnitCost(found.cost, a.pieces);
     line.raee = a.raee;
     return out;
 }

@@ -79,7 +79,7 @@ struct LineArticle {
     Kind kind = Kind::None;                // None: a free line or a comment
     std::optional<ArticleRow> article;     // none: the article is missing
     double prz = 0;                        // its calculated price
-    double cost = 0;                       // its calculated (supplier) or stored (warehouse) cost
+    double cost = 0;                       // its calculated (supplier) or stored (warehouse) cost, for its price unit
     std::optional<PromotionRow> promotion; // the promotion that decides for it, when one applies
 };
 

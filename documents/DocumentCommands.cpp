@@ -604,6 +604,10 @@ void DocumentCommands::InsertNoteLines(const QString &type, const QString &custo
         const bool fix = item(12).trimmed().toUpper() == QLatin1String("S");
         engine::Table &d = *m_host.tmp().Documento;
         platform::IUserInteraction *ui = m_host.ui();
+        // The note's cost is for the line's price unit, as its price is.
+        const auto noteCost = [&](qint64 pieces) {
+            return core::LineUnitCost(core::ParseDecimal(item(6), ui), int(pieces));
+        };
         if (kind == QLatin1String("Commento")) {
             appendLine([&](Dataset &l) {
                 set(l, "LISTEST", kind);
@@ -624,11 +628,12 @@ void DocumentCommands::InsertNoteLines(const QString &type, const QString &custo
                 set(l, "RICARICO", core::ParseDecimal(item(7), ui));
                 set(l, "SCONTO1", core::ParseDecimal(item(8), ui));
                 set(l, "FIX", fix);
-                set(l, "COSTUNI", core::ParseDecimal(item(6), ui));
+                set(l, "COSTUNI", noteCost(l.fieldByName(QStringLiteral("NPEZZI")).asInteger()));
                 set(l, "RAEE", core::ParseDecimal(item(14), ui));
                 set(l, "IVA", item(9));
                 if (!item(13).trimmed().isEmpty())
                     set(l, "CSP", item(13));
+                ComputeLineTotals(m_host, l);
             });
         } else {
             double line = -1;
@@ -652,16 +657,15 @@ void DocumentCommands::InsertNoteLines(const QString &type, const QString &custo
             overwrite("PREZZO", 5, true);
             overwrite("RICARICO", 7, true);
             overwrite("SCONTO1", 8, true);
-            if (!item(6).trimmed().isEmpty()) {
-                const double cost = core::ParseDecimal(item(6), ui);
-                const int pieces = core::ParseInteger(item(11), nullptr);
-                set(d, "COSTUNI", !warehouse && pieces != 0 ? cost / pieces : cost);
-            }
+            if (!item(6).trimmed().isEmpty())
+                set(d, "COSTUNI", noteCost(d.fieldByName(QStringLiteral("NPEZZI")).asInteger()));
             overwrite("RAEE", 14, true);
             overwrite("CSP", 13, false);
             overwrite("IVA", 9, false);
             set(d, "QTA", core::ParseDecimal(item(4), ui));
             set(d, "FIX", fix);
+            // The amount is for the quantity and the price the rule gives.
+            ComputeLineTotals(m_host, d);
             d.post();
         }
     }
@@ -1048,9 +1052,8 @@ bool DocumentCommands::InsertWarehouseLine(const QString &code, double &line, do
         if (!v("CSP").toString().trimmed().isEmpty())
             set(d, "CSP", v("CSP"));
         set(d, "PREZZO", price);
-        set(d, "PREZZO1", price);
-        set(d, "PREZZO2", price * quantity);
-        set(d, "COSTUNI", v("COSTO"));
+        ComputeLineTotals(m_host, d);
+        set(d, "COSTUNI", core::LineUnitCost(v("COSTO").toDouble(), v("NPEZZI").toInt()));
         set(d, "RAEE", v("RAEE"));
     });
     return true;
@@ -1081,9 +1084,8 @@ bool DocumentCommands::InsertPriceListLine(const QString &priceList, const QStri
         set(d, "NPEZZI", pieces == 0 ? 1 : pieces);
         set(d, "QTA", 1);
         set(d, "PREZZO", price);
-        set(d, "PREZZO1", price);
-        set(d, "PREZZO2", pieces != 0 ? price / pieces : price);
-        set(d, "COSTUNI", pieces != 0 ? prices.cost / pieces : prices.cost);
+        ComputeLineTotals(m_host, d);
+        set(d, "COSTUNI", core::LineUnitCost(prices.cost, pieces));
         set(d, "RAEE", v("RAEE"));
     });
     return true;

@@ -13,6 +13,7 @@
 #include "ui/DatasetGrid.h"
 #include "ui/TextInput.h"
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -28,6 +29,12 @@ LinesGridEditing::LinesGridEditing(DocumentCommands &commands) : QObject(&comman
     grid.writeCell = [this](const QModelIndex &index, const QString &text) { return writeCell(index, text); };
     // Tab posts the line before the cursor moves on along it.
     grid.beforeTabMove = [this] { finishPendingLine(); };
+    // Ctrl+Delete on a line is "Cancella riga": the working copy asks its
+    // own question and marks the line cancelled, and the document is changed.
+    grid.deleteRow = [this] {
+        if (QAction *command = m_commands.host().main.Action(QStringLiteral("DocumentoCancellaRiga")))
+            command->trigger();
+    };
     connect(&grid, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (LinesGrid::IsPictureField(fieldAt(index)) && !fieldAt(index).isEmpty())
             TogglePicture(index);

@@ -24,6 +24,7 @@ class DocumentCommands;
 // calculated, as the line editor's OK does; nothing changes without an open
 // document that may be changed. A typed total cost sets the unit cost from
 // it, since the working copy derives the total from the unit cost on post.
+// Ctrl+Delete on a line runs "Cancella riga".
 class LinesGridEditing : public QObject {
     Q_OBJECT
 public:

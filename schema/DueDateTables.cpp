@@ -44,18 +44,21 @@ void addDueDateTables(engine::Catalogue &c)
                    index("PAGCONRIBA", {"PAGCONRIBA"})}));
 
     // Payments and collections of due dates; CHIAVE is RIFSCADENZ "/" NRIGA.
+    // A payment booked in the accounts carries the number and the year of the
+    // registration that booked it (NREG, ANNOREG): numbers start again every year.
     c.add(paradox("PAGRISC.DB",
                   {text("CHIAVE", 30), text("RIFSCADENZ", 20), real("NRIGA"), date("DATAPAGRIS"),
                    text("PRP", 1), text("DESCROP", 50), text("VALUTA", 3), real("IMPORTO"),
                    text("DESCRPAG", 50), text("CCINTERESS", 5), whole("NREG"),
-                   real("IMP_RIT", 17, 4)},
+                   real("IMP_RIT", 17, 4), whole("ANNOREG")},
                   {uniqueIndex("PRIMARY", {"CHIAVE"}),
                    index("RIFSCADENZ", {"RIFSCADENZ", "NRIGA"})}));
 
-    // RiBa batches; CODICEUNIC is the creation date "/" 1..8.
+    // RiBa batches; CODICEUNIC is the creation date "/" 1..8. A booked batch
+    // carries its registration's number and year, as a payment does.
     c.add(paradox("RIBAT.DB",
                   {text("CODICEUNIC", 30), date("DATACREAZ"), date("DATAPRES"),
-                   text("CCINTERESS", 5), text("VALUTAEI", 1), whole("NREG")},
+                   text("CCINTERESS", 5), text("VALUTAEI", 1), whole("NREG"), whole("ANNOREG")},
                   {uniqueIndex("PRIMARY", {"CODICEUNIC"})}));
 
     // The company's own data, a single record: the creditor of the CBI file,

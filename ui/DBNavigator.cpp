@@ -245,7 +245,7 @@ void DBNavigator::clickButton(Button which)
         case Cancel: ds->cancel(); break;
         case Refresh: ds->refresh(); break;
         case Delete:
-            if (!m_confirmDelete || !m_ui || m_ui->askYesNo(QStringLiteral("Cancellare il record?")))
+            if (!m_confirmDelete || !m_ui || askDeleteRecord(*m_ui))
                 ds->remove();
             break;
         }

@@ -258,6 +258,11 @@ void showError(platform::IUserInteraction *ui, const QString &text)
         qCWarning(lcData).noquote() << text;
 }
 
+bool askDeleteRecord(platform::IUserInteraction &ui)
+{
+    return ui.askYesNo(QStringLiteral("Cancellare il record?"));
+}
+
 bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &action)
 {
     try {

@@ -59,6 +59,11 @@ bool isRightAligned(const engine::Field &field);
 // True when the action completed.
 bool runUserAction(platform::IUserInteraction *ui, const std::function<void()> &action);
 
+// Asks whether the current record is to be deleted ("Cancellare il
+// record?"), as the navigator's delete button and a grid's Ctrl+Delete ask
+// it: true for Yes; No, Escape and the box's close button keep the record.
+bool askDeleteRecord(platform::IUserInteraction &ui);
+
 // Shows an error text through `ui`, or logs it when there is none; nothing
 // while a QuietRefusals lives.
 void showError(platform::IUserInteraction *ui, const QString &text);

@@ -139,6 +139,19 @@ public:
         }
     }
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        // Ctrl+Delete in an open cell takes the row away as on the grid.
+        if (event->type() == QEvent::KeyPress && DBGrid::isDeleteRowKey(*static_cast<QKeyEvent *>(event))
+            && m_grid->deletesRows()) {
+            m_grid->deleteCurrentRow();
+            return true;
+        }
+        return TypedCellDelegate::eventFilter(object, event);
+    }
+
+public:
     static constexpr const char *OriginalText = "dbOriginalText";
     mutable QPointer<QLineEdit> m_editor;
     mutable bool m_failed = false;
@@ -575,6 +588,42 @@ void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hin
         m_model->revert();
 }
 
+bool DBGrid::isDeleteRowKey(const QKeyEvent &event)
+{
+    return event.key() == Qt::Key_Delete && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+bool DBGrid::deletesRows() const
+{
+    const engine::Dataset *ds = m_model->dataset();
+    return ds && ds->isActive() && !m_model->isReadOnly() && !ds->isReadOnly();
+}
+
+bool DBGrid::deleteCurrentRow()
+{
+    if (!deletesRows())
+        return false;
+    if (deleteRow) {
+        // As a click on the command's button: the open cell is written
+        // first, and a text it refuses stays there to be corrected.
+        if (!writeOpenCell())
+            return false;
+        deleteRow();
+        return true;
+    }
+    engine::Dataset *ds = m_model->dataset();
+    platform::IUserInteraction *ui = userInteraction();
+    if (!ui || (!ds->currentRecord() && ds->state() != engine::Dataset::State::Insert))
+        return false;
+    // The question leaves an open cell as it is, so that No keeps what was typed.
+    if (!askDeleteRecord(*ui) || !deletesRows())
+        return false;
+    // What the open cell holds goes with the row, unwritten.
+    if (QWidget *editor = isCellOpen() ? indexWidget(currentIndex()) : nullptr)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return runUserAction(ui, [ds] { ds->remove(); });
+}
+
 void DBGrid::goToFirstEditableColumn(int row)
 {
     // Typing goes on at the start of the new row, whatever column the
@@ -620,6 +669,11 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     const bool active = ds && ds->isActive();
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     const bool canAdd = active && !m_model->isReadOnly() && !ds->isReadOnly() && m_model->allowsNewRows();
+    if (isDeleteRowKey(*event) && deletesRows()) {
+        deleteCurrentRow();
+        event->accept();
+        return;
+    }
     if (active && plain) {
         const int row = currentIndex().row();
         const bool lastRow = row >= 0 && row == m_model->rowCount() - 1;

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace platform {
@@ -35,7 +36,9 @@ bool writeOpenCell(QAbstractItemView &view);
 // with something typed in it posts it and starts the next one, so that
 // rows are typed one after the other. A new row, however it was started,
 // is entered at its first editable column. A click on a Boolean cell inverts it.
-// Refusals are shown through the user interaction; aborts show nothing.
+// Ctrl+Delete takes the current row away once the person has said Yes to
+// "Cancellare il record?". Refusals are shown through the user interaction;
+// aborts show nothing.
 class DBGrid : public QTableView {
     Q_OBJECT
 public:
@@ -84,6 +87,18 @@ public:
     // Whether a cell editor is open.
     bool isCellOpen() const { return state() == EditingState; }
 
+    // Whether rows may be taken away here: the grid and its dataset may be
+    // changed. A read-only grid, or one over a dataset that cannot be
+    // changed, takes none away by any key.
+    bool deletesRows() const;
+    // Ctrl+Delete: with deleteRow set, that command. Otherwise the current
+    // row (also a new one not yet stored) goes once the person has answered
+    // Yes to "Cancellare il record?"; No, Escape or the box's close button
+    // keep it, and a cell open with what was typed stays so. Without a
+    // user interaction to ask through, or without a row, nothing goes.
+    // True when the row went (or the command ran).
+    bool deleteCurrentRow();
+
     // The columns share the viewport's width: the stretch column takes the
     // width the others leave, and when the viewport is narrow the text
     // columns give up width (the stretch column first) down to their titles,
@@ -119,6 +134,11 @@ public:
     // written; true when the hook acted (a form that adds its rows its own
     // way), false leaves the key to the grid.
     std::function<bool()> downPastLastRow;
+    // The window's own command that deletes the current row (one that asks
+    // its own question and keeps the window's rules, as a "Cancella riga"
+    // button): Ctrl+Delete runs it in place of the grid's question and
+    // delete, once an open cell is written, as a click on the button would.
+    std::function<void()> deleteRow;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -128,6 +148,7 @@ protected:
 
 private:
     friend class DBGridDelegate;
+    static bool isDeleteRowKey(const QKeyEvent &event);
     void flushEditor();
     void goToFirstEditableColumn(int row);
     void toggleBoolean(const QModelIndex &index);

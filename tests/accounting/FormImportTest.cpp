@@ -1,4 +1,4 @@
-#include "ImportFixture.h"
+#include "ImportWindowFixture.h"
 
 #include "accounting/ReportOutput.h"
 #include "accounting/TFPagReg.h"
@@ -26,41 +26,6 @@
 #include <gtest/gtest.h>
 
 using namespace acctfixture;
-
-namespace {
-
-// Semprulo on the main program's data: documents, due dates, payments, a batch.
-struct ImportWindowFixture : ImportFixture {
-    platform::FixedClock clock{QDate(2024, 6, 30)};
-    accounting::ScriptedReportDialogs dialogs;
-    std::unique_ptr<accounting::TWPrincipale> window;
-    QString workstation = dir.file("Locale");
-    QString program = dir.file("Prg");
-
-    // With realMessages the window asks through its own message boxes.
-    explicit ImportWindowFixture(bool realMessages = false)
-    {
-        platform::setClock(&clock);
-        QDir().mkpath(workstation);
-        QDir().mkpath(program);
-        seedDueDates(ws->db);
-        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
-        for (auto it = conti.accounts.constBegin(); it != conti.accounts.constEnd(); ++it)
-            prg.writeString("Conti", it.key(), it.value());
-        prg.writeString("Conti", "Protocollo_Automatico", "S");
-        prg.save();
-        accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
-        window = std::make_unique<accounting::TWPrincipale>(ws->db, folders, realMessages ? nullptr : &ws->ui, &dialogs);
-        window->show();
-    }
-    ~ImportWindowFixture()
-    {
-        window.reset();
-        platform::setClock(nullptr);
-    }
-};
-
-} // namespace
 
 TEST(FormImport, DocumentsAreBookedFromTheMenuWithTheirDocumentFixed)
 {
@@ -167,10 +132,10 @@ TEST(FormImport, ARibaBatchIsRegisteredOnce)
         EXPECT_EQ(w->Grid->item(0, accounting::TFRibaTReg::ColCodice)->text(), "20240601/2");
         EXPECT_TRUE(f.ws->warnings().isEmpty());
         // Registered meanwhile on another workstation: refused, and the list follows.
-        f.ws->db.exec("UPDATE RIBAT SET NREG = 7 WHERE CODICEUNIC = '20240601/2'");
+        f.ws->db.exec("UPDATE RIBAT SET NREG = 7, ANNOREG = 2024 WHERE CODICEUNIC = '20240601/2'");
         w->Grid->selectRow(0);
         QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-        EXPECT_EQ(f.ws->warnings(), QStringList{"La distinta è già registrata (registrazione n. 7)."});
+        EXPECT_EQ(f.ws->warnings(), QStringList{"La distinta è già registrata (registrazione n. 7 del 2024)."});
         EXPECT_EQ(w->Grid->rowCount(), 0);
         d.close();
         return d.result();

@@ -201,10 +201,10 @@ void typeIntoCell(TWSingolaReg &e, int column, const QString &text)
 }
 
 // The key goes to the open cell, or to the grid when none is open.
-void press(TWSingolaReg &e, Qt::Key key)
+void press(TWSingolaReg &e, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : e.Grid;
-    QTest::keyClick(target, key);
+    QTest::keyClick(target, key, modifiers);
     QApplication::processEvents();
 }
 
@@ -498,6 +498,12 @@ TEST(FormRegistrationEditor, ALineInTheVatRegisterCannotBeChangedInAnyWay)
          },
          "Non posso cancellare questa scrittura in quanto stampata sul bollato."},
         {"Modifica riga", 1, [](StoredInvoiceFixture &f) { QTest::mouseClick(f.editor->BM, Qt::LeftButton); }, "bollato"},
+        {"Ctrl+Delete, as Cancella riga", 0,
+         [](StoredInvoiceFixture &f) {
+             f.ws->ui.yesNoAnswers = {true};
+             QTest::keyClick(f.editor->Grid, Qt::Key_Delete, Qt::ControlModifier);
+         },
+         "Non posso cancellare questa scrittura in quanto stampata sul bollato."},
         {"Cancella riga", 0,
          [](StoredInvoiceFixture &f) {
              f.ws->ui.yesNoAnswers = {true};
@@ -753,7 +759,8 @@ QString storedRegistration(engine::Database &db)
 
 } // namespace
 
-// Delete removes the line the person is on and that line only: the empty
+// Delete, and Ctrl+Delete as a data grid takes a row away, remove the line
+// the person is on and that line only, as "Cancella riga" does: the empty
 // line Down starts after the last, or a line in the middle. A registration
 // the deletion leaves unbalanced is stored only once the person, shown its
 // totals and their difference, says so; No keeps the window open.
@@ -789,8 +796,9 @@ TEST(FormRegistrationEditor, DeleteRemovesOnlyTheLineThePersonIsOn)
          "1:50-1:100.00:0.00 3:10-10:0.00:40.00"},
     };
     using Shown = platform::ScriptedUserInteraction::Shown;
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ControlModifier)})
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (modifiers ? ", Ctrl+Delete" : ", Delete"));
         EditorFixture f(0);
         TWSingolaReg &e = *f.editor;
         e.activateWindow();
@@ -801,7 +809,7 @@ TEST(FormRegistrationEditor, DeleteRemovesOnlyTheLineThePersonIsOn)
         const QString storedBefore = storedRegistration(f.ws->db);
 
         f.ws->ui.yesNoAnswers = {true};
-        press(e, Qt::Key_Delete);
+        press(e, Qt::Key_Delete, modifiers);
         EXPECT_EQ(f.ws->ui.texts(Shown::Question), QStringList{"Confermi cancellazione riga corrente?"});
         EXPECT_TRUE(e.isVisible());
         EXPECT_EQ(f.lines().state(), engine::Dataset::State::Browse);
@@ -809,7 +817,7 @@ TEST(FormRegistrationEditor, DeleteRemovesOnlyTheLineThePersonIsOn)
             press(e, Qt::Key_Up);
             EXPECT_EQ(f.lines().fieldByName("ContoSottoconto").asString(), "10-1-C1");
             f.ws->ui.yesNoAnswers = {true};
-            press(e, Qt::Key_Delete);
+            press(e, Qt::Key_Delete, modifiers);
         }
         EXPECT_EQ(shownLines(e).toStdString(), c.shown);
         EXPECT_EQ(storedRegistration(f.ws->db), storedBefore) << "nothing stored by the deletion";

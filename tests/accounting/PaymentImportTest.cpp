@@ -222,8 +222,8 @@ TEST(PaymentImport, ADeletedRegistrationFreesWhatItBookedAndNothingElse)
     accounting::Registration old = salesInvoice(QDate(2023, 6, 3), "90", 100, 22);
     service.save(old, std::nullopt);
     ASSERT_EQ(old.nReg, 1);
-    db.exec("UPDATE RIBAT SET NREG = 1 WHERE CODICEUNIC = '20230601/1'");
-    db.exec("UPDATE PAGRISC SET NREG = 1 WHERE CHIAVE = '1-2024/2'");
+    db.exec("UPDATE RIBAT SET NREG = 1, ANNOREG = 2023 WHERE CODICEUNIC = '20230601/1'");
+    db.exec("UPDATE PAGRISC SET NREG = 1, ANNOREG = 2023 WHERE CHIAVE = '1-2024/2'");
 
     // Registration 1 of 2024 books the 2024 batch, registration 2 a payment.
     QList<PI::Batch> batches = PI::LoadBatches(dm.books(), 2024);

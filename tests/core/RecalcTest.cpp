@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 using namespace core;
 using engine::Database;
 using engine::Table;
@@ -360,7 +363,7 @@ TEST(Recalc, SupplierLinesTakeTheArticlePriceAndPromotion)
     EXPECT_EQ(r.lines[0].npezzi, 5);
     EXPECT_DOUBLE_EQ(r.lines[0].prezzo1, 110);
     EXPECT_DOUBLE_EQ(r.lines[0].prezzo2, 220); // 10 * 110 / 5
-    EXPECT_DOUBLE_EQ(r.lines[0].costuni, 80);
+    EXPECT_DOUBLE_EQ(r.lines[0].costuni, 16); // 80 for the article's 5 pieces
     EXPECT_DOUBLE_EQ(r.lines[0].raee, 0.25);
     EXPECT_EQ(r.lines[0].codartf, "A1");
     EXPECT_EQ(r.lines[0].codforn, "ABC X-1");
@@ -379,6 +382,59 @@ TEST(Recalc, SupplierLinesTakeTheArticlePriceAndPromotion)
     r = CalculateDocument(in);
     EXPECT_DOUBLE_EQ(r.lines[0].prezzo, 122);
     EXPECT_EQ(r.lines[0].npezzi, 1);
+    EXPECT_DOUBLE_EQ(r.lines[0].costuni, 16); // still the cost of one piece
+}
+
+// Whatever the article, its price unit, the line's own pieces and the
+// promotion in force, a repriced line's unit cost is what one piece costs:
+// the article's cost over the pieces it is given for (none counts as one),
+// so that the line's quantity times it is what its pieces cost.
+TEST(Recalc, ARepricedLinesUnitCostIsTheCostOfOnePieceAgainstAModel)
+{
+    const unsigned seed = 20240315;
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng); };
+    const int units[] = {0, 1, 2, 3, 7, 12, 100, 250, 1000};
+    std::vector<DocumentLine> lines;
+    std::vector<LineArticle> articles;
+    for (int i = 0; i < 200; ++i) {
+        ArticleRow a;
+        a.warehouse = pick(0, 1) == 1;
+        a.list = a.warehouse ? QString() : QStringLiteral("FOR");
+        a.code = QStringLiteral("A%1").arg(i);
+        a.currency = "EUR";
+        a.vatCode = "22";
+        a.pieces = units[pick(0, int(std::size(units)) - 1)];
+        LineArticle found;
+        found.kind = a.warehouse ? LineArticle::Kind::Warehouse : LineArticle::Kind::Supplier;
+        found.article = a;
+        found.prz = pick(1, 500000) / 100.0;
+        found.cost = pick(0, 400000) / 100.0;
+        if (pick(0, 2) == 0) // a promotion, with or without a price of its own
+            found.promotion = PromotionRow{"EUR", double(pick(0, 50)), pick(0, 1) ? pick(1, 90000) / 100.0 : 0.0,
+                                           double(pick(0, 30))};
+        DocumentLine l = freeLine(100.0 * (i + 1), 0, pick(1, 5000) / 10.0, "22");
+        l.listino = a.warehouse ? QStringLiteral("Magazzino") : QStringLiteral("FOR");
+        l.listest = l.listino;
+        l.codart = a.code;
+        l.npezzi = pick(1, 1000); // whatever the line held before
+        lines.push_back(l);
+        articles.push_back(found);
+    }
+    RecalcInput in = document(lines);
+    in.articles = articles;
+    const RecalcResult r = CalculateDocument(in);
+    ASSERT_EQ(r.lines.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const LineArticle &found = articles[i];
+        const double onePiece = found.cost / std::max(found.article->pieces, 1);
+        EXPECT_NEAR(r.lines[i].costuni, onePiece, 1e-12 * std::max(1.0, found.cost))
+            << "line " << i << ": cost " << found.cost << " for " << found.article->pieces << " pieces"
+            << (found.promotion ? ", promotion" : "");
+        EXPECT_NEAR(r.lines[i].qta * r.lines[i].costuni, lines[i].qta * onePiece, 1e-9 * std::max(1.0, found.cost))
+            << "line " << i;
+    }
 }
 
 TEST(Recalc, MissingArticlesAndCurrencies)

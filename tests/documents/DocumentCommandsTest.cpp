@@ -172,6 +172,70 @@ TEST_F(DocumentCommandsTest, DeletingSelectedLinesTakesOnlyThoseRows)
     EXPECT_NEAR(session().TotIpo(), 9.8, 1e-9);
 }
 
+// Ctrl+Delete on a line of the lines grid does what "Cancella riga" does:
+// the working copy's own question (not a second one of the grid's), the
+// line gone from the grid and the document changed; "Annulla" keeps the
+// line. In selection mode the grid changes nothing and the key asks nothing.
+TEST_F(DocumentCommandsTest, CtrlDeleteOnALineRunsCancellaRiga)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    for (const char *code : {"PRESA16", "INTER1P", "CAVO3G15"})
+        line(QLatin1String(code), 1);
+    ASSERT_TRUE(commands->SaveDocument());
+    ASSERT_FALSE(commands->linesGrid().SelectionMode());
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ui::DBGrid *grid = window->DBGrid1;
+    // A click on the line's description, and the keyboard on the grid as
+    // the click gives it on the screen.
+    const auto clickLine = [grid](int row) {
+        const QModelIndex cell = grid->model()->index(row, grid->datasetModel()->columnOf(QStringLiteral("DESCRIZION")));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+        grid->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    };
+    const auto ctrlDelete = [] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const QStringList before = lines();
+    ASSERT_EQ(before.size(), 3);
+    const QString question = QStringLiteral("Vuoi veramente cancellare la riga del documento?");
+
+    clickLine(1);
+    ASSERT_EQ(grid->currentIndex().row(), 1);
+    answers.yesNoAnswers = {false};
+    ctrlDelete();
+    EXPECT_EQ(answers.texts(), QStringList{question});
+    EXPECT_EQ(lines(), before);
+
+    clickLine(1); // reading the lines moved the working copy
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    ctrlDelete();
+    EXPECT_EQ(answers.texts(), QStringList{question});
+    EXPECT_EQ(lines(), (QStringList{before.at(0), before.at(2)}));
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_TRUE(session().Modificato());
+
+    trigger("DocumentoBloccaSblocca");
+    ASSERT_TRUE(commands->linesGrid().SelectionMode());
+    clickLine(0);
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    ctrlDelete();
+    EXPECT_TRUE(answers.texts().isEmpty()) << answers.texts().join(u'|').toStdString();
+    EXPECT_EQ(lines(), (QStringList{before.at(0), before.at(2)}));
+
+    // Saved, the document holds the lines shown.
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(RIGA, ',') FROM (SELECT RIGA FROM docd00 WHERE NUMERO = ?1 "
+                                    "ORDER BY RIGA)"),
+                     {session().NrInt()})
+                  .toString(),
+              "100,300");
+}
+
 TEST_F(DocumentCommandsTest, CancelInTheHeaderFormChangesNothingStored)
 {
     const int headers = scalar(QStringLiteral("SELECT COUNT(*) FROM doct00")).toInt();

@@ -17,6 +17,7 @@
 #include "tests/support/ModalScripts.h"
 #include "tests/support/FieldWalker.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QPushButton>
 

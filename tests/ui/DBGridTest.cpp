@@ -1,14 +1,17 @@
 #include "DataFormFixture.h"
 
 #include "platform/ScriptedUserInteraction.h"
+#include "tests/support/QtPrinters.h"
 #include "ui/DatasetGrid.h"
 #include "ui/DatasetModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QLineEdit>
 
 #include <algorithm>
+#include <functional>
 
 using namespace uitest;
 using ui::DBGrid;
@@ -476,4 +479,117 @@ TEST(DBGrid, CtrlAndShiftClicksAddRowsToAMultipleSelectionWhileTheDatasetFollows
     EXPECT_EQ(selected(), QList<int>{1});
     f.t.first();
     EXPECT_EQ(selected(), QList<int>{0});
+}
+
+namespace {
+
+int storedCustomers(GridForm &f)
+{
+    return f.d.db.scalar("SELECT COUNT(*) FROM clienti").toInt();
+}
+
+} // namespace
+
+// Ctrl+Delete takes the current row away once "Cancellare il record?" is
+// answered Yes; No keeps it, and a cell open with what was typed stays as
+// it is. A new row not yet stored goes without a trace.
+TEST(DBGrid, CtrlDeleteTakesTheCurrentRowAwayOnceAnsweredYes)
+{
+    using Shown = platform::ScriptedUserInteraction::Shown;
+    GridForm f;
+    f.click(1, "RAGSOC");
+    ASSERT_EQ(f.code(), "C2");
+    f.ui.yesNoAnswers = {false};
+    pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.ui.texts(Shown::Question), QStringList{"Cancellare il record?"});
+    EXPECT_EQ(storedCustomers(f), 3);
+    EXPECT_EQ(f.model().rowCount(), 3);
+
+    f.ui.clear();
+    f.ui.yesNoAnswers = {true};
+    pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.ui.texts(Shown::Question), QStringList{"Cancellare il record?"});
+    EXPECT_EQ(storedCustomers(f), 2);
+    EXPECT_FALSE(f.d.stored("C2", "RAGSOC").isValid());
+    EXPECT_EQ(f.model().rowCount(), 2);
+    EXPECT_EQ(f.code(), "C3") << "the row after it becomes the current one";
+    EXPECT_EQ(f.grid.currentIndex().row(), 1);
+
+    // Typed over, the cell still open: No leaves it open as typed; Yes
+    // takes the row away with what was typed.
+    f.click(0, "RAGSOC");
+    typeText(&f.grid, "Sbagliato");
+    ASSERT_TRUE(f.grid.isCellOpen());
+    f.ui.clear();
+    f.ui.yesNoAnswers = {false};
+    pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.ui.texts(), QStringList{"Cancellare il record?"});
+    EXPECT_TRUE(f.grid.isCellOpen());
+    auto *cell = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(), "Sbagliato");
+    f.ui.yesNoAnswers = {true};
+    pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(f.grid.isCellOpen());
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(storedCustomers(f), 1);
+    EXPECT_EQ(f.d.db.scalar("SELECT COUNT(*) FROM clienti WHERE RAGSOC = 'Sbagliato'").toInt(), 0);
+    EXPECT_EQ(f.model().rowCount(), 1);
+
+    // A new row, typed into and not stored, goes with nothing stored.
+    pressKey(&f.grid, Qt::Key_Insert);
+    ASSERT_EQ(f.t.state(), State::Insert);
+    typeText(&f.grid, "C9");
+    f.ui.yesNoAnswers = {true};
+    pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(f.t.state(), State::Browse);
+    EXPECT_EQ(f.model().rowCount(), 1);
+    EXPECT_EQ(storedCustomers(f), 1);
+    EXPECT_EQ(f.code(), "C3");
+    EXPECT_TRUE(f.ui.texts(Shown::Warning).isEmpty()) << f.ui.texts().join('|').toStdString();
+}
+
+// Where no row may be taken away, Ctrl+Delete asks nothing and changes
+// nothing: a read-only grid, a dataset that cannot be changed, no one to
+// ask, an empty list; Delete without Ctrl is not the key. Each grid, put
+// back as it was, takes the key again.
+TEST(DBGrid, CtrlDeleteIsIgnoredWhereNoRowMayBeTakenAway)
+{
+    const struct {
+        const char *what;
+        std::function<void(GridForm &)> set, undo;
+        Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    } cases[] = {
+        {"a read-only grid", [](GridForm &f) { f.grid.setReadOnly(true); }, [](GridForm &f) { f.grid.setReadOnly(false); }},
+        {"a read-only dataset", [](GridForm &f) { f.t.setReadOnly(true); }, [](GridForm &f) { f.t.setReadOnly(false); }},
+        {"no one to ask", [](GridForm &f) { f.grid.setUserInteraction(nullptr); },
+         [](GridForm &f) { f.grid.setUserInteraction(&f.ui); }},
+        {"an empty list",
+         [](GridForm &f) {
+             f.t.setCondition("CODICE = 'NESSUNO'");
+             f.t.refresh();
+         },
+         [](GridForm &f) {
+             f.t.clearCondition();
+             f.t.refresh();
+         }},
+        {"Delete without Ctrl", [](GridForm &) {}, [](GridForm &) {}, Qt::NoModifier},
+        {"Shift+Delete", [](GridForm &) {}, [](GridForm &) {}, Qt::ShiftModifier},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        GridForm f;
+        f.click(1, "RAGSOC");
+        c.set(f);
+        f.ui.yesNoAnswers = {true};
+        pressKey(&f.grid, Qt::Key_Delete, c.modifiers);
+        EXPECT_TRUE(f.ui.texts().isEmpty()) << f.ui.texts().join('|').toStdString();
+        EXPECT_EQ(storedCustomers(f), 3);
+        c.undo(f);
+        f.click(1, "RAGSOC");
+        f.ui.yesNoAnswers = {true};
+        pressKey(&f.grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(storedCustomers(f), 2);
+        EXPECT_FALSE(f.d.stored("C2", "RAGSOC").isValid());
+    }
 }
