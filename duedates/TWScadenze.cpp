@@ -508,9 +508,17 @@ QWidget *TWScadenze::createDetailPage(QWidget *parent)
 
     auto *riba = new QGroupBox(QStringLiteral("Ricevute bancarie"), page);
     auto *rl = new QGridLayout(riba);
-    rl->addWidget(new QLabel(QStringLiteral("Visualizza ricevute bancarie\nemesse a partire dal:"), riba), 0, 0);
-    MaskEdit1 = new QLineEdit(riba);
+    // Two lines, the second naming the date box beside it.
+    auto *ribaCaption = new QVBoxLayout;
+    ribaCaption->setSpacing(0);
+    ribaCaption->addWidget(new QLabel(QStringLiteral("Visualizza ricevute bancarie"), riba));
+    auto *ribaFrom = new QLabel(QStringLiteral("emesse a partire dal:"), riba);
+    ribaCaption->addWidget(ribaFrom);
+    rl->addLayout(ribaCaption, 0, 0);
+    MaskEdit1 = new ui::DateEdit(riba, m_services.ui);
     MaskEdit1->setObjectName(QStringLiteral("MaskEdit1"));
+    MaskEdit1->setCalendarPopup(true);
+    ribaFrom->setBuddy(MaskEdit1);
     rl->addWidget(MaskEdit1, 0, 1);
     SpeedButton1 = new QToolButton(riba);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
@@ -688,7 +696,7 @@ void TWScadenze::FormShow()
     QScad->close();
     QPR->close();
     QRiba->close();
-    MaskEdit1->setText(QStringLiteral("01/%1/%2").arg(today.month()).arg(today.year()));
+    MaskEdit1->setDate(QDate(today.year(), today.month(), 1));
     fillChannels();
     fillBatchCodes();
     EnableEditing();

@@ -39,6 +39,7 @@ namespace reports {
 class IReportDialogs;
 }
 namespace ui {
+class DateEdit;
 class DBGrid;
 class DBNavigator;
 } // namespace ui
@@ -124,7 +125,7 @@ public:
     QLabel *LabelScadenza = nullptr;
     ui::DBGrid *DBGridPR = nullptr;
     QLabel *LabelTotale = nullptr;
-    QLineEdit *MaskEdit1 = nullptr;
+    ui::DateEdit *MaskEdit1 = nullptr; // the batches listed are those made from this date on
     QToolButton *SpeedButton1 = nullptr;
     ui::DBGrid *DBGridRiba = nullptr;
     ui::DBNavigator *DBNavigator2 = nullptr;
@@ -187,7 +188,8 @@ public:
     QString CurrentBatchCode() const;
     // Computes the totals of the listed due dates into the totals window's slots.
     void ComputeTotals(bool euroAndLireFirst);
-    // Reloads the batch list from the date of MaskEdit1.
+    // Reloads the batch list from the date of MaskEdit1; a text there that
+    // is no date is refused naming the field, and the list stays as it was.
     void SpeedButton1Click();
 
 public Q_SLOTS:

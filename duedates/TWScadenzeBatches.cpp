@@ -15,6 +15,7 @@
 #include "platform/UserInteraction.h"
 #include "reports/SaveFolder.h"
 #include "ui/DBSupport.h"
+#include "ui/DateEdit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,18 +37,16 @@ QString TWScadenze::CurrentBatchCode() const
 
 void TWScadenze::SpeedButton1Click()
 {
-    QDate from = QDate::fromString(MaskEdit1->text().trimmed(), QStringLiteral("d/M/yyyy"));
-    if (!from.isValid()) {
-        MaskEdit1->setText(QStringLiteral("01/01/1990"));
-        from = QDate(1990, 1, 1);
-    }
+    const std::optional<QDate> from = MaskEdit1->takenDate();
+    if (!from)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         if (QRiba->isEditing())
             QRiba->cancel();
         engine::Statement st = m_services.db->prepare(
             QStringLiteral("SELECT * FROM RIBAT WHERE DATACREAZ >= ? ORDER BY DATACREAZ, CODICEUNIC"));
-        st.bind(1, from.toString(Qt::ISODate));
+        st.bind(1, from->toString(Qt::ISODate));
         QRiba->loadFromStatement(st, true);
     } catch (const engine::EngineError &) {
         QRiba->close();

@@ -225,6 +225,13 @@ DBDateEdit::DBDateEdit(QWidget *parent) : DBEdit(parent)
     calendar->setObjectName(QStringLiteral("Calendario"));
     calendar->setToolTip(QStringLiteral("Calendario"));
     connect(calendar, &QAction::triggered, this, &DBDateEdit::showCalendar);
+    m_typing = new DateTyping(this);
+    // The field shows its value again (taken, dropped, another record): the
+    // keys typed before are forgotten.
+    link().onRefresh = [this] {
+        m_typing->stop();
+        showValue();
+    };
     showValue();
 }
 
@@ -232,16 +239,6 @@ void DBDateEdit::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
         showCalendar();
-        return;
-    }
-    // A date being typed anew starts again once the record shows its value
-    // again (taken, dropped, refused).
-    if (m_typing.isTyping() && !link().isModified())
-        m_typing.stop();
-    const auto starting = [this] { return link().userStartsEditing(); };
-    const auto putBack = [this] { link().reset(); };
-    if (m_typing.keyPress(this, event, shownDate(), starting, putBack)) {
-        event->accept();
         return;
     }
     DBEdit::keyPressEvent(event);
@@ -253,35 +250,23 @@ QDate DBDateEdit::shownDate() const
     return f && !f->isNull() ? f->asDate() : QDate();
 }
 
-bool DBDateEdit::isBlank() const
-{
-    return isBlankDate(text());
-}
-
 void DBDateEdit::focusInEvent(QFocusEvent *event)
 {
     DBEdit::focusInEvent(event);
-    // A date being typed keeps its cursor; a click places it where clicked.
-    if (link().isModified() || event->reason() == Qt::MouseFocusReason || event->reason() == Qt::PopupFocusReason)
+    // A date being typed keeps its caret; a click places it where clicked;
+    // entered otherwise, the date is selected whole, as a text box selects it.
+    const Qt::FocusReason reason = event->reason();
+    if (link().isModified() || reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason
+        || reason == Qt::ActiveWindowFocusReason)
         return;
-    if (isBlank())
-        setCursorPosition(0);
-    else
-        selectAll();
-}
-
-void DBDateEdit::mousePressEvent(QMouseEvent *event)
-{
-    DBEdit::mousePressEvent(event);
-    if (isBlank())
-        setCursorPosition(0);
+    selectAll();
 }
 
 bool DBDateEdit::pickDate(const QDate &date)
 {
     if (!link().canModify() || !link().userStartsEditing())
         return false;
-    m_typing.stop();
+    m_typing->stop();
     setText(date.toString(QStringLiteral("dd/MM/yyyy")));
     return link().writePending();
 }
@@ -323,8 +308,12 @@ QString DBDateEdit::textFor(const Field &field, bool focused) const
 
 QVariant DBDateEdit::inputValue(const Field &field) const
 {
-    if (isBlank())
+    const DateReading reading = m_typing->read(shownDate());
+    if (reading.kind == DateReading::Taken)
+        return reading.date;
+    if (reading.kind == DateReading::Blank)
         return {};
+    // Refused, naming the field as every typed value is.
     return parseInput(field, text(), fieldCaption(this));
 }
 

@@ -87,8 +87,8 @@ private:
 
 // A date field edited as dd/MM/yyyy; an empty date is allowed. The button at
 // its end (or Alt+Down) opens a calendar; a day picked there is written at once.
-// The date is typed as every date box types it (DateTyping): the first key
-// starts it anew from its first place, wherever the field was clicked.
+// The date is edited as a text box and read as every date box reads it
+// (DateTyping) when the field is left.
 class DBDateEdit : public DBEdit {
     Q_OBJECT
 public:
@@ -106,16 +106,13 @@ protected:
     QVariant inputValue(const engine::Field &field) const override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    // No digit typed or shown.
-    bool isBlank() const;
     // The date the record holds; invalid when it holds none.
     QDate shownDate() const;
 
     QWidget *m_popup = nullptr;
-    DateTyping m_typing;
+    DateTyping *m_typing = nullptr;
 };
 
 // An amount: typed as every number is (platform::ReadTypedNumber), shown with

@@ -226,10 +226,14 @@ QVariant parseInput(const Field &field, const QString &text, const QString &capt
         throw EngineError(QStringLiteral("'%1' non è un valore logico valido.").arg(t));
     }
     case FieldType::Date: {
-        const QDate d = parseDate(t);
-        if (!d.isValid())
-            throw EngineError(QStringLiteral("«%1»: «%2» non è una data valida.").arg(name, t));
-        return d;
+        // Read as every date box reads it: a day, or a day and month, alone
+        // take the rest from the date the field holds.
+        const DateReading reading = readDate(t, field.isNull() ? QDate() : field.asDate());
+        if (reading.kind == DateReading::Blank)
+            return {};
+        if (reading.kind != DateReading::Taken)
+            throw EngineError(dateRefusal(name, reading.text));
+        return reading.date;
     }
     case FieldType::Time: {
         QTime tm = QTime::fromString(t, QStringLiteral("H:mm:ss"));

@@ -52,8 +52,9 @@ double asShown(double value, int decimals);
 // Reads what the user typed into a value for the field. Numbers are read by
 // platform::ReadTypedNumber ("1.234,50", "1234.5", "1.000.000") and held with
 // the decimals the control shows (`decimals`, else the field's own shown
-// decimals); one too large for the field is refused. Dates are dd/MM/yyyy;
-// blank input is a null value (text fields keep it as typed).
+// decimals); one too large for the field is refused. Dates are read by
+// readDate (DateTyping.h), a day or a day and month alone over the date the
+// field holds; blank input is a null value (text fields keep it as typed).
 // Throws engine::EngineError with an Italian message that names the field
 // (`caption`, else the field's label) when the text is not valid.
 QVariant parseInput(const engine::Field &field, const QString &text, const QString &caption = {},

@@ -4,6 +4,7 @@
 #include "engine/Field.h"
 #include "ui/DBSupport.h"
 #include "ui/DatasetModel.h"
+#include "ui/DateTyping.h"
 #include "ui/TypedCellDelegate.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ public:
                                                 : Qt::AlignLeft | Qt::AlignVCenter);
         if (m_grid->prepareEditor)
             m_grid->prepareEditor(editor, *f);
+        if (f->type() == FieldType::Date)
+            new DateTyping(editor); // edited and read as every date box
         watchEditor(editor, index);
         m_editor = editor;
         m_failed = false;
@@ -73,13 +76,25 @@ public:
         m_failed = false;
         if (line->text() == line->property(OriginalText).toString())
             return true;
-        const bool written = m_grid->writeCell ? m_grid->writeCell(index, line->text())
-                                               : model->setData(index, line->text(), Qt::EditRole);
+        const QString typed = typedText(line, index);
+        const bool written = m_grid->writeCell ? m_grid->writeCell(index, typed)
+                                               : model->setData(index, typed, Qt::EditRole);
         if (written)
             line->setProperty(OriginalText, line->text());
         else
             m_failed = true;
         return written;
+    }
+
+    // The text a cell's editor stands for: a date the person typed whole
+    // at once where the text reads as no date (DateTyping), else the text.
+    static QString typedText(QLineEdit *line, const QModelIndex &index)
+    {
+        const auto *typing = line->findChild<DateTyping *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!typing)
+            return line->text();
+        const DateReading reading = typing->read(index.data(Qt::EditRole).toDate());
+        return reading.kind == DateReading::Taken ? reading.date.toString(QStringLiteral("dd/MM/yyyy")) : line->text();
     }
 
     // A number cell is edited as it is shown when it reads back to its value.

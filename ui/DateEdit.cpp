@@ -6,8 +6,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
-
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
 
 namespace ui {
 
@@ -26,67 +29,82 @@ DateEdit::DateEdit(const QDate &date, QWidget *parent, platform::IUserInteractio
     if (date.isValid())
         setDate(date);
     m_committed = this->date();
-    // A date set from outside (the program, the calendar) ends the typing.
+    // The line edits as a text box: the spin box neither reads the text
+    // while it is typed nor moves the caret to its sections, and no validator
+    // refuses a key. The text is read when the box is left.
+    QLineEdit *line = lineEdit();
+    disconnect(line, SIGNAL(textChanged(QString)), this, nullptr);
+    disconnect(line, SIGNAL(cursorPositionChanged(int, int)), this, nullptr);
+    connect(line, &QLineEdit::cursorPositionChanged, this, [this] { updateMicroFocus(); });
+    line->setValidator(nullptr);
+    m_typing = new DateTyping(line);
+    connect(line, &QLineEdit::textEdited, this, &DateEdit::followText);
+    // A date set from outside (the program, the calendar) ends the typing,
+    // and is the date a refusal puts back.
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (!m_showing)
-            m_typing.stop();
+        if (!m_showing) {
+            m_typing->stop();
+            m_committed = this->date();
+        }
     });
 }
 
-QString DateEdit::typedText() const
+QString DateEdit::shownText(const QDate &date) const
 {
-    if (!m_typing.isTyping())
-        return lineEdit()->text();
-    return m_typing.text(m_committed.isValid() ? m_committed : date());
-}
-
-std::optional<QDate> DateEdit::dateOf(const QString &text) const
-{
-    if (displayFormat() != DayMonthYear) {
-        QString probe = text;
-        int pos = 0;
-        if (validate(probe, pos) != QValidator::Acceptable)
-            return std::nullopt;
-        return dateTimeFromText(text).date();
-    }
-    const QDate date = typedDate(text, minimumDate(), maximumDate());
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-void DateEdit::showTyped()
-{
-    const QScopedValueRollback showing(m_showing, true);
-    const QDate shown = m_committed.isValid() ? m_committed : date();
-    lineEdit()->setText(m_typing.text(shown));
-    lineEdit()->setCursorPosition(m_typing.cursor(shown));
+    return date.toString(displayFormat());
 }
 
 void DateEdit::putBack(const QDate &date)
 {
-    m_typing.stop();
+    m_typing->stop();
     {
         const QScopedValueRollback showing(m_showing, true);
         setDate(date);
     }
-    lineEdit()->setText(textFromDateTime(dateTime()));
+    if (lineEdit()->text() != shownText(this->date()))
+        lineEdit()->setText(shownText(this->date()));
+}
+
+void DateEdit::followText()
+{
+    const QDate shown = m_committed.isValid() ? m_committed : date();
+    const DateReading reading = m_typing->read(shown, minimumDate(), maximumDate());
+    if (reading.kind != DateReading::Taken || reading.date == date())
+        return;
+    // The spin box writes the date's own text over the one typed: that text
+    // goes back as it was, with its caret and selection.
+    QLineEdit *line = lineEdit();
+    const QString text = line->text();
+    const int cursor = line->cursorPosition();
+    const int start = line->selectionStart();
+    const int length = int(line->selectedText().size());
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        const QSignalBlocker quiet(line);
+        setDate(reading.date);
+        if (line->text() != text)
+            line->setText(text);
+        if (start >= 0)
+            line->setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
+        else
+            line->setCursorPosition(cursor);
+    }
 }
 
 bool DateEdit::takeTyped()
 {
-    const QString text = typedText();
-    if (const std::optional<QDate> taken = dateOf(text)) {
-        if (m_typing.isTyping() || *taken != date())
-            putBack(*taken);
-        m_committed = *taken;
+    const QDate shown = m_committed.isValid() ? m_committed : date();
+    const DateReading reading = m_typing->read(shown, minimumDate(), maximumDate());
+    if (reading.kind == DateReading::Taken) {
+        putBack(reading.date);
+        m_committed = reading.date;
         return true;
     }
     // The date goes back before the message shows, so that the focus leaving
     // for the message finds nothing more to refuse.
-    putBack(m_committed.isValid() ? m_committed : date());
-    selectAll(); // typed again from its first place
-    showError(m_ui, dateRefusal(fieldCaption(this), text));
+    putBack(shown);
+    lineEdit()->selectAll(); // the next keys replace it
+    showError(m_ui, dateRefusal(fieldCaption(this), reading.text));
     return false;
 }
 
@@ -106,67 +124,82 @@ void DateEdit::keyPressEvent(QKeyEvent *event)
             event->accept();
             return;
         }
-        QDateEdit::keyPressEvent(event);
+        // Taken: the text stays as it is, and the key goes on to the window.
+        Q_EMIT editingFinished();
+        event->ignore();
         return;
     }
     if (key == Qt::Key_Escape) {
         // What was typed goes; the key goes on to the window.
-        if (m_typing.isTyping())
+        if (lineEdit()->text() != shownText(m_committed))
             putBack(m_committed);
         event->ignore();
         return;
     }
-    if (displayFormat() == DayMonthYear) {
-        if (m_typing.isTyping() && key == Qt::Key_Backspace) {
-            if (m_typing.backspace()) {
-                showTyped();
-            } else {
-                putBack(m_committed);
-                selectAll();
-            }
-            event->accept();
-            return;
-        }
-        if (DateTyping::isLetterWithAlt(event)) {
-            event->accept();
-            return;
-        }
-        // Wherever the cursor stands, the first key typed starts the date
-        // anew from its first place; a "/" never leaves the box.
-        if (isTypingKey(event)) {
-            if (!m_typing.isTyping())
-                m_typing.start();
-            m_typing.add(event->text());
-            showTyped();
-            event->accept();
-            return;
-        }
+    if (key == Qt::Key_Down && (event->modifiers() & Qt::AltModifier) && calendarPopup()) {
+        showCalendar();
+        event->accept();
+        return;
     }
-    if (m_typing.isTyping() && !isModifierKey(key)) {
-        // Any other key (a move, the calendar) takes what was typed first.
-        if (!takeTyped()) {
-            event->accept();
-            return;
-        }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        QDateEdit::keyPressEvent(event);
+        return;
     }
-    QDateEdit::keyPressEvent(event);
+    if (m_typing->keyPress(event)) {
+        event->accept();
+        return;
+    }
+    // Every other key edits the text as in any text box; one the text takes
+    // no action on goes on to the window.
+    lineEdit()->event(event);
+}
+
+void DateEdit::showCalendar()
+{
+    // The spin box opens its calendar on a press of its arrow only: the
+    // press is made where the arrow is.
+    QStyleOptionComboBox option;
+    option.initFrom(this);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    if (!arrow.isValid())
+        return;
+    const QPointF at = arrow.center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(this, &release);
 }
 
 void DateEdit::focusInEvent(QFocusEvent *event)
 {
-    // Back from a message or the calendar with a date being typed: it waits.
-    if (m_typing.isTyping()) {
-        QDateEdit::focusInEvent(event);
-        showTyped();
+    const Qt::FocusReason reason = event->reason();
+    m_typing->arrived(reason);
+    QLineEdit *line = lineEdit();
+    // Back with a text being typed (from a message, the calendar, another
+    // window): it waits as it was, with its caret.
+    const QString text = line->text();
+    const bool typing = text != shownText(date());
+    const int cursor = line->cursorPosition();
+    const int start = line->selectionStart();
+    const int length = int(line->selectedText().size());
+    if (!typing)
+        m_committed = date();
+    QDateEdit::focusInEvent(event);
+    if (typing) {
+        line->setText(text);
+        if (start >= 0)
+            line->setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
+        else
+            line->setCursorPosition(cursor);
         return;
     }
-    m_committed = date();
-    QDateEdit::focusInEvent(event);
     // Entered by the keyboard or the program, the whole date is selected:
-    // what is typed replaces it from its first place.
-    const Qt::FocusReason reason = event->reason();
+    // what is typed replaces it.
     if (reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
-        selectAll();
+        line->selectAll();
 }
 
 void DateEdit::focusOutEvent(QFocusEvent *event)
@@ -184,9 +217,11 @@ void DateEdit::focusOutEvent(QFocusEvent *event)
         comeBack(event->reason());
 }
 
-} // namespace ui
-
-namespace ui {
+void DateEdit::wheelEvent(QWheelEvent *event)
+{
+    // A text box: the wheel does not step the date.
+    event->ignore();
+}
 
 bool DateEdit::focusNextPrevChild(bool next)
 {

@@ -7,14 +7,23 @@
 
 namespace ui {
 
+namespace {
+
+const QString DateLineFormat = QStringLiteral("dd/MM/yyyy");
+
+} // namespace
+
 DateLineEdit::DateLineEdit(QWidget *parent, platform::IUserInteraction *ui) : QLineEdit(parent), m_ui(ui)
 {
     setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    // A text set by the program (a date shown, the calendar) ends the typing
-    // and is what a refusal goes back to.
+    m_typing = new DateTyping(this);
+    // A text set by the program (a date shown, the calendar) is what a
+    // refusal goes back to; one the person edits is not.
     connect(this, &QLineEdit::textChanged, this, [this] {
-        if (!m_typing.isTyping())
+        if (!isModified()) {
             m_taken = text();
+            m_typing->stop();
+        }
     });
 }
 
@@ -23,36 +32,37 @@ bool DateLineEdit::isBlank() const
     return isBlankDate(text());
 }
 
+QDate DateLineEdit::shownDate() const
+{
+    return typedDate(m_taken);
+}
+
 QDate DateLineEdit::date() const
 {
-    return isBlank() ? QDate() : typedDate(text());
+    const DateReading reading = m_typing->read(shownDate());
+    return reading.kind == DateReading::Taken ? reading.date : QDate();
 }
 
 void DateLineEdit::setDate(const QDate &date)
 {
-    m_typing.stop();
-    setText(date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    setText(date.isValid() ? date.toString(DateLineFormat) : QString());
     m_taken = text();
+    m_typing->stop();
 }
 
 bool DateLineEdit::takeTyped()
 {
-    if (isBlank() || date().isValid()) {
-        m_typing.stop();
-        if (isBlank())
-            clear();
-        else
-            setText(date().toString(QStringLiteral("dd/MM/yyyy")));
-        m_taken = text();
+    const DateReading reading = m_typing->read(shownDate());
+    if (reading.kind != DateReading::Refused) {
+        setDate(reading.date);
         return true;
     }
-    const QString typed = text();
     // What the box held goes back before the message shows, so that the
     // focus leaving for the message finds nothing more to refuse.
-    m_typing.stop();
     setText(m_taken);
+    m_typing->stop();
     selectAll();
-    showError(m_ui, dateRefusal(fieldCaption(this), typed));
+    showError(m_ui, dateRefusal(fieldCaption(this), reading.text));
     return false;
 }
 
@@ -61,7 +71,7 @@ void DateLineEdit::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     // Entered by the keyboard or the program, the whole date is selected.
     const Qt::FocusReason reason = event->reason();
-    if (!m_typing.isTyping() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
+    if (!isModified() && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
         && reason != Qt::ActiveWindowFocusReason)
         selectAll();
 }
@@ -86,16 +96,9 @@ void DateLineEdit::keyPressEvent(QKeyEvent *event)
     }
     if (event->key() == Qt::Key_Escape) {
         // What was typed goes; the key goes on to the window.
-        if (m_typing.isTyping()) {
-            m_typing.stop();
+        if (text() != m_taken)
             setText(m_taken);
-        }
         event->ignore();
-        return;
-    }
-    const QDate shown = typedDate(m_taken);
-    if (m_typing.keyPress(this, event, shown, {}, [this] { setText(m_taken); })) {
-        event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);

@@ -12,11 +12,12 @@ class IUserInteraction;
 
 namespace ui {
 
-// A date box that may stay empty: typed dd/MM/yyyy as every date box types
-// it (DateTyping), or left blank. A text that is no date is refused when the
-// box is left, Enter is pressed or a command takes it (takeTyped), with a
-// message naming the field, through the refusal gate (TypedInput): the box
-// shows again what it held, selected whole, so that the next keys replace it.
+// A date box that may stay empty: edited as a text box and read as every
+// date box reads it (DateTyping), or left blank. A text that is no date is
+// refused when the box is left, Enter is pressed or a command takes it
+// (takeTyped), with a message naming the field, through the refusal gate
+// (TypedInput): the box shows again what it held, selected whole, so that
+// the next keys replace it.
 class DateLineEdit : public QLineEdit, public TypedInput {
     Q_OBJECT
 public:
@@ -26,7 +27,8 @@ public:
 
     // Takes the text shown (a date or nothing), or refuses it with its message.
     bool takeTyped() override;
-    // The date shown; invalid when the box is empty or holds no date.
+    // The date the text shown reads as; invalid when the box is empty or
+    // holds no date.
     QDate date() const;
     // Shows a date (an invalid one empties the box), as the date last taken.
     void setDate(const QDate &date);
@@ -38,9 +40,13 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // The date the box held before the person typed: what a day or a day
+    // and month typed alone take the rest from.
+    QDate shownDate() const;
+
     platform::IUserInteraction *m_ui = nullptr;
-    QString m_taken; // the text last taken: what a refusal puts back
-    DateTyping m_typing;
+    QString m_taken; // the text last taken or set: what a refusal puts back
+    DateTyping *m_typing = nullptr;
 };
 
 } // namespace ui

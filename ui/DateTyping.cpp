@@ -2,101 +2,172 @@
 
 #include "ui/TypedInput.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStringList>
-
-#include <array>
-#include <optional>
 
 namespace ui {
 
 namespace {
 
-constexpr int Widths[3] = {2, 2, 4};
-
-// The places of a date typed as dd/MM/yyyy, split as they were typed: each
-// place ends when it is full or at a "/"; a "/" just after a place that
-// filled itself ends nothing more. None when the keys are no such date (a
-// letter, a fifth digit of the year, a "/" too many). `reached` is the place
-// the next key goes to.
-std::optional<std::array<QString, 3>> typedPlaces(const QString &typed, int *reached)
+// Whether a place of a date holds one or two digits.
+bool isDayOrMonth(const QString &place)
 {
-    std::array<QString, 3> places;
-    int place = 0;
-    bool filled = false; // the last digit filled its place and moved on
-    for (const QChar c : typed) {
-        if (c.isDigit()) {
-            if (place > 2 || places[place].size() == Widths[place])
-                return std::nullopt;
-            places[place] += c;
-            filled = false;
-            if (places[place].size() == Widths[place] && place < 2) {
-                ++place;
-                filled = true;
-            }
-        } else if (c == QLatin1Char('/')) {
-            if (filled)
-                filled = false;
-            else if (place < 2 && !places[place].isEmpty())
-                ++place;
-            else
-                return std::nullopt;
-        } else {
-            return std::nullopt;
+    if (place.isEmpty() || place.size() > 2)
+        return false;
+    for (const QChar c : place)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+bool isYear(const QString &place)
+{
+    if (place.size() != 4)
+        return false;
+    for (const QChar c : place)
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
+// The forms a date is typed in: the day alone, the day and the month, whole.
+enum class Form { None, Day, DayMonth, Whole };
+
+// Splits a text with no blanks into day, month and year; what it lacks is empty.
+Form formOf(const QString &t, QString *day, QString *month, QString *year)
+{
+    const QStringList places = t.split(QLatin1Char('/'));
+    if (places.size() == 1) {
+        if (t.size() == 8 && isDayOrMonth(t.left(2)) && isDayOrMonth(t.mid(2, 2)) && isYear(t.mid(4))) {
+            *day = t.left(2);
+            *month = t.mid(2, 2);
+            *year = t.mid(4);
+            return Form::Whole;
         }
+        if (isDayOrMonth(t)) {
+            *day = t;
+            return Form::Day;
+        }
+        return Form::None;
     }
-    *reached = place;
-    return places;
+    if (!isDayOrMonth(places[0]) || !isDayOrMonth(places[1]))
+        return Form::None;
+    *day = places[0];
+    *month = places[1];
+    if (places.size() == 2)
+        return Form::DayMonth;
+    if (places.size() == 3 && isYear(places[2])) {
+        *year = places[2];
+        return Form::Whole;
+    }
+    return Form::None;
+}
+
+QString withoutBlanks(const QString &text)
+{
+    QString t;
+    for (const QChar c : text)
+        if (!c.isSpace())
+            t += c;
+    return t;
 }
 
 } // namespace
 
-void DateTyping::start()
+DateReading readDate(const QString &text, const QDate &shown, const QDate &min, const QDate &max)
 {
-    m_typing = true;
-    m_typed.clear();
+    DateReading r;
+    const QString t = withoutBlanks(text);
+    r.text = t;
+    if (isBlankDate(t)) {
+        r.kind = DateReading::Blank;
+        return r;
+    }
+    QString day, month, year;
+    const Form form = formOf(t, &day, &month, &year);
+    if (form == Form::None)
+        return r;
+    if (form != Form::Whole) {
+        if (!shown.isValid())
+            return r;
+        if (form == Form::Day)
+            month = shown.toString(QStringLiteral("MM"));
+        year = shown.toString(QStringLiteral("yyyy"));
+    }
+    r.text = QStringLiteral("%1/%2/%3").arg(day, month, year);
+    const QDate date(year.toInt(), month.toInt(), day.toInt());
+    if (!date.isValid() || (min.isValid() && date < min) || (max.isValid() && date > max))
+        return r;
+    r.kind = DateReading::Taken;
+    r.date = date;
+    return r;
+}
+
+DateTyping::DateTyping(QLineEdit *edit) : QObject(edit), m_edit(edit)
+{
+    edit->installEventFilter(this);
+}
+
+void DateTyping::arrived(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        m_recording = true;
+        m_keys.clear();
+        break;
+    case Qt::MouseFocusReason:
+        break; // the click's own press starts the keys anew
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+        // Back from another window or a pop-up: what was typed goes on.
+        break;
+    default:
+        stop();
+        break;
+    }
+}
+
+bool DateTyping::keyPress(const QKeyEvent *event)
+{
+    if (isLetterWithAlt(event))
+        return true; // a mnemonic that no button took types nothing into a date
+    const int key = event->key();
+    if (isModifierKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
+        || key == Qt::Key_Backtab || key == Qt::Key_Escape)
+        return false; // no edit: the box is left, or nothing happens yet
+    const QString text = event->text();
+    if (m_recording && isTypingKey(event) && text.size() == 1
+        && (text.front().isDigit() || text.front() == QLatin1Char('/')))
+        m_keys += text;
+    else
+        stop();
+    return false;
 }
 
 void DateTyping::stop()
 {
-    m_typing = false;
-    m_typed.clear();
+    m_recording = false;
+    m_keys.clear();
 }
 
-bool DateTyping::backspace()
+DateReading DateTyping::read(const QDate &shown, const QDate &min, const QDate &max) const
 {
-    m_typed.chop(1);
-    return !m_typed.isEmpty();
-}
-
-QString DateTyping::text(const QDate &shown) const
-{
-    int reached = 0;
-    const auto places = typedPlaces(m_typed, &reached);
-    if (!places)
-        return m_typed;
-    const QString shownPlaces[3] = {
-        shown.isValid() ? shown.toString(QStringLiteral("dd")) : QString(),
-        shown.isValid() ? shown.toString(QStringLiteral("MM")) : QString(),
-        shown.isValid() ? shown.toString(QStringLiteral("yyyy")) : QString()};
-    QStringList text;
-    for (int i = 0; i < 3; ++i)
-        text << ((*places)[i].isEmpty() && i >= reached ? shownPlaces[i] : (*places)[i]);
-    return text.join(QLatin1Char('/'));
-}
-
-int DateTyping::cursor(const QDate &shown) const
-{
-    const QString shownText = text(shown);
-    int reached = 0;
-    const auto places = typedPlaces(m_typed, &reached);
-    if (!places)
-        return int(shownText.size());
-    int end = 0;
-    for (int i = 0; i <= reached && i < 3; ++i)
-        end += int((i < reached || !(*places)[i].isEmpty() ? (*places)[i].size() : 0)) + (i > 0 ? 1 : 0);
-    return std::min(end, int(shownText.size()));
+    const DateReading plain = readDate(m_edit ? m_edit->text() : QString(), shown, min, max);
+    if (plain.kind != DateReading::Refused || !isTyping())
+        return plain;
+    // The keys typed at once after the keyboard arrived, when they are a
+    // whole date: not a day alone, which a click's place would make a part.
+    QString day, month, year;
+    const Form form = formOf(m_keys, &day, &month, &year);
+    if (form != Form::DayMonth && form != Form::Whole)
+        return plain;
+    // Refused too, the date typed whole is what the person meant: the
+    // refusal names it.
+    return readDate(m_keys, shown, min, max);
 }
 
 bool DateTyping::isLetterWithAlt(const QKeyEvent *event)
@@ -107,62 +178,42 @@ bool DateTyping::isLetterWithAlt(const QKeyEvent *event)
            && !(mods & Qt::ControlModifier);
 }
 
-bool DateTyping::keyPress(QLineEdit *edit, QKeyEvent *event, const QDate &shown,
-                          const std::function<bool()> &starting, const std::function<void()> &putBack)
+bool DateTyping::eventFilter(QObject *watched, QEvent *event)
 {
-    if (edit->isReadOnly())
+    if (watched != m_edit)
         return false;
-    if (m_typing && event->key() == Qt::Key_Backspace) {
-        if (!backspace()) {
-            stop();
-            putBack();
-            edit->selectAll();
-            return true;
-        }
-    } else if (isLetterWithAlt(event)) {
-        // Alt or Meta with a key that no command takes types nothing into a date.
-        return true;
-    } else if (isTypingKey(event)) {
-        // A key typed over the date selected whole (the box entered again,
-        // a refusal) starts it anew too.
-        if (m_typing && edit->hasSelectedText() && edit->selectedText() == edit->text())
-            stop();
-        if (!m_typing) {
-            if (starting && !starting())
-                return true;
-            start();
-        }
-        add(event->text());
-    } else {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        arrived(static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    case QEvent::KeyPress:
+        return keyPress(static_cast<QKeyEvent *>(event));
+    case QEvent::MouseButtonPress:
+        // A click places the caret: the keys typed after it are kept anew,
+        // unless it selects.
+        m_recording = true;
+        m_keys.clear();
+        return false;
+    case QEvent::MouseButtonDblClick:
+        stop();
+        return false;
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+        if (m_recording && m_edit->hasSelectedText())
+            stop(); // a selection by the mouse
+        return false;
+    default:
         return false;
     }
-    edit->setText(text(shown));
-    edit->setCursorPosition(cursor(shown));
-    return true;
 }
 
 QDate typedDate(const QString &text, const QDate &min, const QDate &max)
 {
-    const QString t = text.trimmed();
-    QStringList parts = t.split(QLatin1Char('/'));
-    if (parts.size() == 1 && t.size() == 8)
-        parts = {t.left(2), t.mid(2, 2), t.mid(4)};
-    if (parts.size() != 3 || parts[2].size() != 4)
+    QString day, month, year;
+    if (formOf(withoutBlanks(text), &day, &month, &year) != Form::Whole)
         return {};
-    int values[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        bool ok = false;
-        for (const QChar c : parts[i])
-            if (!c.isDigit())
-                return {};
-        values[i] = parts[i].toInt(&ok);
-        if (!ok || parts[i].isEmpty() || parts[i].size() > Widths[i])
-            return {};
-    }
-    const QDate date(values[2], values[1], values[0]);
-    if (!date.isValid() || (min.isValid() && date < min) || (max.isValid() && date > max))
-        return {};
-    return date;
+    const DateReading r = readDate(text, QDate(), min, max);
+    return r.kind == DateReading::Taken ? r.date : QDate();
 }
 
 bool isBlankDate(const QString &text)

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QKeyEvent>
@@ -35,11 +36,14 @@ QString commandText(const QObject *command)
     return text.remove(QLatin1Char('&')).trimmed();
 }
 
-// Selects the whole text of a field, so that the next keys replace it.
+// Selects the whole text of a field, so that the next keys replace it. A
+// date box's text is selected as a text box selects it, the caret at its end.
 void selectWhole(QWidget *field)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         edit->selectAll();
+    else if (auto *date = qobject_cast<QDateTimeEdit *>(field); date && date->findChild<QLineEdit *>())
+        date->findChild<QLineEdit *>()->selectAll();
     else if (auto *box = qobject_cast<QAbstractSpinBox *>(field))
         box->selectAll();
 }

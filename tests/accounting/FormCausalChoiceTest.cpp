@@ -10,6 +10,7 @@
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
 #include "platform/Clock.h"
+#include "tests/support/CaretPoint.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/QtPrinters.h"
 
@@ -154,5 +155,59 @@ TEST(FormCausalChoice, ARegistrationDateEnteredByShiftTabIsTakenAsTypedOrRefused
         EXPECT_TRUE(open);
         EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
         EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QStringLiteral("2024-05-21"));
+    }
+}
+
+// The registration date edited where the person points, as in any text box:
+// keys typed after a click on the month go in before it, and the date they
+// make is refused naming the field; a month selected by a double click is
+// replaced; a year's last digit taken back and typed anew changes the year.
+TEST(FormCausalChoice, TheRegistrationDateIsEditedWhereThePersonPoints)
+{
+    enum class Act { ClickBefore, DoubleClickOn, BackSpace, End };
+    const struct {
+        const char *name;
+        std::vector<std::pair<Act, int>> acts; // with the place in "20/05/2024"
+        const char *typed;
+        const char *opened; // the registration's date; empty: refused
+        const char *refusal;
+    } cases[] = {
+        {"a click on the month, 11", {{Act::ClickBefore, 3}}, "11", "", "«Data registrazione»: «20/1105/2024» non è una data valida."},
+        {"a double click on the month, 11", {{Act::DoubleClickOn, 4}}, "11", "2024-11-20", ""},
+        {"End, BackSpace, 5", {{Act::ClickBefore, 0}, {Act::End, 0}, {Act::BackSpace, 0}}, "5", "2025-05-20", ""},
+    };
+    const testsupport::NoTripleClicks noTripleClicks;
+    ChoiceWindow f;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.ws->ui.clear();
+        QStringList said;
+        QString shownAfter;
+        const ChoiceWindow::Opened o = f.newRegistration([&](accounting::TFTipoRegistro &choice) {
+            QLineEdit *line = testsupport::textLineOf(choice.DateEdit1);
+            ASSERT_EQ(line->text(), QStringLiteral("20/05/2024"));
+            for (const auto &[act, at] : c.acts) {
+                switch (act) {
+                case Act::ClickBefore: QTest::mouseClick(line, Qt::LeftButton, {}, testsupport::caretPoint(line, at)); break;
+                case Act::DoubleClickOn: QTest::mouseDClick(line, Qt::LeftButton, {}, testsupport::charPoint(line, at)); break;
+                case Act::BackSpace: QTest::keyClick(choice.DateEdit1, Qt::Key_Backspace); break;
+                case Act::End: QTest::keyClick(choice.DateEdit1, Qt::Key_End); break;
+                }
+            }
+            ASSERT_TRUE(QTest::qWaitFor([&] { return choice.DateEdit1->hasFocus(); }));
+            QTest::keyClicks(choice.DateEdit1, QString::fromLatin1(c.typed));
+            QTest::keyClick(choice.DateEdit1, Qt::Key_Return);
+            said = f.ws->warnings();
+            shownAfter = line->text();
+        });
+        if (*c.opened) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'|').toStdString();
+            EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
+            EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QLatin1String(c.opened));
+        } else {
+            EXPECT_EQ(said, QStringList{QString::fromUtf8(c.refusal)});
+            EXPECT_EQ(o.seen, QStringList{"FTipoRegistro"}); // no registration opened
+            EXPECT_EQ(shownAfter, QStringLiteral("20/05/2024"));
+        }
     }
 }

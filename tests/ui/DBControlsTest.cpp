@@ -212,11 +212,12 @@ TEST(DBControls, DatesAreTypedAsDayMonthYearAndMayBeEmpty)
     f.enter(f.since);
     typeText(f.since, "31022024");
     f.clickButton(DBNavigator::Post);
-    // The impossible date is shown and the record stays in edit, unwritten.
+    // The impossible date is named as read and stays shown as typed, as in
+    // any text box; the record stays in edit, unwritten.
     EXPECT_EQ(f.ui.texts(), QStringList{"«Cliente dal»: «31/02/2024» non è una data valida."});
     EXPECT_EQ(f.t.state(), State::Edit);
     EXPECT_TRUE(f.d.stored("C2", "DATAINS").isNull());
-    EXPECT_EQ(f.since->text(), "31/02/2024");
+    EXPECT_EQ(f.since->text(), "31022024");
 
     f.enter(f.since);
     typeText(f.since, "01022024");

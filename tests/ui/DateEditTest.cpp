@@ -7,6 +7,8 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "ui/DateEdit.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -120,6 +122,32 @@ TEST(DateEdit, ATextThatIsNoDateIsRefusedNamingTheField)
     EXPECT_EQ(f.date->date().toString(Qt::ISODate).toStdString(), "2027-01-01");
     EXPECT_EQ(f.accepted, 1);
     EXPECT_TRUE(f.ui.texts().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// The calendar of a date box opens from the keyboard (Alt+Down) over a date
+// being typed, and the day picked on it is the box's date, shown whole.
+TEST(DateEdit, TheCalendarOpensFromTheKeyboardAndSetsTheDayPicked)
+{
+    DateForm f;
+    f.tabIn();
+    QTest::keyClicks(f.date, QStringLiteral("12/1"));
+    QTest::keyClick(f.date, Qt::Key_Down, Qt::AltModifier);
+    QCalendarWidget *calendar = f.date->calendarWidget();
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }));
+    calendar->setSelectedDate(QDate(2026, 1, 20));
+    QTest::keyClick(calendar->findChild<QAbstractItemView *>(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([calendar] { return !calendar->isVisible(); }));
+    EXPECT_EQ(f.date->date(), QDate(2026, 1, 20));
+    EXPECT_EQ(f.date->text(), QStringLiteral("20/01/2026"));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f.date->hasFocus(); }));
+    QTest::keyClick(f.date, Qt::Key_Tab);
+    EXPECT_EQ(f.date->date(), QDate(2026, 1, 20));
+    EXPECT_TRUE(f.ui.texts().isEmpty()) << f.ui.texts().join(u'|').toStdString();
 }
 
 } // namespace
