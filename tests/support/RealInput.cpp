@@ -1,5 +1,8 @@
 #include "RealInput.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -63,6 +66,10 @@ RealInput::RealInput()
     if (!m_display)
         return;
     qApp->installEventFilter(this);
+    // The clicks of one double click go out together, so a short interval
+    // still joins them, and separate clicks need not wait long apart.
+    m_doubleClickWas = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(150);
     m_boxes.setInterval(15);
     connect(&m_boxes, &QTimer::timeout, this, [this] { answerBoxes(); });
     m_boxes.start();
@@ -70,6 +77,8 @@ RealInput::RealInput()
 
 RealInput::~RealInput()
 {
+    if (m_doubleClickWas >= 0)
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickWas);
     if (m_display)
         xClose(m_display);
 }
@@ -111,6 +120,14 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
     if (!m_display || !widget)
         return false;
     const QPoint global = widget->mapToGlobal(at);
+    // A click of its own is not the second of a double click: a person's
+    // separate clicks at one place are farther apart in time than that.
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    if (m_sinceClick.isValid()
+        && (global - m_lastClickAt).manhattanLength() <= 2 * hints->mouseDoubleClickDistance() + 2) {
+        const qint64 apart = hints->mouseDoubleClickInterval() + 50;
+        QTest::qWaitFor([&] { return m_sinceClick.elapsed() > apart; }, int(apart) + 1000);
+    }
     xMotion(m_display, global.x(), global.y());
     // The clicks of a double click go out together, so that a busy program
     // still reads them as one by their times.
@@ -122,6 +139,8 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
         xButton(m_display, false);
     }
     xSync(m_display);
+    m_sinceClick.start();
+    m_lastClickAt = global;
     const bool arrived = QTest::qWaitFor([this, clicks] { return m_clicksArrived >= clicks || m_blocked; }, 5000);
     m_awaitingClick = false;
     QApplication::processEvents();

@@ -70,6 +70,9 @@ private:
     QTimer m_boxes;
     QPointer<QWidget> m_answered; // the box last answered
     QElapsedTimer m_sinceAnswer;
+    QElapsedTimer m_sinceClick; // the last click sent
+    QPoint m_lastClickAt;       // where, on the screen
+    int m_doubleClickWas = -1;  // the interval set before, put back at the end
     QElapsedTimer m_sinceShown;
     QPointer<QWidget> m_shown; // the box waiting for the keyboard
     QStringList m_messages;
