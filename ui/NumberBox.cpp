@@ -82,6 +82,16 @@ void RefusingBox<SpinBox>::focusInEvent(QFocusEvent *event)
 {
     m_committed = this->value();
     SpinBox::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        // The number selected as a text box selects it, the caret at its
+        // end, so that Shift with an arrow shrinks the selection from there
+        // (the spin box leaves the caret at the start).
+        QLineEdit *line = this->lineEdit();
+        const int from = int(this->prefix().size());
+        const int to = int(line->text().size() - this->suffix().size());
+        if (to > from)
+            line->setSelection(from, to - from);
+    }
 }
 
 template <class SpinBox>

@@ -30,7 +30,7 @@
 #include <QMessageBox>
 #include <QWindow>
 #include <QPushButton>
-#include <QTest>
+#include "tests/support/QtChecks.h"
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>

@@ -10,6 +10,9 @@
 
 #include <QPushButton>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace {
 
 class XcbArticleRowDeletion : public ArticleRowDeletion {

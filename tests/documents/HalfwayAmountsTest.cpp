@@ -6,6 +6,9 @@
 
 #include "documents/TFRiga.h"
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace {
 
 class HalfwayAmountsTest : public DocumentsFixture {

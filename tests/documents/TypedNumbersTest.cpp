@@ -17,6 +17,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace {
 
 class TypedNumbersTest : public DocumentsFixture {

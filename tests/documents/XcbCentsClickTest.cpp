@@ -9,6 +9,9 @@
 #include "tests/support/RealInput.h"
 #include "ui/DBEdit.h"
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace xcbcentsclick {
 
 class XcbCentsClick : public DocumentsFixture {

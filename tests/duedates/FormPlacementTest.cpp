@@ -13,6 +13,9 @@
 #include <QLineEdit>
 #include <QScreen>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace {
 
 class FormPlacementTest : public RegisterFixture {

@@ -22,6 +22,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace duedates;
 using platform::ScriptedUserInteraction;
 using regtest::click;

@@ -8,6 +8,9 @@
 
 #include <QDateEdit>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 namespace {
 
 class PaymentDateTest : public RegisterFixture {

@@ -23,6 +23,9 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace duedates;
 using regtest::click;
 using regtest::typeInto;

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace listtest;
 using platform::ScriptedUserInteraction;
 using shell::TFListaTab;

@@ -66,10 +66,11 @@ RealInput::RealInput()
     if (!m_display)
         return;
     qApp->installEventFilter(this);
-    // The clicks of one double click go out together, so a short interval
-    // still joins them, and separate clicks need not wait long apart.
+    // The clicks of one double click go out together, so a shorter interval
+    // than a person's still joins them on a busy machine, and separate
+    // clicks need not wait long apart.
     m_doubleClickWas = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-    QGuiApplication::styleHints()->setMouseDoubleClickInterval(150);
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(300);
     m_boxes.setInterval(15);
     connect(&m_boxes, &QTimer::timeout, this, [this] { answerBoxes(); });
     m_boxes.start();
@@ -86,8 +87,11 @@ RealInput::~RealInput()
 // An act has reached the program when its release has, or when its press
 // has and a modal window came up in between: Qt drops the release that
 // comes to a window a modal message blocks.
-bool RealInput::eventFilter(QObject *, QEvent *event)
+bool RealInput::eventFilter(QObject *watched, QEvent *event)
 {
+    // A click comes to its window, then to the widget under it and on to
+    // that widget's parents: it is counted once, as it comes to the window.
+    const bool toWindow = watched->isWindowType();
     const bool ourKey = m_awaitedKey && event->spontaneous()
         && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
         && static_cast<QKeyEvent *>(event)->nativeScanCode() == m_awaitedKey;
@@ -100,10 +104,10 @@ bool RealInput::eventFilter(QObject *, QEvent *event)
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        m_pressed = m_pressed || (m_awaitingClick && event->spontaneous());
+        m_pressed = m_pressed || (m_awaitingClick && event->spontaneous() && toWindow);
         break;
     case QEvent::MouseButtonRelease:
-        if (m_awaitingClick && event->spontaneous())
+        if (m_awaitingClick && event->spontaneous() && toWindow)
             ++m_clicksArrived;
         break;
     case QEvent::WindowBlocked:

@@ -23,6 +23,9 @@
 
 #include <functional>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace uitest;
 
 namespace altkeys {

@@ -14,6 +14,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace uitest;
 using State = engine::Dataset::State;
 using ui::DBNavigator;

@@ -19,6 +19,7 @@
 #include "engine/Field.h"
 #include "engine/Table.h"
 #include "platform/ScriptedUserInteraction.h"
+#include "tests/support/PlaceInText.h"
 #include "tests/support/RealInput.h"
 #include "tests/support/TempDir.h"
 #include "ui/DBEdit.h"
@@ -287,38 +288,23 @@ inline QLineEdit *textBoxOf(QWidget *field)
     return field->findChild<QLineEdit *>();
 }
 
-// A point of the box whose click puts the caret at a character place,
-// on a character: inside the one before it (the first: inside the first).
+// A point of the box whose click puts the caret at a character place; a
+// place scrolled out of sight: the nearest one in sight.
 inline std::optional<QPoint> pointOfPlace(QLineEdit *box, int place)
 {
-    // Where the text lies (its scroll, its alignment) is settled when the box is drawn.
     box->repaint();
     const int y = box->height() / 2;
     const int length = int(box->text().size());
     place = std::clamp(place, 0, length);
     if (length == 0)
         return QPoint(box->width() / 2, y);
-    // A place scrolled out of sight: the nearest one in sight.
     int lowest = length, highest = 0;
     for (int x = 0; x < box->width(); ++x) {
         const int p = box->cursorPositionAt(QPoint(x, y));
         lowest = std::min(lowest, p);
         highest = std::max(highest, p);
     }
-    place = std::clamp(place, lowest, std::max(lowest, highest));
-    int first = -1, last = -1;
-    for (int x = 0; x < box->width(); ++x) {
-        if (box->cursorPositionAt(QPoint(x, y)) == place) {
-            if (first < 0)
-                first = x;
-            last = x;
-        } else if (first >= 0) {
-            break;
-        }
-    }
-    if (first < 0)
-        return std::nullopt;
-    return QPoint(place == 0 ? std::max(first, last - 2) : std::min(first + 2, last), y);
+    return testsupport::pointOfPlace(*box, std::clamp(place, lowest, std::max(lowest, highest)));
 }
 
 // The test window: a caption, the field before it, the field, another

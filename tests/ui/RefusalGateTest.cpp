@@ -30,6 +30,9 @@
 #include <optional>
 #include <vector>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace uitest;
 
 namespace {

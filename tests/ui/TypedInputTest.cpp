@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+// After every header: the checks below report to GoogleTest.
+#include "tests/support/QtChecks.h"
+
 using namespace uitest;
 
 namespace {
