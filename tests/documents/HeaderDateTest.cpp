@@ -10,16 +10,7 @@
 
 namespace {
 
-class HeaderDateTest : public HeaderFormFixture {
-protected:
-    QString stored(const char *field)
-    {
-        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)),
-                      {session().NrInt()})
-            .toString()
-            .trimmed();
-    }
-};
+using HeaderDateTest = HeaderFormFixture;
 
 TEST_F(HeaderDateTest, TheDocumentDateStoresThePartEdited)
 {

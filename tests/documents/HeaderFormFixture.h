@@ -29,4 +29,12 @@ protected:
         QApplication::processEvents();
         EXPECT_FALSE(edit->hasFocus()) << "Tab leaves the edit";
     }
+    // A field of the open document's stored header, trimmed.
+    QString stored(const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)),
+                      {session().NrInt()})
+            .toString()
+            .trimmed();
+    }
 };

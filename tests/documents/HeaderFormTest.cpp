@@ -12,16 +12,7 @@
 
 namespace {
 
-class HeaderFormTest : public HeaderFormFixture {
-protected:
-    QString stored(const char *field)
-    {
-        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)),
-                      {session().NrInt()})
-            .toString()
-            .trimmed();
-    }
-};
+using HeaderFormTest = HeaderFormFixture;
 
 TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
 {
