@@ -734,6 +734,21 @@ void TFNProdotto::BitBtn4Click()
     });
 }
 
+QStringList TFNProdotto::groupKept(const QString &code) const
+{
+    if (m_pendingGroup.size() < 2 || !m_alternativi)
+        return {};
+    QStringList onCard;
+    const int alt = m_alternativi->table()->fieldByName(QStringLiteral("CODICEALT")).index();
+    for (const QVariantList &row : m_alternativi->rows())
+        onCard << row.value(alt).toString().trimmed();
+    QStringList group;
+    for (const QString &c : m_pendingGroup)
+        if (c == code || onCard.contains(c))
+            group << c;
+    return group;
+}
+
 void TFNProdotto::BitBtn1Click()
 {
     core::TDati &d = *host().dati;
@@ -775,13 +790,15 @@ void TFNProdotto::BitBtn1Click()
         for (HeldRows *held : {m_links.get(), m_tecnici.get(), m_alternativi.get(), m_accessori.get()})
             if (held)
                 held->write(code);
-        // Every other member of the group lists all the others, in the group's order.
-        if (m_pendingGroup.size() > 1)
-            for (const QString &c : std::as_const(m_pendingGroup)) {
+        // Every other member of the group lists all the others, in the group's
+        // order; a member taken off the card since the check has left it.
+        const QStringList group = groupKept(code);
+        if (group.size() > 1)
+            for (const QString &c : group) {
                 if (c == code)
                     continue;
                 d.database().exec(QStringLiteral("DELETE FROM Prod_Alt WHERE CODICE = ?1"), {c});
-                for (const QString &other : std::as_const(m_pendingGroup))
+                for (const QString &other : group)
                     if (other != c)
                         d.database().exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES (?1, ?2)"),
                                           {c, other});

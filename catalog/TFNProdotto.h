@@ -115,6 +115,8 @@ private:
     // The navigator's buttons and "Check P.A." for the article's state.
     void updateArticleCommands();
     QString articleCode() const;
+    // The group closed by the check, less the members taken off the card since.
+    QStringList groupKept(const QString &code) const;
 
     // The rows held until OK (declared before the data sources over them).
     std::unique_ptr<HeldRows> m_links, m_tecnici, m_alternativi, m_accessori;

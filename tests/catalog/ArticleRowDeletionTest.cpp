@@ -134,6 +134,42 @@ TEST_P(ArticleRowDeletionByPage, ARowTypedByMistakeGoesFromItsOpenCell)
     EXPECT_EQ(stored(page), page.stored);
 }
 
+// "Check P.A." closes the group of alternatives over the card and what is
+// stored; a member taken away from the card after it is no member of the
+// group OK writes: the others do not list it, and its own rows stay.
+TEST_F(ArticleRowDeletion, AnAlternativeTakenAwayAfterTheCheckLeavesTheGroup)
+{
+    startCatalog();
+    seed();
+    db().exec(QStringLiteral("INSERT INTO Prod_Alt (CODICE, CODICEALT) VALUES ('INTER1P', 'LED18')"));
+    QStringList checked, kept;
+    onCard([&](catalog::TFNProdotto &card) {
+        card.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ui::DBGrid *grid = showPage(card, articlePages[1]);
+        ASSERT_NE(grid, nullptr);
+        click(card, "BitBtn4");
+        checked = shown(grid, "CODICEALT");
+        ASSERT_TRUE(pickRow(grid, "CODICEALT", QStringLiteral("LED18")));
+        answers.yesNoAnswers = {true};
+        ctrlDelete();
+        kept = shown(grid, "CODICEALT");
+        click(card, "BitBtn1");
+    });
+    EXPECT_EQ(checked, (QStringList{"INTER1P", "MAGN16", "LED18"}));
+    EXPECT_EQ(kept, (QStringList{"INTER1P", "MAGN16"}));
+    const auto alternatives = [this](const char *code) {
+        return scalar(QStringLiteral("SELECT group_concat(CODICEALT, ',') FROM (SELECT CODICEALT FROM Prod_Alt WHERE CODICE = "
+                                     "'%1' ORDER BY rowid)")
+                          .arg(QLatin1String(code)))
+            .toString();
+    };
+    EXPECT_EQ(alternatives("PRESA16"), "INTER1P,MAGN16");
+    EXPECT_EQ(alternatives("INTER1P"), "PRESA16,MAGN16");
+    EXPECT_EQ(alternatives("MAGN16"), "PRESA16,INTER1P");
+    EXPECT_EQ(alternatives("LED18"), "");
+}
+
 // The same question through the program's own message box, answered with
 // the keys and the box's close button: Escape, the close button and "No"
 // keep the row (also one being typed, its cell still open); "Sì" takes it.
