@@ -26,6 +26,9 @@ DateEdit::DateEdit(const QDate &date, QWidget *parent, platform::IUserInteractio
 {
     setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     setDisplayFormat(DayMonthYear);
+    // A date box offers its calendar, never the spin box's arrows: they would
+    // step the date held and write it over a text being typed.
+    setCalendarPopup(true);
     if (date.isValid())
         setDate(date);
     m_committed = this->date();

@@ -64,7 +64,9 @@ protected:
     // starting) and left with "Esci".
     void tryLookups(QDialog &form, const QList<std::pair<QWidget *, const char *>> &buttons)
     {
-        for (const auto &[page, name] : buttons) {
+        for (const auto &entry : buttons) {
+            QWidget *page = entry.first;
+            const char *name = entry.second;
             if (auto *f = qobject_cast<documents::TFTDoc *>(&form); f && page) {
                 QTabBar *tabs = f->PageControl1->tabBar();
                 QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f->PageControl1->indexOf(page)).center());

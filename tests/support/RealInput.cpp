@@ -1,5 +1,7 @@
 #include "RealInput.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QStyleHints>
 
@@ -15,6 +17,10 @@
 namespace testsupport {
 
 namespace {
+
+// How long an act may take to reach the program: long, for a machine busy
+// with other builds and tests; a wait that sees the act go on at once.
+constexpr int ArrivalWait = 20000;
 
 // The calls to the X server, kept apart from Qt's names (the X headers
 // define KeyPress, FocusIn and the like as macros): see the end of the file.
@@ -124,14 +130,23 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
     if (!m_display || !widget)
         return false;
     const QPoint global = widget->mapToGlobal(at);
-    // A click of its own is not the second of a double click: a person's
-    // separate clicks at one place are farther apart in time than that.
+    // A click of its own is not taken with one just before it near the same
+    // place for a double or a triple click: a person's separate clicks at one
+    // place are farther apart in time than that. The time counts from when
+    // the click before reached the program, so that a busy X server that
+    // stamped it late still leaves them apart.
     const QStyleHints *hints = QGuiApplication::styleHints();
-    if (m_sinceClick.isValid()
-        && (global - m_lastClickAt).manhattanLength() <= 2 * hints->mouseDoubleClickDistance() + 2) {
-        const qint64 apart = hints->mouseDoubleClickInterval() + 50;
-        QTest::qWaitFor([&] { return m_sinceClick.elapsed() > apart; }, int(apart) + 1000);
-    }
+    const qint64 apart = hints->mouseDoubleClickInterval() + 50;
+    const int near = 2 * std::max(hints->mouseDoubleClickDistance(), hints->startDragDistance()) + 2;
+    if (!m_clock.isValid())
+        m_clock.start();
+    qint64 last = -1;
+    for (const auto &[when, where] : std::as_const(m_recentClicks))
+        if ((global - where).manhattanLength() <= near)
+            last = std::max(last, when);
+    if (last >= 0)
+        QTest::qWaitFor([&] { return m_clock.elapsed() - last > apart; }, int(apart) + 1000);
+    m_recentClicks.removeIf([&](const std::pair<qint64, QPoint> &c) { return m_clock.elapsed() - c.first > apart; });
     xMotion(m_display, global.x(), global.y());
     // The clicks of a double click go out together, so that a busy program
     // still reads them as one by their times.
@@ -143,10 +158,9 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
         xButton(m_display, false);
     }
     xSync(m_display);
-    m_sinceClick.start();
-    m_lastClickAt = global;
-    const bool arrived = QTest::qWaitFor([this, clicks] { return m_clicksArrived >= clicks || m_blocked; }, 5000);
+    const bool arrived = QTest::qWaitFor([this, clicks] { return m_clicksArrived >= clicks || m_blocked; }, ArrivalWait);
     m_awaitingClick = false;
+    m_recentClicks.append({m_clock.elapsed(), global});
     QApplication::processEvents();
     return arrived;
 }
@@ -176,7 +190,7 @@ bool RealInput::press(unsigned keysym, Qt::KeyboardModifiers modifiers)
     for (auto m = held.rbegin(); m != held.rend(); ++m)
         xKey(m_display, *m, false);
     xSync(m_display);
-    const bool arrived = QTest::qWaitFor([this] { return m_keyArrived || m_blocked; }, 5000);
+    const bool arrived = QTest::qWaitFor([this] { return m_keyArrived || m_blocked; }, ArrivalWait);
     m_awaitedKey = 0;
     QApplication::processEvents();
     return arrived;

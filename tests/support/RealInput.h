@@ -11,10 +11,14 @@
 #include "Hands.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPoint>
 #include <QtGlobal>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+
+#include <utility>
 
 typedef struct _XDisplay Display;
 
@@ -70,8 +74,8 @@ private:
     QTimer m_boxes;
     QPointer<QWidget> m_answered; // the box last answered
     QElapsedTimer m_sinceAnswer;
-    QElapsedTimer m_sinceClick; // the last click sent
-    QPoint m_lastClickAt;       // where, on the screen
+    QElapsedTimer m_clock;                        // since the first click
+    QList<std::pair<qint64, QPoint>> m_recentClicks; // when they reached the program, where on the screen
     int m_doubleClickWas = -1;  // the interval set before, put back at the end
     QElapsedTimer m_sinceShown;
     QPointer<QWidget> m_shown; // the box waiting for the keyboard

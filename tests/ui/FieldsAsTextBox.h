@@ -480,7 +480,6 @@ public:
             const std::optional<QPoint> at = pointOfPlace(box, a.at);
             if (!at)
                 return false;
-            clickApart(box->mapToGlobal(*at));
             return m_hands.click(box, *at, a.type == Act::DoubleClick ? 2 : 1);
         }
         case Act::TabIn: {
@@ -525,35 +524,13 @@ public:
             // Somewhere along the other field, not always at one place.
             const QRect r = m_bench.other->rect();
             const QPoint at(r.left() + r.width() * (1 + m_leaves++ % 4) / 5, r.center().y());
-            clickApart(m_bench.other->mapToGlobal(at));
             return m_hands.click(m_bench.other, at);
         }
         }
         return false;
     }
 
-    // A click of its own, as a person's next click is: not taken with a
-    // click just before it near the same place for a double or a triple click.
-    void clickApart(QPoint global)
-    {
-        if (!m_clock.isValid())
-            m_clock.start();
-        const qint64 interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
-        const QStyleHints *hints = QGuiApplication::styleHints();
-        const int near = 2 * std::max(hints->mouseDoubleClickDistance(), hints->startDragDistance());
-        qint64 last = -1;
-        for (const auto &[when, where] : std::as_const(m_clicks))
-            if ((global - where).manhattanLength() < near)
-                last = std::max(last, when);
-        if (last >= 0)
-            QTest::qWaitFor([&] { return m_clock.elapsed() - last > interval; }, int(interval) + 1000);
-        m_clicks.removeIf([&](const std::pair<qint64, QPoint> &c) { return m_clock.elapsed() - c.first > interval; });
-        m_clicks.append({m_clock.elapsed(), global});
-    }
-
 private:
-    QElapsedTimer m_clock;
-    QList<std::pair<qint64, QPoint>> m_clicks; // the recent clicks: when, where
     int m_leaves = 0;
     testsupport::RealInput &m_hands;
     Bench &m_bench;

@@ -134,7 +134,6 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
         // Somewhere in the cell, not always at one place.
         const QRect r = grid->visualRect(cell);
         const QPoint at(r.left() + r.width() * (1 + m_cellClicks++ % 4) / 5, r.center().y());
-        player->clickApart(grid->viewport()->mapToGlobal(at));
         if (!hands.click(grid->viewport(), at) || !hands.key(Qt::Key_F2))
             return QStringLiteral("the cell could not be opened");
         QLineEdit *editor = textBoxOf(grid);
@@ -435,7 +434,6 @@ TEST_F(XcbFieldsAsTextBox, AGridCellOpensWithTheTextItShows)
         b.setValue(value);
         const QModelIndex cell = grid->model()->index(0, 0);
         const QString shown = cell.data(Qt::DisplayRole).toString();
-        player->clickApart(grid->viewport()->mapToGlobal(grid->visualRect(cell).center()));
         ASSERT_TRUE(hands.click(grid->viewport(), grid->visualRect(cell).center()));
         ASSERT_TRUE(hands.key(Qt::Key_F2));
         QLineEdit *editor = textBoxOf(grid);
