@@ -106,7 +106,7 @@ DateReading readDate(const QString &text, const QDate &shown, const QDate &min, 
     return r;
 }
 
-DateTyping::DateTyping(QLineEdit *edit) : QObject(edit), m_edit(edit)
+DateTyping::DateTyping(QLineEdit *edit) : QObject(edit), m_edit(edit), m_watched(edit)
 {
     edit->installEventFilter(this);
 }
@@ -180,7 +180,9 @@ bool DateTyping::isLetterWithAlt(const QKeyEvent *event)
 
 bool DateTyping::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_edit)
+    // Known by identity: the line edit may be half destroyed (its focus
+    // leaving as it goes), no line edit any more.
+    if (watched != m_watched || !qobject_cast<QLineEdit *>(watched))
         return false;
     switch (event->type()) {
     case QEvent::FocusIn:

@@ -73,6 +73,7 @@ protected:
 
 private:
     QPointer<QLineEdit> m_edit;
+    const QObject *m_watched; // the same, for telling its events apart
     bool m_recording = false;
     QString m_keys;
 };

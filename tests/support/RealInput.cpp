@@ -111,6 +111,8 @@ bool RealInput::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         m_pressed = m_pressed || (m_awaitingClick && event->spontaneous() && toWindow);
+        if (event->type() == QEvent::MouseButtonDblClick && m_awaitingClick && event->spontaneous() && toWindow)
+            m_sinceDoubleClick.start();
         break;
     case QEvent::MouseButtonRelease:
         if (m_awaitingClick && event->spontaneous() && toWindow)
@@ -153,13 +155,36 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
     m_awaitingClick = true;
     m_clicksArrived = 0;
     m_pressed = m_blocked = false;
+    m_sinceDoubleClick.invalidate();
     for (int i = 0; i < clicks; ++i) {
         xButton(m_display, true);
         xButton(m_display, false);
     }
     xSync(m_display);
-    const bool arrived = QTest::qWaitFor([this, clicks] { return m_clicksArrived >= clicks || m_blocked; }, ArrivalWait);
+    // A double click has come when its last release has, or a moment after
+    // the program read it as a double click: on a busy machine that last
+    // release at times never reaches the program.
+    const bool arrived = QTest::qWaitFor(
+        [this, clicks] {
+            return m_clicksArrived >= clicks || m_blocked
+                   || (clicks == 2 && m_sinceDoubleClick.isValid() && m_sinceDoubleClick.elapsed() > 500);
+        },
+        ArrivalWait);
     m_awaitingClick = false;
+    if (!arrived) {
+        const QWidget *modal = QApplication::activeModalWidget();
+        const QWidget *popup = QApplication::activePopupWidget();
+        const QWidget *under = QApplication::widgetAt(global);
+        lastMiss = QStringLiteral("press %1, %2 of %3 releases; modal %4, pop-up %5, under the point %6")
+                       .arg(m_pressed ? QStringLiteral("came") : QStringLiteral("never came"))
+                       .arg(m_clicksArrived)
+                       .arg(clicks)
+                       .arg(modal ? modal->objectName() + QLatin1Char('/') + QLatin1String(modal->metaObject()->className())
+                                  : QStringLiteral("none"),
+                            popup ? QLatin1String(popup->metaObject()->className()) : QStringLiteral("none"),
+                            under ? under->objectName() + QLatin1Char('/') + QLatin1String(under->metaObject()->className())
+                                  : QStringLiteral("nothing"));
+    }
     m_recentClicks.append({m_clock.elapsed(), global});
     QApplication::processEvents();
     return arrived;

@@ -56,6 +56,8 @@ public:
     // Message boxes that the window manager did not give the keyboard to in
     // time, and that were activated by the program's call to be answered.
     QStringList notGivenTheKeyboard;
+    // What was seen of the last click that did not come back.
+    QString lastMiss;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,6 +72,7 @@ private:
     bool m_awaitingClick = false;
     int m_clicksArrived = 0; // the releases of the clicks awaited
     bool m_pressed = false; // the press of the act awaited has arrived
+    QElapsedTimer m_sinceDoubleClick; // the program read the clicks awaited as a double click
     bool m_blocked = false; // a modal window blocked a window since the act
     QTimer m_boxes;
     QPointer<QWidget> m_answered; // the box last answered

@@ -345,13 +345,22 @@ public:
         setTabOrder(other, plainBefore);
         setTabOrder(plainBefore, plain);
         if (!isGrid(kind)) {
-            // The plain box as wide and aligned as the field's text box.
-            QLineEdit *box = textBoxOf(field);
             field->setFixedWidth(260);
-            plain->setFixedWidth(box == field ? 260 : box->width());
+            plain->setFixedWidth(260);
             refField->setFixedWidth(260);
         }
         resize(isGrid(kind) ? 900 : 820, 260);
+    }
+
+    // Once the window is laid out: the plain box as wide as the field's text
+    // box (a spin box's is narrower than the box), so that a text scrolls in
+    // both alike.
+    void matchPlainBox()
+    {
+        if (isGrid(kind))
+            return;
+        plain->setFixedWidth(textBoxOf(field)->width());
+        QApplication::processEvents();
     }
 
     // Puts a value in the field and in the reference, nothing being typed.
@@ -469,18 +478,31 @@ class Player {
 public:
     Player(testsupport::RealInput &hands, Bench &bench) : m_hands(hands), m_bench(bench) {}
 
+    QString whyNot; // why the last act that failed did not reach the program
+
     bool act(QWidget *target, const Act &a, bool plainBox)
     {
         QLineEdit *box = textBoxOf(target);
         switch (a.type) {
         case Act::Click:
         case Act::DoubleClick: {
-            if (!box)
+            if (!box) {
+                whyNot = QStringLiteral("no text box to click");
                 return false;
+            }
             const std::optional<QPoint> at = pointOfPlace(box, a.at);
-            if (!at)
+            if (!at) {
+                whyNot = QStringLiteral("no point of the box gives place %1 of «%2»").arg(a.at).arg(box->text());
                 return false;
-            return m_hands.click(box, *at, a.type == Act::DoubleClick ? 2 : 1);
+            }
+            if (!m_hands.click(box, *at, a.type == Act::DoubleClick ? 2 : 1)) {
+                whyNot = QStringLiteral("the click at %1,%2 did not come back from the X server (%3)")
+                             .arg(at->x())
+                             .arg(at->y())
+                             .arg(m_hands.lastMiss);
+                return false;
+            }
+            return true;
         }
         case Act::TabIn: {
             QWidget *from = plainBox ? m_bench.plainBefore : m_bench.before;

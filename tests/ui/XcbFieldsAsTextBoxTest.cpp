@@ -25,8 +25,6 @@ protected:
         REQUIRE_REAL_INPUT(hands);
         // Clicks apart wait out the double-click time: a short one keeps the
         // runs quick (the hands' double clicks come well inside it).
-        doubleClickTime = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(150);
         engine::Database::createDataFolder(catalogue(), data);
         db.openDataFolder(data, temp);
         clipboard = QGuiApplication::clipboard()->text();
@@ -37,7 +35,6 @@ protected:
         bench.reset();
         if (hands.available()) {
             QGuiApplication::clipboard()->setText(clipboard);
-            QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickTime);
         }
     }
 
@@ -50,6 +47,7 @@ protected:
         bench->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(bench.get()));
         EXPECT_TRUE(hands.waitActive(bench.get())) << "the test window never got the keyboard";
+        bench->matchPlainBox();
         return *bench;
     }
 
@@ -68,7 +66,6 @@ protected:
     std::unique_ptr<Player> player;
     QString clipboard;
     int m_cellClicks = 0;
-    int doubleClickTime = 0;
 };
 
 // Keys typed since the keyboard came in by a click or by Tab, while only
@@ -151,7 +148,7 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     }
     for (const Act &a : s.acts) {
         if (!player->act(b.field, a, false))
-            return QStringLiteral("the act \"%1\" did not reach the field").arg(describe(a));
+            return QStringLiteral("the act \"%1\" did not reach the field: %2").arg(describe(a), player->whyNot);
         fieldTrace << stateOf(textBoxOf(b.field));
         help.see(a);
     }
@@ -190,7 +187,7 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     }
     for (const Act &a : s.acts) {
         if (!player->act(b.plain, a, true))
-            return QStringLiteral("the act \"%1\" did not reach the plain box").arg(describe(a));
+            return QStringLiteral("the act \"%1\" did not reach the plain box: %2").arg(describe(a), player->whyNot);
         plainTrace << stateOf(b.plain);
     }
     const QString plainText = b.plain->text();
