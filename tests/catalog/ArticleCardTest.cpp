@@ -276,15 +276,9 @@ TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
                                     "(SELECT * FROM dtecnici WHERE CODICE = 'PRESA16' ORDER BY RIGA)"))
                   .toString(),
               "1:Peso=3 kg|2:Colore=bianco|3:=senza classe");
-    const auto alternatives = [this](const char *code) {
-        return scalar(QStringLiteral("SELECT group_concat(CODICEALT, ',') FROM (SELECT CODICEALT FROM Prod_Alt WHERE CODICE = "
-                                     "'%1' ORDER BY rowid)")
-                          .arg(QLatin1String(code)))
-            .toString();
-    };
-    EXPECT_EQ(alternatives("PRESA16"), "INTER1P,MAGN16");
-    EXPECT_EQ(alternatives("INTER1P"), "PRESA16,MAGN16");
-    EXPECT_EQ(alternatives("MAGN16"), "PRESA16,INTER1P");
+    EXPECT_EQ(alternativesOf("PRESA16"), "INTER1P,MAGN16");
+    EXPECT_EQ(alternativesOf("INTER1P"), "PRESA16,MAGN16");
+    EXPECT_EQ(alternativesOf("MAGN16"), "PRESA16,INTER1P");
 }
 
 // Rows typed in the card's detail grids (technical sheet, alternatives,

@@ -158,16 +158,10 @@ TEST_F(ArticleRowDeletion, AnAlternativeTakenAwayAfterTheCheckLeavesTheGroup)
     });
     EXPECT_EQ(checked, (QStringList{"INTER1P", "MAGN16", "LED18"}));
     EXPECT_EQ(kept, (QStringList{"INTER1P", "MAGN16"}));
-    const auto alternatives = [this](const char *code) {
-        return scalar(QStringLiteral("SELECT group_concat(CODICEALT, ',') FROM (SELECT CODICEALT FROM Prod_Alt WHERE CODICE = "
-                                     "'%1' ORDER BY rowid)")
-                          .arg(QLatin1String(code)))
-            .toString();
-    };
-    EXPECT_EQ(alternatives("PRESA16"), "INTER1P,MAGN16");
-    EXPECT_EQ(alternatives("INTER1P"), "PRESA16,MAGN16");
-    EXPECT_EQ(alternatives("MAGN16"), "PRESA16,INTER1P");
-    EXPECT_EQ(alternatives("LED18"), "");
+    EXPECT_EQ(alternativesOf("PRESA16"), "INTER1P,MAGN16");
+    EXPECT_EQ(alternativesOf("INTER1P"), "PRESA16,MAGN16");
+    EXPECT_EQ(alternativesOf("MAGN16"), "PRESA16,INTER1P");
+    EXPECT_EQ(alternativesOf("LED18"), "");
 }
 
 // The same question through the program's own message box, answered with

@@ -34,5 +34,13 @@ protected:
         answers.clear();
         return w;
     }
+    // An article's stored alternatives, in their order, comma separated.
+    QString alternativesOf(const char *code)
+    {
+        return scalar(QStringLiteral("SELECT group_concat(CODICEALT, ',') FROM (SELECT CODICEALT FROM Prod_Alt WHERE CODICE = "
+                                     "?1 ORDER BY rowid)"),
+                      {QLatin1String(code)})
+            .toString();
+    }
     catalog::CatalogCommands *catalogue = nullptr;
 };
