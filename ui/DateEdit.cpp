@@ -18,6 +18,27 @@ namespace {
 
 const QString DayMonthYear = QStringLiteral("dd/MM/yyyy");
 
+// The text of the line edit with its caret and selection, to put back where
+// the spin box writes the date's own text over the one typed.
+struct TypedText {
+    explicit TypedText(const QLineEdit &line)
+        : text(line.text()), cursor(line.cursorPosition()), start(line.selectionStart()),
+          length(int(line.selectedText().size()))
+    {
+    }
+    void putBack(QLineEdit &line) const
+    {
+        if (line.text() != text)
+            line.setText(text);
+        if (start >= 0)
+            line.setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
+        else
+            line.setCursorPosition(cursor);
+    }
+    QString text;
+    int cursor, start, length;
+};
+
 } // namespace
 
 DateEdit::DateEdit(QWidget *parent, platform::IUserInteraction *ui) : DateEdit(QDate(), parent, ui) {}
@@ -77,21 +98,11 @@ void DateEdit::followText()
     // The spin box writes the date's own text over the one typed: that text
     // goes back as it was, with its caret and selection.
     QLineEdit *line = lineEdit();
-    const QString text = line->text();
-    const int cursor = line->cursorPosition();
-    const int start = line->selectionStart();
-    const int length = int(line->selectedText().size());
-    {
-        const QScopedValueRollback showing(m_showing, true);
-        const QSignalBlocker quiet(line);
-        setDate(reading.date);
-        if (line->text() != text)
-            line->setText(text);
-        if (start >= 0)
-            line->setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
-        else
-            line->setCursorPosition(cursor);
-    }
+    const TypedText typed(*line);
+    const QScopedValueRollback showing(m_showing, true);
+    const QSignalBlocker quiet(line);
+    setDate(reading.date);
+    typed.putBack(*line);
 }
 
 bool DateEdit::takeTyped()
@@ -183,20 +194,13 @@ void DateEdit::focusInEvent(QFocusEvent *event)
     QLineEdit *line = lineEdit();
     // Back with a text being typed (from a message, the calendar, another
     // window): it waits as it was, with its caret.
-    const QString text = line->text();
-    const bool typing = text != shownText(date());
-    const int cursor = line->cursorPosition();
-    const int start = line->selectionStart();
-    const int length = int(line->selectedText().size());
+    const TypedText typed(*line);
+    const bool typing = typed.text != shownText(date());
     if (!typing)
         m_committed = date();
     QDateEdit::focusInEvent(event);
     if (typing) {
-        line->setText(text);
-        if (start >= 0)
-            line->setSelection(start == cursor ? start + length : start, start == cursor ? -length : length);
-        else
-            line->setCursorPosition(cursor);
+        typed.putBack(*line);
         return;
     }
     // Entered by the keyboard or the program, the whole date is selected:

@@ -133,7 +133,7 @@ void DateTyping::arrived(Qt::FocusReason reason)
 
 bool DateTyping::keyPress(const QKeyEvent *event)
 {
-    if (isLetterWithAlt(event))
+    if (isKeyWithAlt(event))
         return true; // a mnemonic that no button took types nothing into a date
     const int key = event->key();
     if (isModifierKey(key) || key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab
@@ -168,14 +168,6 @@ DateReading DateTyping::read(const QDate &shown, const QDate &min, const QDate &
     // Refused too, the date typed whole is what the person meant: the
     // refusal names it.
     return readDate(m_keys, shown, min, max);
-}
-
-bool DateTyping::isLetterWithAlt(const QKeyEvent *event)
-{
-    const QString text = event->text();
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    return !text.isEmpty() && text.front().isPrint() && (mods & (Qt::AltModifier | Qt::MetaModifier))
-           && !(mods & Qt::ControlModifier);
 }
 
 bool DateTyping::eventFilter(QObject *watched, QEvent *event)

@@ -64,9 +64,6 @@ public:
     // click: taken, or refused by its own text.
     DateReading read(const QDate &shown, const QDate &min = QDate(), const QDate &max = QDate()) const;
 
-    // Whether a key is a character with Alt or Meta (and no Ctrl): a
-    // mnemonic that no button took.
-    static bool isLetterWithAlt(const QKeyEvent *event);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
