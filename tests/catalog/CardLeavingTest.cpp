@@ -73,6 +73,7 @@ public:
     using DocumentsFixture::answers;
     using DocumentsFixture::child;
     using DocumentsFixture::click;
+    using DocumentsFixture::clickRow;
     using DocumentsFixture::type;
     static QLineEdit *edit(QDialog &card, const char *field)
     {
@@ -208,8 +209,14 @@ const QList<CardCase> &cards()
              card.TechnicalText->setPlainText(QStringLiteral("Peso: 3 kg.\nColore: grigio\n"));
              t.click(dialog, "btnGo");
              EXPECT_EQ(card.GridTecnici->model()->rowCount(), 2);
-             // An accessory typed; the group of alternatives closed.
+             // An accessory typed, a stored one taken away by Ctrl+Delete;
+             // the group of alternatives closed.
              CardLeaving::typeRow(card, card.GridAccessori, {QStringLiteral("MAGN16")});
+             ASSERT_TRUE(CardLeaving::clickRow(card.GridAccessori, QStringLiteral("CODICEACC"), QStringLiteral("LED18")));
+             card.GridAccessori->setFocus(Qt::MouseFocusReason);
+             t.answers.yesNoAnswers.push_back(true);
+             QTest::keyClick(card.GridAccessori, Qt::Key_Delete, Qt::ControlModifier);
+             EXPECT_EQ(card.GridAccessori->model()->rowCount(), 1);
              card.PageControl1->setCurrentWidget(card.TabAlternativi);
              t.click(dialog, "BitBtn4");
              EXPECT_EQ(card.GridAlternativi->model()->rowCount(), 2);
@@ -219,7 +226,7 @@ const QList<CardCase> &cards()
            "(SELECT * FROM dtecnici WHERE CODICE = 'PRESA16' ORDER BY RIGA)",
            "1:Peso=3 kg|2:Colore=grigio"},
           {"SELECT group_concat(CODICEACC, '|') FROM (SELECT * FROM Prod_Acc WHERE CODICE = 'PRESA16' ORDER BY rowid)",
-           "LED18|MAGN16"},
+           "MAGN16"},
           {"SELECT group_concat(CODICE || '>' || CODICEALT, '|') FROM (SELECT * FROM Prod_Alt ORDER BY CODICE, rowid)",
            "INTER1P>PRESA16|INTER1P>MAGN16|MAGN16>PRESA16|MAGN16>INTER1P|PRESA16>INTER1P|PRESA16>MAGN16"},
           {"SELECT group_concat(CODICE || '>' || CODICEINT, '|') FROM (SELECT * FROM Conness WHERE CODICE = 'PRESA16')",
