@@ -1,5 +1,7 @@
 #include "accounting/TFIntestazione.h"
 
+#include "core/CompanyData.h"
+#include "engine/EngineError.h"
 #include "platform/IniFile.h"
 
 #include <QDialogButtonBox>
@@ -11,8 +13,8 @@
 namespace accounting {
 
 TFIntestazione::TFIntestazione(CompanyHeader &header, const QString &databaseIni, const QString &section,
-                               QWidget *parent)
-    : QDialog(parent), m_header(header), m_file(databaseIni), m_section(section)
+                               QWidget *parent, engine::Database *db)
+    : QDialog(parent), m_header(header), m_file(databaseIni), m_section(section), m_db(db)
 {
     setObjectName(QStringLiteral("FIntestazione"));
     setWindowTitle(QStringLiteral("Intestazione ditta corrente"));
@@ -30,6 +32,10 @@ TFIntestazione::TFIntestazione(CompanyHeader &header, const QString &databaseIni
     ECitta = edit("ECitta", "Citta", header.Citta);
     EProvincia = edit("EProvincia", "Provincia", header.Provincia);
     EPartitaIVA = edit("EPartitaIVA", "Partita IVA", header.PartitaIVA);
+    // Widths as the company's record keeps them.
+    for (auto [e, width] : {std::pair{ERagione, 60}, {EIndirizzo, 60}, {ECap, 5}, {ECitta, 40}, {EProvincia, 2},
+                            {EPartitaIVA, 16}})
+        e->setMaxLength(width);
     layout->addLayout(form);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BOK"));
@@ -54,6 +60,18 @@ CompanyHeader TFIntestazione::Read(const QString &databaseIni, const QString &se
     return h;
 }
 
+CompanyHeader TFIntestazione::ReadFor(engine::Database &db, const QString &databaseIni, const QString &section)
+{
+    try {
+        const core::CompanyData c = core::ReadCompanyData(db);
+        if (!c.name.isEmpty())
+            return {c.name, c.address, c.postCode, c.town, c.province, c.vatNumber};
+    } catch (const engine::EngineError &) {
+        // A folder without the company's record: the workstation's header.
+    }
+    return Read(databaseIni, section);
+}
+
 bool TFIntestazione::Write(const CompanyHeader &h, const QString &databaseIni, const QString &section)
 {
     if (section.trimmed().isEmpty())
@@ -70,6 +88,26 @@ bool TFIntestazione::Write(const CompanyHeader &h, const QString &databaseIni, c
 
 void TFIntestazione::OKClick()
 {
+    // The company's record first: bad data are said and the window stays open.
+    if (m_db) {
+        core::CompanyData c;
+        try {
+            c = core::ReadCompanyData(*m_db);
+        } catch (const engine::EngineError &) {
+        }
+        c.name = ERagione->text();
+        c.address = EIndirizzo->text();
+        c.postCode = ECap->text();
+        c.town = ECitta->text();
+        c.province = EProvincia->text().toUpper();
+        c.vatNumber = EPartitaIVA->text();
+        QString error;
+        if (!core::SaveCompanyData(*m_db, c, &error)) {
+            if (reportError)
+                reportError(error);
+            return;
+        }
+    }
     m_header.Ragione = ERagione->text();
     m_header.Indirizzo = EIndirizzo->text();
     m_header.Cap = ECap->text();

@@ -407,8 +407,7 @@ void TWPrincipale::FormShow()
     // 7.
     m_dm->SwitchDatabase(QStringLiteral("TARVELLO"));
     // 8.
-    if (!CurrentDB.trimmed().isEmpty())
-        Company = TFIntestazione::Read(databaseIniFile(), CurrentDB);
+    Company = TFIntestazione::ReadFor(m_db, databaseIniFile(), CurrentDB);
     // 9.
     m_dm->UpgradeTables();
     m_dm->OpenTables();
@@ -611,7 +610,8 @@ void TWPrincipale::PeriodFieldLeft(QLineEdit *edit)
 
 void TWPrincipale::IntestazioneDittaClick()
 {
-    TFIntestazione dialog(Company, databaseIniFile(), CurrentDB, this);
+    TFIntestazione dialog(Company, databaseIniFile(), CurrentDB, this, &m_db);
+    dialog.reportError = [this](const QString &text) { ui::showError(m_ui, text); };
     dialog.exec();
 }
 

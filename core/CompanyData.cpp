@@ -3,7 +3,10 @@
 #include "engine/Database.h"
 #include "engine/Statement.h"
 
+#include "engine/EngineError.h"
+
 #include <QHash>
+#include <QRegularExpression>
 
 namespace core {
 
@@ -60,6 +63,131 @@ CompanyData ReadCompanyData(engine::Database &db)
         d.iban = b.value(QStringLiteral("IBAN"));
     }
     return d;
+}
+
+CompanyData SampleCompanyData()
+{
+    CompanyData d;
+    d.name = QStringLiteral("IMPIANTI ELETTRICI LARIO SRL");
+    d.address = QStringLiteral("VIA MANZONI 18");
+    d.postCode = QStringLiteral("22100");
+    d.town = QStringLiteral("COMO");
+    d.province = QStringLiteral("CO");
+    d.vatNumber = QStringLiteral("03123450136");
+    d.fiscalCode = QStringLiteral("03123450136");
+    d.siaCode = QStringLiteral("T4C2L");
+    d.bankCode = QStringLiteral("B00");
+    return d;
+}
+
+namespace companydata {
+
+struct Field {
+    const char *column;
+    QString CompanyData::*member;
+    int width;
+    const char *caption;
+};
+
+// The stored fields, their widths in Parametri.db and their names for the person.
+const Field Fields[] = {
+    {"RAGSOC", &CompanyData::name, 60, "La ragione sociale"},
+    {"INDIRIZZO", &CompanyData::address, 60, "L'indirizzo"},
+    {"CAP", &CompanyData::postCode, 5, "Il CAP"},
+    {"CITTA", &CompanyData::town, 40, "La località"},
+    {"PROVINCIA", &CompanyData::province, 2, "La provincia"},
+    {"PIVA", &CompanyData::vatNumber, 16, "La partita IVA"},
+    {"CF", &CompanyData::fiscalCode, 16, "Il codice fiscale"},
+    {"CODSIA", &CompanyData::siaCode, 5, "Il codice SIA"},
+    {"CODBANCA", &CompanyData::bankCode, 5, "Il codice del conto"},
+};
+
+bool matches(const QString &text, const char *pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromLatin1(pattern))).match(text).hasMatch();
+}
+
+} // namespace companydata
+
+QString CompanyDataRefusal(const CompanyData &data)
+{
+    using namespace companydata;
+    for (const Field &f : Fields) {
+        const QString value = (data.*f.member).trimmed();
+        if (value.size() > f.width)
+            return QStringLiteral("%1 può avere al massimo %2 caratteri.").arg(QString::fromUtf8(f.caption)).arg(f.width);
+    }
+    const QString vat = data.vatNumber.trimmed();
+    if (!vat.isEmpty() && !matches(vat, "[0-9]{11}"))
+        return QStringLiteral("La partita IVA deve essere di 11 cifre.");
+    const QString fiscal = data.fiscalCode.trimmed();
+    if (!fiscal.isEmpty() && !matches(fiscal, "[0-9]{11}") && !matches(fiscal, "[A-Za-z0-9]{16}"))
+        return QStringLiteral("Il codice fiscale deve essere di 16 lettere e cifre, o di 11 cifre per una società.");
+    const QString cap = data.postCode.trimmed();
+    if (!cap.isEmpty() && !matches(cap, "[0-9]{5}"))
+        return QStringLiteral("Il CAP deve essere di 5 cifre.");
+    const QString province = data.province.trimmed();
+    if (!province.isEmpty() && !matches(province, "[A-Za-z]{2}"))
+        return QStringLiteral("La provincia si indica con la sua sigla di 2 lettere.");
+    return {};
+}
+
+bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *error)
+{
+    using namespace companydata;
+    if (const QString refusal = CompanyDataRefusal(data); !refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return false;
+    }
+    QStringList columns;
+    QVariantList values;
+    for (const Field &f : Fields) {
+        columns << QString::fromLatin1(f.column);
+        const QString value = (data.*f.member).trimmed();
+        values << (value.isEmpty() ? QVariant() : QVariant(value));
+    }
+    try {
+        const QString table = db.qualifiedName(db.table(QStringLiteral("Parametri.db")));
+        engine::Transaction tx(db);
+        const QVariant first = db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + table);
+        if (first.isNull()) {
+            db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, columns.join(QStringLiteral(", ")),
+                             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                    values);
+        } else {
+            values << first;
+            db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                        .arg(table, columns.join(QStringLiteral(" = ?, "))),
+                    values);
+        }
+        tx.commit();
+    } catch (const engine::EngineError &e) {
+        if (error)
+            *error = QStringLiteral("I dati dell'azienda non sono stati salvati: ") + QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+bool SaveCreditorData(engine::Database &db, const QString &sia, const QString &name, const QString &vat,
+                      QString *error)
+{
+    CompanyData d = ReadCompanyData(db);
+    const CompanyData sample = SampleCompanyData();
+    const bool wasSample = d.name == sample.name || d.vatNumber == sample.vatNumber;
+    d.siaCode = sia.trimmed();
+    d.name = name.trimmed();
+    d.vatNumber = vat.trimmed();
+    if (wasSample && (d.name != sample.name || d.vatNumber != sample.vatNumber)) {
+        // Another company now: what is left of the sample's is not its own.
+        for (QString CompanyData::*m : {&CompanyData::address, &CompanyData::postCode, &CompanyData::town,
+                                        &CompanyData::province, &CompanyData::fiscalCode, &CompanyData::bankCode})
+            if (d.*m == sample.*m)
+                (d.*m).clear();
+    }
+    return SaveCompanyData(db, d, error);
 }
 
 } // namespace core

@@ -1,6 +1,8 @@
 #include "documents/SampleTemplates.h"
 #include "documents/SampleData.h"
 
+#include "core/CompanyData.h"
+
 #include "engine/Database.h"
 #include "platform/IniFile.h"
 
@@ -23,10 +25,7 @@ void FillSampleCompanyAndTemplates(engine::Database &db)
                        "10900", "000012345678", "IT22Z0306910900000012345678"}});
 
     // The company: the seller of its documents and the creditor of its bank files.
-    InsertSampleRows(db, QStringLiteral("Parametri.db"),
-                     {"RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF", "CODSIA", "CODBANCA"},
-                     {{"IMPIANTI ELETTRICI LARIO SRL", "VIA MANZONI 18", "22100", "COMO", "CO", "03123450136",
-                       "03123450136", "T4C2L", "B00"}});
+    core::SaveCompanyData(db, core::SampleCompanyData());
 
     // Every type prints with the shipped template, by its bare name.
     db.exec(QStringLiteral("UPDATE %1 SET DLLSTAMPA = ?")

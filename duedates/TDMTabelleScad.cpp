@@ -1,4 +1,6 @@
 #include "duedates/TDMTabelleScad.h"
+
+#include "core/CompanyData.h"
 #include "platform/DecimalRounding.h"
 
 #include "core/Rounding.h"
@@ -801,19 +803,10 @@ Row TDMTabelleScad::Parametri() const
     return rows.isEmpty() ? Row() : rows.first();
 }
 
-void TDMTabelleScad::SaveParametri(const QString &sia, const QString &name, const QString &vat)
+bool TDMTabelleScad::SaveParametri(const QString &sia, const QString &name, const QString &vat, QString *error)
 {
-    Row values;
-    values.insert(QStringLiteral("CODSIA"), sia);
-    values.insert(QStringLiteral("RAGSOC"), name);
-    values.insert(QStringLiteral("PIVA"), vat);
-    engine::Transaction tx(m_db);
-    const QVariant first = m_db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + m_parametri.sqlName());
-    if (first.isNull())
-        m_parametri.insert(values);
-    else
-        m_parametri.update(values, QStringLiteral("rowid = ?"), {first});
-    tx.commit();
+    // The company's one record, through the routine every window uses.
+    return core::SaveCreditorData(m_db, sia, name, vat, error);
 }
 
 // --- Batch print --------------------------------------------------------------------

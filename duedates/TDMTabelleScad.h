@@ -220,7 +220,9 @@ public:
 
     // --- Creditor data ------------------------------------------------------------
     Row Parametri() const;
-    void SaveParametri(const QString &sia, const QString &name, const QString &vat);
+    // The creditor's SIA code, name and VAT number kept in the company's
+    // record (core::SaveCreditorData); false with the reason in *error.
+    bool SaveParametri(const QString &sia, const QString &name, const QString &vat, QString *error = nullptr);
 
     // --- Batch print ----------------------------------------------------------------
     // The receipts in the bank file's order, each line and the total with the

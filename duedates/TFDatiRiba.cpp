@@ -2,7 +2,6 @@
 
 #include "core/CompanyData.h"
 #include "duedates/TDMTabelleScad.h"
-#include "engine/EngineError.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -58,10 +57,10 @@ void TFDatiRiba::showEvent(QShowEvent *event)
 
 void TFDatiRiba::FormShow()
 {
-    const Row p = m_store.Parametri();
-    EditSIA->setText(p.value(QStringLiteral("CODSIA")).toString());
-    EditRagSoc->setText(p.value(QStringLiteral("RAGSOC")).toString());
-    EditPartitaIVA->setText(p.value(QStringLiteral("PIVA")).toString());
+    const core::CompanyData company = core::ReadCompanyData(m_store.database());
+    EditSIA->setText(company.siaCode);
+    EditRagSoc->setText(company.name);
+    EditPartitaIVA->setText(company.vatNumber);
     TableRows banks(m_store.database(), QStringLiteral("Banca.DBF"));
     if (const std::optional<Row> b = banks.first(QStringLiteral("CODBANCA = ?"),
                                                  banks.keyParams(QStringLiteral("CODBANCA"), BatchAccount))) {
@@ -71,7 +70,6 @@ void TFDatiRiba::FormShow()
         return;
     }
     // A batch without a known account goes to the company's own account.
-    const core::CompanyData company = core::ReadCompanyData(m_store.database());
     EditABI->setText(company.abi);
     EditCAB->setText(company.cab);
     EditCC->setText(company.account);
@@ -79,11 +77,21 @@ void TFDatiRiba::FormShow()
 
 void TFDatiRiba::BOKClick()
 {
-    try {
-        m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text());
-    } catch (const engine::EngineError &) {
-        // The data still serve this file; they are asked again next time.
+    // Bad data are said and the window stays open with what was typed.
+    core::CompanyData typed = core::ReadCompanyData(m_store.database());
+    typed.siaCode = EditSIA->text();
+    typed.name = EditRagSoc->text();
+    typed.vatNumber = EditPartitaIVA->text();
+    if (const QString refusal = core::CompanyDataRefusal(typed); !refusal.isEmpty()) {
+        if (reportError)
+            reportError(refusal);
+        EditPartitaIVA->setFocus();
+        return;
     }
+    QString error;
+    // A record that cannot be written is said; the data still serve this file.
+    if (!m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text(), &error) && reportError)
+        reportError(error);
     accept();
 }
 

@@ -335,6 +335,7 @@ void TWScadenze::ToolbarButton972Click()
     }
     TFDatiRiba form(*m_store, this);
     form.BatchAccount = QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString();
+    form.reportError = [this](const QString &text) { warn(text); };
     if (runModal(form) != QDialog::Accepted)
         return;
     const auto askFile = m_services.askSaveFile ? m_services.askSaveFile

@@ -1,4 +1,5 @@
 #include "shell/ServiceCommands.h"
+#include "shell/TFDatiAzienda.h"
 
 #include "core/Dati.h"
 #include "engine/Database.h"
@@ -218,6 +219,7 @@ ServiceCommands::ServiceCommands(TFTarvello &window) : QObject(&window), m_windo
 {
     setObjectName(QStringLiteral("ServiceCommands"));
     const std::pair<const char *, void (ServiceCommands::*)()> commands[] = {
+        {"ServiziDatiAzienda", &ServiceCommands::ServiziDatiAziendaExecute},
         {"ServiziGestioneAnnoContabile", &ServiceCommands::ServiziGestioneAnnoContabileExecute},
         {"ServiziImpostazioneEuro", &ServiceCommands::ServiziImpostazioneEuroExecute},
         {"ServiziPersonalizzaToolbar", &ServiceCommands::ServiziPersonalizzaToolbarExecute},
@@ -225,6 +227,18 @@ ServiceCommands::ServiceCommands(TFTarvello &window) : QObject(&window), m_windo
     };
     for (const auto &[name, handler] : commands)
         window.WireCommand(name, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+void ServiceCommands::ServiziDatiAziendaExecute()
+{
+    if (!m_window.Dati() || !m_window.database().isOpen()) {
+        m_window.ShowWarning(QStringLiteral("Nessun archivio aperto."));
+        return;
+    }
+    TFDatiAzienda dialog(m_window.database(), &m_window);
+    dialog.reportError = [this](const QString &text) { m_window.ShowWarning(text); };
+    dialog.FormShow();
+    m_window.RunModal(dialog);
 }
 
 void ServiceCommands::ServiziGestioneAnnoContabileExecute()

@@ -60,7 +60,7 @@ private:
 };
 
 // The main window's "Servizi" commands for the settings of this
-// workstation and installation: "Gestione anno contabile", "Impostazione
+// workstation and installation: "Dati azienda", "Gestione anno contabile", "Impostazione
 // EURO", "Personalizza Toolbar", "Configurazione Tarvello". Lives as a
 // child of the main window.
 class ServiceCommands : public QObject {
@@ -75,6 +75,7 @@ public:
     std::function<QDialog *()> vatCodeCard;
 
 public Q_SLOTS:
+    void ServiziDatiAziendaExecute();
     void ServiziGestioneAnnoContabileExecute();
     void ServiziImpostazioneEuroExecute();
     void ServiziPersonalizzaToolbarExecute();

@@ -306,6 +306,7 @@ void TFTarvello::createActions()
     addAction("MagazzinoGestioneSottoscorte", QStringLiteral("Gestione sottoscorte"));
     addAction("MagazzinoVerificaEsistenzeDocumento", QStringLiteral("Verifica esistenze documento"));
     // Servizi
+    addAction("ServiziDatiAzienda", QStringLiteral("Dati azienda"));
     addAction("GestioneCANTIERI1", QStringLiteral("Gestione CANTIERI"));
     addAction("GestioneSCADENZE1", QStringLiteral("Gestione SCADENZE"));
     addAction("ServiziGestioneListini", QStringLiteral("Gestione listini"), &T::ServiziGestioneListiniExecute);
@@ -394,6 +395,8 @@ void TFTarvello::createMenus()
     add(warehouse, {"MagazzinoGestioneSottoscorte", "MagazzinoVerificaEsistenzeDocumento"});
 
     QMenu *services = menu(nullptr, "Servizi1", QStringLiteral("&Servizi"));
+    // The company's own data first: what its documents, bank files and books print.
+    add(services, {"ServiziDatiAzienda", ""});
     Moduliesterni1 = menu(services, "Moduliesterni1", QStringLiteral("Moduli esterni"));
     add(Moduliesterni1, {"GestioneCANTIERI1", "GestioneSCADENZE1"});
     add(services, {"", "ServiziGestioneListini", "ServiziEliminaListini", "", "ServiziVerificaConnessioni",

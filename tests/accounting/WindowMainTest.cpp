@@ -10,6 +10,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include "accounting/TWAnte.h"
+#include "core/CompanyData.h"
 #include "accounting/TWPrincipale.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
@@ -620,4 +621,60 @@ TEST(WindowMain, TheEditorClosingAfterAQuestionGivesTheKeyboardBackToTheMainWind
         QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&w));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBGrid1));
     }
+}
+
+// The books' company header is the data folder's company record, the one the
+// main program's "Dati azienda" sets and its documents print: read at
+// start-up in place of the workstation's copy, and written by "Intestazione
+// ditta" (bad data said, nothing kept).
+TEST(WindowMain, TheCompanyHeaderIsTheDataFoldersCompanyRecord)
+{
+    WindowFixture f;
+    const auto header = [](const accounting::CompanyHeader &h) {
+        return QStringList{h.Ragione, h.Indirizzo, h.Cap, h.Citta, h.Provincia, h.PartitaIVA};
+    };
+    const auto record = [&] {
+        const core::CompanyData c = core::ReadCompanyData(f.ws->db);
+        return QStringList{c.name, c.address, c.postCode, c.town, c.province, c.vatNumber};
+    };
+    const auto typeHeader = [&](const QStringList &typed) {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            int i = 0;
+            for (const char *name : {"ERagione", "EIndirizzo", "ECap", "ECitta", "EProvincia", "EPartitaIVA"}) {
+                auto *e = d.findChild<QLineEdit *>(name);
+                ASSERT_NE(e, nullptr) << name;
+                e->setFocus();
+                e->selectAll();
+                QTest::keyClick(e, Qt::Key_Delete);
+                QTest::keyClicks(e, typed.at(i++));
+            }
+            QTest::mouseClick(d.findChild<QPushButton *>("BOK"), Qt::LeftButton);
+            // Refused data leave the window open with what was typed.
+            if (d.isVisible())
+                d.reject();
+        });
+        f.window->findChild<QAction *>("Intestazioneditta1")->trigger();
+        EXPECT_EQ(modal.seen, QStringList{"FIntestazione"});
+    };
+    const QStringList mine{"SICUREZZA BIANCHI SRL", "VIA ROMA 5", "23100", "SONDRIO", "SO", "09876543210"};
+    typeHeader(mine);
+    EXPECT_EQ(record(), mine);
+    EXPECT_EQ(header(f.window->Company), mine);
+
+    f.ws->ui.clear();
+    typeHeader({"ALTRA SRL", "VIA ROMA 5", "23100", "SONDRIO", "SO", "0987"});
+    EXPECT_EQ(f.ws->warnings(), QStringList{"La partita IVA deve essere di 11 cifre."});
+    EXPECT_EQ(record(), mine);
+    EXPECT_EQ(header(f.window->Company), mine);
+
+    // Started again, the books take the record, not the workstation's copy.
+    core::CompanyData c = core::ReadCompanyData(f.ws->db);
+    c.name = QStringLiteral("SICUREZZA BIANCHI SNC");
+    ASSERT_TRUE(core::SaveCompanyData(f.ws->db, c));
+    f.window.reset();
+    accounting::StartFolders folders{f.workstation, f.program, "/opt/suite/Semprulo"};
+    f.window = std::make_unique<TWPrincipale>(f.ws->db, folders, &f.ws->ui, &f.dialogs);
+    f.window->show();
+    EXPECT_EQ(f.window->Company.Ragione, "SICUREZZA BIANCHI SNC");
 }

@@ -17,8 +17,10 @@
 #include "tests/support/Settle.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -267,6 +269,125 @@ TEST_F(InvoicePrintTest, TheDeferredInvoiceShowsTheDeliveryNotesWholeReferenceIn
                 break;
             }
     EXPECT_EQ(found, reference.split(u' ').size());
+}
+
+// The person's own company, typed in "Servizi" > "Dati azienda" as a person
+// types it and kept with OK, is the seller of the invoice printed with
+// "Stampa documento" and saved as PDF: every field typed is on the paper and
+// nothing of the sample's company is. The company comes from a seeded random
+// run (TARVELLO_COMPANY_SEED repeats one); blank fields print blank.
+TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfTheSamples)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    bool fixedSeed = false;
+    quint32 seed = qEnvironmentVariable("TARVELLO_COMPANY_SEED").toUInt(&fixedSeed);
+    if (!fixedSeed)
+        seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE(testing::Message() << "TARVELLO_COMPANY_SEED=" << seed);
+    QRandomGenerator r(seed);
+    const auto text = [&](const char *alphabet, int length) {
+        const QString a = QString::fromLatin1(alphabet);
+        QString s;
+        for (int i = 0; i < length; ++i)
+            s += a.at(r.bounded(int(a.size())));
+        return s;
+    };
+    const auto maybe = [&](const QString &s) { return r.bounded(4) == 0 ? QString() : s; };
+    const char *letters = "ABCDEFGHILMNOPRSTUVZ";
+    core::CompanyData typed;
+    typed.name = text(letters, 6) + QStringLiteral(" SICUREZZA ") + text(letters, 4);
+    typed.address = maybe(QStringLiteral("VIA ") + text(letters, 7) + u' ' + text("123456789", 2));
+    typed.postCode = maybe(text("0123456789", 5));
+    typed.town = maybe(text(letters, 8));
+    typed.province = maybe(text(letters, 2));
+    typed.vatNumber = maybe(text("0123456789", 11));
+    typed.fiscalCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 16));
+    typed.siaCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 5));
+
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    // The person's own account, from the banks' table.
+    db().exec(QStringLiteral("INSERT INTO Banca (CODBANCA, DESCRIZION, ABI, CAB, CC, IBAN) VALUES "
+                             "('B77', 'CREDITO VALTELLINESE', '05216', '11000', '000000998877', "
+                             "'IT60X0521611000000000998877')"));
+
+    // "Dati azienda", typed field by field, the account chosen, OK.
+    drivers.push_back([&](QDialog &d) {
+        const auto type = [&](const char *name, const QString &value) {
+            auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
+            ASSERT_NE(e, nullptr) << name;
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, value);
+        };
+        type("ERagione", typed.name);
+        type("EIndirizzo", typed.address);
+        type("ECap", typed.postCode);
+        type("ECitta", typed.town);
+        type("EProvincia", typed.province);
+        type("EPartitaIVA", typed.vatNumber);
+        type("ECodiceFiscale", typed.fiscalCode);
+        type("ECodiceSIA", typed.siaCode);
+        auto *account = d.findChild<QComboBox *>(QStringLiteral("CBConto"));
+        ASSERT_NE(account, nullptr);
+        account->setFocus();
+        QTest::keyClicks(account, QStringLiteral("B77"));
+        EXPECT_EQ(account->currentData().toString(), QStringLiteral("B77"));
+        // A picture for a person to look at, when asked (tests/documents/screenshot.sh).
+        if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+            testsupport::settle();
+            EXPECT_TRUE(d.grab().save(shots + QStringLiteral("/dati-azienda.png"), "PNG"));
+        }
+        click(d, "BOK");
+    });
+    answers.clear();
+    trigger("ServiziDatiAzienda");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+
+    // An invoice, calculated, saved and printed to PDF from the preview.
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0001"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    reports::ScriptedReportDialogs dialogs;
+    print->setDialogs(&dialogs);
+    const QString pdf = dir.file(QStringLiteral("fattura-azienda.pdf"));
+    dialogs.onModal = [&](QDialog &d) {
+        d.show();
+        QApplication::processEvents();
+        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+            click(*form, "Button2");
+        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+            dialogs.fileNames.push_back(pdf);
+            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+        }
+        d.hide();
+        return 0;
+    };
+    answers.clear();
+    trigger("FileStampaDocumento");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString page = pages[0];
+
+    // Every field typed that the invoice prints, and the account's bank and IBAN.
+    for (const QString &shown : {typed.name, typed.address, typed.postCode, typed.town, typed.province,
+                                 typed.vatNumber, typed.fiscalCode, QStringLiteral("CREDITO VALTELLINESE"),
+                                 QStringLiteral("IT60X0521611000000000998877")})
+        if (!shown.isEmpty())
+            EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.toStdString();
+    // Nothing of the sample's company.
+    for (const char *sample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "22100 COMO",
+                               "BANCA DEL LARIO", "IT22Z0306910900000012345678"})
+        EXPECT_FALSE(page.contains(QLatin1String(sample))) << sample << "\n" << page.toStdString();
 }
 
 } // namespace

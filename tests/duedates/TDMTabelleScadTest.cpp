@@ -256,7 +256,7 @@ TEST_F(StoreTest, ParametriKeepsOneRecord)
 {
     EXPECT_TRUE(store->Parametri().isEmpty());
     store->SaveParametri("A1B2C", "ELETTRICA ROSSI SRL", "01234567890");
-    store->SaveParametri("ZZZZZ", "ROSSI", "1");
+    store->SaveParametri("ZZZZZ", "ROSSI", "98765432109");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Parametri").toInt(), 1);
     EXPECT_EQ(store->Parametri().value("CODSIA").toString(), "ZZZZZ");
 }

@@ -124,9 +124,10 @@ TEST_F(MainWindowFixture, MenusHoldTheirCommandsInOrderAndCommandsOfModulesNotAt
         EXPECT_EQ(actionNames(menu), expected) << name;
     }
     const QStringList services = actionNames(w.Menu("Servizi1"));
-    EXPECT_EQ(services.first(), "Moduliesterni1");
+    // The company's own data head the menu, before the external modules.
+    EXPECT_EQ(services.mid(0, 3), (QStringList{"ServiziDatiAzienda", "-", "Moduliesterni1"}));
     EXPECT_EQ(services.last(), "ServiziConfigurazioneTarvello");
-    EXPECT_EQ(services.count("-"), 5);
+    EXPECT_EQ(services.count("-"), 6);
     for (const char *popup : {"PopupMenu1", "PopupMenu2", "PopupMenu3"})
         EXPECT_NE(w.Menu(QString::fromLatin1(popup)), nullptr) << popup;
     EXPECT_EQ(w.Menu("servizi1"), w.Menu("Servizi1")); // menus are found without regard to case
