@@ -41,8 +41,12 @@ TFDatiAzienda::TFDatiAzienda(engine::Database &db, QWidget *parent) : QDialog(pa
     edit(EProvincia, "EProvincia", QStringLiteral("Provincia"), 2);
     edit(EPartitaIVA, "EPartitaIVA", QStringLiteral("Partita IVA"), 16);
     edit(ECodiceFiscale, "ECodiceFiscale", QStringLiteral("Codice fiscale"), 16);
+    // The short codes in boxes of their own size.
+    for (auto [e, width] : {std::pair{ECap, 8}, {EProvincia, 5}})
+        e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QLatin1Char('0')) * width + 16);
     form = group(QStringLiteral(" Banca "));
     edit(ECodiceSIA, "ECodiceSIA", QStringLiteral("Codice SIA (flusso RiBa)"), 5);
+    ECodiceSIA->setMaximumWidth(ECodiceSIA->fontMetrics().horizontalAdvance(QLatin1Char('W')) * 7 + 16);
     CBConto = new QComboBox(this);
     CBConto->setObjectName(QStringLiteral("CBConto"));
     form->addRow(QStringLiteral("Conto dell'azienda"), CBConto);

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include "accounting/TWAnte.h"
 #include "core/CompanyData.h"
+#include "tests/support/QtPrinters.h"
 #include "accounting/TWPrincipale.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
