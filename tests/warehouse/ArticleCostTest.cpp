@@ -409,8 +409,8 @@ TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ARTICLE_COST_SEED=" + std::to_string(seed) + " runs it again)");
     std::mt19937 rng(seed);
 
-    // The inventory and the under-stock order on the card's cost, then the
-    // opening receipt; after it every kind of step once in a random order,
+    // A sale, the inventory and the under-stock order on the card's cost,
+    // then the opening receipt; after it every kind of step once in a random order,
     // then more at random. (A recomputation leaves an article that no
     // receipt touched costing nothing: the receipt comes first.)
     std::vector<Step> steps = {Step::Sale,       Step::Return,    Step::Receipt, Step::Inventory,
@@ -418,7 +418,7 @@ TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1
     std::shuffle(steps.begin(), steps.end(), rng);
     for (int i = 0; i < 8; ++i)
         steps.push_back(Step(rng() % 7));
-    steps.insert(steps.begin(), {Step::Inventory, Step::UnderStock, Step::Receipt});
+    steps.insert(steps.begin(), {Step::Sale, Step::Inventory, Step::UnderStock, Step::Receipt});
     // The article's cost before any step.
     for (const Unit &u : kUnits)
         expectArticle(u);
