@@ -6,6 +6,7 @@
 
 #include "RatioReporter.h"
 
+#include "core/ArticleCost.h"
 #include "engine/Database.h"
 #include "schema/Schema.h"
 #include "warehouse/StockRecalc.h"
@@ -134,7 +135,7 @@ void rawReplay(sqlite3 *h)
                           "LEFT JOIN docd00 D ON D.NUMERO = T.NUMERO ORDER BY T.DATA, T.NUMERO, T.rowid, D.RIGA, D.rowid",
                        -1, &read, nullptr);
     sqlite3_prepare_v2(h, "SELECT rowid, INVENTARIO, VALUTA, QUANT, ORDINATO, CARICO, CARICO_VA, SVENDITA, SCARICO_VA, "
-                          "COSTO, DUSCARICO, DUCARICO FROM Listino WHERE CODICE = ?1 ORDER BY rowid LIMIT 1",
+                          "COSTO, DUSCARICO, DUCARICO, NPEZZI FROM Listino WHERE CODICE = ?1 ORDER BY rowid LIMIT 1",
                        -1, &find, nullptr);
     sqlite3_prepare_v2(h, "UPDATE Listino SET QUANT=?2, ORDINATO=?3, CARICO=?4, CARICO_VA=?5, SVENDITA=?6, "
                           "SCARICO_VA=?7, COSTO=?8, DUSCARICO=?9, DUCARICO=?10 WHERE rowid=?1",
@@ -166,7 +167,8 @@ void rawReplay(sqlite3 *h)
             sqlite3_bind_double(write, 5, sqlite3_column_double(find, 6) + k.vc * v);
             sqlite3_bind_double(write, 6, sqlite3_column_double(find, 7) + k.sv * q);
             sqlite3_bind_double(write, 7, sqlite3_column_double(find, 8) + k.vs * v);
-            sqlite3_bind_double(write, 8, k.uca == 1 ? (q != 0 ? v / q : 0) : sqlite3_column_double(find, 9));
+            sqlite3_bind_double(write, 8, k.uca == 1 ? (q != 0 ? core::ArticleCost(v / q, sqlite3_column_double(find, 12)) : 0)
+                                                     : sqlite3_column_double(find, 9));
             sqlite3_bind_text(write, 9, dus.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(write, 10, duc.c_str(), -1, SQLITE_TRANSIENT);
             sqlite3_step(write);

@@ -219,6 +219,8 @@ bool Connections::FindConnectedArticle(const QString &list, const QString &suppl
     set(*articles, "PR_LISTINO", sale);
     set(*articles, "SCONTO", 0);
     set(*articles, "PREZZO", sale);
+    // The buying price is for the supplier's price unit, the pieces copied
+    // above: the article's cost is for the same unit, as its price is.
     set(*articles, "COSTO", cost);
     set(*articles, "INVENTARIO", true);
     set(*articles, "STATO", 1);

@@ -63,11 +63,6 @@ QString pricingSnapshotKey(const QVariantList &key)
 
 } // namespace
 
-double LineUnitCost(double articleCost, int pieces)
-{
-    return pieces > 1 ? articleCost / pieces : articleCost;
-}
-
 // --- ArticleRow --------------------------------------------------------------
 
 ArticleRow ArticleRow::fromWarehouse(const Dataset &d)

@@ -118,11 +118,6 @@ struct ArticlePrices {
     std::optional<bool> promotion; // PROMO, when the switches ask for it
 };
 
-// The unit cost of a document line made from an article: the cost of one
-// piece. An article's cost is given for its price unit, `pieces` pieces
-// (NPEZZI; 0 or less counts as one piece), as its price is.
-double LineUnitCost(double articleCost, int pieces);
-
 // Article pricing: the calculated prices of the article tables (handlers
 // installed into TDati), the customer price list in force, extra discounts,
 // mark-ups and promotions. Look-ups read the tables by key without moving

@@ -1,5 +1,6 @@
 #include "core/Recalc.h"
 
+#include "core/ArticleCost.h"
 #include "core/Currency.h"
 #include "core/Dati.h"
 #include "core/PriceSettings.h"
@@ -260,7 +261,7 @@ LinePricing PriceLine(DocumentLine &line, const LineArticle &found, const Recalc
     }
     // The article's cost is for its price unit; the line's is for one piece,
     // whatever pieces a promotion names.
-    line.costuni = LineUnitCost(found.cost, a.pieces);
+    line.costuni = PieceCost(found.cost, a.pieces);
     line.raee = a.raee;
     return out;
 }

@@ -1,5 +1,7 @@
 #include "core/Stock.h"
 
+#include "core/ArticleCost.h"
+
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
 #include "engine/Statement.h"
@@ -46,6 +48,7 @@ struct Stock::Article {
     QDate lastReceipt; // DUCARICO
     double minimum = 0; // SCORTA
     double inventoryQty = 0; // QI
+    double pieces = 1; // NPEZZI: the pieces of its price unit, the unit of COSTO
 };
 
 Stock::Stock(engine::Database &db, ConvertAmountFn convertAmount, platform::IUserInteraction *ui)
@@ -88,7 +91,7 @@ std::optional<Stock::Article> Stock::findArticle(const QString &code)
         QString columns;
         for (const char *n : FigureNames)
             columns += QStringLiteral(", ") + QString::fromLatin1(n);
-        m_findSql = QStringLiteral("SELECT rowid, INVENTARIO, VALUTA%1, DUSCARICO, DUCARICO, SCORTA, QI FROM %2 "
+        m_findSql = QStringLiteral("SELECT rowid, INVENTARIO, VALUTA%1, DUSCARICO, DUCARICO, SCORTA, QI, NPEZZI FROM %2 "
                                    "WHERE CODICE = ?1 ORDER BY rowid LIMIT 1")
                         .arg(columns, m_db.qualifiedName(articles));
     }
@@ -112,6 +115,7 @@ std::optional<Stock::Article> Stock::findArticle(const QString &code)
     a.lastReceipt = engine::WriteRules::parseIsoDate(st.textValue(col++));
     a.minimum = st.doubleValue(col++);
     a.inventoryQty = st.doubleValue(col++);
+    a.pieces = st.doubleValue(col++);
     st.reset();
     return a;
 }
@@ -156,7 +160,8 @@ bool Stock::UpdateStock(int sign, const QString &lineKind, const QDate &date, do
     f[SCARICO_VA] += s * c.VS * v();
     f[VALORE] += s * c.VG * v();
     if (c.UCA == 1)
-        f[COSTO] = q != 0 ? v() / q : 0; // the line's unit cost, whatever the sign
+        // The line's cost of one piece, whatever the sign, for the article's price unit.
+        f[COSTO] = q != 0 ? ArticleCost(v() / q, a->pieces) : 0;
     if (c.DUS == 1 && date.isValid() && (!a->lastIssue.isValid() || date > a->lastIssue))
         a->lastIssue = date;
     if (c.DUC == 1 && date.isValid() && (!a->lastReceipt.isValid() || date > a->lastReceipt))

@@ -4,6 +4,7 @@
 #include "catalog/ArticleDrag.h"
 #include "catalog/CatalogTree.h"
 
+#include "core/ArticleCost.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
@@ -606,7 +607,7 @@ void DocumentCommands::InsertNoteLines(const QString &type, const QString &custo
         platform::IUserInteraction *ui = m_host.ui();
         // The note's cost is for the line's price unit, as its price is.
         const auto noteCost = [&](qint64 pieces) {
-            return core::LineUnitCost(core::ParseDecimal(item(6), ui), int(pieces));
+            return core::PieceCost(core::ParseDecimal(item(6), ui), double(pieces));
         };
         if (kind == QLatin1String("Commento")) {
             appendLine([&](Dataset &l) {
@@ -1053,7 +1054,7 @@ bool DocumentCommands::InsertWarehouseLine(const QString &code, double &line, do
             set(d, "CSP", v("CSP"));
         set(d, "PREZZO", price);
         ComputeLineTotals(m_host, d);
-        set(d, "COSTUNI", core::LineUnitCost(v("COSTO").toDouble(), v("NPEZZI").toInt()));
+        set(d, "COSTUNI", core::PieceCost(v("COSTO").toDouble(), v("NPEZZI").toDouble()));
         set(d, "RAEE", v("RAEE"));
     });
     return true;
@@ -1085,7 +1086,7 @@ bool DocumentCommands::InsertPriceListLine(const QString &priceList, const QStri
         set(d, "QTA", 1);
         set(d, "PREZZO", price);
         ComputeLineTotals(m_host, d);
-        set(d, "COSTUNI", core::LineUnitCost(prices.cost, pieces));
+        set(d, "COSTUNI", core::PieceCost(prices.cost, pieces));
         set(d, "RAEE", v("RAEE"));
     });
     return true;

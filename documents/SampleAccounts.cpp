@@ -3,6 +3,7 @@
 #include "documents/SampleData.h"
 #include "documents/SampleTemplates.h"
 
+#include "core/ArticleCost.h"
 #include "core/Currency.h"
 #include "core/Stock.h"
 #include "engine/Database.h"
@@ -297,12 +298,14 @@ void fillStockDocuments(engine::Database &db, const QString &year, int y)
     SampleCounters counters = readCounters(db);
     QList<SampleLine> opening;
     engine::Statement st = db.prepare(
-        QStringLiteral("SELECT CODICE, DESCRIZION, UM, QUANT, COSTO FROM %1 WHERE INVENTARIO = 1 AND QUANT <> 0 "
-                       "ORDER BY CODICE")
+        QStringLiteral("SELECT CODICE, DESCRIZION, UM, QUANT, COSTO, NPEZZI FROM %1 WHERE INVENTARIO = 1 "
+                       "AND QUANT <> 0 ORDER BY CODICE")
             .arg(tableName(db, "Listino.dbf")));
-    while (st.next())
-        opening << SampleLine{st.textValue(0), st.textValue(1), st.textValue(2), st.doubleValue(3), st.doubleValue(4),
-                              st.doubleValue(4)};
+    // The lines count single pieces: each at the cost of one piece.
+    while (st.next()) {
+        const double piece = core::PieceCost(st.doubleValue(4), st.doubleValue(5));
+        opening << SampleLine{st.textValue(0), st.textValue(1), st.textValue(2), st.doubleValue(3), piece, piece};
+    }
     storeDocument(db, counters, year, "GI", 1, QDate(y, 1, 1), QStringLiteral("CI"), QString(), opening);
     storeDocument(db, counters, year, "BO", 1, QDate(y, 2, 20), QStringLiteral("VE"), QStringLiteral("C0001"),
                   {{"PRESA16", "PRESA BIPASSO 10/16A BIANCA", "NR", 10, 4.90, 2.10},

@@ -1,5 +1,6 @@
 #include "warehouse/StockRecalc.h"
 
+#include "core/ArticleCost.h"
 #include "core/DeferredWarnings.h"
 #include "engine/Counters.h"
 #include "engine/Database.h"
@@ -243,11 +244,12 @@ int StockRecalc::writeClosingDocument(const QString &year, const QDate &today)
         const double price = m_convertPrice ? m_convertPrice(r.currency, QStringLiteral("EUR"), r.cost,
                                                               QStringLiteral("V"), 1)
                                             : r.cost;
-        // An article counted by zero pieces counts them as one, so the amount stays a number.
-        const double pieces = r.pieces != 0 ? r.pieces : 1;
+        // The line is priced at the cost of the article's price unit; its
+        // amount is what its pieces cost (0 pieces count as one).
+        const double pieces = core::PriceUnitPieces(r.pieces);
         const QVariantList v = {autoinc++, double(numero), riga, "Magazzino", r.code, r.code, r.code,
                                 r.description, r.um, r.qty, pieces, price, price, 0, 0, 0, 0, r.iva,
-                                r.qty * price / pieces, false, false};
+                                r.qty * core::PieceCost(price, pieces), false, false};
         for (int i = 0; i < v.size(); ++i)
             line.set(i, v[i]);
         line.insert();

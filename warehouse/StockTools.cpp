@@ -1,5 +1,6 @@
 #include "warehouse/StockTools.h"
 
+#include "core/ArticleCost.h"
 #include "core/Dati.h"
 #include "core/DeferredWarnings.h"
 #include "core/DocumentSession.h"
@@ -20,6 +21,7 @@
 #include <QHash>
 
 #include <optional>
+#include <vector>
 
 namespace warehouse {
 
@@ -151,7 +153,23 @@ void StockTools::ComputeInventory(const QString &year)
     show("Costo medio unitario", "Assegnazione", 2);
     m_db.exec(QStringLiteral("UPDATE %1 SET VI = VI / QI WHERE QI <> 0.0").arg(articles));
     stepProgress();
-    m_db.exec(QStringLiteral("UPDATE %1 SET VI = COSTO WHERE VI = 0.0 AND NPEZZI <> 0").arg(articles));
+    {
+        // The article's cost is for its price unit: the inventory values one piece.
+        struct Fallback {
+            qint64 rowid;
+            double value;
+        };
+        std::vector<Fallback> fallbacks;
+        engine::Statement st = m_db.prepare(
+            QStringLiteral("SELECT rowid, COSTO, NPEZZI FROM %1 WHERE IFNULL(VI, 0.0) = 0.0").arg(articles));
+        while (st.next())
+            fallbacks.push_back({st.intValue(0), core::PieceCost(st.doubleValue(1), st.doubleValue(2))});
+        engine::RowWriter writer(m_db, m_db.table(ArticleTable), {QStringLiteral("VI")});
+        for (const Fallback &f : fallbacks) {
+            writer.set(0, f.value);
+            writer.update(f.rowid);
+        }
+    }
     stepProgress();
 
     // 4. The quantities the year's warehouse lines moved, by their causal's ES.
@@ -350,9 +368,9 @@ int StockTools::addLines(engine::Dataset &rows, LineKind kind)
         double qty, unit, amount, pieces;
         if (kind == LineKind::UnderStock) {
             qty = floatOf(rows, "ordinare");
-            unit = floatOf(rows, "COSTO");
-            amount = qty * unit;
+            unit = floatOf(rows, "COSTO"); // the price of the article's price unit
             pieces = floatOf(rows, "NPEZZI");
+            amount = qty * core::PieceCost(unit, pieces);
         } else {
             qty = floatOf(rows, "QI");
             unit = floatOf(rows, "UI");

@@ -33,8 +33,8 @@ public:
 
     // The inventory of a year in the articles' QI (quantity) and VI (value):
     // the average purchase cost of the year (every purchase line counted,
-    // also two equal lines of one document), or the article's cost when it
-    // was not bought; the quantities moved by the year's documents; the
+    // also two equal lines of one document), or the article's cost of one
+    // piece when it was not bought; the quantities moved by the year's documents; the
     // value as quantity times cost. One write transaction.
     void ComputeInventory(const QString &year);
     // The inventoried articles by code into QInventario: with QI 0 when

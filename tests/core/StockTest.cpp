@@ -116,6 +116,25 @@ TEST(Stock, LastCostAndDatesFollowTheirFlags)
     EXPECT_DOUBLE_EQ(f.field("COSTO"), 0); // no quantity, no unit cost
 }
 
+// The last cost is the cost of the article's price unit, as its price is:
+// the line's cost of one piece times the article's pieces (0 counts as 1).
+TEST(Stock, TheLastCostIsForTheArticlesPriceUnit)
+{
+    struct Case {
+        int pieces;
+        double qty, amount, cost;
+    };
+    const Case cases[] = {{1, 100, 35, 0.35}, {50, 100, 35, 17.50}, {1000, 120, 97.50, 812.50}, {0, 4, 100, 25}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pieces);
+        StockFixture f;
+        f.db.exec("UPDATE Listino SET NPEZZI = ?1, COSTO = 1", {c.pieces});
+        f.stock.SetCausal(causal({{"ES", 1}, {"UCA", 1}}));
+        f.stock.UpdateStock(+1, "Magazzino", QDate(2024, 3, 1), c.amount, c.qty, "A1");
+        EXPECT_NEAR(f.field("COSTO"), c.cost, 1e-9);
+    }
+}
+
 TEST(Stock, OnlyWarehouseLinesOfStockKeptArticlesMove)
 {
     StockFixture f;

@@ -1,0 +1,20 @@
+#include "core/ArticleCost.h"
+
+namespace core {
+
+double PriceUnitPieces(double pieces)
+{
+    return pieces > 0 ? pieces : 1;
+}
+
+double PieceCost(double articleCost, double pieces)
+{
+    return articleCost / PriceUnitPieces(pieces);
+}
+
+double ArticleCost(double pieceCost, double pieces)
+{
+    return pieceCost * PriceUnitPieces(pieces);
+}
+
+} // namespace core
