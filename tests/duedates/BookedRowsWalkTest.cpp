@@ -178,9 +178,10 @@ protected:
             const QString objectName = a->objectName();
             const QString text = a->text();
             out << Command{name, [this, objectName, text] {
-                               // The action of the window now shown, by its name and text.
+                               // The action of the window now shown: by its name, else by its
+                               // text (a text may name the current batch).
                                for (QAction *b : reg->findChildren<QAction *>())
-                                   if (b->objectName() == objectName && b->text() == text) {
+                                   if (objectName.isEmpty() ? b->text() == text : b->objectName() == objectName) {
                                        b->trigger();
                                        break;
                                    }
