@@ -8,12 +8,14 @@
 // zero and the new year opens with the year's balances, the result included.
 //
 // The run is drawn from a seed (printed on a failure); YEAREND_SEED=<n> runs
-// that seed alone.
+// that seed alone; YEAREND_SHOT=<file.png> keeps a picture of the first
+// refusal.
 
 #include "YearEndBookings.h"
 
 #include "core/Rounding.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -339,6 +341,9 @@ struct YearEndRun {
             auto *box = qobject_cast<QMessageBox *>(&d);
             ASSERT_NE(box, nullptr) << d.metaObject()->className();
             warning = box->text();
+            // YEAREND_SHOT=<file.png> keeps a picture of the first refusal.
+            if (const QString shot = qEnvironmentVariable("YEAREND_SHOT"); !shot.isEmpty() && !QFile::exists(shot))
+                box->grab().save(shot);
             QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
         });
         f.window->findChild<QAction *>(action)->trigger();
