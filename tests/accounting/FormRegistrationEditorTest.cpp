@@ -124,6 +124,41 @@ TEST(FormRegistrationEditor, SalvaStoresTheRegistrationOnceItsLinesBalance)
     EXPECT_EQ(stored(), 0);
 }
 
+// An account the chart does not hold, typed into a line, is refused by every
+// way the window stores the registration ("Salva" on balanced lines, closing
+// the window), naming the account and its line; nothing is stored, and the
+// account mended, the registration is stored.
+TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnStoreAndNothingIsStored)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    const QString before = snapshot(f.ws->db);
+    const QString refusal = QString::fromUtf8("Il conto \"9999-9999\" della riga 2 non è nel piano dei conti: "
+                                              "la registrazione non è stata salvata.");
+    f.saveFirstLine();
+    f.type(ColAvere, "80");
+    f.type(ColConto, "9999-9999");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().value(0).toStdString(), refusal.toStdString());
+    EXPECT_EQ(snapshot(f.ws->db), before) << "Salva stored nothing";
+    e.close();
+    EXPECT_TRUE(e.isVisible()) << "the window holds the registration";
+    EXPECT_EQ(f.ws->warnings().value(1).toStdString(), refusal.toStdString());
+    EXPECT_EQ(snapshot(f.ws->db), before) << "closing stored nothing";
+
+    QAbstractItemModel *m = e.Grid->model();
+    if (f.lines().state() == engine::Dataset::State::Browse)
+        QTest::mouseClick(e.BM, Qt::LeftButton);
+    ASSERT_TRUE(m->setData(m->index(1, ColConto), "10-1-C1", Qt::EditRole));
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '10-1-C1' AND Avere = 80"), 1);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '9999-9999'"), 0);
+    EXPECT_EQ(f.ws->warnings().size(), 2) << f.ws->warnings().join("|").toStdString();
+}
+
 TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
 {
     EditorFixture f(0);
@@ -892,4 +927,49 @@ TEST(FormRegistrationEditor, DeleteAndTheUnbalancedWarningThroughTheRealBoxes)
     EXPECT_EQ(said.mid(1), QStringList({warning, warning}));
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(storedRegistration(f.ws->db), "1:50-1:100.00:0.00");
+}
+
+// The account the chart lacks, typed with the keys, refused on the program's
+// own box when the window is closed; the window stays and nothing is stored.
+TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnARealBox)
+{
+    Fixture f;
+    shell::PlainDialogs dialogs;
+    f.ws->dm = std::make_unique<accounting::TDM>(f.ws->db, &dialogs, nullptr);
+    f.ws->dm->NewRegistration();
+    TWSingolaReg e(*f.ws->dm, &dialogs);
+    e.Causale = 10;
+    e.DataReg = QDate(2024, 5, 20);
+    e.AnnoReg = "2024";
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    const QString before = snapshot(f.ws->db);
+    QStringList said;
+    auto ok = [&said](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_TRUE(box) << d.metaObject()->className();
+        said << box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    };
+    const QString refusal = QString::fromUtf8("Il conto \"9999-9999\" della riga 2 non è nel piano dei conti: "
+                                              "la registrazione non è stata salvata.");
+    {
+        // The lines balanced, Down stores them: refused.
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(ok);
+        typeLines(e, {{"50-1", ColDare, "100"}, {"9999-9999", ColAvere, "100"}});
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(said.join('|').toStdString(), refusal.toStdString());
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(ok);
+        e.close();
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(said.mid(1).join('|').toStdString(), refusal.toStdString()) << "closing the window";
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(snapshot(f.ws->db), before);
 }
