@@ -121,12 +121,15 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
         typeOver(f.Edit(QStringLiteral("SPESEBANCA")), QStringLiteral("3,05"));
         afterTyping = held();
 
-        // What is held is checked after each act.
+        // What is held is checked after each act: each act that changes it is named.
+        QString last = afterTyping;
         const auto check = [&](const QString &act) {
             ++walked;
             hands.takeMessages();
-            if (const QString now = held(); now != afterTyping)
+            if (const QString now = held(); now != last) {
                 retaken << act + QStringLiteral(": ") + now;
+                last = now;
+            }
         };
         // Each page in turn, picked by its tab.
         for (int i = 0; i < f.PageControl1->count(); ++i) {
