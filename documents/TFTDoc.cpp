@@ -351,6 +351,9 @@ void TFTDoc::setField(const QString &field, const QVariant &value)
             m_header.edit();
         m_header.fieldByName(field).setValue(value);
     });
+    // Whatever path fills the customer's code, its customer is taken.
+    if (field == QLatin1String("CODCLI"))
+        customerTaken(text(field));
 }
 
 QString TFTDoc::text(const QString &field) const
@@ -398,7 +401,7 @@ void TFTDoc::FormShow()
     m_oldJob = text(QStringLiteral("CCOMMESSA"));
     m_oldCsp = m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI")));
     m_shownCsp = session.ControPartita();
-    m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
+    customerTaken(text(QStringLiteral("CODCLI")));
     if (const engine::Field *date = m_header.findField(QStringLiteral("DATA_T")))
         m_transportDate = date->value();
     m_stampTime = true;
@@ -732,7 +735,6 @@ void TFTDoc::takeCustomer(const QVariantMap &customer)
     for (const char *f : {"CODBANCA", "BANCA", "AGENZIA", "ABI", "CAB", "CC", "IBAN", "CODAGE", "AGENTE", "PROVV", "LISTINO"})
         setField(QLatin1String(f), r(f));
     m_host.session().SetControPartita(m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI"))));
-    m_customerTaken = text(QStringLiteral("CODCLI")).trimmed();
 }
 
 void TFTDoc::CodCliExit()
@@ -742,7 +744,7 @@ void TFTDoc::CodCliExit()
     if (edit->link().isModified())
         edit->link().writePending();
     const QString code = text(QStringLiteral("CODCLI")).trimmed();
-    if (m_closing || code.isEmpty() || code == m_customerTaken || !m_header.isEditing())
+    if (m_closing || code.isEmpty() || isCustomerTaken(code) || !m_header.isEditing())
         return;
     std::optional<QVariantMap> customer;
     ui::runUserAction(m_host.ui(), [&] {
@@ -756,7 +758,7 @@ void TFTDoc::CodCliExit()
         return;
     }
     // Said once for this code; the code stays for the user to correct.
-    m_customerTaken = code;
+    customerTaken(code);
     const QString who = kind == -1 ? QStringLiteral("Cliente") : kind == 1 ? QStringLiteral("Fornitore")
                                                                             : QStringLiteral("Cliente/fornitore");
     m_host.main.ShowWarning(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));

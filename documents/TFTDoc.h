@@ -141,7 +141,12 @@ private:
     std::optional<QString> m_typeCausal;
     void storeTypeCausal();
     QString m_customerFilter;
-    QString m_customerTaken; // the code whose customer the header holds
+    // The code whose customer the header holds: the customer stored, or the
+    // last one taken by any path (a typed code, the list, the job look-up).
+    // A code is looked up again only when the person changes it.
+    QString m_customerTaken;
+    void customerTaken(const QString &code) { m_customerTaken = code.trimmed(); }
+    bool isCustomerTaken(const QString &code) const { return code.trimmed() == m_customerTaken; }
     bool m_shown = false;
     bool m_closing = false;
     bool m_stampTime = false;

@@ -1,6 +1,7 @@
 #include "ui/ItalianStart.h"
 
 #include "platform/ItalianTranslations.h"
+#include "ui/TextInput.h"
 #include "ui/TypedInput.h"
 
 #include <QApplication>
@@ -63,6 +64,7 @@ void StartInItalian(QApplication &app)
     platform::LoadItalianTranslations(app);
     app.installEventFilter(new ItalianFileDialogs(&app));
     installAltKeyRule();
+    installGreyBoxRule();
 }
 
 } // namespace ui

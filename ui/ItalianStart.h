@@ -12,7 +12,8 @@ namespace ui {
 // system's locale, not the default one). The system's locale itself stays
 // as it is: what follows the system (the archive engine's language) still
 // reads it through QLocale::system(). No field types a key with Alt that no
-// button took (installAltKeyRule).
+// button took (installAltKeyRule), and a click on a grey field takes the
+// keyboard as one on a field shown only does (installGreyBoxRule).
 void StartInItalian(QApplication &app);
 
 } // namespace ui

@@ -42,5 +42,10 @@ void makeRefusingNumberEdit(QLineEdit *edit, platform::IUserInteraction *ui);
 // that keys typed after the click change nothing anywhere, rather than
 // going on into the field the person was in before. Tab passes it by.
 void makeShownOnly(QLineEdit *edit);
+// From now on a grey (disabled) field of any window holds to the same rule:
+// a click on it takes the keyboard from the field the person was in, so that
+// the keys typed next change nothing, and Tab goes on from the grey field.
+// Called once as the program starts; calling it again changes nothing.
+void installGreyBoxRule();
 
 } // namespace ui

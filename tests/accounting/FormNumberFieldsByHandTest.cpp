@@ -104,4 +104,20 @@ TEST(XcbFormNumberFields, TheRegistrationEditorTakesWhatIsTypedByHand)
     t.expectNoFailures();
 }
 
+// The registration editor of a registration after the year's first: its
+// number and date are grey, and a click on one while an amount's cell is
+// open leaves the keys typed next out of the cell.
+TEST(XcbFormNumberFields, TheRegistrationEditorsGreyFieldsTakeNoKeysForTheCell)
+{
+    ByHand t;
+    REQUIRE_REAL_INPUT(t.hands);
+    const auto editor = t.f.registrationEditor(true);
+    ASSERT_FALSE(editor->EData->isEnabled());
+    t.f.walker.walk(*editor);
+    t.f.expectWalked({"Grid.Dare", "Grid.Avere"});
+    EXPECT_TRUE(t.f.walker.greysWalked.filter(QStringLiteral("EData")).size() == 1)
+        << t.f.walker.greysWalked.join(u'\n').toStdString();
+    t.expectNoFailures();
+}
+
 } // namespace

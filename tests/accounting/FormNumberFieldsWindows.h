@@ -145,9 +145,14 @@ struct AcctNumberWindow : Fixture {
     }
 
     // The registration editor on a new line of a new registration, its
-    // account given: the grid's amounts and the line's number and date.
-    std::unique_ptr<accounting::TWSingolaReg> registrationEditor()
+    // account given: the grid's amounts and the line's number and date. After
+    // the year's first registration (`afterFirst`) its number and date are
+    // grey.
+    std::unique_ptr<accounting::TWSingolaReg> registrationEditor(bool afterFirst = false)
     {
+        if (afterFirst)
+            ws->db.exec("INSERT INTO Registrazioni (NReg, NRiga, Data, ContoSottoconto, Dare) "
+                        "VALUES (1, 1, '2024-01-10', '50-1', 10)");
         ws->dm->NewRegistration();
         auto editor = std::make_unique<accounting::TWSingolaReg>(*ws->dm, window->ui());
         editor->NReg = 0;

@@ -35,6 +35,9 @@ TEST_F(XcbDocumentNumberFields, TheHeaderAndTheLineEditorTakeWhatIsTypedByHand)
     newDocumentWithLines();
     walkCommand("FileTestata", "Annulla");
     walkCommand("DocumentoModificaRiga", "BitBtn2");
+    // The header's grey boxes were found: the currency of a stored header.
+    EXPECT_FALSE(walker.greysWalked.filter(QStringLiteral("ComboValuta")).isEmpty())
+        << "clicked:\n" << walker.greysWalked.join(u'\n').toStdString();
     expectByHand();
 }
 

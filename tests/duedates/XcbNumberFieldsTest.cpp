@@ -32,6 +32,10 @@ TEST_F(XcbDueDateNumberFields, TheRegisterAndItsEntryFormsTakeWhatIsTypedByHand)
     EXPECT_EQ(walker.walkedNames().count(QStringLiteral("EditIMPORTO")), 2) << walker.walked.join(u'\n').toStdString();
     EXPECT_EQ(walker.walkedNames().count(QStringLiteral("EditData")), 2) << walker.walked.join(u'\n').toStdString();
     EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+    // The entry forms' grey boxes were found.
+    for (const char *form : {"Inserimento/Modifica scadenza", "Inserimento/Modifica pagamenti/riscossioni su scadenze"})
+        EXPECT_FALSE(walker.greysWalked.filter(QLatin1String(form)).isEmpty())
+            << form << ": no grey box clicked; clicked:\n" << walker.greysWalked.join(u'\n').toStdString();
     testsupport::expectEveryFieldReadsAlike(walker);
 }
 

@@ -40,7 +40,10 @@
 // them (the last such field of a dialog once more, left by a click on its
 // OK), and a date has its month typed over after a double click, its month
 // typed again after a click behind it and two BackSpaces, and the last digit
-// of its year after End and BackSpace.
+// of its year after End and BackSpace. By hand, every grey box of a window
+// (a field disabled, or shown only), on every page, is clicked right after
+// a value is typed into the field nearest to it, and a digit typed: the
+// field keeps the value typed and the grey box what it showed.
 
 #include "FieldActs.h"
 
@@ -48,7 +51,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTextEdit>
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QScopeGuard>
@@ -109,6 +117,8 @@ public:
     QStringList knownGapsSeen;
     // "title: field (kind)" of every field walked, in order.
     QStringList walked;
+    // By hand: "title: grey box" of every grey box clicked after a field.
+    QStringList greysWalked;
     // The ways a window gave no means to try ("title: way"), once each.
     QStringList notTried;
 
@@ -120,6 +130,7 @@ public:
     void walk(QWidget &window)
     {
         m_window = &window;
+        m_greysDone.clear();
         if (hands && !hands->waitActive(&window)) {
             failures << window.windowTitle() + QStringLiteral(": la finestra non prende la tastiera");
             window.activateWindow();
@@ -341,6 +352,125 @@ private:
             done.insert(t.widget.data());
             m_ids.insert(t.name);
             walkField(window, t);
+        }
+        if (hands && window.isVisible())
+            walkGreyBoxes(window, targets);
+    }
+
+    // A field a person reads but cannot type into: a disabled one (grey), or
+    // a text box shown only. A box's own text box is its box's.
+    static bool isGreyBox(QWidget *w)
+    {
+        QWidget *parent = w->parentWidget();
+        if (parent && (qobject_cast<QAbstractSpinBox *>(parent) || qobject_cast<QComboBox *>(parent)))
+            return false;
+        for (QWidget *p = parent; p; p = p->parentWidget())
+            if (qobject_cast<QAbstractItemView *>(p))
+                return false; // a cell's editor
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return !line->isEnabled() || line->isReadOnly();
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
+            return !box->isEnabled() || box->isReadOnly();
+        if (auto *text = qobject_cast<QTextEdit *>(w))
+            return !text->isEnabled() || text->isReadOnly();
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            return !text->isEnabled() || text->isReadOnly();
+        if (qobject_cast<QComboBox *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+            return !w->isEnabled();
+        return false;
+    }
+
+    // What a grey box shows, to see that a click and keys leave it so.
+    static QString greyText(QWidget *w)
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return line->text();
+        if (auto *box = qobject_cast<QAbstractSpinBox *>(w))
+            return box->text();
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            return combo->currentText();
+        if (auto *text = qobject_cast<QTextEdit *>(w))
+            return text->toPlainText();
+        if (auto *text = qobject_cast<QPlainTextEdit *>(w))
+            return text->toPlainText();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return b->isChecked() ? QStringLiteral("[x]") : QStringLiteral("[ ]");
+        return {};
+    }
+
+    // By hand: every grey box in sight (found in the window, not listed) is
+    // clicked right after a value is typed into the field nearest to it,
+    // then a digit is typed and Tab pressed: the field keeps the value
+    // typed, as a plain text box beside a field shown only does, and the
+    // grey box shows what it showed. A window with no field to type into
+    // has none to try.
+    void walkGreyBoxes(QWidget &window, const std::vector<Target> &targets)
+    {
+        static const QString key = QStringLiteral("clic su un campo grigio");
+        std::vector<const Target *> fields;
+        for (const Target &t : targets)
+            if (t.widget && t.widget->isVisible() && !t.dateCell && (t.widget->focusPolicy() & Qt::ClickFocus)
+                && (t.kind == Kind::Cell || t.kind == Kind::TableCell || lineOf(t.widget)))
+                fields.push_back(&t);
+        for (QWidget *w : window.findChildren<QWidget *>()) {
+            if (!window.isVisible())
+                return;
+            if (!w->isVisible() || w->window() != &window || !isGreyBox(w) || m_greysDone.count(w))
+                continue;
+            m_greysDone.insert(w);
+            if (fields.empty())
+                return;
+            const QPoint at = w->mapTo(&window, w->rect().center());
+            const Target *near = *std::min_element(fields.begin(), fields.end(), [&](const Target *a, const Target *b) {
+                const auto far = [&](const Target *t) {
+                    return (t->widget->mapTo(&window, t->widget->rect().center()) - at).manhattanLength();
+                };
+                return far(a) < far(b);
+            });
+            const Target &t = *near;
+            if (!t.widget || !t.widget->isVisible())
+                continue;
+            const QString grey = QStringLiteral("%1 \"%2\" (%3%4)")
+                                     .arg(w->objectName(), labelOf(w), QLatin1String(w->metaObject()->className()),
+                                          w->isEnabled() ? QStringLiteral(", mostrato solo") : QStringLiteral(", grigio"));
+            greysWalked << window.windowTitle() + QStringLiteral(": ") + grey;
+            m_textsTyped.insert(key);
+            const QString who = whoIs(window, t);
+            const double start = isDate(t) ? walking::dayNumber(QDate(2026, 2, 15)) : walking::numberStart(t.min, t.max);
+            const double next = isDate(t) ? walking::dateRetyped() : walking::numberRetyped(start, t.min, t.max);
+            if (!startFrom(t, start, who))
+                continue;
+            const QString greyBefore = greyText(w);
+            const Place was = m_place;
+            m_place = isDate(t) ? Place::Day : Place::Middle;
+            QWidget *keys = typeIn(t, textOf(t, next));
+            m_place = was;
+            if (!keys || !inField(t))
+                continue;
+            hands->click(w, w->rect().center());
+            const QString digit = QStringLiteral("5");
+            if (!hands->type(digit))
+                failures << who + QStringLiteral(": un tasto di \"%1\" non è arrivato al programma").arg(digit);
+            const bool stayed = inField(t);
+            hands->key(Qt::Key_Tab);
+            QApplication::processEvents();
+            // Where nothing took the keyboard from the field, leaving is told to it.
+            const bool cell = t.kind == Kind::Cell || t.kind == Kind::TableCell;
+            if (!cell && t.widget && t.widget->hasFocus())
+                leaveWithTab(t, t.widget);
+            const QString now = shown(t);
+            const std::optional<double> held = stored(t);
+            const QStringList said = takeMessages ? takeMessages() : QStringList();
+            QStringList wrong = takenFaults(t, textOf(t, next), next, now, held, said);
+            if (stayed)
+                wrong << QStringLiteral("la tastiera è rimasta nel campo");
+            if (greyText(w) != greyBefore)
+                wrong << QStringLiteral("il campo grigio mostra \"%1\" invece di \"%2\"").arg(greyText(w), greyBefore);
+            if (!wrong.isEmpty())
+                note(t, key,
+                     who + QStringLiteral(": scritto \"%1\", clic su %2, scritto \"%3\", Tab: mostrato \"%4\", "
+                                          "registrato %5: %6")
+                               .arg(textOf(t, next), grey, digit, now, valueText(t, held), wrong.join(QStringLiteral("; "))));
         }
     }
 
@@ -890,6 +1020,7 @@ private:
     QStringList m_names;
     QSet<QString> m_gapsHit, m_gapsWalked, m_textsTyped;
     int m_endings = 0; // of the dialog being walked
+    std::set<QWidget *> m_greysDone;
     std::vector<Target> m_moneyFields; // of the window being walked, left with Tab
 };
 
@@ -909,6 +1040,9 @@ inline void expectEveryFieldReadsAlike(const FieldWalker &walker)
                   << walker.staleGaps().join(QStringLiteral(", ")).toStdString() << "\n";
     if (!walker.notTried.isEmpty())
         std::cout << "Modi non provati:\n" << walker.notTried.join(u'\n').toStdString() << "\n";
+    if (!walker.greysWalked.isEmpty())
+        std::cout << "Campi grigi cliccati (" << walker.greysWalked.size() << "):\n"
+                  << walker.greysWalked.join(u'\n').toStdString() << "\n";
 }
 
 } // namespace testsupport

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #ifdef TARVELLO_TEST_GUI
+#include "ui/TextInput.h"
 #include "ui/TypedInput.h"
 
 #include <QApplication>
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
 #ifdef TARVELLO_TEST_GUI
     // The windows take keys as they do in the programs.
     ui::installAltKeyRule();
+    ui::installGreyBoxRule();
 #endif
     bool wasChild = false;
     const int childResult = testsupport::runChildIfAsked(argc, argv, &wasChild);

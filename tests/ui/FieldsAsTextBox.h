@@ -11,7 +11,10 @@
 // reads numbers or dates itself), or refuse with a message naming it where
 // that second field refuses. A date may also take the whole date typed
 // since the keyboard came in by a click or a Tab, when only digits and "/"
-// were typed since and the plain text is no date.
+// were typed since and the plain text is no date. A click on a grey box
+// beside the field (a disabled line edit, combo, date or text box, a check
+// box, a box shown only) is made beside the plain box on a box shown only:
+// the keys typed after it reach neither.
 
 #include "engine/Catalogue.h"
 #include "engine/Dataset.h"
@@ -27,9 +30,15 @@
 #include "ui/DateEdit.h"
 #include "ui/DateLineEdit.h"
 #include "ui/NumberBox.h"
+#include "ui/TextInput.h"
 #include "ui/TypedInput.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QStyleHints>
@@ -108,6 +117,8 @@ struct Act {
         Paste, // Ctrl+V with the text on the clipboard
         Alt,   // Alt with the key of the text's character
         Type,  // the text's characters
+        ClickGrey, // a click on a grey box beside the field (`at`: which);
+                   // beside the plain box, on a box shown only
     } type;
     int at = 0;
     QString text;
@@ -118,9 +129,9 @@ inline QString describe(const Act &a)
 {
     static const char *const names[] = {"click", "double-click", "Tab in", "Left", "Right", "Shift+Left",
                                         "Shift+Right", "Home", "End", "Shift+Home", "Shift+End", "BackSpace",
-                                        "Delete", "Ctrl+V", "Alt", "type"};
+                                        "Delete", "Ctrl+V", "Alt", "type", "click on a grey box"};
     QString out = QString::fromLatin1(names[a.type]);
-    if (a.type == Act::Click || a.type == Act::DoubleClick)
+    if (a.type == Act::Click || a.type == Act::DoubleClick || a.type == Act::ClickGrey)
         out += QStringLiteral(" at %1").arg(a.at);
     if (!a.text.isEmpty())
         out += QStringLiteral(" \"%1\"").arg(a.text);
@@ -340,6 +351,28 @@ public:
         refCaption->setBuddy(refField);
         layout->addWidget(refCaption, 2, 0);
         layout->addWidget(refField, 2, 2);
+        // Grey boxes of every kind beside the field, and a box shown only
+        // beside the plain box: a click on either takes the keyboard.
+        auto *greyLine = new QLineEdit(QStringLiteral("grigio"), this);
+        auto *greyCombo = new QComboBox(this);
+        greyCombo->addItems({QStringLiteral("LIT"), QStringLiteral("EUR")});
+        auto *greyDate = new QDateEdit(QDate(2026, 6, 30), this);
+        auto *greyCheck = new QCheckBox(QStringLiteral("Fissa"), this);
+        auto *greyText = new QPlainTextEdit(QStringLiteral("note"), this);
+        greyText->setFixedHeight(40);
+        auto *shownOnly = new QLineEdit(QStringLiteral("mostrato"), this);
+        ui::makeShownOnly(shownOnly);
+        greys = {greyLine, greyCombo, greyDate, greyCheck, greyText, shownOnly};
+        for (QWidget *g : greys)
+            if (g != shownOnly)
+                g->setEnabled(false);
+        auto *row = new QHBoxLayout;
+        for (QWidget *g : greys)
+            row->addWidget(g);
+        layout->addLayout(row, 3, 1, 1, 3);
+        plainShownOnly = new QLineEdit(QStringLiteral("mostrato"), this);
+        ui::makeShownOnly(plainShownOnly);
+        layout->addWidget(plainShownOnly, 1, 3);
         setTabOrder(before, field);
         setTabOrder(field, other);
         setTabOrder(other, plainBefore);
@@ -349,7 +382,7 @@ public:
             plain->setFixedWidth(260);
             refField->setFixedWidth(260);
         }
-        resize(isGrid(kind) ? 900 : 820, 260);
+        resize(isGrid(kind) ? 900 : 820, 320);
     }
 
     // Once the window is laid out: the plain box as wide as the field's text
@@ -443,6 +476,8 @@ public:
     Refusals refusals, refRefusals;
     QLineEdit *before = nullptr, *other = nullptr, *plainBefore = nullptr, *plain = nullptr;
     QWidget *field = nullptr, *refField = nullptr;
+    QList<QWidget *> greys;              // beside the field
+    QLineEdit *plainShownOnly = nullptr; // beside the plain box
     Qt::Alignment alignment; // the field's text box's: the plain box's too
 
 private:
@@ -533,6 +568,15 @@ public:
             return m_hands.key(key, Qt::AltModifier);
         }
         case Act::Type: return m_hands.type(a.text);
+        case Act::ClickGrey: {
+            QWidget *grey = plainBox ? m_bench.plainShownOnly : m_bench.greys.at(a.at % m_bench.greys.size());
+            if (!m_hands.click(grey, grey->rect().center())) {
+                whyNot = QStringLiteral("the click on «%1» did not come back from the X server (%2)")
+                             .arg(QLatin1String(grey->metaObject()->className()), m_hands.lastMiss);
+                return false;
+            }
+            return true;
+        }
         }
         return false;
     }
