@@ -73,6 +73,10 @@ TEST_F(XcbHeaderCodes, AnUnknownPaymentCodeIsSaidInARealBoxAndTheCodeTypedAfterF
         hands.click(f.Fine, f.Fine->rect().center());
         QTest::qWaitFor([&] { return !f.isVisible(); }, 5000);
     });
+    // The credit note is left changed at the end and saved then, still
+    // uncalculated: the question whether to calculate it first is answered in
+    // a real box with Return, and the calculation's dialog is closed unused.
+    drivers.push_back([](QDialog &recalc) { EXPECT_EQ(recalc.objectName(), QStringLiteral("FRRic")); });
     trigger("FileTestata");
     EXPECT_EQ(heard, QStringList{QStringLiteral("«Codice pagamento»: «ZZ9» non è nella «Lista pagamenti».")});
     EXPECT_TRUE(keyboardBack);
