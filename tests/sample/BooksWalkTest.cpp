@@ -9,9 +9,7 @@
 
 #include <iostream>
 
-using namespace bookswalk;
-
-namespace {
+namespace bookswalk {
 
 class BooksWalkTest : public DocumentsFixture {
 protected:
@@ -91,7 +89,7 @@ private:
 
     std::optional<bool> decide(const QString &text)
     {
-        if (text.contains(QStringLiteral("alcol"), Qt::CaseInsensitive) && !text.startsWith(QStringLiteral("Vuoi"))) {
+        if (text.contains(QStringLiteral("alcol"), Qt::CaseInsensitive)) {
             calculateAsked << text;
             return calculateWhenAsked;
         }
@@ -549,6 +547,9 @@ private:
     // question answered Yes.
     bool remove(const RegKey &k)
     {
+        // Gone already (with the registration it belonged to): nothing to click.
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM Registrazioni WHERE NReg = ?1 AND Data = ?2"), {k.nReg, k.data}).toInt() == 0)
+            return false;
         workIn(k.data.year());
         ui::DBGrid *grid = semprulo.DBGrid1;
         QAbstractItemModel *m = grid->model();
@@ -611,6 +612,16 @@ private:
             out << RegKey{st.value(0).toInt(), data};
         return out;
     }
+    // A command run again is refused naming the registrations that stand in
+    // its way.
+    void refusalNames(const QList<RegKey> &standing, const QString &command)
+    {
+        const QString said = ask.texts(platform::ScriptedUserInteraction::Shown::Warning).join(QStringLiteral(" | "));
+        for (const RegKey &k : standing)
+            if (!said.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(k.nReg))))
+                fault(QStringLiteral("%1 run again: the refusal does not name registration %2 (said: %3)")
+                          .arg(command, k.text(), said.isEmpty() ? QStringLiteral("nothing") : said));
+    }
     // Whether the model's books of 2024 still hold income-statement balances.
     bool incomeOpen() const { return model.epilogue.isEmpty() && model.balances(QDate(2024, 12, 31)).count(QStringLiteral("4000")); }
 
@@ -628,6 +639,7 @@ private:
         if (!model.epilogue.isEmpty()) {
             if (after != before)
                 fault(QStringLiteral("the closing entries written twice"));
+            refusalNames(model.epilogue, QStringLiteral("Scritture di epilogo"));
             return;
         }
         model.epilogue = after;
@@ -669,6 +681,7 @@ private:
         if (!model.closing.isEmpty()) {
             if (closing != model.closing)
                 fault(QStringLiteral("the closing written twice"));
+            refusalNames(model.closing, QStringLiteral("Chiusura / Riapertura Conti"));
             return;
         }
         model.closing = closing;
@@ -912,15 +925,26 @@ void Walk::run()
         yearEnd();
 }
 
-} // namespace
+constexpr quint32 kSeeds[] = {20241231u, 31012025u};
 
-TEST_F(BooksWalkTest, DecemberAndJanuaryReachTheBooksWholeAndTheYearClosesWithItsProfit)
+class BooksWalk : public BooksWalkTest, public ::testing::WithParamInterface<quint32> {};
+
+} // namespace bookswalk
+
+using namespace bookswalk;
+
+TEST_P(BooksWalk, DecemberAndJanuaryReachTheBooksWholeAndTheYearClosesWithItsProfit)
 {
+    // TARVELLO_BOOKS_SEED replays one seed in place of the usual ones.
     const QByteArray fixed = qgetenv("TARVELLO_BOOKS_SEED");
-    const quint32 seed = fixed.isEmpty() ? 20241231u : fixed.toUInt();
+    if (!fixed.isEmpty() && GetParam() != kSeeds[0])
+        GTEST_SKIP() << "TARVELLO_BOOKS_SEED runs one seed";
+    const quint32 seed = fixed.isEmpty() ? GetParam() : fixed.toUInt();
     std::cout << "[ BooksWalk ] seed " << seed << " (replay with TARVELLO_BOOKS_SEED=" << seed << ")" << std::endl;
     Walk walk(*window, *commands, db(), ask, clock, drivers, *reg, *semprulo, seed);
     walk.run();
-    EXPECT_TRUE(walk.faults.isEmpty()) << "seed " << seed << " (TARVELLO_BOOKS_SEED=" << seed << "):\n  "
+    EXPECT_TRUE(walk.faults.isEmpty()) << "seed " << seed << " (replay with TARVELLO_BOOKS_SEED=" << seed << "):\n  "
                                        << walk.log.join(QStringLiteral("\n  ")).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BooksWalk, ::testing::ValuesIn(kSeeds));
