@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 
 #include <cmath>
 
@@ -67,21 +68,28 @@ QList<Payment> LoadPayments(Books &books, int year)
     // twice in them is listed once.
     SqlStatement st(QStringLiteral("select P.CHIAVE, P.RIFSCADENZ, P.NRIGA, P.DATAPAGRIS, P.IMPORTO, P.PRP, P.CCINTERESS, "
                                    "P.NREG, P.IMP_RIT, S.DATA, S.RIFSOGG, S.CLIENTE, S.TIPODOC, S.CODDOC, S.STATOPAG, "
-                                   "S.IFRIT "));
+                                   "S.IFRIT, S.PAGCONRIBA, S.TIPOSCAD "));
     st.line(QStringLiteral("from PAGRISC.DB P join SCADENZE.DB S on P.RIFSCADENZ = S.CHIAVE "));
     st.line(QStringLiteral("where S.TIPODOC in (select DOC from DOC00 where CAUS_CONT in ") + kPaymentCausals
             + QStringLiteral(") "));
     st.line(QStringLiteral("and P.DATAPAGRIS >= ")).value(QDate(year, 1, 1)).add(QStringLiteral(" and P.DATAPAGRIS <= ")).value(QDate(year, 12, 31));
     st.line(QStringLiteral("and (P.NREG is null or P.NREG = 0) "));
-    st.line(QStringLiteral("and (S.PAGCONRIBA = 'N' or S.PAGCONRIBA = 'RID' or S.PAGCONRIBA = 'CONTANTI' "
-                           "or S.PAGCONRIBA = 'BONIFICO' or (S.PAGCONRIBA = 'S' and S.TIPOSCAD = 'P')) "));
     st.line(QStringLiteral("order by P.DATAPAGRIS, P.NRIGA, P.CHIAVE"));
     FirstRowByCode types(books, QStringLiteral("select DESCRIZION, CAUS_CONT from DOC00 where DOC = "),
                          QStringLiteral(" and CAUS_CONT in ") + kPaymentCausals);
     FirstRowByCode customers(books, QStringLiteral("select CONTO from CLI00 where CODICE = "));
     FirstRowByCode banks(books, QStringLiteral("select CSP from BANCA where CODBANCA = "));
+    // Receipts waiting for a RiBa batch or in one are booked with their batch;
+    // every other is booked here, whatever its kind text says.
+    QSet<QString> batchCodes;
+    for (const Row &b : books.select(SqlStatement(QStringLiteral("select CODICEUNIC from RIBAT.DB"))))
+        batchCodes.insert(rowText(b, QStringLiteral("CODICEUNIC")).trimmed());
+    const auto isBatchCode = [&batchCodes](const QString &code) { return batchCodes.contains(code.trimmed()); };
     QList<Payment> out;
     for (const Row &r : books.select(st)) {
+        if (core::IsRiba(core::RibaStandingOf(rowText(r, QStringLiteral("PAGCONRIBA")),
+                                              rowText(r, QStringLiteral("TIPOSCAD")), isBatchCode)))
+            continue;
         Payment p;
         p.chiave = rowText(r, QStringLiteral("CHIAVE"));
         p.rifScadenz = rowText(r, QStringLiteral("RIFSCADENZ"));

@@ -43,9 +43,10 @@ struct Payment {
     QString shownDescription() const;
 };
 
-// The unregistered payments of a year of due dates settled without a RiBa
-// batch (or passive ones marked "S") whose document type has a causal that
-// registers payments; ordered by payment date and line.
+// The unregistered payments of a year of due dates that are not RiBa
+// (neither waiting for a batch nor in one: core::RibaStandingOf), whatever
+// their kind text, whose document type has a causal that registers payments;
+// ordered by payment date and line.
 QList<Payment> LoadPayments(Books &books, int year);
 
 // The Italian message that refuses a selection; empty when it can be registered.

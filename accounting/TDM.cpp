@@ -5,6 +5,7 @@
 
 #include "accounting/AccountKey.h"
 #include "accounting/Causals.h"
+#include "accounting/ChartOfAccounts.h"
 #include "core/FieldUpdate.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -570,6 +571,22 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     const QStringList problems = m_service.validate(reg, requireBalance);
     if (!problems.isEmpty()) {
         warn(problems.first());
+        return false;
+    }
+    // Every line is on an account of the chart, as its pick offers them.
+    try {
+        ChartOfAccounts chart(books());
+        for (const Row &line : reg.lines) {
+            const QString csp = rowText(line, QStringLiteral("CONTOSOTTOCONTO")).trimmed();
+            if (!chart.find(csp)) {
+                warn(QStringLiteral("Il conto \"%1\" della riga %2 non è nel piano dei conti: la registrazione non è stata salvata.")
+                         .arg(csp)
+                         .arg(rowWhole(line, QStringLiteral("NRIGA"))));
+                return false;
+            }
+        }
+    } catch (const BooksError &e) {
+        warn(e.text());
         return false;
     }
     platform::ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),

@@ -106,19 +106,49 @@ bool YearEnd::HasYearEndCausal(int causale)
     return m_dm.books().scalar(st).toInt() > 0;
 }
 
+QString YearEnd::StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to)
+{
+    SqlStatement st(QStringLiteral("SELECT DISTINCT NREG, DATA FROM REGISTRAZIONI WHERE DATA >= "));
+    st.value(from).add(QStringLiteral(" AND DATA <= ")).value(to).add(QStringLiteral(" AND CAUSALE IN ("));
+    for (int i = 0; i < causali.size(); ++i) {
+        if (i > 0)
+            st.add(QStringLiteral(", "));
+        st.value(causali[i]);
+    }
+    st.add(QStringLiteral(") ORDER BY DATA, NREG"));
+    QStringList out;
+    for (const Row &r : m_dm.books().select(st))
+        out << QStringLiteral("n° %1 del %2")
+                   .arg(rowWhole(r, QStringLiteral("NREG")))
+                   .arg(rowDate(r, QStringLiteral("DATA")).toString(QStringLiteral("dd/MM/yyyy")));
+    return out.join(QStringLiteral(", "));
+}
+
 QString YearEnd::Epilogue()
 {
     const QString pp = m_accounts.account(QStringLiteral("Profitti_Perdite")), utile = m_accounts.account(QStringLiteral("Utile")),
                   perdita = m_accounts.account(QStringLiteral("Perdita"));
     if (pp.trimmed().isEmpty() || utile.trimmed().isEmpty() || perdita.trimmed().isEmpty())
         return QStringLiteral("Eseguire la configurazione conti prima.");
-    if (HasYearEndCausal(98))
-        return QStringLiteral("La scrittura di epilogo dell'anno %1 è già stata eseguita.").arg(m_year);
+    const QDate end(m_year, 12, 31);
+    // After the closing the result would stay open on the profit or the loss account.
+    const QString closing = StandingRegistrations({99}, end, end);
+    if (!closing.isEmpty())
+        return QStringLiteral("Le \"Scritture di epilogo\" vanno eseguite prima della chiusura: l'esercizio %1 è già "
+                              "chiuso (registrazione %2). Cancellare prima la chiusura, poi eseguire le \"Scritture di "
+                              "epilogo\" e di nuovo la \"Chiusura / Riapertura Conti\".")
+            .arg(m_year)
+            .arg(closing);
+    const QString done = StandingRegistrations({98, 95}, end, end);
+    if (!done.isEmpty())
+        return QStringLiteral("La scrittura di epilogo dell'anno %1 è già stata eseguita (registrazioni %2). "
+                              "Per eseguirla di nuovo cancellare prima queste registrazioni.")
+            .arg(m_year)
+            .arg(done);
     Books &books = m_dm.books();
     if (!m_dm.TotalizzaPDC(1, QDate(m_year, 1, 1), QDate(m_year, 12, 31)))
         return QStringLiteral("Totali dei conti non calcolati.");
     const QString cur = currencyOfYear(m_year);
-    const QDate end(m_year, 12, 31);
     platform::IProgress &progress = *m_dm.progress();
     Builder epilogue(end, 98, cur);
     core::AmountSum R(2, core::RoundRule::HalfAway), C(2, core::RoundRule::HalfAway);
@@ -181,14 +211,45 @@ QString YearEnd::Close(bool reopen)
                   iniziale = m_accounts.account(QStringLiteral("Stato_Patrimoniale_Iniziale")).trimmed();
     if (finale.isEmpty() || (reopen && iniziale.isEmpty()))
         return QStringLiteral("Eseguire la configurazione conti prima.");
-    if (HasYearEndCausal(99))
-        return QStringLiteral("La chiusura dell'esercizio %1 è già stata eseguita.").arg(m_year);
+    const QDate end(m_year, 12, 31);
+    const QString closed = StandingRegistrations({99}, end, end);
+    if (!closed.isEmpty())
+        return QStringLiteral("La chiusura dell'esercizio %1 è già stata eseguita (registrazione %2). "
+                              "Per eseguirla di nuovo cancellare prima questa registrazione.")
+            .arg(m_year)
+            .arg(closed);
+    if (reopen) {
+        const QString opened = StandingRegistrations({96}, QDate(m_year + 1, 1, 1), QDate(m_year + 1, 12, 31));
+        if (!opened.isEmpty())
+            return QStringLiteral("L'esercizio %1 ha già la sua apertura dei conti (registrazione %2). "
+                                  "Per eseguire la riapertura cancellare prima questa registrazione.")
+                .arg(m_year + 1)
+                .arg(opened);
+    }
     Books &books = m_dm.books();
-    if (!m_dm.TotalizzaPDC(0, QDate(m_year, 1, 1), QDate(m_year, 12, 31)))
+    if (!m_dm.TotalizzaPDC(0, QDate(m_year, 1, 1), end))
         return QStringLiteral("Totali dei conti non calcolati.");
+    // The result reaches the balance sheet through the epilogue: closed before
+    // it, the new year would open without the profit or the loss.
+    QStringList open;
+    for (const Balance &b : accountsOf(books, QStringLiteral("E")))
+        if (core::ToUnits(b.dare - b.avere, 2, core::RoundRule::HalfAway) != 0)
+            open << b.csp;
+    if (!open.isEmpty()) {
+        QString text = QStringLiteral("Eseguire prima le \"Scritture di epilogo\": i conti economici dell'esercizio %1 "
+                                      "hanno ancora un saldo (%2).")
+                           .arg(m_year)
+                           .arg(open.join(QStringLiteral(", ")));
+        const QString epilogue = StandingRegistrations({98, 95}, end, end);
+        if (!epilogue.isEmpty())
+            text += QStringLiteral(" Le scritture di epilogo presenti (registrazioni %1) non li chiudono: "
+                                   "cancellarle ed eseguirle di nuovo.")
+                        .arg(epilogue);
+        return text;
+    }
     const QString cur = currencyOfYear(m_year), next = currencyOfYear(m_year + 1);
     auto converted = [&](double v) { return m_dm.ConvertAmount(cur, next, 1, QStringLiteral("V"), v); };
-    Builder closing(QDate(m_year, 12, 31), 99, cur);
+    Builder closing(end, 99, cur);
     Builder opening(QDate(m_year + 1, 1, 1), 96, next);
     QList<Balance> assets, liabilities;
     for (const Balance &b : accountsOf(books, QStringLiteral("P"))) {

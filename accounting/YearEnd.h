@@ -14,8 +14,13 @@ class TDM;
 // balance-sheet accounts (causal 99) with their reopening on 1 January of
 // the next year (causal 96). Each command writes its registrations through
 // the registration service in one change, so a failure leaves both years as
-// they were; a year already closed (or whose epilogue exists) is refused,
-// and the reopening takes the next free number of the new year.
+// they were; the reopening takes the next free number of the new year.
+//
+// The order is the epilogue, then the closing: the closing is refused while
+// an income-statement account of the year holds a balance, and the epilogue
+// once the year is closed. A command whose registrations exist is refused
+// too. Each refusal names the registrations that stand in the way, by number
+// and date: deleted, the command runs again.
 class YearEnd {
 public:
     YearEnd(TDM &dm, const PostingAccounts &accounts, int year) : m_dm(dm), m_accounts(accounts), m_year(year) {}
@@ -27,6 +32,10 @@ public:
 
     // Whether the year holds registrations of a causal dated 31 December.
     bool HasYearEndCausal(int causale);
+
+    // "n° 12 del 31/12/2024, n° 13 del 31/12/2024": the registrations holding
+    // lines of one of the causals dated from `from` to `to`; empty when none.
+    QString StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to);
 
 private:
     TDM &m_dm;

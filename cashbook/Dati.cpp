@@ -99,7 +99,8 @@ QStringList TDati::means() const
 
 QStringList TDati::objectsOf(const QString &area) const
 {
-    const QString key = area.trimmed();
+    // The objects of the listed area that the text names.
+    const QString key = core::ListedCode(areas(), area).value_or(area.trimmed());
     QStringList list;
     if (key.isEmpty())
         return list;
@@ -115,9 +116,11 @@ QStringList TDati::objectsOf(const QString &area) const
 
 void TDati::addToVocabularies(const QString &area, const QString &object, const QString &means)
 {
-    const QString a = area.trimmed();
-    const QString o = object.trimmed();
-    const QString m = means.trimmed();
+    // A text typed with other blanks or letters of another case is the
+    // listed one, never a second entry beside it.
+    const QString a = core::ListedCode(areas(), area).value_or(area.trimmed());
+    const QString o = core::ListedCode(objectsOf(a), object).value_or(object.trimmed());
+    const QString m = core::ListedCode(this->means(), means).value_or(means.trimmed());
     engine::Transaction tx(m_db);
     auto addIfMissing = [this](const QString &file, const QString &index, const QStringList &fields,
                                const QVariantList &values) {

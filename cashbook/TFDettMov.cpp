@@ -2,6 +2,7 @@
 
 #include "cashbook/Dati.h"
 #include "cashbook/TFCalcolatrice.h"
+#include "core/Util.h"
 #include "engine/Dataset.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
@@ -75,6 +76,15 @@ TFDettMov::TFDettMov(TDati &dati, platform::IUserInteraction *ui, QWidget *paren
     DBMemo1 = bind(new ui::DBMemo(this), "NOTE");
     for (ui::DBComboBox *c : {DBComboBox1, DBComboBox2, DBComboBox3, DBComboBox4})
         c->setEditable(true);
+    // An area, object or means typed with other blanks or letters of another
+    // case is the listed one.
+    for (ui::DBComboBox *c : {DBComboBox1, DBComboBox2, DBComboBox4})
+        c->link().pendingValue = [c] {
+            QStringList listed;
+            for (int i = 0; i < c->count(); ++i)
+                listed << c->itemText(i);
+            return QVariant(core::ListedCode(listed, c->currentText()).value_or(c->currentText()));
+        };
     DBDateEdit1->setObjectName(QStringLiteral("DBDateEdit1"));
     DBDateEdit2->setObjectName(QStringLiteral("DBDateEdit2"));
     DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));

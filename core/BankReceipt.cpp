@@ -153,4 +153,18 @@ QString BatchRefusalText(const QString &code, const QString &dueDate, const QStr
         .arg(dueDate.trimmed(), code.trimmed(), reason);
 }
 
+RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad,
+                            const std::function<bool(const QString &)> &isBatchCode)
+{
+    const QString c = channel.trimmed();
+    if (c.isEmpty())
+        return RibaStanding::NotRiba;
+    if (c.compare(RibaWaitingChannel, Qt::CaseInsensitive) == 0)
+        return RibaStanding::Waiting;
+    if (c.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+        return tipoScad.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ? RibaStanding::NotRiba
+                                                                                       : RibaStanding::Waiting;
+    return isBatchCode && isBatchCode(c) ? RibaStanding::InBatch : RibaStanding::NotRiba;
+}
+
 } // namespace core

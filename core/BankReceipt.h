@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 namespace core {
 
 // Bank receipts (Ri.Ba.): what a batch asks of the bank for each of its due
@@ -82,5 +84,23 @@ BankRefusal DebtorRefusal(const QString &name, const QString &abi, const QString
 bool IsBankCode(const QString &code);
 // What a batch refused because of one of its due dates says.
 QString BatchRefusalText(const QString &code, const QString &dueDate, const QString &reason);
+
+// The channel of a receipt still waiting for a batch (PAGCONRIBA).
+inline const QString RibaWaitingChannel = QStringLiteral("RI. BA.");
+
+// Where a due date stands towards bank receipts, by its channel (PAGCONRIBA)
+// and its type (TIPOSCAD): waiting for a batch ("RI. BA.", or "S" on money to
+// collect), in a batch (the channel is the code of a batch that exists), or
+// not collected by bank receipt, whatever else its channel says ("N", "RID",
+// "CONTANTI", "BONIFICO", "RIMESSA DIRETTA", empty, "S" on money to pay...).
+// The one rule that the batches, the accounting program's payment import and
+// the command that marks due dates as not RiBa all ask.
+enum class RibaStanding { NotRiba, Waiting, InBatch };
+RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad,
+                            const std::function<bool(const QString &)> &isBatchCode);
+inline bool IsRiba(RibaStanding standing)
+{
+    return standing != RibaStanding::NotRiba;
+}
 
 } // namespace core

@@ -173,10 +173,15 @@ QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
                              QStringLiteral("DATA, RIFSOGG, rowid"));
 }
 
+core::RibaStanding TDMTabelleScad::Standing(const Row &dueDate) const
+{
+    return core::RibaStandingOf(fieldText(dueDate, "PAGCONRIBA"), fieldText(dueDate, "TIPOSCAD"),
+                                [this](const QString &code) { return Batch(code).has_value(); });
+}
+
 bool TDMTabelleScad::IsInBatch(const Row &dueDate) const
 {
-    const QString channel = fieldText(dueDate, "PAGCONRIBA").trimmed();
-    return !channel.isEmpty() && channel != RibaWaiting && Batch(channel).has_value();
+    return Standing(dueDate) == core::RibaStanding::InBatch;
 }
 
 bool TDMTabelleScad::HasPaid(double paid)
@@ -282,8 +287,10 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     row.remove(QStringLiteral("DATACREAZI"));
     engine::Transaction tx(m_db);
     const std::optional<Row> before = DueDate(key);
-    if (before)
+    if (before) {
         refuseWhen(DueDateChangeRefusal(before, row));
+        refuseWhen(BookedDueDateRefusal(*before, row));
+    }
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
     // Set as totally paid: the payment of what is left, as "Imposta come pagata" records it.
@@ -388,6 +395,55 @@ QString TDMTabelleScad::MergeDueDates(Row merged, const QStringList &keys)
 
 // --- Payments -----------------------------------------------------------------------
 
+TDMTabelleScad::Booking TDMTabelleScad::BookingOf(const Row &row)
+{
+    Booking b;
+    const qint64 number = row.value(QStringLiteral("NREG")).toLongLong();
+    if (number <= 0)
+        return b;
+    b.number = number;
+    b.year = row.value(QStringLiteral("ANNOREG")).toInt();
+    return b;
+}
+
+QString TDMTabelleScad::RegistrationText(const Booking &booking)
+{
+    QString text = QStringLiteral("registrazione n. %1").arg(booking.number);
+    if (booking.year > 0)
+        text += QStringLiteral(" del %1").arg(booking.year);
+    return text;
+}
+
+QString TDMTabelleScad::BookedPaymentRefusal(const QString &paymentKey) const
+{
+    const std::optional<Row> payment = Payment(paymentKey);
+    const Booking booking = payment ? BookingOf(*payment) : Booking();
+    if (!booking.booked())
+        return {};
+    return QStringLiteral("Il pagamento %1 è registrato in contabilità (%2): non può essere cambiato né cancellato. "
+                          "Per cambiarlo, cancellare prima la registrazione in contabilità.")
+        .arg(paymentKey.trimmed(), RegistrationText(booking));
+}
+
+QString TDMTabelleScad::BookedDueDateRefusal(const Row &before, const Row &after) const
+{
+    bool changes = false;
+    for (const char *field : {"DATA", "RIFSOGG", "CODDOC", "TIPODOC", "TIPOSCAD"})
+        changes = changes || storedValueChanges(m_scadenze, before, after, field);
+    if (!changes)
+        return {};
+    for (const Row &p : Payments(fieldText(before, "CHIAVE"))) {
+        const Booking booking = BookingOf(p);
+        if (booking.booked())
+            return QStringLiteral("La scadenza %1 ha il pagamento %2 registrato in contabilità (%3): la data, il "
+                                  "cliente o fornitore, il documento e il tipo della scadenza non possono più "
+                                  "cambiare. Per cambiarli, cancellare prima la registrazione in contabilità.")
+                .arg(fieldText(before, "CHIAVE").trimmed(), fieldText(p, "CHIAVE").trimmed(),
+                     RegistrationText(booking));
+    }
+    return {};
+}
+
 void TDMTabelleScad::writeState(const QString &dueDateKey)
 {
     Row state;
@@ -447,6 +503,7 @@ PaymentResult TDMTabelleScad::UpdatePayment(const QString &key, Row payment)
     for (const char *f : {"CHIAVE", "RIFSCADENZ", "NRIGA", "PRP", "VALUTA"})
         payment.remove(QString::fromLatin1(f));
     engine::Transaction tx(m_db);
+    refuseWhen(BookedPaymentRefusal(key));
     if (m_pagrisc.update(payment, QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key)) == 0
         && !Payment(key))
         throw EngineError(QStringLiteral("Il pagamento %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
@@ -464,6 +521,7 @@ std::optional<QString> TDMTabelleScad::DeletePayment(const QString &key)
     const std::optional<Row> payment = Payment(key);
     if (!payment)
         return std::nullopt;
+    refuseWhen(BookedPaymentRefusal(key));
     m_pagrisc.remove(QStringLiteral("CHIAVE = ?"), m_pagrisc.keyParams(QStringLiteral("CHIAVE"), key));
     writeState(fieldText(*payment, "RIFSCADENZ"));
     tx.commit();
@@ -627,17 +685,21 @@ qint64 TDMTabelleScad::BatchRegistration(const QString &code) const
     return nreg > 0 ? nreg : 0;
 }
 
+QString TDMTabelleScad::BatchRegistrationText(const QString &code) const
+{
+    const std::optional<Row> batch = code.trimmed().isEmpty() ? std::nullopt : Batch(code.trimmed());
+    return RegistrationText(batch ? BookingOf(*batch) : Booking());
+}
+
 QString TDMTabelleScad::RegisteredBatchRefusal(const QString &code) const
 {
     const QString c = code.trimmed();
-    const qint64 nreg = BatchRegistration(c);
-    if (nreg == 0)
+    if (BatchRegistration(c) == 0)
         return {};
-    return QStringLiteral("La distinta %1 è registrata in contabilità (registrazione n. %2): ciò che chiede alla "
+    return QStringLiteral("La distinta %1 è registrata in contabilità (%2): ciò che chiede alla "
                           "banca (le sue scadenze con importi, clienti, banche, date e descrizioni, la data di "
                           "presentazione e il conto) non può più cambiare, né la distinta essere cancellata.")
-        .arg(c)
-        .arg(nreg);
+        .arg(c, BatchRegistrationText(c));
 }
 
 bool TDMTabelleScad::ChangesWhatTheBankReads(const Row &before, const Row &after) const
@@ -706,8 +768,7 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
         const std::optional<Row> due = DueDate(key);
         if (!due || fieldText(*due, "TIPOSCAD") != QLatin1String("A"))
             continue;
-        const QString channel = fieldText(*due, "PAGCONRIBA");
-        if (channel != RibaWaiting && channel != QLatin1String("S"))
+        if (Standing(*due) != core::RibaStanding::Waiting)
             continue;
         // A receipt waiting for a batch that may not join it is counted, so
         // that the user hears of it.
@@ -783,8 +844,10 @@ int TDMTabelleScad::ExcludeAll(const QString &code)
 bool TDMTabelleScad::MarkNotRiba(const QString &key)
 {
     engine::Transaction tx(m_db);
-    if (const std::optional<Row> due = DueDate(key))
-        refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+    const std::optional<Row> due = DueDate(key);
+    if (!due || Standing(*due) == core::RibaStanding::Waiting)
+        return false;
+    refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), QVariant());
     const bool done =

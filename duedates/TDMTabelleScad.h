@@ -17,7 +17,7 @@ class Database;
 namespace duedates {
 
 // Payment channel of a due date still waiting for a bank-receipt batch.
-inline const QString RibaWaiting = QStringLiteral("RI. BA.");
+inline const QString RibaWaiting = core::RibaWaitingChannel;
 
 // The payment state of a due date after its payments, the type of its
 // originating document and the withholding tax that the last payment carries.
@@ -101,6 +101,8 @@ public:
     // both list them (DATA, then customer): its due dates except those
     // merged into another one (the merged due date is collected instead).
     QList<Row> BatchDueDates(const QString &code) const;
+    // Where a due date stands towards bank receipts (core::RibaStandingOf).
+    core::RibaStanding Standing(const Row &dueDate) const;
     // Whether a due date's channel is the code of a batch.
     bool IsInBatch(const Row &dueDate) const;
     // What has been paid on a due date (0 when nothing).
@@ -132,14 +134,34 @@ public:
     Row MergePresets(const QStringList &keys) const;
 
     // --- Payments ---------------------------------------------------------------
+    // The number and year of the registration that booked a payment (NREG,
+    // ANNOREG of PAGRISC); number 0 when the payment is not booked (none, or
+    // -1: never to be booked). Year 0 when the folder does not keep it.
+    struct Booking {
+        qint64 number = 0;
+        int year = 0;
+        bool booked() const { return number > 0; }
+    };
+    static Booking BookingOf(const Row &row);
+    // "registrazione n. 12 del 2004" (without the year when it is not kept).
+    static QString RegistrationText(const Booking &booking);
+    // The one check on payments the accounts have booked: such a payment is
+    // changed or deleted only after its registration is deleted. Its message
+    // when `paymentKey` is a booked payment; empty otherwise.
+    QString BookedPaymentRefusal(const QString &paymentKey) const;
+    // The check on a change of a due date that has booked payments: what their
+    // registration read of it (date, customer, document number and type, and
+    // whether it is collected or paid) does not change. Empty when it may.
+    QString BookedDueDateRefusal(const Row &before, const Row &after) const;
     // Inserts a payment of the due date RIFSCADENZ with the next row number,
     // then writes the due date's state and the payment's withholding.
     PaymentResult InsertPayment(Row payment);
-    // Writes a payment's fields and runs the same follow-up.
+    // Writes a payment's fields and runs the same follow-up. A booked
+    // payment is refused (BookedPaymentRefusal).
     PaymentResult UpdatePayment(const QString &key, Row payment);
     // Deletes a payment and writes the due date's state again. When a
     // withholding due date was made from the payment, nothing is deleted and
-    // its key is returned.
+    // its key is returned. A booked payment is refused.
     std::optional<QString> DeletePayment(const QString &key);
     // The payment that sets a due date as paid: what is still to pay, dated on
     // the due date. Nothing when nothing is left to pay.
@@ -177,6 +199,8 @@ public:
     // The number the accounts registered the batch `code` with; 0 when it is
     // not registered (nor a batch).
     qint64 BatchRegistration(const QString &code) const;
+    // "registrazione n. 12 del 2004" of the registration that booked the batch.
+    QString BatchRegistrationText(const QString &code) const;
     // The one check on batches the accounts have registered (NREG set): what
     // such a batch asks of the bank never changes again. Its message (the
     // batch neither deleted nor changed) when `code` is a registered batch;
@@ -215,7 +239,8 @@ public:
     // of a registered batch).
     int ExcludeAll(const QString &code);
     // The due date is no longer collected by bank receipt (not when it is in
-    // a registered batch).
+    // a registered batch). One waiting for a batch (Standing) is left as it
+    // is: false, nothing changed.
     bool MarkNotRiba(const QString &key);
 
     // --- Creditor data ------------------------------------------------------------
@@ -231,9 +256,11 @@ public:
     // 16th of the following month.
     static QDate WithholdingDate(const QDate &paid);
 
+    // Payments and batches are written only by the methods above, which
+    // hold the checks on what the accounts have booked.
     TableRows &scadenze() { return m_scadenze; }
-    TableRows &pagrisc() { return m_pagrisc; }
-    TableRows &ribat() { return m_ribat; }
+    const TableRows &pagrisc() const { return m_pagrisc; }
+    const TableRows &ribat() const { return m_ribat; }
 
 private:
     QString insertDueDateRow(Row &row);

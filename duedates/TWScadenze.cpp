@@ -1201,14 +1201,13 @@ bool TWScadenze::confirmPaymentInBatch(const Row &due)
     const QString code = due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
     const QString which = key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key;
     // A registered batch keeps its receipts: what is left is the payment itself.
-    if (const qint64 nreg = m_store->BatchRegistration(code))
-        return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, registrata in contabilità (registrazione n. %3), "
+    if (m_store->BatchRegistration(code))
+        return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, registrata in contabilità (%3), "
                                   "che chiede alla banca l'intero importo: la scadenza non può esserne esclusa, e con "
                                   "un pagamento registrato il flusso della distinta non verrà creato finché il "
                                   "pagamento non viene cancellato. Se il flusso va ancora presentato in banca, crearlo "
                                   "prima di registrare il pagamento. Registrare comunque il pagamento?")
-                       .arg(which, code)
-                       .arg(nreg));
+                       .arg(which, code, m_store->BatchRegistrationText(code)));
     return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, che chiede alla banca l'intero importo: "
                               "con un pagamento registrato il flusso della distinta non verrà creato finché la "
                               "scadenza non ne viene esclusa. Registrare comunque il pagamento?")
@@ -1220,6 +1219,8 @@ void TWScadenze::EditPayment()
     if (!QPR->isActive() || !m_insePagRisc || QPR->currentRecord() == nullptr)
         return;
     const QString key = QPR->fieldByName(QStringLiteral("CHIAVE")).asString();
+    if (refusedAsBooked(key))
+        return;
     DisableEditing();
     m_insePagRisc->DueDateKey = CurrentKey();
     m_insePagRisc->RowNumber = QString::number(QPR->fieldByName(QStringLiteral("NRIGA")).asInteger());
@@ -1232,7 +1233,8 @@ void TWScadenze::EditPayment()
     try {
         paid = m_store->UpdatePayment(key, m_insePagRisc->Values);
     } catch (const EngineError &e) {
-        warn(PostFailed + QLatin1Char('\n') + e.message());
+        // Booked on another workstation meanwhile: the refusal says why.
+        warn(e.kind() == EngineError::Kind::Constraint ? e.message() : PostFailed + QLatin1Char('\n') + e.message());
         return;
     }
     ReloadPayments();
@@ -1255,6 +1257,8 @@ void TWScadenze::DeletePayment()
         warn(DeleteFailed);
         return;
     }
+    if (refusedAsBooked(key))
+        return;
     if (!ask(QStringLiteral("Confermi cancellazione del pagamento attivo?")))
         return;
     try {
@@ -1262,11 +1266,20 @@ void TWScadenze::DeletePayment()
             warn(QStringLiteral("Esiste la scadenza %1 associata al pagamento.\nCancellazione non riuscita.").arg(*linked));
             return;
         }
-    } catch (const EngineError &) {
-        warn(DeleteFailed);
+    } catch (const EngineError &e) {
+        warn(e.kind() == EngineError::Kind::Constraint ? e.message() : DeleteFailed);
         return;
     }
     ReloadPayments();
+}
+
+bool TWScadenze::refusedAsBooked(const QString &paymentKey)
+{
+    const QString refused = m_store->BookedPaymentRefusal(paymentKey);
+    if (refused.isEmpty())
+        return false;
+    warn(refused);
+    return true;
 }
 
 void TWScadenze::Impostacomepagata1Click()

@@ -245,6 +245,8 @@ private:
     // The one check on registered batches for a command on the batch
     // `batchCode`: its refusal said; true when refused.
     bool refusedAsRegistered(const QString &batchCode);
+    // Warns with the refusal when the payment is booked in the accounts.
+    bool refusedAsBooked(const QString &paymentKey);
     // PAGCONRIBA of the current due date.
     QString currentChannel() const;
     void locateKey(const QString &key);

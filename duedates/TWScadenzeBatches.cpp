@@ -145,7 +145,7 @@ void TWScadenze::Inseriscinelladistinta1Click()
         info(refused.reason);
         return;
     }
-    if (due.value(QStringLiteral("PAGCONRIBA")).toString() != RibaWaiting
+    if (m_store->Standing(due) != core::RibaStanding::Waiting
         && !ask(QStringLiteral("Per la scadenza selezionata non era prevista l'emissione della Ri.Ba. Includo comunque?")))
         return;
     try {
@@ -163,7 +163,10 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
 {
     const std::optional<Row> stored = editKey.isEmpty() ? std::nullopt : m_store->DueDate(editKey);
     // What a registered batch asks of the bank stays: the form stays open.
-    const QString registered = m_store->DueDateChangeRefusal(stored, values);
+    QString registered = m_store->DueDateChangeRefusal(stored, values);
+    // Nor does what the accounts booked of its payments.
+    if (registered.isEmpty() && stored)
+        registered = m_store->BookedDueDateRefusal(*stored, values);
     if (!registered.isEmpty()) {
         warn(registered);
         return false;
@@ -295,6 +298,13 @@ void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
     const QString key = CurrentKey();
     if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
+    // A receipt waiting for a batch stays one: the command is for the others.
+    if (m_store->Standing(CurrentDueDate()) == core::RibaStanding::Waiting) {
+        info(QStringLiteral("La scadenza %1 è una Ri.Ba. in attesa di distinta e resta tale. Per incassarla in altro "
+                            "modo, cambiarne la modalità di pagamento con \"Varia\".")
+                 .arg(key.trimmed()));
+        return;
+    }
     try {
         m_store->MarkNotRiba(key);
     } catch (const engine::EngineError &e) {

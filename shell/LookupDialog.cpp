@@ -1,5 +1,6 @@
 #include "shell/LookupDialog.h"
 
+#include "core/Util.h"
 #include "engine/Table.h"
 #include "shell/ListFilter.h"
 
@@ -54,8 +55,16 @@ std::optional<QVariantList> LookupRow(const Lookup &lookup, const QString &code)
     }
     rows.setIndexFieldNames(lookup.keyField);
     rows.open();
-    if (!rows.findKey({code}))
-        return std::nullopt;
+    if (!rows.findKey({code})) {
+        // A code typed with other blanks or in other letters takes the row
+        // the list shows for it.
+        QStringList keys;
+        for (rows.first(); !rows.eof(); rows.next())
+            keys << rows.fieldByName(lookup.keyField).asString();
+        const std::optional<QString> listed = core::ListedCode(keys, code);
+        if (!listed || !rows.findKey({*listed}))
+            return std::nullopt;
+    }
     QVariantList values;
     for (const QString &field : lookup.results)
         values << rows.fieldByName(field).value();

@@ -39,8 +39,9 @@ std::optional<QVariantList> RunLookup(const Lookup &lookup, platform::IUserInter
 
 // What choosing the row of a code in the list gives: the result values, in
 // the order of `results`, of the row of the look-up's table whose key field
-// holds the code and that the list's filter offers; none when there is no
-// such row. The shared table's cursor does not move.
+// holds the code (or, failing that, names it as core::ListedCode reads a
+// typed code) and that the list's filter offers; none when there is no such
+// row. The shared table's cursor does not move.
 std::optional<QVariantList> LookupRow(const Lookup &lookup, const QString &code);
 
 } // namespace shell

@@ -124,6 +124,41 @@ TEST(FormRegistrationEditor, SalvaStoresTheRegistrationOnceItsLinesBalance)
     EXPECT_EQ(stored(), 0);
 }
 
+// An account the chart does not hold, typed into a line, is refused by every
+// way the window stores the registration ("Salva" on balanced lines, closing
+// the window), naming the account and its line; nothing is stored, and the
+// account mended, the registration is stored.
+TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnStoreAndNothingIsStored)
+{
+    EditorFixture f(0);
+    TWSingolaReg &e = *f.editor;
+    const QString before = snapshot(f.ws->db);
+    const QString refusal = QString::fromUtf8("Il conto \"9999-9999\" della riga 2 non è nel piano dei conti: "
+                                              "la registrazione non è stata salvata.");
+    f.saveFirstLine();
+    f.type(ColAvere, "80");
+    f.type(ColConto, "9999-9999");
+    f.ws->ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    EXPECT_EQ(f.ws->warnings().value(0), refusal);
+    EXPECT_EQ(snapshot(f.ws->db), before) << "Salva stored nothing";
+    e.close();
+    EXPECT_TRUE(e.isVisible()) << "the window holds the registration";
+    EXPECT_EQ(f.ws->warnings().value(1), refusal);
+    EXPECT_EQ(snapshot(f.ws->db), before) << "closing stored nothing";
+
+    QAbstractItemModel *m = e.Grid->model();
+    if (f.lines().state() == engine::Dataset::State::Browse)
+        QTest::mouseClick(e.BM, Qt::LeftButton);
+    ASSERT_TRUE(m->setData(m->index(1, ColConto), "10-1-C1", Qt::EditRole));
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '10-1-C1' AND Avere = 80"), 1);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '9999-9999'"), 0);
+    EXPECT_EQ(f.ws->warnings().size(), 2) << f.ws->warnings().join("|").toStdString();
+}
+
 TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
 {
     EditorFixture f(0);

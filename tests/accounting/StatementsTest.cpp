@@ -261,7 +261,9 @@ TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
                                  "12/4 90-1 400 0 totale costi EUR\n");
     EXPECT_EQ(f.lines(2024, 95), "13/1 90-1 1080 0 risultato economico esercizio EUR\n"
                                  "13/2 60-1 0 1080 risultato economico esercizio EUR\n");
-    EXPECT_EQ(end.Epilogue(), "La scrittura di epilogo dell'anno 2024 è già stata eseguita.");
+    EXPECT_EQ(end.Epilogue(), "La scrittura di epilogo dell'anno 2024 è già stata eseguita (registrazioni n° 12 del "
+                              "31/12/2024, n° 13 del 31/12/2024). Per eseguirla di nuovo cancellare prima queste "
+                              "registrazioni.");
 
     ASSERT_EQ(end.Close(true), "");
     EXPECT_EQ(f.lines(2024, 99), "14/1 10-1-C1 0 46.6 chiusura del conto EUR\n"
@@ -281,7 +283,8 @@ TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
                                  "2/7 60-1 0 1080 apertura del conto EUR\n"
                                  "2/8 92-2 2318.6 0 totale passività EUR\n");
     const QString closed = snapshot(f.ws->db);
-    EXPECT_EQ(end.Close(true), "La chiusura dell'esercizio 2024 è già stata eseguita.");
+    EXPECT_EQ(end.Close(true), "La chiusura dell'esercizio 2024 è già stata eseguita (registrazione n° 14 del "
+                               "31/12/2024). Per eseguirla di nuovo cancellare prima questa registrazione.");
     EXPECT_EQ(snapshot(f.ws->db), closed);
 }
 
@@ -313,6 +316,7 @@ TEST(YearEnd, AFailureHalfWayLeavesBothYearsAsTheyWere)
 {
     StatementsFixture f;
     YearEnd end(*f.ws->dm, f.conti, 2024);
+    ASSERT_EQ(end.Epilogue(), "");
     const QString before = snapshot(f.ws->db);
     int commits = 0;
     f.ws->dm->registrations().faultInjection = [&](const QString &step) {

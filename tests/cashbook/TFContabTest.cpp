@@ -329,6 +329,43 @@ TEST(TFContab, NewMovementAddsItsAreaAndObjectOnce)
     EXPECT_EQ(t.movements().state(), engine::Dataset::State::Browse);
 }
 
+// A means, area or object typed with other blanks or letters of another case
+// takes the listed one: the movement stores it as listed and no second entry
+// appears beside it.
+TEST(TFContab, ATypedMeansAreaOrObjectTakesTheListedOneWhateverItsCaseAndBlanks)
+{
+    Window t;
+    t.d.addMovement({2024, 3, 1}, 12, "Benzina", "Auto", "Carburante");
+    t.d.db.exec("INSERT INTO " + t.d.table("MEZZI.DBF") + " (MEZZ) VALUES ('CONTANTI')");
+    t.d.db.exec("INSERT INTO " + t.d.table("AREE.DBF") + " (AREA) VALUES ('Auto')");
+    t.d.db.exec("INSERT INTO " + t.d.table("OGGETTI.DBF") + " (AREA, OGGE) VALUES ('Auto', 'Carburante')");
+    t.start();
+    const struct {
+        const char *means, *area, *object;
+    } typed[] = {{"contanti ", "auto ", "carburante"}, {" Contanti", " AUTO", " Carburante "}, {"CONTANTI", "Auto", "Carburante"}};
+    int n = 0;
+    for (const auto &c : typed) {
+        t.onModal = [&](QDialog &dialog) {
+            auto &f = static_cast<TFDettMov &>(dialog);
+            typeInto(f.DBDateEdit1, "02/03/2024");
+            typeInto(f.RxDBCalcEdit1, "5");
+            typeInto(f.DBComboBox1, c.area);
+            typeInto(f.DBComboBox2, c.object);
+            typeInto(f.DBComboBox4, c.means);
+            f.BitBtn1->click();
+            return dialog.result();
+        };
+        t.w->DBNavigator1->clickButton(ui::DBNavigator::Insert);
+        ++n;
+        EXPECT_EQ(t.d.count("MOVIMENT.DBF", "MEZZ = 'CONTANTI' AND AREA = 'Auto' AND OGGE = 'Carburante'"), n)
+            << "typed «" << c.means << "», «" << c.area << "», «" << c.object << "»";
+        EXPECT_EQ(t.w->Dati->means(), QStringList({"CONTANTI"})) << c.means;
+        EXPECT_EQ(t.w->Dati->areas(), QStringList({"Auto"})) << c.area;
+        EXPECT_EQ(t.d.count("OGGETTI.DBF"), 1) << c.object;
+    }
+    EXPECT_TRUE(t.ui.texts().isEmpty()) << t.ui.texts().join("|").toStdString();
+}
+
 // A new movement opens with the keyboard in its date: the digits typed at
 // once are the date stored; a date that is none is refused naming the field,
 // and the movement stays in the form, unstored, until it is mended.

@@ -9,6 +9,7 @@
 #include "duedates/TFDatiRiba.h"
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
+#include "engine/Table.h"
 #include "shell/TFListaTab.h"
 
 #include <QAction>

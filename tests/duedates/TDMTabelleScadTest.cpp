@@ -206,6 +206,10 @@ TEST_F(StoreTest, BatchMembership)
     EXPECT_TRUE(field("SCADENZE", yes, "CCINTERESS").isNull());
     EXPECT_TRUE(store->ExcludeFromBatch(other));
     EXPECT_EQ(field("SCADENZE", other, "PAGCONRIBA").toString(), "RI. BA.");
+    // Waiting for a batch again, it stays a receipt; in a batch, it leaves it.
+    EXPECT_FALSE(store->MarkNotRiba(other));
+    EXPECT_EQ(field("SCADENZE", other, "PAGCONRIBA").toString(), "RI. BA.");
+    store->IncludeInBatch(other, code, "B1");
     EXPECT_TRUE(store->MarkNotRiba(other));
     EXPECT_TRUE(field("SCADENZE", other, "PAGCONRIBA").isNull());
 

@@ -1,0 +1,510 @@
+// The year's end through Semprulo's main window, as a person works it:
+// "Scritture di epilogo" and "Chiusura / Riapertura Conti" from the
+// "Avanzate" menu in either order, their questions and refusals answered on
+// the program's own message boxes, and their registrations deleted with
+// "Cancella" and the commands run again. A ledger model says after every
+// step which registrations the books hold, with which lines, and what every
+// account holds in each year; at the end the old year's accounts are all at
+// zero and the new year opens with the year's balances, the result included.
+//
+// The run is drawn from a seed (printed on a failure); YEAREND_SEED=<n> runs
+// that seed alone.
+
+#include "YearEndBookings.h"
+
+#include "core/Rounding.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+
+using namespace acctfixture;
+
+namespace {
+
+constexpr int Y = 2026;
+
+struct Line {
+    QString csp;
+    qint64 dare = 0, avere = 0; // cents
+};
+
+struct Reg {
+    QDate data;
+    int causale = 0;
+    QList<Line> lines;
+};
+
+// The books as they must be: every registration by (year, number).
+struct Ledger {
+    std::map<std::pair<int, int>, Reg> regs;
+    // The income-statement accounts and the balance-sheet ones of the chart
+    // that lines are posted on.
+    QStringList economic = {"40-1", "50-1", "90-1"};
+
+    int next(int year) const
+    {
+        int last = 0;
+        for (const auto &[k, r] : regs)
+            if (k.first == year)
+                last = std::max(last, k.second);
+        return last + 1;
+    }
+    std::pair<int, int> add(const Reg &r)
+    {
+        const std::pair<int, int> k{r.data.year(), next(r.data.year())};
+        regs[k] = r;
+        return k;
+    }
+    // Dare minus Avere of every account in a year, leaving out some causals.
+    std::map<QString, qint64> balances(int year, const QList<int> &without = {}) const
+    {
+        std::map<QString, qint64> out;
+        for (const auto &[k, r] : regs)
+            if (k.first == year && !without.contains(r.causale))
+                for (const Line &l : r.lines)
+                    out[l.csp] += l.dare - l.avere;
+        std::erase_if(out, [](const auto &p) { return p.second == 0; });
+        return out;
+    }
+    QString standing(const QList<int> &causali, const QDate &from, const QDate &to) const
+    {
+        QList<std::pair<QDate, int>> found;
+        for (const auto &[k, r] : regs)
+            if (causali.contains(r.causale) && r.data >= from && r.data <= to)
+                found << std::pair{r.data, k.second};
+        std::sort(found.begin(), found.end());
+        QStringList out;
+        for (const auto &[d, n] : found)
+            out << QString::fromUtf8("n° %1 del %2").arg(n).arg(d.toString("dd/MM/yyyy"));
+        return out.join(", ");
+    }
+
+    // "Scritture di epilogo": the refusal expected, or the registrations written.
+    QString epilogue()
+    {
+        const QDate end(Y, 12, 31);
+        if (const QString c = standing({99}, end, end); !c.isEmpty())
+            return c;
+        if (const QString e = standing({98, 95}, end, end); !e.isEmpty())
+            return e;
+        Reg closing{end, 98, {}}, result{end, 95, {}};
+        qint64 r = 0, c = 0;
+        for (const auto &[csp, bal] : balances(Y, {95, 98, 99}))
+            if (economic.contains(csp)) {
+                if (bal < 0) {
+                    closing.lines << Line{csp, -bal, 0};
+                    r += -bal;
+                } else {
+                    closing.lines << Line{csp, 0, bal};
+                    c += bal;
+                }
+            }
+        if (r)
+            closing.lines << Line{"90-1", 0, r};
+        if (c)
+            closing.lines << Line{"90-1", c, 0};
+        if (r >= c && r - c)
+            result.lines << Line{"90-1", r - c, 0} << Line{"60-1", 0, r - c};
+        else if (r < c)
+            result.lines << Line{"60-2", c - r, 0} << Line{"90-1", 0, c - r};
+        if (!closing.lines.isEmpty())
+            add(closing);
+        if (!result.lines.isEmpty())
+            add(result);
+        return {};
+    }
+
+    // "Chiusura / Riapertura Conti": the refusal expected (the registrations
+    // it names, or "epilogo" when the income statement is open), or nothing.
+    QString close(bool reopen)
+    {
+        const QDate end(Y, 12, 31);
+        if (const QString c = standing({99}, end, end); !c.isEmpty())
+            return c;
+        if (reopen)
+            if (const QString o = standing({96}, QDate(Y + 1, 1, 1), QDate(Y + 1, 12, 31)); !o.isEmpty())
+                return o;
+        const auto all = balances(Y);
+        for (const auto &[csp, bal] : all)
+            if (economic.contains(csp))
+                return "epilogo";
+        Reg closing{end, 99, {}}, opening{QDate(Y + 1, 1, 1), 96, {}};
+        qint64 a = 0, l = 0;
+        for (const auto &[csp, bal] : all)
+            if (bal > 0) {
+                closing.lines << Line{csp, 0, bal};
+                opening.lines << Line{csp, bal, 0};
+                a += bal;
+            }
+        if (a) {
+            closing.lines << Line{"92-1", a, 0};
+            opening.lines << Line{"92-2", 0, a};
+        }
+        for (const auto &[csp, bal] : all)
+            if (bal < 0) {
+                closing.lines << Line{csp, -bal, 0};
+                opening.lines << Line{csp, 0, -bal};
+                l += -bal;
+            }
+        if (l) {
+            closing.lines << Line{"92-1", 0, l};
+            opening.lines << Line{"92-2", l, 0};
+        }
+        add(closing);
+        if (reopen)
+            add(opening);
+        return {};
+    }
+};
+
+QString lineText(const QString &csp, qint64 dare, qint64 avere)
+{
+    return QString("%1 %2/%3").arg(csp).arg(dare).arg(avere);
+}
+
+// Each registration "year/number date causal: lines", lines in a sorted order.
+QStringList registrationsOf(const Ledger &model)
+{
+    QStringList out;
+    for (const auto &[k, r] : model.regs) {
+        QStringList lines;
+        for (const Line &l : r.lines)
+            lines << lineText(l.csp, l.dare, l.avere);
+        lines.sort();
+        out << QString("%1/%2 %3 %4: %5").arg(k.first).arg(k.second).arg(r.data.toString(Qt::ISODate)).arg(r.causale)
+                   .arg(lines.join(", "));
+    }
+    out.sort();
+    return out;
+}
+
+QStringList registrationsOf(engine::Database &db)
+{
+    std::map<QString, QStringList> regs;
+    engine::Statement st = db.prepare("SELECT NReg, Data, Causale, ContoSottoconto, COALESCE(Dare, 0), "
+                                      "COALESCE(Avere, 0) FROM Registrazioni");
+    while (st.next()) {
+        const QDate d = QDate::fromString(st.value(1).toString().left(10), Qt::ISODate);
+        const QString key = QString("%1/%2 %3 %4").arg(d.year()).arg(st.value(0).toInt()).arg(d.toString(Qt::ISODate))
+                                .arg(st.value(2).toInt());
+        regs[key] << lineText(st.value(3).toString().trimmed(),
+                              core::ToUnits(st.value(4).toDouble(), 2, core::RoundRule::HalfAway),
+                              core::ToUnits(st.value(5).toDouble(), 2, core::RoundRule::HalfAway));
+    }
+    QStringList out;
+    for (auto &[k, lines] : regs) {
+        lines.sort();
+        out << k + ": " + lines.join(", ");
+    }
+    out.sort();
+    return out;
+}
+
+// The trial balance of a year as the program totals it: "csp balance" of every
+// account with a balance.
+QStringList trialBalance(YearEndWindow &w, int year)
+{
+    EXPECT_TRUE(w.f.window->dm().TotalizzaPDC(0, QDate(year, 1, 1), QDate(year, 12, 31)));
+    QStringList out;
+    // The accounts lines are posted on: those with no account below them.
+    engine::Statement st = w.f.ws->db.prepare("SELECT A.CSP, COALESCE(A.TotDare, 0) - COALESCE(A.TotAvere, 0) FROM PDC A "
+                                              "WHERE NOT EXISTS (SELECT 1 FROM PDC B WHERE B.CSP LIKE A.CSP || '-%')");
+    while (st.next()) {
+        const qint64 bal = core::ToUnits(st.value(1).toDouble(), 2, core::RoundRule::HalfAway);
+        if (bal != 0)
+            out << QString("%1 %2").arg(st.value(0).toString().trimmed()).arg(bal);
+    }
+    out.sort();
+    return out;
+}
+
+QStringList trialBalance(const Ledger &model, int year)
+{
+    QStringList out;
+    for (const auto &[csp, bal] : model.balances(year))
+        out << QString("%1 %2").arg(csp).arg(bal);
+    out.sort();
+    return out;
+}
+
+struct YearEndRun {
+    ImportWindowFixture f{ImportWindowOptions{true, QDate(Y + 1, 1, 15), false, {}}};
+    YearEndWindow w{f};
+    Ledger model;
+    QRandomGenerator rng;
+    std::map<QString, int> &walked; // what the walk did, and how often
+
+    YearEndRun(quint32 seed, std::map<QString, int> &tally) : rng(seed), walked(tally)
+    {
+        f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                      "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
+                      "('60', '1', NULL, '60-1', NULL, 'Utile d''esercizio'),"
+                      "('60', '2', NULL, '60-2', NULL, 'Perdita d''esercizio'),"
+                      "('90', NULL, NULL, '90', 'E', 'Risultato'),"
+                      "('90', '1', NULL, '90-1', NULL, 'Profitti e perdite'),"
+                      "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'),"
+                      "('92', '1', NULL, '92-1', NULL, 'Stato patrimoniale finale'),"
+                      "('92', '2', NULL, '92-2', NULL, 'Stato patrimoniale iniziale')");
+        for (auto [key, csp] : {std::pair{"Profitti_Perdite", "90-1"}, {"Utile", "60-1"}, {"Perdita", "60-2"},
+                                {"Stato_Patrimoniale_Finale", "92-1"}, {"Stato_Patrimoniale_Iniziale", "92-2"}})
+            f.window->Conti.setAccount(key, csp);
+        book();
+    }
+
+    qint64 cents(qint64 lo, qint64 hi) { return lo + qint64(rng.bounded(quint32(hi - lo))); }
+
+    void save(const Reg &r)
+    {
+        accounting::Registration reg;
+        reg.data = r.data;
+        int n = 0;
+        for (const Line &l : r.lines) {
+            accounting::Row row = line(++n, l.csp, fromCents(l.dare), fromCents(l.avere), "Movimento");
+            row.insert("CAUSALE", r.causale);
+            row.insert("LIBROIVA", 0);
+            reg.lines << row;
+        }
+        f.ws->dm->registrations().save(reg, std::nullopt);
+        model.add(r);
+    }
+
+    // The firm's year: the capital paid in, sales and purchases with their
+    // VAT, receipts and payments, in date order; a few in the new January.
+    void book()
+    {
+        const qint64 capital = cents(500000, 2000000);
+        save({QDate(Y, 1, 2), 0, {{"15-1", capital, 0}, {"10-10", 0, capital}}});
+        QList<QDate> dates;
+        const int n = 8 + int(rng.bounded(10));
+        for (int i = 0; i < n; ++i)
+            dates << QDate(Y, 1, 3).addDays(rng.bounded(360));
+        std::sort(dates.begin(), dates.end());
+        dates << QDate(Y + 1, 1, 5) << QDate(Y + 1, 1, 9);
+        int i = 0;
+        for (const QDate &d : dates) {
+            const qint64 taxable = cents(1000, 300000), vat = taxable * 22 / 100;
+            // A sale and a purchase at least: the year has revenues and costs.
+            switch (i < 2 ? i++ : rng.bounded(4)) {
+            case 0:
+                save({d, 0, {{rng.bounded(2) ? "10-1-C1" : "10-1-C2", taxable + vat, 0}, {"40-1", 0, taxable}, {"20-1", 0, vat}}});
+                break;
+            case 1:
+                save({d, 0, {{"50-1", taxable, 0}, {"20-3", vat, 0}, {"30-1", 0, taxable + vat}}});
+                break;
+            case 2:
+                save({d, 0, {{"15-2", taxable, 0}, {"10-1-C1", 0, taxable}}});
+                break;
+            default:
+                save({d, 0, {{"30-1", taxable, 0}, {"15-1", 0, taxable}}});
+                break;
+            }
+        }
+    }
+
+    QStringList differ()
+    {
+        QStringList out;
+        const QStringList stored = registrationsOf(f.ws->db), wanted = registrationsOf(model);
+        if (stored != wanted)
+            out << "registrations:\n  " + stored.join("\n  ") + "\nwhere the model has:\n  " + wanted.join("\n  ");
+        for (int year : {Y, Y + 1}) {
+            const QStringList tb = trialBalance(w, year), m = trialBalance(model, year);
+            if (tb != m)
+                out << QString("trial balance %1: %2 where the model has %3").arg(year).arg(tb.join(", "), m.join(", "));
+        }
+        return out;
+    }
+
+    // Runs a menu command of "Avanzate" in the old year, answering its
+    // questions; returns the warning it showed, if any.
+    QString command(const char *action, const QList<bool> &answers, QStringList &asked)
+    {
+        w.workIn(Y);
+        testsupport::ModalScripts modal;
+        for (bool yes : answers)
+            modal.scripts.push_back([yes, &asked](QDialog &d) {
+                auto *box = qobject_cast<QMessageBox *>(&d);
+                ASSERT_NE(box, nullptr) << d.metaObject()->className();
+                asked << box->text();
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QString::fromUtf8(yes ? "&Sì" : "&No"))
+                        QTest::mouseClick(b, Qt::LeftButton);
+            });
+        QString warning;
+        modal.scripts.push_back([&warning](QDialog &d) {
+            auto *box = qobject_cast<QMessageBox *>(&d);
+            ASSERT_NE(box, nullptr) << d.metaObject()->className();
+            warning = box->text();
+            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+        });
+        f.window->findChild<QAction *>(action)->trigger();
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+        return warning;
+    }
+
+    // "Scritture di epilogo", answered Sì (or No).
+    void epilogue(bool yes = true)
+    {
+        QStringList asked;
+        const QString warning = command("Scritturediepilogo1", {yes}, asked);
+        EXPECT_EQ(asked, QStringList{"Vuoi veramente eseguire la scrittura di epilogo?"});
+        const QString refused = yes ? model.epilogue() : QString();
+        expectRefusal(warning, refused, "Scritture di epilogo", yes);
+    }
+
+    // "Chiusura / Riapertura Conti", its reopening asked for or not.
+    void close(bool reopen, bool yes = true)
+    {
+        QStringList asked;
+        const QString warning = command("ChiusuraRiapertura1", yes ? QList<bool>{true, reopen} : QList<bool>{false}, asked);
+        QStringList questions{"Vuoi veramente eseguire la chiusura di esercizio?"};
+        if (yes)
+            questions << "Vuoi eseguire anche la riapertura?";
+        EXPECT_EQ(asked, questions);
+        const QString refused = yes ? model.close(reopen) : QString();
+        expectRefusal(warning, refused, "Chiusura / Riapertura Conti", yes);
+    }
+
+    void expectRefusal(const QString &warning, const QString &refused, const char *what, bool yes)
+    {
+        ++walked[QString(what) + (!yes ? " answered No" : refused.isEmpty() ? " done" : " refused")];
+        if (refused.isEmpty()) {
+            EXPECT_EQ(warning.toStdString(), "") << what << ": done without a word";
+        } else if (refused == "epilogo") {
+            EXPECT_TRUE(warning.contains("\"Scritture di epilogo\"")) << what << " refused naming the epilogue, shown: «"
+                                                                       << warning.toStdString() << "»";
+        } else {
+            EXPECT_TRUE(warning.contains(refused)) << what << " refused naming " << refused.toStdString()
+                                                   << ", shown: «" << warning.toStdString() << "»";
+        }
+    }
+
+    // "Cancella" on a registration of the year's end.
+    void remove(const std::pair<int, int> &key)
+    {
+        const QDate d = model.regs.at(key).data;
+        ASSERT_TRUE(w.remove(key.second, d));
+        model.regs.erase(key);
+        ++walked["Cancella"];
+    }
+
+    QList<std::pair<int, int>> yearEndRegistrations() const
+    {
+        QList<std::pair<int, int>> out;
+        for (const auto &[k, r] : model.regs)
+            if (QList<int>{95, 96, 98, 99}.contains(r.causale))
+                out << k;
+        return out;
+    }
+};
+
+QList<quint32> seeds()
+{
+    bool ok = false;
+    const quint32 one = qEnvironmentVariable("YEAREND_SEED").toUInt(&ok);
+    if (ok)
+        return {one};
+    return {20261231u, 7u, 424242u};
+}
+
+// A random walk of the two commands in either order, answered Sì or No, with
+// the registrations they wrote deleted now and then; after every step the
+// books are the model's. Then the year is mended the way the refusals say and
+// closed: the old year at zero, the new one opening with its balances.
+void walkTheYearEnd(const QList<quint32> &seeds)
+{
+    std::map<QString, int> walked;
+    for (quint32 seed : seeds) {
+        SCOPED_TRACE(QString("seed %1 (YEAREND_SEED=%1 runs it alone)").arg(seed).toStdString());
+        YearEndRun run(seed, walked);
+        ASSERT_EQ(run.differ().join('\n').toStdString(), "");
+        // The balance-sheet balances the new year must open with, the
+        // result of the year on the profit or the loss account.
+        std::map<QString, qint64> opening = run.model.balances(Y);
+        qint64 result = 0;
+        for (const QString &csp : run.model.economic) {
+            result -= opening[csp];
+            opening.erase(csp);
+        }
+        if (result > 0)
+            opening["60-1"] = -result;
+        else if (result < 0)
+            opening["60-2"] = -result;
+        std::erase_if(opening, [](const auto &p) { return p.second == 0; });
+
+        // The closing first, as the issue found it: refused, naming the epilogue.
+        run.close(true);
+        EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "closing before the epilogue";
+        for (int step = 0; step < 14 && !::testing::Test::HasFailure(); ++step) {
+            const QList<std::pair<int, int>> made = run.yearEndRegistrations();
+            const quint32 pick = run.rng.bounded(made.isEmpty() ? 4u : 6u);
+            QString what;
+            if (pick == 0) {
+                what = "epilogue";
+                run.epilogue(run.rng.bounded(5) != 0);
+            } else if (pick == 1 || pick == 2) {
+                const bool reopen = run.rng.bounded(3) != 0;
+                what = reopen ? "closing with reopening" : "closing alone";
+                run.close(reopen, run.rng.bounded(5) != 0);
+            } else if (pick == 3) {
+                what = "epilogue then closing";
+                run.epilogue();
+                run.close(true);
+            } else {
+                const auto key = made[int(run.rng.bounded(quint32(made.size())))];
+                what = QString("Cancella %1/%2").arg(key.second).arg(key.first);
+                run.remove(key);
+            }
+            EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "step " << step << ": " << what.toStdString();
+        }
+
+        // Mended: every registration of the year's end deleted, then the
+        // epilogue and the closing with its reopening.
+        for (const auto &key : run.yearEndRegistrations())
+            run.remove(key);
+        run.epilogue();
+        run.close(true);
+        EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "after the year's end";
+        // The old year's accounts are all at zero.
+        EXPECT_EQ(trialBalance(run.w, Y).join(", ").toStdString(), "");
+        // The new year opens with the old year's balances, the result included.
+        QStringList openedWith, wanted;
+        for (const auto &[k, r] : run.model.regs)
+            if (r.causale == 96)
+                for (const Line &l : r.lines)
+                    if (!l.csp.startsWith("92-"))
+                        openedWith << QString("%1 %2").arg(l.csp).arg(l.dare - l.avere);
+        for (const auto &[csp, bal] : opening)
+            wanted << QString("%1 %2").arg(csp).arg(bal);
+        openedWith.sort();
+        wanted.sort();
+        EXPECT_EQ(openedWith.join(", ").toStdString(), wanted.join(", ").toStdString());
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    // The walk ran each command to its end and to a refusal, and deleted.
+    QStringList tally;
+    for (const auto &[what, times] : walked)
+        tally << QString("%1: %2").arg(what).arg(times);
+    for (const char *what : {"Scritture di epilogo done", "Scritture di epilogo refused", "Chiusura / Riapertura Conti done",
+                             "Chiusura / Riapertura Conti refused", "Cancella"})
+        EXPECT_GT(walked[what], 0) << what << "; the walk did " << tally.join(", ").toStdString();
+    std::cout << "the walk did " << tally.join(", ").toStdString() << std::endl;
+}
+
+} // namespace
+
+TEST(FormYearEnd, ClosingEntriesAndClosingInEitherOrderDeletedAndRunAgainKeepTheBooksWhole)
+{
+    walkTheYearEnd(seeds());
+}
+
+// The same on the window system, every question and refusal a real box.
+TEST(XcbFormYearEnd, ClosingEntriesAndClosingInEitherOrderDeletedAndRunAgainKeepTheBooksWhole)
+{
+    walkTheYearEnd({seeds().first()});
+}
