@@ -122,6 +122,7 @@ struct Model {
     // The year's end: the registrations of the closing entries and of the
     // closing, and what the new year must open with.
     QList<RegKey> epilogue, closing;
+    qint64 epilogueRevenue = 0; // the revenue the closing entries closed
     std::optional<RegKey> opening;
     std::map<QString, qint64> openingBalances;
 

@@ -623,7 +623,13 @@ private:
                           .arg(command, k.text(), said.isEmpty() ? QStringLiteral("nothing") : said));
     }
     // Whether the model's books of 2024 still hold income-statement balances.
-    bool incomeOpen() const { return model.epilogue.isEmpty() && model.balances(QDate(2024, 12, 31)).count(QStringLiteral("4000")); }
+    qint64 revenue() const
+    {
+        const std::map<QString, qint64> b = model.balances(QDate(2024, 12, 31));
+        const auto r = b.find(QStringLiteral("4000"));
+        return r == b.end() ? 0 : r->second;
+    }
+    bool incomeOpen() const { return revenue() != (model.epilogue.isEmpty() ? 0 : model.epilogueRevenue); }
 
     void epilogue()
     {
@@ -636,13 +642,15 @@ private:
         const QList<RegKey> after = registrationsOf(98, QDate(2024, 12, 31)) + registrationsOf(95, QDate(2024, 12, 31));
         if (!ask.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
             log.last() += QStringLiteral(" (said: %1)").arg(ask.texts(platform::ScriptedUserInteraction::Shown::Warning).join(QStringLiteral(" | ")));
-        if (!model.epilogue.isEmpty()) {
+        if (!model.epilogue.isEmpty() || !model.closing.isEmpty()) {
             if (after != before)
-                fault(QStringLiteral("the closing entries written twice"));
-            refusalNames(model.epilogue, QStringLiteral("Scritture di epilogo"));
+                fault(QStringLiteral("the closing entries written after the closing or twice"));
+            // The closing stands in its way first, else its own entries.
+            refusalNames(model.closing.isEmpty() ? model.epilogue : model.closing, QStringLiteral("Scritture di epilogo"));
             return;
         }
         model.epilogue = after;
+        model.epilogueRevenue = revenue();
         if (after.isEmpty())
             fault(QStringLiteral("Scritture di epilogo wrote nothing"));
     }
@@ -737,6 +745,15 @@ private:
             check();
             closeYear();
             check();
+            // Run again while they stand.
+            if (rng.bounded(2) == 0) {
+                closeYear();
+                check();
+            }
+            if (rng.bounded(2) == 0) {
+                epilogue();
+                check();
+            }
         }
     }
 
