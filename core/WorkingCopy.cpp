@@ -5,6 +5,7 @@
 #include "core/Stock.h"
 #include "core/Util.h"
 #include "engine/Database.h"
+#include "engine/EngineError.h"
 #include "engine/MemTable.h"
 #include "engine/Statement.h"
 #include "engine/Table.h"
@@ -225,6 +226,10 @@ void TDatiTmp::CloseTables()
 
 void TDatiTmp::wireHandlers()
 {
+    // Every change of a working line starts here, so none passes a document
+    // that takes no change.
+    Documento->beforeInsert = [this](Dataset &) { RequireLinesChangeable(); };
+    Documento->beforeEdit = [this](Dataset &) { RequireLinesChangeable(); };
     Documento->afterInsert = [this](Dataset &d) { DocumentoAfterInsert(d); };
     Documento->afterEdit = [this](Dataset &d) { DocumentoAfterEdit(d); };
     Documento->beforePost = [this](Dataset &d) { DocumentoBeforePost(d); };
@@ -374,8 +379,19 @@ void TDatiTmp::DocumentoAfterEdit(Dataset &d)
         addToTotal(-floatOf(d, line::Prezzo2));
 }
 
+void TDatiTmp::RequireLinesChangeable()
+{
+    // The store loads the lines with no document open, and brings their
+    // states in line with what it has just stored under AggiornaStato.
+    if (AggiornaStato() || m_session.NrInt() < 0 || !linesMayChange)
+        return;
+    if (!linesMayChange())
+        throw engine::EngineError(QStringLiteral("Impossibile modificare le righe del documento."));
+}
+
 void TDatiTmp::DocumentoBeforePost(Dataset &d)
 {
+    RequireLinesChangeable();
     setIfPresent(d, line::Costtot, floatOf(d, line::Costuni) * floatOf(d, line::Qta));
     if (engine::Field *f = fieldOf(d, line::Npezzi); f && f->asInteger() == 0)
         f->setValue(1);
@@ -406,6 +422,7 @@ void TDatiTmp::DocumentoAfterCancel(Dataset &d)
 
 void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
 {
+    RequireLinesChangeable();
     if (textOf(d, line::Stato) == QLatin1String("C"))
         return; // a cancelled line goes for real (the save removes them so)
     if (CheckDelRiga() && m_ui

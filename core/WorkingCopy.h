@@ -121,6 +121,16 @@ public:
     // left out); 0 when none.
     double MaxRiga();
 
+    // Whether the open document's lines may change now: false after the
+    // refusal has told the person why (a read-only document, one already
+    // taken over by the due dates or the books). Set by the document commands;
+    // every write of a working line asks it first.
+    std::function<bool()> linesMayChange;
+    // Throws "Impossibile modificare le righe del documento." when the open
+    // document takes no change to its lines; the store's own loading and
+    // saving of the lines pass.
+    void RequireLinesChangeable();
+
     // Components.
     engine::Table *Documento, *Test01, *Dett01;
     engine::MemTable *Valute, *Clip, *Esistenze, *Blocco, *QT, *QD;

@@ -40,6 +40,9 @@ struct DataFolderHost {
 
     // The open document: changed since the last save; saved (true when it was).
     std::function<bool()> documentModified;
+    // The program's own question before the open document is left; when
+    // set, it stands for the question asked here (false: the leaving stops).
+    std::function<bool()> leaveDocument;
     std::function<bool()> saveDocument;
     // Forgets the changes of the open document (after the user chose not to save).
     std::function<void()> discardChanges;

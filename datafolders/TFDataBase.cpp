@@ -155,7 +155,10 @@ void TFDataBase::BitBtn1Click()
     const DataFolderEntry e = selected();
     if (e.key.isEmpty())
         return;
-    if (m_host.documentModified && m_host.documentModified()) {
+    if (m_host.leaveDocument) {
+        if (!m_host.leaveDocument())
+            return;
+    } else if (m_host.documentModified && m_host.documentModified()) {
         // Without anyone to ask, the question counts as left.
         const std::optional<bool> answer =
             m_host.ui ? m_host.ui->askYesNoOrLeave(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"))

@@ -16,6 +16,8 @@
 #include "documents/LineCommands.h"
 #include "documents/LinesGrid.h"
 #include "documents/LinesGridEditing.h"
+#include "duedates/DueDateImport.h"
+#include "printing/DocumentPrinting.h"
 #include "documents/NoteLines.h"
 #include "documents/Rows.h"
 #include "documents/WorkingLines.h"
@@ -145,7 +147,9 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
         guarded([this] { DBGrid1DblClick(); });
     });
     // The cells typed into and the pictures turned over in line mode.
-    new LinesGridEditing(*this);
+    m_gridEditing = new LinesGridEditing(*this);
+    // No path writes a line of a document that takes no change.
+    m_host.tmp().linesMayChange = [this] { return linesMayChange(); };
     grid.setContextMenuPolicy(Qt::CustomContextMenu);
     connect(&grid, &QWidget::customContextMenuRequested, this, [this, &grid](const QPoint &at) {
         if (m_grid->SelectionMode()) {
@@ -175,6 +179,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
         return opened;
     };
     services.saveDocument = [this] { return SaveDocument(); };
+    services.takeTypedValues = [this] { return m_gridEditing->WriteOpenCell(); };
     services.showHypotheticalTotal = [this] { ShowHypotheticalTotal(); };
     m_grid->SetSelectionMode(false);
     // Articles are dragged from the article grids onto the lines.
@@ -187,6 +192,7 @@ DocumentCommands::DocumentCommands(shell::TFTarvello &window) : QObject(nullptr)
 
 DocumentCommands::~DocumentCommands()
 {
+    m_host.tmp().linesMayChange = nullptr;
     m_lineCommands.reset();
     if (main().DBGrid1)
         main().DBGrid1->setDataSource(nullptr);
@@ -671,59 +677,7 @@ void DocumentCommands::InsertNoteLines(const QString &type, const QString &custo
     }
 }
 
-// ---- read-only rule, stock ----------------------------------------------------------------
-
-bool DocumentCommands::IsDocumentReadOnly()
-{
-    if (!PositionHeader())
-        return false;
-    engine::Table &h = *m_host.dati().DocT00;
-    if (h.fieldByName(QStringLiteral("DOC_RO")).asBoolean()) {
-        main().ShowWarning(QStringLiteral("Documento impostato a sola lettura.\rPer continuare togliere tale impostazione."));
-        return true;
-    }
-    if (!main().session().cBloccoDoc())
-        return false;
-    core::TDati &dati = m_host.dati();
-    bool taken = false;
-    engine::SqlStatement dues(QStringLiteral("SELECT NUMERO FROM SCADENZE.DB "));
-    dues.line(QStringLiteral("WHERE NUMERO=")).value(number(h, "NUMERO"));
-    taken = !ReadRows(dati, dues).isEmpty();
-    if (!taken) {
-        engine::SqlStatement reg(QStringLiteral("SELECT PARTITARIO,CODICEINT FROM REGISTRAZIONI.DB "));
-        reg.line(QStringLiteral("WHERE PARTITARIO=")).value(text(h, "CODCLI"));
-        reg.line(QStringLiteral("AND CODICEINT=")).value(QString(text(h, "ANNO") + text(h, "TIPODOC") +
-                                                                 core::DocumentStore::StoredNumber(text(h, "NUMDOC"))));
-        taken = !ReadRows(dati, reg).isEmpty();
-    }
-    if (!taken)
-        taken = HasDueDateRows();
-    if (taken) {
-        main().ShowWarning(QStringLiteral("Documento già importato in scadenziario o in contabilità.\rPer continuare "
-                                          "cancellare le scadenze relative al documento e/o la\rscrittura contabile."));
-        return true;
-    }
-    return false;
-}
-
-bool DocumentCommands::HasDueDateRows()
-{
-    if (!PositionHeader())
-        return false;
-    engine::Table &h = *m_host.dati().DocT00;
-    for (int n = 1; n <= 6; ++n) {
-        if (number(h, QStringLiteral("IMP%1").arg(n).toLatin1().constData()) == 0)
-            break;
-        engine::SqlStatement st(QStringLiteral("Select * from SCADENZE.DB"));
-        st.line(QStringLiteral("where DATA=:A and TIPODOC=:B and CODDOC=:C"));
-        st.bind(QStringLiteral("A"), h.fieldByName(QStringLiteral("SCAD%1").arg(n)).value());
-        st.bind(QStringLiteral("B"), text(h, "TIPODOC"));
-        st.bind(QStringLiteral("C"), core::DocumentStore::StoredNumber(text(h, "NUMDOC")));
-        if (!ReadRows(m_host.dati(), st).isEmpty())
-            return true;
-    }
-    return false;
-}
+// ---- stock ---------------------------------------------------------------------------------
 
 void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, core::Stock *given)
 {
@@ -782,6 +736,14 @@ bool DocumentCommands::SaveDocument()
         main().ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
         return false;
     }
+    // What is typed in an open cell is part of what is saved.
+    if (!m_gridEditing->WriteOpenCell())
+        return false;
+    // A document that makes due dates is not stored uncalculated without a
+    // word: its totals and instalments are what the due-date import takes.
+    if (!s.Calcolato() && typeMakesDueDates(s.TipoDoc()))
+        printing::AskRecalculation(m_host.ui(), false, [this] { return IsDocumentReadOnly(); },
+                                   [this] { CalcoliDocumentoExecute(); });
     bool saved = false;
     if (!IsDocumentReadOnly()) {
         try {
@@ -801,24 +763,16 @@ bool DocumentCommands::SaveDocument()
     return true;
 }
 
+bool DocumentCommands::typeMakesDueDates(const QString &type)
+{
+    const std::optional<QVariantMap> row = ReadByKey(m_host.dati(), QStringLiteral("DOC00"), QStringLiteral("DOC"), type);
+    return row && duedates::DueDateImport::MakesDueDates(row->value(QStringLiteral("SCADENZE")).toString());
+}
+
 bool DocumentCommands::SavePrompt()
 {
-    core::DocumentSession &s = m_host.session();
-    if (!s.Modificato())
-        return true;
-    const int answer = main().AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"),
-                                          shell::mtConfirmation, shell::mbYesNo | shell::mbLeave);
-    // The question left unanswered (Escape, its close button): the command
-    // stops and the document stays open as it is.
-    if (answer != shell::mrYes && answer != shell::mrNo)
-        return false;
-    if (answer == shell::mrYes)
-        return SaveDocument(); // a document that could not be saved stays open
-    // Not saved: nothing stored changes, a recalculation included (its values
-    // wait with the lines for a save). The document stays on screen, changed,
-    // until it is left; a command that stops before replacing it (a chooser
-    // cancelled) leaves it to be asked about again.
-    return true;
+    // The program's one question before a document is left.
+    return main().SaveChangesBeforeLeaving();
 }
 
 bool DocumentCommands::DocumentNeeded()
@@ -1185,6 +1139,8 @@ void DocumentCommands::DocumentoCancellaRigaExecute()
     engine::Table &d = *m_host.tmp().Documento;
     if (m_host.session().NrInt() < 0 || !d.isActive() || d.isEmpty())
         return;
+    // A document that takes no change refuses before it counts as changed.
+    m_host.tmp().RequireLinesChangeable();
     markChanged();
     d.remove(); // the working copy asks, and marks the line cancelled
 }

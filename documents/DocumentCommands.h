@@ -59,7 +59,12 @@ public:
                         int previous);
     bool OpenDocumentDialog();
     void InsertNoteLines(const QString &type, const QString &customer);
+    // True, after the reason was shown, when the open document takes no
+    // change: read-only, or (with BloccoDoc) taken over by the due dates or
+    // the books.
     bool IsDocumentReadOnly();
+    // The same reason, not shown; empty when the document may change.
+    QString ReadOnlyReason();
     bool HasDueDateRows();
     // Moves the stored lines of the open header by a causal (+1 applies, -1 takes back).
     void ApplyStoredLinesStock(const QString &causal, int sign);
@@ -184,8 +189,19 @@ private:
     void clearDocumentsNode();
     static bool locateRowid(engine::Dataset &d, qint64 rowid);
     void replaceLinesWithClip(const QStringList &skip, bool keepNumbers);
+    // The open document's header fields by name; empty when there is none.
+    std::function<QVariant(const char *)> openHeaderValues();
+    bool hasDueDateRows(const std::function<QVariant(const char *)> &header);
+    // Whether documents of the type make due dates (DOC00 SCADENZE).
+    bool typeMakesDueDates(const QString &type);
+    // The working copy's question before any line is written.
+    bool linesMayChange();
 
     Host m_host;
+    // The document whose lines were last found free to change, for the
+    // command under way; -1 when none.
+    int m_linesFreeFor = -1;
+    class LinesGridEditing *m_gridEditing = nullptr;
     std::unique_ptr<LinesGrid> m_grid;
     // The line commands that bring lines in and change many lines at once.
     std::unique_ptr<class LineCommands> m_lineCommands;

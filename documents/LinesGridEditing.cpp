@@ -118,6 +118,15 @@ void LinesGridEditing::finishPendingLine()
     finishLine(written);
 }
 
+bool LinesGridEditing::WriteOpenCell()
+{
+    ui::DBGrid &grid = m_commands.linesGrid().grid();
+    if (grid.isCellOpen() && !grid.writeOpenCell())
+        return false;
+    finishPendingLine();
+    return true;
+}
+
 void LinesGridEditing::writeOpenCellNow()
 {
     ui::DBGrid &grid = m_commands.linesGrid().grid();

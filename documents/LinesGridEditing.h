@@ -32,6 +32,10 @@ public:
 
     // Turns over the picture of the cell's line; false when refused.
     bool TogglePicture(const QModelIndex &index);
+    // Writes the text of an open cell, and posts the line of a cell written
+    // before, as leaving the cell does; false when the typed text was
+    // refused (it stays in its cell to be corrected).
+    bool WriteOpenCell();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

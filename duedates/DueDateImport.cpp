@@ -112,6 +112,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
         QVariant scad[6];
         double imp[6] = {0, 0, 0, 0, 0, 0};
         double totale = 0, impRit = 0;
+        bool calcolato = false;
     };
     QList<Doc> docs;
     try {
@@ -119,7 +120,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
             "SELECT DISTINCT D.NUMERO, D.TIPODOC, D.NUMDOC, D.DATA, D.CODCLI, D.RAGSOC, D.RAGSOC2, D.CODPAG, "
             "D.DESPAG, D.CODBANCA, D.VALUTA, D1.DESCRIZION, D1.SCADENZE, D.TOTALE, D.IMP_RIT, "
             "D.SCAD1, D.IMP1, D.SCAD2, D.IMP2, D.SCAD3, D.IMP3, D.SCAD4, D.IMP4, D.SCAD5, D.IMP5, D.SCAD6, D.IMP6, "
-            "(SELECT P.TIPO FROM PAG00 P WHERE P.CODICE = D.CODPAG) "
+            "(SELECT P.TIPO FROM PAG00 P WHERE P.CODICE = D.CODPAG), D.CALCOLATO "
             "FROM doct00 D JOIN DOC00 D1 ON D1.DOC = D.TIPODOC WHERE D.ANNO = ?1 "
             "ORDER BY D.TIPODOC, D.NUMDOC, D.NUMERO"));
         st.bind(1, year);
@@ -148,6 +149,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 d.imp[i] = st.doubleValue(16 + 2 * i);
             }
             d.channel = st.textValue(27);
+            d.calcolato = st.intValue(28) != 0;
             docs << d;
         }
     } catch (const engine::EngineError &) {
@@ -251,6 +253,12 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                     follow(*due, d.data, d.totale);
                 else
                     write(1, d.data, d.totale);
+            } else if (!written && !present && qualifying == 0) {
+                // Nothing to import: the person is told which document and why.
+                const QString name = Reference(d.typeName, d.numDoc, d.data.toDate());
+                result.skipped << (d.calcolato ? name + QStringLiteral(": il totale del documento è zero.")
+                                               : name + QStringLiteral(": documento non calcolato, eseguire "
+                                                                       "\"Calcola documento\" e salvarlo."));
             }
             if (m_progress)
                 m_progress->stepProgress();
@@ -270,6 +278,9 @@ DueDateImport::Result DueDateImport::ImportDueDates()
     }
     if (m_progress)
         m_progress->hideProgress();
+    if (!result.skipped.isEmpty() && m_ui)
+        m_ui->showWarning(QStringLiteral("Questi documenti non hanno dato scadenze e non sono stati importati:\n")
+                          + result.skipped.join(QLatin1Char('\n')));
     if (!result.kept.isEmpty() && m_ui)
         m_ui->showWarning(QStringLiteral("Le rate di alcuni documenti sono cambiate, ma queste scadenze sono già pagate, "
                                          "accorpate o incluse in una distinta Ri.Ba. e restano come sono:\n")

@@ -35,6 +35,8 @@ public:
         int updated = 0;
         // The due dates that stay as they were although their instalment changed.
         QStringList kept;
+        // The documents that make due dates and gave none, each with why.
+        QStringList skipped;
     };
 
     DueDateImport(TDMTabelleScad &store, platform::IUserInteraction *ui, platform::IProgress *progress);

@@ -27,19 +27,25 @@ QString DocumentPrinting::typeDescription(const QString &type) const
         .toString();
 }
 
-void DocumentPrinting::askRecalculation()
+void AskRecalculation(platform::IUserInteraction *ui, bool calculated, const std::function<bool()> &isDocumentReadOnly,
+                      const std::function<void()> &recalcDialog)
 {
-    platform::IUserInteraction *ui = m_services.ui;
-    if (m_services.flag("Calcolato") || !ui)
+    if (calculated || !ui)
         return;
     if (!ui->askYesNo(QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")))
         return;
-    if (m_services.isDocumentReadOnly && m_services.isDocumentReadOnly()) {
+    if (isDocumentReadOnly && isDocumentReadOnly()) {
         ui->showWarning(QStringLiteral("Impossibile ricalcolare il documento."));
         return;
     }
-    if (m_services.recalcDialog)
-        m_services.recalcDialog();
+    if (recalcDialog)
+        recalcDialog();
+}
+
+void DocumentPrinting::askRecalculation()
+{
+    AskRecalculation(m_services.ui, m_services.flag("Calcolato"), m_services.isDocumentReadOnly,
+                     m_services.recalcDialog);
 }
 
 void DocumentPrinting::showForm(TFStampaDoc &form)

@@ -13,6 +13,14 @@ namespace printing {
 // The main window's print commands: the print copies of a document and the
 // output chosen for it (a print module library, a report template, a text
 // layout).
+// The question of a document that is not calculated, before it is printed
+// or stored: "Documento non calcolato.  Vuoi eseguire il ricalcolo ora?"; Yes
+// opens the recalculation, which a read-only document refuses with
+// "Impossibile ricalcolare il documento.". Nothing is asked of a calculated
+// document or without anyone to ask.
+void AskRecalculation(platform::IUserInteraction *ui, bool calculated, const std::function<bool()> &isDocumentReadOnly,
+                      const std::function<void()> &recalcDialog);
+
 class DocumentPrinting {
 public:
     explicit DocumentPrinting(PrintServices services);

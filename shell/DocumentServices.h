@@ -18,6 +18,10 @@ struct DocumentServices {
     std::function<bool()> newDocumentDialog;
     // The save command; true when the document was saved.
     std::function<bool()> saveDocument;
+    // Writes what is typed in an open cell of the document's lines into the
+    // document, where it counts as a change like any other; false when the
+    // typed text was refused (its message said why).
+    std::function<bool()> takeTypedValues;
     // The user chose not to save the document about to be left; may be
     // empty (nothing stored has changed: a recalculation waits for the save).
     std::function<void()> discardChanges;

@@ -126,11 +126,9 @@ void PrintCommands::FileStampaNotaMaterialeExecute()
 void PrintCommands::offerRecalculation()
 {
     const printing::PrintServices s = services();
-    if (s.flag("Calcolato") || m_window.GetProperties().getInt(QStringLiteral("NrInt")) < 0)
+    if (m_window.GetProperties().getInt(QStringLiteral("NrInt")) < 0)
         return;
-    if (m_window.askYesNo(QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")) &&
-        s.recalcDialog)
-        s.recalcDialog();
+    printing::AskRecalculation(s.ui, s.flag("Calcolato"), s.isDocumentReadOnly, s.recalcDialog);
 }
 
 QString PrintCommands::askType(const QString &caption, QString *description)

@@ -335,15 +335,8 @@ void ServiceCommands::serverModeChanged()
     if (folder.trimmed().isEmpty() || folder == s.TarvelloDir())
         return;
     // The open document is saved or left as the user says before its folder goes.
-    if (s.Modificato()) {
-        const int answer = m_window.AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"),
-                                                mtConfirmation, mbYesNo | mbLeave);
-        // Left unanswered (Escape, its close button): the folder stays.
-        if (answer != mrYes && answer != mrNo)
-            return;
-        if (answer == mrYes && m_window.documents().saveDocument && !m_window.documents().saveDocument())
-            return;
-    }
+    if (!m_window.SaveChangesBeforeLeaving())
+        return;
     s.SetModificato(false);
     // The folder of server mode is the server's: the local choice stays as it is.
     m_window.SwitchDataFolder(s.CurrentDB(), folder, !s.IfServer());

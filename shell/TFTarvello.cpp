@@ -1383,34 +1383,50 @@ void TFTarvello::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+bool TFTarvello::SaveChangesBeforeLeaving()
+{
+    Session &s = m_session;
+    try {
+        if (m_documents.takeTypedValues && !m_documents.takeTypedValues())
+            return false;
+    } catch (const engine::AbortException &) {
+        return false;
+    } catch (const std::exception &e) {
+        reportFailure(exceptionText(e));
+        return false;
+    }
+    if (!s.Modificato())
+        return true;
+    const int answer =
+        AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo | mbLeave);
+    // Left unanswered (Escape, its close button): the document stays as it is.
+    if (answer != mrYes && answer != mrNo)
+        return false;
+    if (answer == mrNo) {
+        if (m_documents.discardChanges)
+            m_documents.discardChanges();
+        return true;
+    }
+    bool saved = false;
+    try {
+        if (!m_documents.saveDocument)
+            ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+        saved = m_documents.saveDocument && m_documents.saveDocument();
+    } catch (const engine::AbortException &) {
+    } catch (const std::exception &e) {
+        reportFailure(exceptionText(e));
+    }
+    return saved && !s.Modificato();
+}
+
 bool TFTarvello::FormCloseQuery()
 {
     Session &s = m_session;
     // 1. A changed document: saved on request. A save that fails keeps the
     //    program running with everything open, so nothing is lost; the next
-    //    close asks again. The question left unanswered (Escape, its close
-    //    button) keeps the program running with the document as it is.
-    if (s.Modificato()) {
-        const int answer =
-            AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo | mbLeave);
-        if (answer != mrYes && answer != mrNo)
-            return false;
-        if (answer == mrYes) {
-            bool saved = false;
-            try {
-                if (!m_documents.saveDocument)
-                    ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
-                saved = m_documents.saveDocument && m_documents.saveDocument();
-            } catch (const engine::AbortException &) {
-            } catch (const std::exception &e) {
-                reportFailure(exceptionText(e));
-            }
-            if (!saved || s.Modificato())
-                return false;
-        } else if (m_documents.discardChanges) {
-            m_documents.discardChanges();
-        }
-    }
+    //    close asks again.
+    if (!SaveChangesBeforeLeaving())
+        return false;
     // 2. Edits left pending in the data module are stored before any table
     //    closes; one that cannot be stored stops the close with nothing closed.
     if (m_dati) {

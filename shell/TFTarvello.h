@@ -136,6 +136,12 @@ public:
     void ShowWarning(const QString &text);
     // The modal result of the answer (6 = Yes).
     int AskQuestion(const QString &text, int type, int buttons, int helpContext = 0);
+    // Every way of leaving the open document asks this first: what is typed
+    // and not yet written counts as a change; a changed document gets the
+    // question "Documento modificato. Vuoi salvare le modifiche?". False
+    // when the leaving stops: the question left unanswered, a save that
+    // failed, a typed value refused. "No" drops the changes from the session.
+    bool SaveChangesBeforeLeaving();
     bool AskInput(const QString &caption, const QString &prompt, QString &value);
 
     // platform::IUserInteraction, through the routines above.

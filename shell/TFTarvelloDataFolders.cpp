@@ -84,6 +84,12 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     h.database = [this] { return m_db.get(); };
     h.programDatabase = [this] { return m_prgDb.get(); };
     h.documentModified = [this] { return m_session.Modificato(); };
+    h.leaveDocument = [this] {
+        if (!SaveChangesBeforeLeaving())
+            return false;
+        m_session.SetModificato(false);
+        return true;
+    };
     h.saveDocument = [this] { return m_documents.saveDocument && m_documents.saveDocument(); };
     h.discardChanges = [this] {
         if (m_documents.discardChanges)

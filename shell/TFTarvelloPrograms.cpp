@@ -97,23 +97,11 @@ bool TFTarvello::startProgram(const QString &program, const QStringList &argumen
 
 void TFTarvello::AggiornamentoExecute()
 {
-    if (m_session.Modificato()) {
-        const int answer =
-            AskQuestion(QStringLiteral("Documento modificato. Vuoi salvare le modifiche?"), mtConfirmation, mbYesNo | mbLeave);
-        // Left unanswered (Escape, its close button): the update waits.
-        if (answer != mrYes && answer != mrNo)
-            return;
-        if (answer == mrYes) {
-            // A document that could not be saved keeps the program open:
-            // the update waits until the user has dealt with it.
-            if (!m_documents.saveDocument || !m_documents.saveDocument())
-                return;
-        } else {
-            if (m_documents.discardChanges)
-                m_documents.discardChanges();
-            m_session.SetModificato(false);
-        }
-    }
+    // A document that could not be saved keeps the program open: the
+    // update waits until the user has dealt with it.
+    if (!SaveChangesBeforeLeaving())
+        return;
+    m_session.SetModificato(false);
     // Without the updater there is no update: the program stays open.
     if (startProgram(core::ProgramFolders::executableName(QStringLiteral("AggiornaProgramma")), {QStringLiteral("Tarvello")}))
         close();

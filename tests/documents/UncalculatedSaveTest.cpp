@@ -1,0 +1,88 @@
+// An invoice saved by Ctrl+S without "Calcola documento" is not stored
+// uncalculated without a word: the save offers the recalculation, as the
+// print does. Declined, the invoice is stored without totals and the import
+// of the due dates names it and says why; accepted, it is stored calculated
+// and its due dates are imported.
+
+#include "tests/catalog/WindowFixture.h"
+
+#include "duedates/DueDateImport.h"
+#include "duedates/TDMTabelleScad.h"
+#include "platform/Progress.h"
+
+namespace {
+
+const QString CalcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?");
+
+class UncalculatedSaveTest : public WindowFixture {};
+
+} // namespace
+
+TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoiceLeftUncalculated)
+{
+    startCatalog();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("5"));
+    ASSERT_GE(numero, 0);
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 3));
+    const auto ctrlS = [&] {
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const auto header = [&](const char *field) {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
+    };
+    duedates::TDMTabelleScad store(db(), [this] { return window->GetWorkingYear(); });
+    platform::ScriptedUserInteraction ui;
+    platform::NullProgress progress;
+    const auto import = [&] {
+        ui.clear();
+        return duedates::DueDateImport(store, &ui, &progress).ImportDueDates();
+    };
+    const auto dueDates = [&] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toInt();
+    };
+
+    // "No": stored as it is, and the import says which invoice it left out and why.
+    answers.clear();
+    answers.yesNoAnswers = {false};
+    ctrlS();
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
+    EXPECT_FALSE(session().Modificato());
+    EXPECT_EQ(header("CALCOLATO").toInt(), 0);
+    EXPECT_EQ(header("TOTALE").toDouble(), 0.0);
+    const duedates::DueDateImport::Result left = import();
+    ASSERT_TRUE(left.ok);
+    EXPECT_EQ(dueDates(), 0);
+    const QString named = QStringLiteral("Fattura n. 5 del 15/03/2024: documento non calcolato");
+    bool said = false;
+    for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
+        said |= w.contains(named);
+    EXPECT_TRUE(said) << ui.texts().join(" | ").toStdString();
+
+    // "Sì": the recalculation's window, then the invoice is stored with its
+    // totals and gives its due dates; the import names nothing.
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
+    ctrlS();
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
+    EXPECT_TRUE(drivers.empty());
+    EXPECT_EQ(header("CALCOLATO").toInt(), 1);
+    const double total = header("TOTALE").toDouble();
+    EXPECT_GT(total, 0);
+    const duedates::DueDateImport::Result taken = import();
+    ASSERT_TRUE(taken.ok);
+    for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
+        EXPECT_FALSE(w.contains(QStringLiteral("Fattura n. 5 "))) << w.toStdString();
+    EXPECT_GE(dueDates(), 1);
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT SUM(IMPORTO) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toDouble(), total,
+                0.005);
+    // A calculated invoice is saved without the question.
+    answers.clear();
+    ctrlS();
+    EXPECT_TRUE(answers.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+}
