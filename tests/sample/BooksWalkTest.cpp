@@ -165,26 +165,31 @@ private:
         double riga = -1;
         for (int i = 0, n = 2 + int(rng.bounded(2)); i < n; ++i)
             commands.InsertWarehouseLine(QString::fromLatin1(articles[rng.bounded(6)]), riga, 1 + rng.bounded(4));
-        if (calculate) {
-            drivers.push_back([](QDialog &dialog) {
+        // The windows a person confirms on the way: the calculation's, and
+        // "Fissa scadenza" for an instalment on a closing day, kept as it is.
+        const size_t before = drivers.size();
+        QStringList confirmed;
+        for (int i = 0; i < 4; ++i)
+            drivers.push_back([&confirmed](QDialog &dialog) {
+                confirmed << dialog.windowTitle();
                 if (auto *b = dialog.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
                     QTest::mouseClick(b, Qt::LeftButton);
             });
+        if (calculate)
             trigger("CalcoliDocumento");
-        } else {
-            // "Calcola documento" answered in the window the question opens.
-            drivers.push_back([](QDialog &dialog) {
-                if (auto *b = dialog.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
-                    QTest::mouseClick(b, Qt::LeftButton);
-            });
-        }
-        const size_t waiting = drivers.size();
         calculateAsked.clear();
-        trigger("FileSalva");
+        if (rng.bounded(2) == 0) {
+            log.last() += QStringLiteral(" by Ctrl+S");
+            window.DBGrid1->setFocus();
+            QTest::keyClick(window.DBGrid1, Qt::Key_S, Qt::ControlModifier);
+            QApplication::processEvents();
+        } else {
+            trigger("FileSalva");
+        }
+        drivers.resize(before);
+        if (!confirmed.isEmpty())
+            log.last() += QStringLiteral(" [%1 confirmed]").arg(confirmed.join(QStringLiteral(", ")));
         if (!calculate) {
-            // The calculation's own window was not opened: its driver goes.
-            if (drivers.size() == waiting)
-                drivers.pop_back();
             if (calculateAsked.isEmpty())
                 fault(QStringLiteral("Fattura %1 saved without calculating: nothing asked to calculate it").arg(d.number));
         }
@@ -960,6 +965,9 @@ TEST_P(BooksWalk, DecemberAndJanuaryReachTheBooksWholeAndTheYearClosesWithItsPro
     std::cout << "[ BooksWalk ] seed " << seed << " (replay with TARVELLO_BOOKS_SEED=" << seed << ")" << std::endl;
     Walk walk(*window, *commands, db(), ask, clock, drivers, *reg, *semprulo, seed);
     walk.run();
+    // TARVELLO_BOOKS_LOG shows the steps of a run that passes too.
+    if (qEnvironmentVariableIsSet("TARVELLO_BOOKS_LOG"))
+        std::cout << walk.log.join(QStringLiteral("\n")).toStdString() << std::endl;
     EXPECT_TRUE(walk.faults.isEmpty()) << "seed " << seed << " (replay with TARVELLO_BOOKS_SEED=" << seed << "):\n  "
                                        << walk.log.join(QStringLiteral("\n  ")).toStdString();
 }
