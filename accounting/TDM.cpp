@@ -187,17 +187,25 @@ void TDM::UpgradeTables()
     core::AddFieldIfMissing(m_db, QStringLiteral("Registrazioni.DB"), QStringLiteral("CodiceFiscale"),
                             core::TFieldType::ftString, 16, 0, m_progress);
     // The year beside the number of the registration that booked a batch or
-    // a payment, and its value for what was booked before: one change. A data
-    // folder without the main program's tables has nothing booked.
-    if (!m_db.tables().exists(QStringLiteral("RIBAT.DB")) || !m_db.tables().exists(QStringLiteral("PAGRISC.DB")))
+    // a payment, and its value for what was booked before: one change, where
+    // the books are kept (in server mode the server's tables). A data folder
+    // without the main program's tables has nothing booked.
+    const bool remote = m_books.isRemote();
+    if (!remote
+        && (!m_db.tables().exists(QStringLiteral("RIBAT.DB")) || !m_db.tables().exists(QStringLiteral("PAGRISC.DB"))))
         return;
     try {
         m_books.begin();
         try {
             bool failed = false;
-            for (const char *table : {"RIBAT.DB", "PAGRISC.DB"})
-                core::AddFieldIfMissing(m_db, QString::fromLatin1(table), QStringLiteral("ANNOREG"),
-                                        core::TFieldType::ftInteger, 0, 0, m_progress, &failed);
+            for (const char *table : {"RIBAT.DB", "PAGRISC.DB"}) {
+                if (remote)
+                    addServerField(QString::fromLatin1(table), QStringLiteral("ANNOREG"), QStringLiteral("INTEGER"),
+                                   &failed);
+                else
+                    core::AddFieldIfMissing(m_db, QString::fromLatin1(table), QStringLiteral("ANNOREG"),
+                                            core::TFieldType::ftInteger, 0, 0, m_progress, &failed);
+            }
             if (failed)
                 throw BooksError(QStringLiteral("Impossibile aggiungere l'anno di registrazione alle distinte RIBA e ai "
                                                 "pagamenti."));
@@ -212,6 +220,25 @@ void TDM::UpgradeTables()
     } catch (const engine::EngineError &e) {
         warn(e.message() + QStringLiteral("\nLe distinte e i pagamenti registrati restano come erano."));
     }
+}
+
+void TDM::addServerField(const QString &table, const QString &field, const QString &type, bool *failed)
+{
+    // The table's fields as the server gives them, without its rows.
+    engine::MemTable probe(m_db);
+    probe.setName(QStringLiteral("QStruttura"));
+    const QString key = table.startsWith(QLatin1String("RIBAT"), Qt::CaseInsensitive) ? QStringLiteral("CODICEUNIC")
+                                                                                      : QStringLiteral("CHIAVE");
+    if (!m_gateway.openSql(QStringLiteral("SELECT * FROM %1 WHERE %2 IS NULL AND %2 IS NOT NULL").arg(table, key),
+                           &probe, true)) {
+        *failed = true;
+        return;
+    }
+    for (int i = 0; i < probe.fieldCount(); ++i)
+        if (probe.field(i).name().compare(field, Qt::CaseInsensitive) == 0)
+            return;
+    if (!m_gateway.execSql(QStringLiteral("ALTER TABLE \"%1\" ADD %2 %3").arg(table, field, type)))
+        *failed = true;
 }
 
 void TDM::OpenTables()

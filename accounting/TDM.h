@@ -174,6 +174,10 @@ Q_SIGNALS:
     void registrationsChanged();
 
 private:
+    // Adds a field to a table of the remote data server when its tables lack
+    // it (the programs' own dialect: ALTER TABLE "t" ADD f type); failed set
+    // when the server could not say or not add it.
+    void addServerField(const QString &table, const QString &field, const QString &type, bool *failed);
     void defineMemTables();
     void wireHandlers();
     void warn(const QString &text) const;

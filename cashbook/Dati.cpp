@@ -1,5 +1,6 @@
 #include "cashbook/Dati.h"
 
+#include "core/ListedCode.h"
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"

@@ -2,7 +2,7 @@
 
 #include "cashbook/Dati.h"
 #include "cashbook/TFCalcolatrice.h"
-#include "core/Util.h"
+#include "core/ListedCode.h"
 #include "engine/Dataset.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
 class QSettings;
@@ -139,10 +138,6 @@ QString RemoveBlanks(const QString &text);
 QString RandomSuffixName(const QString &text);
 // Letters a to z upper-cased, other characters unchanged.
 QString UpCaseText(const QString &text);
-// The entry of a list that a typed code names: the entry equal to it once
-// the blanks around both are dropped, or else the first one equal to it
-// whatever the case of its letters. None when the list has no such entry.
-std::optional<QString> ListedCode(const QStringList &listed, const QString &typed);
 // Blanks added on the right (left) up to width; a longer text is cut to width.
 QString PadRight(const QString &text, int width);
 QString PadLeft(const QString &text, int width);

@@ -73,9 +73,9 @@ struct BatchPrint {
 // key, and a change of several rows never half-happens.
 //
 // Write methods throw engine::EngineError when the change could not be made
-// (the stored data is then as it was); a change that the check on registered
-// batches refuses (RegisteredBatchRefusal) throws its message, of kind
-// Constraint.
+// (the stored data is then as it was); a change that the checks on what the
+// accounts hold refuse (RegisteredBatchRefusal, BookedPaymentRefusal,
+// BookedDueDateRefusal) throws its message, of kind Constraint.
 class TDMTabelleScad {
 public:
     TDMTabelleScad(engine::Database &db, std::function<QString()> workingYear);

@@ -1,6 +1,6 @@
 #include "shell/LookupDialog.h"
 
-#include "core/Util.h"
+#include "core/ListedCode.h"
 #include "engine/Table.h"
 #include "shell/ListFilter.h"
 

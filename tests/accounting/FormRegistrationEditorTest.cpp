@@ -140,11 +140,11 @@ TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnStoreAndNothingIsS
     f.type(ColConto, "9999-9999");
     f.ws->ui.yesNoAnswers = {true};
     QTest::mouseClick(e.BS, Qt::LeftButton);
-    EXPECT_EQ(f.ws->warnings().value(0), refusal);
+    EXPECT_EQ(f.ws->warnings().value(0).toStdString(), refusal.toStdString());
     EXPECT_EQ(snapshot(f.ws->db), before) << "Salva stored nothing";
     e.close();
     EXPECT_TRUE(e.isVisible()) << "the window holds the registration";
-    EXPECT_EQ(f.ws->warnings().value(1), refusal);
+    EXPECT_EQ(f.ws->warnings().value(1).toStdString(), refusal.toStdString());
     EXPECT_EQ(snapshot(f.ws->db), before) << "closing stored nothing";
 
     QAbstractItemModel *m = e.Grid->model();

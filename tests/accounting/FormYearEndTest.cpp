@@ -8,12 +8,15 @@
 // zero and the new year opens with the year's balances, the result included.
 //
 // The run is drawn from a seed (printed on a failure); YEAREND_SEED=<n> runs
-// that seed alone.
+// that seed alone; YEAREND_SHOT=<file.png> keeps a picture of the first
+// refusal.
 
 #include "YearEndBookings.h"
 
 #include "core/Rounding.h"
 
+#include <QFile>
+#include <QPointer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -231,6 +234,26 @@ QStringList trialBalance(const Ledger &model, int year)
     return out;
 }
 
+// Clicks a button of the program's message box once the box is on the
+// screen, and waits for it to go.
+void press(QMessageBox *box, QAbstractButton *button)
+{
+    ASSERT_NE(button, nullptr) << box->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << box->text().toStdString();
+    QPointer<QMessageBox> shown(box);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }))
+        << "the box stayed after a click on " << button->text().toStdString();
+}
+
+QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
+{
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            return b;
+    return nullptr;
+}
+
 struct YearEndRun {
     ImportWindowFixture f{ImportWindowOptions{true, QDate(Y + 1, 1, 15), false, {}}};
     YearEndWindow w{f};
@@ -330,16 +353,17 @@ struct YearEndRun {
                 auto *box = qobject_cast<QMessageBox *>(&d);
                 ASSERT_NE(box, nullptr) << d.metaObject()->className();
                 asked << box->text();
-                for (QAbstractButton *b : box->buttons())
-                    if (b->text() == QString::fromUtf8(yes ? "&Sì" : "&No"))
-                        QTest::mouseClick(b, Qt::LeftButton);
+                press(box, buttonOf(box, QString::fromUtf8(yes ? "&Sì" : "&No")));
             });
         QString warning;
         modal.scripts.push_back([&warning](QDialog &d) {
             auto *box = qobject_cast<QMessageBox *>(&d);
             ASSERT_NE(box, nullptr) << d.metaObject()->className();
             warning = box->text();
-            QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+            // YEAREND_SHOT=<file.png> keeps a picture of the first refusal.
+            if (const QString shot = qEnvironmentVariable("YEAREND_SHOT"); !shot.isEmpty() && !QFile::exists(shot))
+                box->grab().save(shot);
+            press(box, box->buttons().value(0));
         });
         f.window->findChild<QAction *>(action)->trigger();
         EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();

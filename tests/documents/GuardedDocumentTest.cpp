@@ -112,6 +112,22 @@ protected:
         answers.inputAnswers.clear();
     }
 
+    // The document's stored header but its read-only mark, which the
+    // person sets and takes away on a document that takes no other change.
+    QString storedHeader()
+    {
+        QStringList out;
+        const QList<QVariantList> now = rows(QStringLiteral("doct00"));
+        const int mark = columns[QStringLiteral("doct00")].indexOf(QStringLiteral("DOC_RO"));
+        for (QVariantList row : now) {
+            if (mark >= 0)
+                row.removeAt(mark);
+            for (const QVariant &v : row)
+                out << v.toString();
+        }
+        return out.join(u'|');
+    }
+
     // Every working line, hidden ones included, with every field.
     QStringList working()
     {
@@ -357,8 +373,9 @@ TEST_F(GuardedDocumentTest, NoCommandChangesTheLinesOfALockedOrReadOnlyDocumentA
             continue;
         }
         answers.defaultYesNo = true;
+        const QString headerBefore = storedHeader();
         run(c);
-        if (session().NrInt() == numero && working() != before)
+        if (session().NrInt() == numero && (working() != before || storedHeader() != headerBefore))
             writers.push_back(c);
     }
     QStringList names;

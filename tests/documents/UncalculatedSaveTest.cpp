@@ -6,9 +6,10 @@
 
 #include "tests/catalog/WindowFixture.h"
 
-#include "duedates/DueDateImport.h"
-#include "duedates/TDMTabelleScad.h"
+#include "duedates/TWScadenze.h"
 #include "platform/Progress.h"
+
+#include <QPushButton>
 
 namespace {
 
@@ -28,6 +29,9 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 3));
     const auto ctrlS = [&] {
+        // Back in the main window, as a person clicks it.
+        window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == window.get());
         window->DBGrid1->setFocus();
         QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
         QApplication::processEvents();
@@ -35,14 +39,27 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     const auto header = [&](const char *field) {
         return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
     };
-    duedates::TDMTabelleScad store(db(), [this] { return window->GetWorkingYear(); });
+    // "Importa scadenze da Tarvello" of the due-date register.
     platform::ScriptedUserInteraction ui;
     platform::NullProgress progress;
+    duedates::DueDateServices services;
+    services.db = &db();
+    services.dati = &dati();
+    services.ui = &ui;
+    services.progress = &progress;
+    services.workingYear = [this] { return window->GetWorkingYear(); };
+    services.workstationFolder = ws;
+    services.templateFolder = prg;
+    services.runModal = [this](QDialog &d) { return runDialog(d); };
+    duedates::TWScadenze dueDates(services);
+    dueDates.show();
     const auto import = [&] {
         ui.clear();
-        return duedates::DueDateImport(store, &ui, &progress).ImportDueDates();
+        dueDates.activateWindow();
+        QTest::mouseClick(dueDates.BImporta, Qt::LeftButton);
+        QApplication::processEvents();
     };
-    const auto dueDates = [&] {
+    const auto imported = [&] {
         return scalar(QStringLiteral("SELECT COUNT(*) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toInt();
     };
 
@@ -54,9 +71,8 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     EXPECT_FALSE(session().Modificato());
     EXPECT_EQ(header("CALCOLATO").toInt(), 0);
     EXPECT_EQ(header("TOTALE").toDouble(), 0.0);
-    const duedates::DueDateImport::Result left = import();
-    ASSERT_TRUE(left.ok);
-    EXPECT_EQ(dueDates(), 0);
+    import();
+    EXPECT_EQ(imported(), 0);
     const QString named = QStringLiteral("Fattura n. 5 del 15/03/2024: documento non calcolato");
     bool said = false;
     for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
@@ -74,11 +90,10 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     EXPECT_EQ(header("CALCOLATO").toInt(), 1);
     const double total = header("TOTALE").toDouble();
     EXPECT_GT(total, 0);
-    const duedates::DueDateImport::Result taken = import();
-    ASSERT_TRUE(taken.ok);
+    import();
     for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
         EXPECT_FALSE(w.contains(QStringLiteral("Fattura n. 5 "))) << w.toStdString();
-    EXPECT_GE(dueDates(), 1);
+    EXPECT_GE(imported(), 1);
     EXPECT_NEAR(scalar(QStringLiteral("SELECT SUM(IMPORTO) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toDouble(), total,
                 0.005);
     // A calculated invoice is saved without the question.

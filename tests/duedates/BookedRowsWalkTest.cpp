@@ -12,6 +12,7 @@
 
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
+#include "tests/support/ModalScripts.h"
 #include "ui/DBNavigator.h"
 
 #include <QAction>
@@ -178,9 +179,10 @@ protected:
             const QString objectName = a->objectName();
             const QString text = a->text();
             out << Command{name, [this, objectName, text] {
-                               // The action of the window now shown, by its name and text.
+                               // The action of the window now shown: by its name, else by its
+                               // text (a text may name the current batch).
                                for (QAction *b : reg->findChildren<QAction *>())
-                                   if (b->objectName() == objectName && b->text() == text) {
+                                   if (objectName.isEmpty() ? b->text() == text : b->objectName() == objectName) {
                                        b->trigger();
                                        break;
                                    }
@@ -317,6 +319,54 @@ TEST_F(BookedRowsWalkTest, TheDataModuleRefusesABookedPaymentNamingItsRegistrati
     EXPECT_DOUBLE_EQ(store->Payment(key)->value("IMPORTO").toDouble(), 150);
     EXPECT_FALSE(store->DeletePayment(key));
     EXPECT_FALSE(store->Payment(key));
+}
+
+} // namespace
+
+namespace {
+
+// The same refusals with the forms run as the program runs them (exec).
+class BookedRowsRealFormsTest : public BookedRowsWalkTest {
+protected:
+    void SetUp() override
+    {
+        BookedRowsWalkTest::SetUp();
+        realModal = true;
+    }
+};
+
+TEST_F(BookedRowsRealFormsTest, TheFormsRefuseWhatTheAccountsHoldAndKeepTheirTyping)
+{
+    TWScadenze &w = open();
+    const QString before = held();
+    testsupport::ModalScripts modals;
+    // The due date booked from: the customer typed is refused, the form stays open.
+    bool keptOpen = false;
+    modals.scripts.push_back([&](QDialog &d) {
+        auto &f = dynamic_cast<TWInseScad &>(d);
+        typeInto(f.RxDBComboEdit1, "C0002");
+        click(f.BRegistra);
+        keptOpen = f.isVisible();
+        EXPECT_EQ(f.RxDBComboEdit1->text(), "C0002");
+        click(f.BEsci);
+    });
+    clickRow(booked);
+    ui.clear();
+    click(w.BVaria);
+    EXPECT_TRUE(keptOpen);
+    ASSERT_EQ(ui.texts(ScriptedUserInteraction::Shown::Warning).size(), 1);
+    EXPECT_TRUE(ui.texts(ScriptedUserInteraction::Shown::Warning).first().contains("registrazione n. 7 del 2004"));
+    // Its payment: refused before any form opens, by "Varia" and by "Cancella".
+    w.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    for (QPushButton *button : {w.BVaria, w.BCancella}) {
+        ui.clear();
+        click(button);
+        EXPECT_EQ(ui.texts(), QStringList{store->BookedPaymentRefusal(booked + QStringLiteral("/1"))});
+    }
+    EXPECT_EQ(modals.seen, QStringList{QStringLiteral("TWInseScad")});
+    EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(',').toStdString();
+    EXPECT_EQ(held(), before);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "tests/platform/TestDataServer.h"
 
+#include "engine/Catalogue.h"
+#include "engine/SqlTranslator.h"
+#include "engine/TableDef.h"
 #include "platform/UclBlocks.h"
 
 #include <QDateTime>
@@ -347,6 +350,31 @@ void TestDataServer::respond(QTcpSocket *socket, const Request &request)
     }
 }
 
+QString TestDataServer::sqliteText(const QString &sql, QString *error) const
+{
+    if (!m_catalogue)
+        return sql;
+    // The one statement of structure the programs send.
+    static const QRegularExpression alter(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\"?([^\\s\"]+)\"?\\s+ADD\\s+(\\w+)\\s+(\\w+(?:\\s*\\([\\d,\\s]+\\))?)\\s*;?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = alter.match(sql); m.hasMatch()) {
+        const engine::TableDef *table = m_catalogue->find(m.captured(1));
+        if (!table) {
+            *error = QStringLiteral("Tabella sconosciuta: ") + m.captured(1);
+            return {};
+        }
+        return QStringLiteral("ALTER TABLE main.\"%1\" ADD COLUMN \"%2\" %3")
+            .arg(table->sqlName, m.captured(2), m.captured(3));
+    }
+    try {
+        return engine::SqlTranslator(*m_catalogue).translate(sql).text;
+    } catch (const engine::EngineError &e) {
+        *error = e.message();
+        return {};
+    }
+}
+
 QByteArray TestDataServer::dispatch(const QByteArray &body) const
 {
     const platform::XmlRpcCall call = XmlRpc::parseMethodCall(body);
@@ -361,7 +389,8 @@ QByteArray TestDataServer::dispatch(const QByteArray &body) const
         if (call.params.size() != 1 || call.params[0].type() != XmlRpcValue::Type::Base64)
             return XmlRpc::faultResponse(-32602, QStringLiteral("ExecSql: atteso un parametro base64"));
         QString error;
-        if (!execSql(m_databasePath, sqlParam(), &error))
+        const QString sql = sqliteText(sqlParam(), &error);
+        if (!error.isEmpty() || !execSql(m_databasePath, sql, &error))
             return XmlRpc::faultResponse(1, error);
         return XmlRpc::methodResponse(XmlRpcValue::fromBool(true));
     }
@@ -371,7 +400,8 @@ QByteArray TestDataServer::dispatch(const QByteArray &body) const
             return XmlRpc::faultResponse(
                 -32602, QStringLiteral("MetaSqlThread: attesi un parametro base64 e uno boolean"));
         QString error;
-        QByteArray csv = queryCsv(m_databasePath, sqlParam(), &error);
+        const QString sql = sqliteText(sqlParam(), &error);
+        QByteArray csv = error.isEmpty() ? queryCsv(m_databasePath, sql, &error) : QByteArray();
         if (!error.isEmpty())
             return XmlRpc::faultResponse(1, error);
         if (call.params[1].toBool())

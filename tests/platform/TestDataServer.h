@@ -10,6 +10,10 @@
 
 class QTcpSocket;
 
+namespace engine {
+class Catalogue;
+}
+
 namespace testsupport {
 
 // A small remote data server for tests, listening on 127.0.0.1 at a free
@@ -39,6 +43,11 @@ public:
     quint16 port() const { return m_server.serverPort(); }
     void setDatabasePath(const QString &path) { m_databasePath = path; }
     void setAlias(const QString &folder) { m_alias = folder; }
+    // Reads the statements in the programs' own SQL dialect, as the data
+    // server of an installation does: table names of the catalogue ("PAGRISC.DB"),
+    // double-quoted texts, MM/DD/YYYY dates, and "ALTER TABLE t ADD f type".
+    // Without it the statements run as SQLite reads them.
+    void speakProgramDialect(const engine::Catalogue *catalogue) { m_catalogue = catalogue; }
     // MetaSqlThread answers a string value instead of base64.
     void setResultsAsString(bool asString) { m_resultsAsString = asString; }
 
@@ -66,6 +75,8 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void respond(QTcpSocket *socket, const Request &request);
     QByteArray dispatch(const QByteArray &body) const;
+    // The statement as the SQLite file reads it; fills error when it cannot be read.
+    QString sqliteText(const QString &sql, QString *error) const;
 
     QTcpServer m_server;
     QHash<QTcpSocket *, QByteArray> m_buffers;
@@ -73,6 +84,7 @@ private:
     QString m_databasePath;
     QString m_alias;
     bool m_resultsAsString = false;
+    const engine::Catalogue *m_catalogue = nullptr;
     QHash<QString, platform::XmlRpcValue> m_answers;
     Behaviour m_behaviour = Behaviour::Answer;
     int m_faultCode = 0;

@@ -1,0 +1,64 @@
+// A value typed by hand in a cell of the lines grid, the cell left open, and
+// the main window closed with the window manager's close box: the program's
+// own save question comes up in a real message box, "Sì" (its default,
+// taken with Return) stores the value typed.
+// Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
+
+#include "DocumentsFixture.h"
+#include "XcbCloseBox.h"
+#include "XcbWindows.h"
+
+#include "tests/support/RealInput.h"
+
+namespace {
+
+class XcbTypedCell : public DocumentsFixture {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_REAL_INPUT(hands);
+        interaction = &boxes;
+        DocumentsFixture::SetUp();
+    }
+    ProgramBoxes boxes{answers};
+    testsupport::RealInput hands;
+};
+
+TEST_F(XcbTypedCell, AValueTypedInAnOpenCellIsKeptWhenTheCloseBoxIsAnsweredSì)
+{
+    drivers.push_back([](QDialog &welcome) { click(welcome, "BitBtn2"); });
+    start();
+    const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("7"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    trigger("FileSalva");
+    hands.takeMessages();
+    ASSERT_FALSE(session().Modificato());
+    const auto cost = [&] {
+        return scalar(QStringLiteral("SELECT COSTUNI FROM docd00 WHERE NUMERO = ?1"), {numero}).toDouble();
+    };
+    ASSERT_NE(cost(), 20.0);
+
+    ui::DBGrid *grid = window->DBGrid1;
+    ASSERT_TRUE(hands.waitActive(window.get()));
+    const QModelIndex cell = grid->model()->index(0, grid->datasetModel()->columnOf(QStringLiteral("COSTUNI")));
+    hands.click(grid->viewport(), grid->visualRect(cell).center());
+    hands.key(Qt::Key_F2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid->isCellOpen(); }, 5000));
+    hands.key(Qt::Key_Home);
+    hands.key(Qt::Key_End, Qt::ShiftModifier);
+    hands.type(QStringLiteral("20,00"));
+    ASSERT_TRUE(grid->isCellOpen());
+
+    ASSERT_TRUE(CloseThroughWindowManager(window.get()));
+    QStringList heard;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        heard += hands.takeMessages();
+        return !window->isVisible();
+    }, 20000));
+    heard += hands.takeMessages();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
+    EXPECT_EQ(cost(), 20.0);
+}
+
+} // namespace
