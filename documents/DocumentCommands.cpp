@@ -739,13 +739,12 @@ bool DocumentCommands::SaveDocument()
     // What is typed in an open cell is part of what is saved.
     if (!m_gridEditing->WriteOpenCell())
         return false;
-    // A document that makes due dates is not stored uncalculated without a
-    // word: its totals and instalments are what the due-date import takes.
-    if (!s.Calcolato() && typeMakesDueDates(s.TipoDoc()))
-        printing::AskRecalculation(m_host.ui(), false, [this] { return IsDocumentReadOnly(); },
-                                   [this] { CalcoliDocumentoExecute(); });
     bool saved = false;
     if (!IsDocumentReadOnly()) {
+        // A document that makes due dates is not stored uncalculated without
+        // a word: its totals and instalments are what the due-date import takes.
+        if (!s.Calcolato() && typeMakesDueDates(s.TipoDoc()))
+            printing::AskRecalculation(m_host.ui(), false, {}, [this] { CalcoliDocumentoExecute(); });
         try {
             saved = m_host.store().SaveDocument();
         } catch (const engine::AbortException &) {
