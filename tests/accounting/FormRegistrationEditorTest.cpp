@@ -928,3 +928,48 @@ TEST(FormRegistrationEditor, DeleteAndTheUnbalancedWarningThroughTheRealBoxes)
     EXPECT_FALSE(e.isVisible());
     EXPECT_EQ(storedRegistration(f.ws->db), "1:50-1:100.00:0.00");
 }
+
+// The account the chart lacks, typed with the keys, refused on the program's
+// own box when the window is closed; the window stays and nothing is stored.
+TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnARealBox)
+{
+    Fixture f;
+    shell::PlainDialogs dialogs;
+    f.ws->dm = std::make_unique<accounting::TDM>(f.ws->db, &dialogs, nullptr);
+    f.ws->dm->NewRegistration();
+    TWSingolaReg e(*f.ws->dm, &dialogs);
+    e.Causale = 10;
+    e.DataReg = QDate(2024, 5, 20);
+    e.AnnoReg = "2024";
+    e.show();
+    e.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+    const QString before = snapshot(f.ws->db);
+    QStringList said;
+    auto ok = [&said](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_TRUE(box) << d.metaObject()->className();
+        said << box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        QTest::mouseClick(box->buttons().value(0), Qt::LeftButton);
+    };
+    const QString refusal = QString::fromUtf8("Il conto \"9999-9999\" della riga 2 non è nel piano dei conti: "
+                                              "la registrazione non è stata salvata.");
+    {
+        // The lines balanced, Down stores them: refused.
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(ok);
+        typeLines(e, {{"50-1", ColDare, "100"}, {"9999-9999", ColAvere, "100"}});
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(said.join('|').toStdString(), refusal.toStdString());
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back(ok);
+        e.close();
+        EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    }
+    EXPECT_EQ(said.mid(1).join('|').toStdString(), refusal.toStdString()) << "closing the window";
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(snapshot(f.ws->db), before);
+}
