@@ -2,6 +2,7 @@
 
 #include "core/CompanyData.h"
 #include "duedates/TDMTabelleScad.h"
+#include "ui/FormUtil.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -34,18 +35,8 @@ TFDatiRiba::TFDatiRiba(TDMTabelleScad &store, QWidget *parent) : QDialog(parent)
     edit(EditRagSoc, "EditRagSoc", QStringLiteral("Ragione sociale"), 60);
     edit(EditPartitaIVA, "EditPartitaIVA", QStringLiteral("Partita IVA"), 16);
     layout->addWidget(group);
-    auto *buttons = new QHBoxLayout;
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    BAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
-    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addWidget(BAnnulla);
-    layout->addLayout(buttons);
+    ui::AddOkCancelRow(this, layout, BOK, BAnnulla);
     connect(BOK, &QPushButton::clicked, this, &TFDatiRiba::BOKClick);
-    connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TFDatiRiba::showEvent(QShowEvent *event)

@@ -5,6 +5,8 @@
 #include "engine/EngineError.h"
 #include "engine/Statement.h"
 
+#include "ui/FormUtil.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -51,18 +53,8 @@ TFDatiAzienda::TFDatiAzienda(engine::Database &db, QWidget *parent) : QDialog(pa
     CBConto->setObjectName(QStringLiteral("CBConto"));
     form->addRow(QStringLiteral("Conto dell'azienda"), CBConto);
 
-    auto *buttons = new QHBoxLayout;
-    BOK = new QPushButton(QStringLiteral("OK"), this);
-    BOK->setObjectName(QStringLiteral("BOK"));
-    BOK->setDefault(true);
-    BAnnulla = new QPushButton(QStringLiteral("Annulla"), this);
-    BAnnulla->setObjectName(QStringLiteral("BAnnulla"));
-    buttons->addStretch();
-    buttons->addWidget(BOK);
-    buttons->addWidget(BAnnulla);
-    layout->addLayout(buttons);
+    ui::AddOkCancelRow(this, layout, BOK, BAnnulla);
     connect(BOK, &QPushButton::clicked, this, &TFDatiAzienda::BOKClick);
-    connect(BAnnulla, &QPushButton::clicked, this, &QDialog::reject);
     resize(480, sizeHint().height());
 }
 

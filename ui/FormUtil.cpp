@@ -2,8 +2,12 @@
 
 #include "ui/DatasetGrid.h"
 
+#include <QBoxLayout>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
@@ -66,6 +70,21 @@ void FitFormWidthToGrid(QWidget *form, QTableView *grid)
         width = std::min(width, screen->availableGeometry().width() - (form->frameGeometry().width() - form->width()));
     if (width > form->width())
         form->resize(width, form->height());
+}
+
+void AddOkCancelRow(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel)
+{
+    auto *buttons = new QHBoxLayout;
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("BOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Annulla"), dialog);
+    cancel->setObjectName(QStringLiteral("BAnnulla"));
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 }
 
 } // namespace ui

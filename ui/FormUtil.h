@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QBoxLayout;
+class QDialog;
+class QPushButton;
 class QTableView;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -22,5 +25,10 @@ void FitFormHeight(QWidget *form);
 // as far as the free area of its screen allows (past that the grid scrolls);
 // never narrows it.
 void FitFormWidthToGrid(QWidget *form, QTableView *grid);
+
+// The dialog's closing row, right-aligned under its fields: "OK", the
+// default button, and "Annulla", which rejects the dialog. The caller
+// connects "OK" to what it confirms.
+void AddOkCancelRow(QDialog *dialog, QBoxLayout *layout, QPushButton *&ok, QPushButton *&cancel);
 
 } // namespace ui
