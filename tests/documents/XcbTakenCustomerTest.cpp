@@ -185,6 +185,10 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
     });
     ASSERT_TRUE(commands->NewDocumentDialog({}, QString()));
     answers.clear();
+    // The invoice is left changed and saved at the end, still uncalculated:
+    // the question whether to calculate it first is answered in a real box
+    // with Return, and the calculation's dialog is closed unused.
+    drivers.push_back([](QDialog &recalc) { EXPECT_EQ(recalc.objectName(), QStringLiteral("FRRic")); });
     // The job's look-up took the site's customer, with its own terms.
     EXPECT_TRUE(afterLookup.startsWith(QStringLiteral("CODCLI C0001, CODPAG R39,"))) << afterLookup.toStdString();
     EXPECT_EQ(afterTyping, QStringLiteral("CODCLI C0001, CODPAG RD, DESPAG Rimessa diretta, SPESEBANCA 3.05"));
