@@ -471,6 +471,23 @@ public:
         return out;
     }
 
+    // The plain box left for the box shown only beside it, as the field is
+    // left for a grey box: what it holds is taken whole, and it then shows
+    // what a field left shows of that value (a text refused stays as typed).
+    // A grid's cell, closed by that click, is not opened again.
+    void plainLeft()
+    {
+        if (isGrid(kind))
+            return;
+        const Outcome taken = referenceTakes(plain->text());
+        refusedAtGrey = refusedAtGrey || taken.refused();
+        if (QLineEdit *box = textBoxOf(refField); box && !taken.refused())
+            plain->setText(box->text());
+        plainShownOnly->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+    }
+
+    bool refusedAtGrey = false; // the plain box's text was refused as it was left for a grey box
     const Kind kind;
     BoundTable tested, reference;
     Refusals refusals, refRefusals;
@@ -575,6 +592,8 @@ public:
                              .arg(QLatin1String(grey->metaObject()->className()), m_hands.lastMiss);
                 return false;
             }
+            if (plainBox)
+                m_bench.plainLeft();
             return true;
         }
         }

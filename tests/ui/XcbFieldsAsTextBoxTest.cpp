@@ -176,6 +176,7 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
                  textBoxOf(b.field) ? textBoxOf(b.field)->text() : QString());
 
     // The plain box, with the same text and the same edits.
+    b.refusedAtGrey = false;
     b.plain->setText(shown);
     b.plain->setAlignment(b.alignment);
     if (openCursor >= 0) {
@@ -198,7 +199,8 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     // the field, which takes the keys after it (the rule of a refusal): the
     // plain box, which refuses nothing, cannot tell what it then holds.
     const bool grey = std::any_of(s.acts.cbegin(), s.acts.cend(), [](const Act &a) { return a.type == Act::ClickGrey; });
-    if (grey && expected.refused() && got.refused() && !qEnvironmentVariableIsSet("TARVELLO_FIELDS_TRACE"))
+    if (grey && (b.refusedAtGrey || (expected.refused() && got.refused()))
+        && !qEnvironmentVariableIsSet("TARVELLO_FIELDS_TRACE"))
         return {};
     const QString caption = QStringLiteral("«%1»").arg(captionOf(b.kind));
     QString verdict;
