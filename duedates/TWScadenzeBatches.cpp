@@ -299,7 +299,14 @@ void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
     if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
     // A receipt waiting for a batch stays one: the command is for the others.
-    if (m_store->Standing(CurrentDueDate()) == core::RibaStanding::Waiting) {
+    const core::RibaStanding standing = m_store->Standing(CurrentDueDate());
+    if (standing == core::RibaStanding::PaidBeforeBatch) {
+        info(QStringLiteral("La scadenza %1 è una Ri.Ba. già pagata: è già fuori dalle ricevute Ri.Ba. e il pagamento "
+                            "viene proposto dall'\"Importazione pagamenti\" della contabilità.")
+                 .arg(key.trimmed()));
+        return;
+    }
+    if (standing == core::RibaStanding::Waiting) {
         info(QStringLiteral("La scadenza %1 è una Ri.Ba. in attesa di distinta e resta tale. Per incassarla in altro "
                             "modo, cambiarne la modalità di pagamento con \"Varia\".")
                  .arg(key.trimmed()));
