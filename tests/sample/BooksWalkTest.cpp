@@ -909,8 +909,10 @@ private:
             importDueDates();
         else if (kind < 40)
             markNotRiba();
-        else if (kind < 58)
+        else if (kind < 52)
             pay([this, year](const Model::Due &d) { return d.date.year() == year && d.date <= today; });
+        else if (kind < 58) // a customer paying a RiBa receipt directly, before any batch
+            pay([](const Model::Due &d) { return d.channel == Model::Channel::Riba; });
         else if (kind < 63)
             makeBatch();
         else if (december && kind < 72)
