@@ -8,6 +8,11 @@
 #include "RegisterFixture.h"
 
 #include "duedates/TWInsePagRisc.h"
+#include "duedates/TWInseScad.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <QAction>
 
@@ -152,6 +157,43 @@ TEST_F(PaidRibaReceiptTest, PayingEveryFilteredDueDateAsksOnceForTheWaitingRecei
     for (const QString &key : {first, second}) {
         EXPECT_TRUE(store->PaidAmount(key) > 0) << key.toStdString();
         EXPECT_EQ(store->Standing(*store->DueDate(key)), core::RibaStanding::PaidBeforeBatch) << key.toStdString();
+    }
+}
+
+TEST_F(PaidRibaReceiptTest, ANewRibaReceiptEnteredAsPaidAsksFirst)
+{
+    TWScadenze &w = open();
+    // No keeps the form open with what was typed and stores nothing; Yes
+    // stores it paid, out of the receipts.
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        ui.clear();
+        ui.yesNoAnswers = {yes};
+        bool keptOpen = false;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            regtest::tick(f.RGTipo->button(0));
+            regtest::tick(f.RGStato->button(2));
+            regtest::typeInto(f.EditIMPORTO, "250");
+            regtest::typeInto(f.RxDBComboEdit1, "C0001");
+            regtest::typeInto(f.DBComboBox3->lineEdit(), "RI. BA.");
+            regtest::click(f.BRegistra);
+            keptOpen = f.isVisible();
+            if (keptOpen)
+                regtest::click(f.BEsci);
+        });
+        const QStringList before = listed();
+        regtest::click(w.BInserisci);
+        EXPECT_EQ(ui.texts(), QStringList{paidOutQuestion("La nuova scadenza")});
+        EXPECT_EQ(keptOpen, !yes);
+        if (!yes) {
+            EXPECT_EQ(listed(), before);
+            continue;
+        }
+        const QString key = w.CurrentKey();
+        ASSERT_FALSE(before.contains(key));
+        EXPECT_DOUBLE_EQ(store->PaidAmount(key), 250);
+        EXPECT_EQ(store->Standing(*store->DueDate(key)), core::RibaStanding::PaidBeforeBatch);
     }
 }
 
