@@ -80,15 +80,19 @@ QList<Payment> LoadPayments(Books &books, int year)
     FirstRowByCode customers(books, QStringLiteral("select CONTO from CLI00 where CODICE = "));
     FirstRowByCode banks(books, QStringLiteral("select CSP from BANCA where CODBANCA = "));
     // Receipts waiting for a RiBa batch or in one are booked with their batch;
-    // every other is booked here, whatever its kind text says.
+    // every other is booked here, whatever its kind text says, and so is one
+    // paid before any batch took it (it can no longer join one).
     QSet<QString> batchCodes;
     for (const Row &b : books.select(SqlStatement(QStringLiteral("select CODICEUNIC from RIBAT.DB"))))
         batchCodes.insert(rowText(b, QStringLiteral("CODICEUNIC")).trimmed());
     const auto isBatchCode = [&batchCodes](const QString &code) { return batchCodes.contains(code.trimmed()); };
     QList<Payment> out;
     for (const Row &r : books.select(st)) {
+        // The row is a payment of its due date: with an amount, or by its
+        // state, a receipt still marked as waiting is paid before any batch.
+        const bool paid = core::IsPaidAtAll(rowText(r, QStringLiteral("STATOPAG")), rowNumber(r, QStringLiteral("IMPORTO")));
         if (core::IsRiba(core::RibaStandingOf(rowText(r, QStringLiteral("PAGCONRIBA")),
-                                              rowText(r, QStringLiteral("TIPOSCAD")), isBatchCode)))
+                                              rowText(r, QStringLiteral("TIPOSCAD")), paid, isBatchCode)))
             continue;
         Payment p;
         p.chiave = rowText(r, QStringLiteral("CHIAVE"));

@@ -153,17 +153,24 @@ QString BatchRefusalText(const QString &code, const QString &dueDate, const QStr
         .arg(dueDate.trimmed(), code.trimmed(), reason);
 }
 
-RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad,
+bool IsPaidAtAll(const QString &state, double paid)
+{
+    const QString s = state.trimmed();
+    return s == QLatin1String("T") || s == QLatin1String("P") || compareAmounts(paid, 0) != 0;
+}
+
+RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad, bool paid,
                             const std::function<bool(const QString &)> &isBatchCode)
 {
     const QString c = channel.trimmed();
     if (c.isEmpty())
         return RibaStanding::NotRiba;
+    const auto waiting = [paid] { return paid ? RibaStanding::PaidBeforeBatch : RibaStanding::Waiting; };
     if (c.compare(RibaWaitingChannel, Qt::CaseInsensitive) == 0)
-        return RibaStanding::Waiting;
+        return waiting();
     if (c.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
         return tipoScad.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ? RibaStanding::NotRiba
-                                                                                       : RibaStanding::Waiting;
+                                                                                       : waiting();
     return isBatchCode && isBatchCode(c) ? RibaStanding::InBatch : RibaStanding::NotRiba;
 }
 

@@ -88,19 +88,31 @@ QString BatchRefusalText(const QString &code, const QString &dueDate, const QStr
 // The channel of a receipt still waiting for a batch (PAGCONRIBA).
 inline const QString RibaWaitingChannel = QStringLiteral("RI. BA.");
 
-// Where a due date stands towards bank receipts, by its channel (PAGCONRIBA)
-// and its type (TIPOSCAD): waiting for a batch ("RI. BA.", or "S" on money to
-// collect), in a batch (the channel is the code of a batch that exists), or
-// not collected by bank receipt, whatever else its channel says ("N", "RID",
-// "CONTANTI", "BONIFICO", "RIMESSA DIRETTA", empty, "S" on money to pay...).
+// Where a due date stands towards bank receipts, by its channel (PAGCONRIBA),
+// its type (TIPOSCAD) and whether it is paid: waiting for a batch ("RI. BA.",
+// or "S" on money to collect), in a batch (the channel is the code of a batch
+// that exists), or not collected by bank receipt, whatever else its channel
+// says ("N", "RID", "CONTANTI", "BONIFICO", "RIMESSA DIRETTA", empty, "S" on
+// money to pay...). A receipt marked as waiting that is already paid, in full
+// or in part, may no longer join a batch (ReceiptFaults): it is out of the
+// receipts, and its payments are booked as any other payment.
 // The one rule that the batches, the accounting program's payment import and
 // the command that marks due dates as not RiBa all ask.
-enum class RibaStanding { NotRiba, Waiting, InBatch };
-RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad,
+enum class RibaStanding { NotRiba, Waiting, InBatch, PaidBeforeBatch };
+RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad, bool paid,
                             const std::function<bool(const QString &)> &isBatchCode);
+// Collected by bank receipt: waiting for a batch or in one.
 inline bool IsRiba(RibaStanding standing)
 {
-    return standing != RibaStanding::NotRiba;
+    return standing == RibaStanding::Waiting || standing == RibaStanding::InBatch;
 }
+// Marked as a receipt waiting for a batch, paid or not.
+inline bool HasWaitingMark(RibaStanding standing)
+{
+    return standing == RibaStanding::Waiting || standing == RibaStanding::PaidBeforeBatch;
+}
+// Paid in full or in part, by its state (STATOPAG "T" or "P") or by its
+// payments (their sum, or the one payment at hand).
+bool IsPaidAtAll(const QString &state, double paid);
 
 } // namespace core

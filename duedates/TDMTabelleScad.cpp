@@ -177,7 +177,10 @@ QList<Row> TDMTabelleScad::BatchDueDates(const QString &code) const
 
 core::RibaStanding TDMTabelleScad::Standing(const Row &dueDate) const
 {
-    return core::RibaStandingOf(fieldText(dueDate, "PAGCONRIBA"), fieldText(dueDate, "TIPOSCAD"),
+    const QString key = fieldText(dueDate, "CHIAVE");
+    const bool paid =
+        core::IsPaidAtAll(fieldText(dueDate, "STATOPAG"), key.isEmpty() ? 0.0 : PaidAmount(key));
+    return core::RibaStandingOf(fieldText(dueDate, "PAGCONRIBA"), fieldText(dueDate, "TIPOSCAD"), paid,
                                 [this](const QString &code) { return Batch(code).has_value(); });
 }
 
@@ -770,7 +773,8 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
         const std::optional<Row> due = DueDate(key);
         if (!due || fieldText(*due, "TIPOSCAD") != QLatin1String("A"))
             continue;
-        if (Standing(*due) != core::RibaStanding::Waiting)
+        // One marked as waiting but paid meanwhile is counted below as paid.
+        if (!core::HasWaitingMark(Standing(*due)))
             continue;
         // A receipt waiting for a batch that may not join it is counted, so
         // that the user hears of it.
@@ -847,7 +851,7 @@ bool TDMTabelleScad::MarkNotRiba(const QString &key)
 {
     engine::Transaction tx(m_db);
     const std::optional<Row> due = DueDate(key);
-    if (!due || Standing(*due) == core::RibaStanding::Waiting)
+    if (!due || core::HasWaitingMark(Standing(*due)))
         return false;
     refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
     Row values;

@@ -1178,7 +1178,7 @@ void TWScadenze::NewPayment()
     m_insePagRisc->CurrentDueDate = due;
     const int result = runModal(*m_insePagRisc);
     EnableEditing();
-    if (result != QDialog::Accepted)
+    if (result != QDialog::Accepted || !confirmPaymentOutOfRiba(due))
         return;
     PaymentResult paid;
     try {
@@ -1191,6 +1191,24 @@ void TWScadenze::NewPayment()
     offerWithholding(paid);
 }
 
+QString TWScadenze::PaidOutOfRibaText(const QString &which)
+{
+    return QStringLiteral("%1 è una Ri.Ba. in attesa di distinta: con un pagamento registrato esce dalle ricevute "
+                          "Ri.Ba., non verrà inclusa in nessuna distinta e il pagamento verrà proposto "
+                          "dall'\"Importazione pagamenti\" della contabilità. Registrare comunque il pagamento?")
+        .arg(which);
+}
+
+bool TWScadenze::confirmPaymentOutOfRiba(const Row &due)
+{
+    // A receipt waiting for a batch, once paid, may no longer join one: the
+    // accounts book its payment as any other, not with a batch.
+    if (m_store->Standing(due) != core::RibaStanding::Waiting)
+        return true;
+    return ask(PaidOutOfRibaText(QStringLiteral("La scadenza ")
+                                 + due.value(QStringLiteral("CHIAVE")).toString().trimmed()));
+}
+
 bool TWScadenze::confirmPaymentInBatch(const Row &due)
 {
     // A due date in a batch is collected by the bank for its whole amount:
@@ -1198,8 +1216,8 @@ bool TWScadenze::confirmPaymentInBatch(const Row &due)
     if (!m_store->IsInBatch(due))
         return true;
     const QString key = due.value(QStringLiteral("CHIAVE")).toString().trimmed();
-    const QString code = due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
     const QString which = key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key;
+    const QString code = due.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
     // A registered batch keeps its receipts: what is left is the payment itself.
     if (m_store->BatchRegistration(code))
         return ask(QStringLiteral("%1 è nella distinta Ri.Ba. %2, registrata in contabilità (%3), "
@@ -1290,7 +1308,8 @@ void TWScadenze::Impostacomepagata1Click()
     const std::optional<Row> payment = m_store->RemainderPayment(key);
     if (!payment)
         return;
-    if (const std::optional<Row> due = m_store->DueDate(key); due && !confirmPaymentInBatch(*due))
+    if (const std::optional<Row> due = m_store->DueDate(key);
+        due && (!confirmPaymentInBatch(*due) || !confirmPaymentOutOfRiba(*due)))
         return;
     PaymentResult paid;
     try {
@@ -1311,14 +1330,28 @@ void TWScadenze::Impostacomepagatatuttelescadenzefiltrate1Click()
     if (!ask(QStringLiteral("Confermi che tutte le scadenze filtrate sia considerate come pagate?")))
         return;
     // Each due date in a batch is asked about as a single payment is; No
-    // leaves that one unpaid.
+    // leaves that one unpaid. The receipts waiting for a batch are asked
+    // about once, all together; No leaves them waiting.
     QStringList keys;
+    QStringList waiting;
     for (const QString &key : listedKeys()) {
         const std::optional<Row> due = m_store->DueDate(key);
-        if (due && m_store->RemainderPayment(key) && !confirmPaymentInBatch(*due))
-            continue;
+        if (due && m_store->RemainderPayment(key)) {
+            if (m_store->Standing(*due) == core::RibaStanding::Waiting) {
+                waiting << key;
+                continue;
+            }
+            if (!confirmPaymentInBatch(*due))
+                continue;
+        }
         keys << key;
     }
+    if (!waiting.isEmpty()
+        && ask(PaidOutOfRibaText(waiting.size() == 1 ? QStringLiteral("La scadenza ") + waiting.first().trimmed()
+                                                     : QStringLiteral("Ciascuna delle %1 scadenze %2")
+                                                           .arg(waiting.size())
+                                                           .arg(waiting.join(QStringLiteral(", "))))))
+        keys << waiting;
     QList<PaymentResult> results;
     try {
         results = m_store->SetPaid(keys);

@@ -236,6 +236,14 @@ private:
     bool ask(const QString &text);
     // Asked before any payment is recorded on a due date in a batch; true to go on.
     bool confirmPaymentInBatch(const Row &due);
+    // Asked before a payment takes a receipt waiting for a batch out of the
+    // receipts; true to go on.
+    bool confirmPaymentOutOfRiba(const Row &due);
+public:
+    // The question asked before a payment takes a receipt waiting for a
+    // batch out of the receipts ("La scadenza X" / "La nuova scadenza").
+    static QString PaidOutOfRibaText(const QString &which);
+private:
     // The entry form's values of a due date in a batch (a batch code typed in
     // "Pag. con Ri.Ba.", or a change of one already there): the batch's
     // account, the batch's rule, and the payment question when set as

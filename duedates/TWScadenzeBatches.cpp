@@ -171,11 +171,22 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
         warn(registered);
         return false;
     }
+    const auto state = [](const Row &r) { return r.value(QStringLiteral("STATOPAG")).toString().trimmed(); };
+    const bool setPaid = state(values) == QLatin1String("T") && (!stored || state(*stored) != QLatin1String("T"));
+    // A receipt waiting for a batch saved as paid gets its payment: asked
+    // as a payment on it is, since it leaves the receipts.
+    if (setPaid && m_store->Standing(values) == core::RibaStanding::PaidBeforeBatch
+        && (!stored || m_store->Standing(*stored) == core::RibaStanding::Waiting)) {
+        const double left = values.value(QStringLiteral("IMPORTO")).toDouble()
+                            - (stored ? m_store->PaidAmount(editKey) : 0.0);
+        if (TDMTabelleScad::HasPaid(left))
+            return ask(PaidOutOfRibaText(stored ? QStringLiteral("La scadenza ") + editKey.trimmed()
+                                                : QStringLiteral("La nuova scadenza")));
+        return true;
+    }
     if (!m_store->IsInBatch(values))
         return true;
     const QString code = values.value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
-    const auto state = [](const Row &r) { return r.value(QStringLiteral("STATOPAG")).toString().trimmed(); };
-    const bool setPaid = state(values) == QLatin1String("T") && (!stored || state(*stored) != QLatin1String("T"));
     // In the batch its account is the batch's, as "Includi" gives it.
     values.insert(QStringLiteral("CCINTERESS"), m_store->BatchAccount(code));
     // A due date already in this batch keeps what it had there (a payment
@@ -299,7 +310,14 @@ void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
     if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
     // A receipt waiting for a batch stays one: the command is for the others.
-    if (m_store->Standing(CurrentDueDate()) == core::RibaStanding::Waiting) {
+    const core::RibaStanding standing = m_store->Standing(CurrentDueDate());
+    if (standing == core::RibaStanding::PaidBeforeBatch) {
+        info(QStringLiteral("La scadenza %1 è una Ri.Ba. già pagata: è già fuori dalle ricevute Ri.Ba. e il pagamento "
+                            "viene proposto dall'\"Importazione pagamenti\" della contabilità.")
+                 .arg(key.trimmed()));
+        return;
+    }
+    if (standing == core::RibaStanding::Waiting) {
         info(QStringLiteral("La scadenza %1 è una Ri.Ba. in attesa di distinta e resta tale. Per incassarla in altro "
                             "modo, cambiarne la modalità di pagamento con \"Varia\".")
                  .arg(key.trimmed()));

@@ -2,7 +2,9 @@
 // not registered yet, is offered by "Importazione pagamenti" whatever its
 // kind text: the sample's "RIMESSA DIRETTA", a bank transfer, cash, an empty
 // kind, one set by the register's "Imposta come scadenza con pagamento diverso
-// da Ri.Ba.". The receipts are drawn at random (the seed is printed on a
+// da Ri.Ba.", and a receipt marked as waiting for a batch that was paid
+// before any batch took it (in full or in part: it can no longer join one).
+// The receipts are drawn at random (the seed is printed on a
 // failure; TARVELLO_SEED runs one again) and held against a plain model of the
 // rule; the offered ones are then registered through the window, once.
 
@@ -30,6 +32,8 @@ struct DrawnReceipt {
     QVariant kind;     // PAGCONRIBA as stored (null: none)
     QString markFrom;  // the kind before the register's not-RiBa command, when it ran
     QVariant nreg;     // NREG of the payment
+    QString state;     // STATOPAG
+    double payment = 0; // IMPORTO of its one payment
 };
 
 quint32 seedOfRun()
@@ -62,6 +66,9 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
                                "RID", "Rimessa diretta", "2023-01-05/1", "mark:N", "mark:RIMESSA DIRETTA",
                                "mark:RI. BA.", "mark:BONIFICO"};
     const QList<QVariant> nregs = {QVariant(), QVariant(), QVariant(), 0, 5, -1};
+    // Paid in full, in part, or not at all by its state; a payment of nothing
+    // leaves a receipt with no state paid.
+    const QStringList states = {"T", "T", "P", "", "N"};
     QList<DrawnReceipt> receipts;
     for (int i = 1; i <= 30; ++i) {
         DrawnReceipt r;
@@ -73,14 +80,16 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
         r.kind = kind == QLatin1String("<null>") ? QVariant() : QVariant(kind);
         r.nreg = nregs[random.bounded(int(nregs.size()))];
         const bool active = r.type == QLatin1String("A");
+        r.state = states[random.bounded(int(states.size()))];
+        r.payment = random.bounded(4) == 0 ? 0.0 : (active ? 10.0 * i : -10.0 * i);
         db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, BANCACLI, TIPODOC, CODDOC, PAGCONRIBA, "
-                "IMPORTO, IFRIT, STATOPAG, VALUTA) VALUES (?, ?, ?, ?, ?, 'B2', ?, ?, ?, ?, 0, 'T', 'E')",
+                "IMPORTO, IFRIT, STATOPAG, VALUTA) VALUES (?, ?, ?, ?, ?, 'B2', ?, ?, ?, ?, 0, ?, 'E')",
                 QVariantList{r.key, r.type, QDate(2024, 5, 1 + i % 28), active ? QStringLiteral("C1") : QStringLiteral("F1"),
                  active ? QStringLiteral("Rossi") : QStringLiteral("Verdi Forniture"),
-                 active ? QStringLiteral("FT") : QStringLiteral("FF"), QString::number(100 + i), r.kind, QVariant(10.0 * i)});
+                 active ? QStringLiteral("FT") : QStringLiteral("FF"), QString::number(100 + i), r.kind, QVariant(10.0 * i), r.state});
         db.exec("INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, IMPORTO, PRP, CCINTERESS, NREG, ANNOREG, "
                 "IMP_RIT) VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, 0)",
-                QVariantList{QString(r.key + QStringLiteral("/1")), r.key, QDate(2024, 6, 1 + i % 28), QVariant(active ? 10.0 * i : -10.0 * i),
+                QVariantList{QString(r.key + QStringLiteral("/1")), r.key, QDate(2024, 6, 1 + i % 28), QVariant(r.payment),
                  active ? QStringLiteral("R") : QStringLiteral("P"), i % 2 ? QVariant(QStringLiteral("B1")) : QVariant(),
                  r.nreg, r.nreg.toInt() > 0 ? QVariant(2024) : QVariant()});
         if (!r.markFrom.isEmpty())
@@ -89,9 +98,10 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
     }
 
     // The model: a receipt waits for a batch when it is marked "RI. BA." or
-    // "S" on money to collect, is in one when its kind is the code of a
-    // batch; the register's command leaves the first as they are and empties
-    // the others. Every other receipt not registered is offered.
+    // "S" on money to collect and nothing of it is paid (by its state or its
+    // payment), is in one when its kind is the code of a batch; the
+    // register's command leaves the marked ones as they are and empties the
+    // others. Every other receipt not registered is offered.
     QStringList expected;
     for (const DrawnReceipt &r : receipts) {
         QString kind = r.markFrom.isEmpty() ? r.kind.toString() : r.markFrom;
@@ -101,7 +111,8 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
         if (!r.markFrom.isEmpty() && !waiting(kind))
             kind.clear();
         EXPECT_EQ(store.DueDate(r.key)->value("PAGCONRIBA").toString(), kind) << r.key.toStdString();
-        const bool riba = waiting(kind) || kind == batch;
+        const bool paid = r.state == QLatin1String("T") || r.state == QLatin1String("P") || r.payment != 0;
+        const bool riba = (waiting(kind) && !paid) || kind == batch;
         const bool registered = r.nreg.isValid() && r.nreg.toInt() != 0;
         if (!riba && !registered)
             expected << r.key + QStringLiteral("/1");

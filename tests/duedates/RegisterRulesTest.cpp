@@ -244,11 +244,16 @@ TEST_F(RegisterRulesTest, EveryWayOfPayingADueDateInABatchAsksFirst)
     EXPECT_TRUE(store->Payments(inBatch).isEmpty());
 
     // "... tutte le scadenze filtrate": the due date in the batch is asked
-    // about on its own; No leaves it unpaid, the others are paid.
+    // about on its own; No leaves it unpaid, the others are paid (the
+    // receipt waiting for a batch after its own question).
     ui.clear();
-    ui.yesNoAnswers = {true, false};
+    ui.yesNoAnswers = {true, false, true};
     w.Impostacomepagatatuttelescadenzefiltrate1->trigger();
-    EXPECT_EQ(ui.texts(), (QStringList{"Confermi che tutte le scadenze filtrate sia considerate come pagate?", question}));
+    EXPECT_EQ(ui.texts(), (QStringList{"Confermi che tutte le scadenze filtrate sia considerate come pagate?", question,
+                                       "La scadenza " + waiting + " è una Ri.Ba. in attesa di distinta: con un "
+                                       "pagamento registrato esce dalle ricevute Ri.Ba., non verrà inclusa in nessuna "
+                                       "distinta e il pagamento verrà proposto dall'\"Importazione pagamenti\" della "
+                                       "contabilità. Registrare comunque il pagamento?"}));
     EXPECT_TRUE(store->Payments(inBatch).isEmpty());
     EXPECT_DOUBLE_EQ(store->PaidAmount(waiting), 300);
 

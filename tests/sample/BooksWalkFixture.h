@@ -110,6 +110,9 @@ struct Model {
         int batch = -1;
         bool paid = false;
         std::optional<RegKey> booked; // of its payment (Other) or of its batch (Batch)
+        // Booked by its own payment: outside the RiBa channel, or a RiBa
+        // receipt paid before any batch took it.
+        bool byPayment() const { return channel == Channel::Other || (channel == Channel::Riba && paid); }
     };
     struct Batch {
         QString code;
@@ -131,7 +134,7 @@ struct Model {
     {
         QStringList out;
         for (const Due &d : dues)
-            if (d.paid && d.channel == Channel::Other && !d.booked && d.date.year() == year)
+            if (d.paid && d.byPayment() && !d.booked && d.date.year() == year)
                 out << d.key + QStringLiteral("/1");
         out.sort();
         return out;
@@ -158,7 +161,7 @@ struct Model {
                 b[QStringLiteral("4000")] -= d.total - d.vat;
             }
         for (const Due &d : dues) {
-            if (d.channel == Channel::Other && in(d.booked)) {
+            if (d.byPayment() && in(d.booked)) {
                 b[QStringLiteral("1200-0001-") + docs[d.doc].customer] -= d.cents;
                 b[QStringLiteral("1300-0001")] += d.cents;
             }

@@ -87,8 +87,14 @@ private:
     bool calculateWhenAsked = true;
     QStringList calculateAsked;
 
+    QStringList paidOutAsked;
+
     std::optional<bool> decide(const QString &text)
     {
+        if (text.contains(QStringLiteral("è una Ri.Ba. in attesa di distinta: con un pagamento registrato"))) {
+            paidOutAsked << text;
+            return true;
+        }
         if (text.contains(QStringLiteral("alcol"), Qt::CaseInsensitive)) {
             calculateAsked << text;
             return calculateWhenAsked;
@@ -329,10 +335,14 @@ private:
         QApplication::processEvents();
     }
 
-    // "Imposta come pagata" on a due date outside the RiBa channel.
+    // "Imposta come pagata" on a due date outside the RiBa channel, or on a
+    // RiBa receipt waiting for a batch: that one asks first (answered Yes),
+    // and leaves the receipts for the accounts' payment import.
     void pay(const std::function<bool(const Model::Due &)> &when)
     {
-        const int i = anyDue([&](const Model::Due &d) { return !d.paid && d.channel == Model::Channel::Other && when(d); });
+        const int i = anyDue([&](const Model::Due &d) {
+            return !d.paid && d.channel != Model::Channel::Batch && when(d);
+        });
         if (i < 0)
             return;
         Model::Due &d = model.dues[i];
@@ -341,8 +351,13 @@ private:
                         money(d.cents), d.date.toString(QStringLiteral("dd/MM/yyyy")));
         if (!clickRow(d.key))
             return;
+        const qsizetype asked = paidOutAsked.size();
         reg.Impostacomepagata1->trigger();
         QApplication::processEvents();
+        if (d.channel == Model::Channel::Riba && paidOutAsked.size() != asked + 1)
+            fault(QStringLiteral("paying RiBa receipt %1 did not say that it leaves the receipts").arg(d.key));
+        if (d.channel == Model::Channel::Other && paidOutAsked.size() != asked)
+            fault(QStringLiteral("paying %1, not RiBa, spoke of the RiBa receipts").arg(d.key));
         d.paid = true;
     }
 
@@ -581,7 +596,7 @@ private:
             if (d.booked && d.booked->data.year() == year)
                 keys << *d.booked;
         for (const Model::Due &d : model.dues)
-            if (d.channel == Model::Channel::Other && d.booked && d.booked->data.year() == year)
+            if (d.byPayment() && d.booked && d.booked->data.year() == year)
                 keys << *d.booked;
         for (const Model::Batch &b : model.batches)
             if (b.booked && b.booked->data.year() == year)
@@ -596,7 +611,7 @@ private:
             if (d.booked == k)
                 d.booked.reset();
         for (Model::Due &d : model.dues)
-            if (d.channel == Model::Channel::Other && d.booked == k)
+            if (d.byPayment() && d.booked == k)
                 d.booked.reset();
         for (Model::Batch &b : model.batches)
             if (b.booked == k)
@@ -826,7 +841,7 @@ private:
                                d.channel == Model::Channel::Riba    ? QStringLiteral("\"RI. BA.\"")
                                : d.channel == Model::Channel::Batch ? model.batches[d.batch].code
                                                                     : QStringLiteral("not RiBa")));
-            if (d.channel != Model::Channel::Other)
+            if (!d.byPayment())
                 continue;
             const QVariant n = db.scalar(QStringLiteral("SELECT COALESCE(NREG, 0) || '/' || COALESCE(ANNOREG, 0) FROM PAGRISC "
                                                         "WHERE RIFSCADENZ = ?1"),
@@ -894,8 +909,10 @@ private:
             importDueDates();
         else if (kind < 40)
             markNotRiba();
-        else if (kind < 58)
+        else if (kind < 52)
             pay([this, year](const Model::Due &d) { return d.date.year() == year && d.date <= today; });
+        else if (kind < 58) // a customer paying a RiBa receipt directly, before any batch
+            pay([](const Model::Due &d) { return d.channel == Model::Channel::Riba; });
         else if (kind < 63)
             makeBatch();
         else if (december && kind < 72)
