@@ -1,6 +1,7 @@
 #include "accounting/PaymentImport.h"
 
 #include "accounting/DocumentImport.h"
+#include "accounting/YearEnd.h"
 #include "core/Rounding.h"
 #include "engine/SqlStatement.h"
 
@@ -301,7 +302,15 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
     books.begin();
     try {
         accountLines(books, conti, reg.lines, owners, QStringLiteral("I pagamenti non sono stati registrati"));
-        service.save(reg, std::nullopt);
+        try {
+            service.save(reg, std::nullopt);
+        } catch (const ClosedYearError &e) {
+            QStringList which;
+            for (const Payment &p : selected)
+                which << (p.shownDescription().trimmed().isEmpty() ? p.chiave.trimmed() : p.shownDescription().trimmed());
+            throw ClosedYearError(QStringLiteral("I pagamenti non sono stati registrati (%1). %2")
+                                      .arg(which.join(QStringLiteral("; ")), e.text()));
+        }
         for (const Payment &p : selected) {
             SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = "));
             up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
@@ -495,7 +504,11 @@ int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, cons
         }
         accountLines(books, conti, reg.lines, owners,
                      QStringLiteral("La distinta %1 non è stata registrata").arg(batch.codiceUnic.trimmed()));
-        service.save(reg, std::nullopt);
+        try {
+            service.save(reg, std::nullopt);
+        } catch (const ClosedYearError &e) {
+            throw ClosedYearError(QStringLiteral("La distinta %1 non è stata registrata. %2").arg(batch.codiceUnic.trimmed(), e.text()));
+        }
         SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = "));
         up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
         up.line(QStringLiteral("WHERE CODICEUNIC = ")).value(batch.codiceUnic);
