@@ -307,7 +307,9 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
         } catch (const ClosedYearError &e) {
             QStringList which;
             for (const Payment &p : selected)
-                which << (p.shownDescription().trimmed().isEmpty() ? p.chiave.trimmed() : p.shownDescription().trimmed());
+                which << QStringLiteral("%1: %2 %3, pagato il %4")
+                             .arg(p.cliente.trimmed(), p.tipoDoc.trimmed(), p.codDoc.trimmed(),
+                                  p.dataPagRis.toString(QStringLiteral("dd/MM/yyyy")));
             throw ClosedYearError(QStringLiteral("I pagamenti non sono stati registrati (%1). %2")
                                       .arg(which.join(QStringLiteral("; ")), e.text()));
         }

@@ -11,6 +11,7 @@
 #include "accounting/TFTipoRegistro.h"
 
 #include <QDateEdit>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,16 @@ const QDate kDecember(Y, 12, 20);
 struct ClosedYear {
     const Receipt receipt{"101", QDate(Y, 12, 10), 10846};
     const Batch batch{"RB1", QDate(Y, 12, 12), {5000, 7000}};
-    ImportWindowFixture f{ImportWindowOptions{false, QDate(Y + 1, 1, 15), false, [this](engine::Database &db) {
-                                                  addReceipt(db, receipt);
-                                                  addBatch(db, batch);
-                                              }}};
+    ImportWindowFixture f;
     YearEndWindow w{f};
     platform::ScriptedUserInteraction &ui = f.ws->ui;
 
-    ClosedYear()
+    // With realMessages the window asks and warns on its own message boxes.
+    explicit ClosedYear(bool realMessages = false)
+        : f(ImportWindowOptions{realMessages, QDate(Y + 1, 1, 15), false, [this](engine::Database &db) {
+                                    addReceipt(db, receipt);
+                                    addBatch(db, batch);
+                                }})
     {
         f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
                       "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
@@ -231,6 +234,21 @@ struct ClosedYear {
     }
 };
 
+// Clicks the button of that text once the box is on the screen, and waits
+// for the box to go.
+void pressOnBox(QMessageBox *box, const QString &text)
+{
+    QAbstractButton *button = nullptr;
+    for (QAbstractButton *b : box->buttons())
+        if (b->text() == text)
+            button = b;
+    ASSERT_NE(button, nullptr) << box->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << box->text().toStdString();
+    QPointer<QMessageBox> shown(box);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); })) << "the box stayed";
+}
+
 struct Path {
     const char *name;
     std::function<bool(ClosedYear &)> book;
@@ -270,7 +288,11 @@ TEST(FormClosedYear, NothingIsBookedIntoAClosedYearUntilItsClosingIsDeleted)
         EXPECT_TRUE(said.contains("cancellare prima la registrazione di chiusura")) << "shown: «" << said.toStdString() << "»";
         EXPECT_EQ(x.books().toStdString(), closed.toStdString()) << "the books changed";
     }
-    // The batch and the document are named by the import that left them out.
+    // The receipt, the batch and the document are named by the import that left them out.
+    x.ui.clear();
+    x.bookReceipt(kDecember);
+    EXPECT_TRUE(x.ui.texts().join('\n').contains("I pagamenti non sono stati registrati (Rossi: FT 101, pagato il 10/12/2024)"))
+        << x.ui.texts().join('\n').toStdString();
     x.ui.clear();
     x.bookBatch(kDecember);
     EXPECT_TRUE(x.ui.texts().join('\n').contains("La distinta RB1 non è stata registrata")) << x.ui.texts().join('\n').toStdString();
@@ -294,4 +316,44 @@ TEST(FormClosedYear, NothingIsBookedIntoAClosedYearUntilItsClosingIsDeleted)
     const QStringList opened = x.balances(Y + 1);
     for (const QString &want : {QString("15-2 10846"), QString("15-3 12000")})
         EXPECT_TRUE(opened.contains(want)) << "the new year opens with " << opened.join(", ").toStdString();
+}
+
+// On the window system: the closing asked and the refusal said on the
+// program's own message boxes. CLOSEDYEAR_SHOT=<file.png> keeps a picture of
+// the refusal.
+TEST(XcbFormClosedYear, AReceiptIntoAClosedYearIsRefusedOnARealBox)
+{
+    ClosedYear x(true);
+    {
+        x.w.workIn(Y);
+        testsupport::ModalScripts modal;
+        QString first, second;
+        for (QString *asked : {&first, &second})
+            modal.scripts.push_back([asked](QDialog &d) {
+                auto *box = qobject_cast<QMessageBox *>(&d);
+                ASSERT_NE(box, nullptr) << d.metaObject()->className();
+                *asked = box->text();
+                pressOnBox(box, QString::fromUtf8("&Sì"));
+            });
+        x.f.window->findChild<QAction *>("ChiusuraRiapertura1")->trigger();
+        EXPECT_EQ((QStringList{first, second}), (QStringList{"Vuoi veramente eseguire la chiusura di esercizio?", "Vuoi eseguire anche la riapertura?"}));
+        ASSERT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    }
+    const QString closing = x.closing(), closed = x.books();
+    testsupport::ModalScripts modal;
+    QString said;
+    modal.scripts.push_back([&said](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_NE(box, nullptr) << d.metaObject()->className();
+        said = box->text();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
+        if (const QString shot = qEnvironmentVariable("CLOSEDYEAR_SHOT"); !shot.isEmpty())
+            box->grab().save(shot);
+        pressOnBox(box, box->buttons().value(0)->text());
+    });
+    EXPECT_FALSE(x.bookReceipt(kDecember)) << "booked into the closed year";
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_TRUE(said.contains("registrazione di chiusura " + closing)) << "shown: «" << said.toStdString() << "»";
+    EXPECT_TRUE(said.contains("cancellare prima la registrazione di chiusura")) << "shown: «" << said.toStdString() << "»";
+    EXPECT_EQ(x.books().toStdString(), closed.toStdString()) << "the books changed";
 }
