@@ -3,6 +3,7 @@
 #include "accounting/AccountKey.h"
 #include "accounting/Causals.h"
 #include "accounting/VatDocument.h"
+#include "accounting/YearEnd.h"
 #include "core/Currency.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -533,7 +534,13 @@ Summary Run::Execute(const QString &year)
                             c->regDate, currency, c->nProt);
             int nReg = 0;
             if (b.complete && b.balanced) {
-                nReg = saveDocument(b.reg, h, customer);
+                try {
+                    nReg = saveDocument(b.reg, h, customer);
+                } catch (const ClosedYearError &e) {
+                    // Left out whole and named; the others of open years still go in.
+                    sum.skipped << QStringLiteral("Documento %1 %2: %3").arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(), e.text());
+                    continue;
+                }
             } else if (edit) {
                 nReg = edit(b.reg, h, causale, *c).value_or(0);
             }

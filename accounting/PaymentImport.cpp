@@ -1,6 +1,7 @@
 #include "accounting/PaymentImport.h"
 
 #include "accounting/DocumentImport.h"
+#include "accounting/YearEnd.h"
 #include "core/Rounding.h"
 #include "engine/SqlStatement.h"
 
@@ -305,7 +306,17 @@ int RegisterPayments(Books &books, RegistrationService &service, QList<Payment> 
     books.begin();
     try {
         accountLines(books, conti, reg.lines, owners, QStringLiteral("I pagamenti non sono stati registrati"));
-        service.save(reg, std::nullopt);
+        try {
+            service.save(reg, std::nullopt);
+        } catch (const ClosedYearError &e) {
+            QStringList which;
+            for (const Payment &p : selected)
+                which << QStringLiteral("%1: %2 %3, pagato il %4")
+                             .arg(p.cliente.trimmed(), p.tipoDoc.trimmed(), p.codDoc.trimmed(),
+                                  p.dataPagRis.toString(QStringLiteral("dd/MM/yyyy")));
+            throw ClosedYearError(QStringLiteral("I pagamenti non sono stati registrati (%1). %2")
+                                      .arg(which.join(QStringLiteral("; ")), e.text()));
+        }
         for (const Payment &p : selected) {
             SqlStatement up(QStringLiteral("UPDATE PAGRISC.DB SET NREG = "));
             up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
@@ -499,7 +510,11 @@ int RegisterBatch(Books &books, RegistrationService &service, Batch &batch, cons
         }
         accountLines(books, conti, reg.lines, owners,
                      QStringLiteral("La distinta %1 non è stata registrata").arg(batch.codiceUnic.trimmed()));
-        service.save(reg, std::nullopt);
+        try {
+            service.save(reg, std::nullopt);
+        } catch (const ClosedYearError &e) {
+            throw ClosedYearError(QStringLiteral("La distinta %1 non è stata registrata. %2").arg(batch.codiceUnic.trimmed(), e.text()));
+        }
         SqlStatement up(QStringLiteral("UPDATE RIBAT.DB SET NREG = "));
         up.value(reg.nReg).add(QStringLiteral(", ANNOREG = ")).value(reg.data.year());
         up.line(QStringLiteral("WHERE CODICEUNIC = ")).value(batch.codiceUnic);

@@ -1,6 +1,7 @@
 #include "accounting/RegistrationService.h"
 
 #include "accounting/Causals.h"
+#include "accounting/YearEnd.h"
 #include "core/Currency.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -188,6 +189,13 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
     Registration work = reg;
     m_books.begin();
     try {
+        // A closed year keeps the balances its closing carried into the next
+        // one: nothing is booked into it, nor changed there, while the closing stands.
+        for (const QDate &day : {work.data, original ? original->data : QDate()}) {
+            const QString closed = ClosedYearRefusal(m_books, day);
+            if (!closed.isEmpty())
+                throw ClosedYearError(closed);
+        }
         step(QStringLiteral("delete"));
         if (original) {
             SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
@@ -401,6 +409,11 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
     m_books.begin();
     try {
         const bool back = before.key && !before.lines.isEmpty();
+        if (back) {
+            const QString closed = ClosedYearRefusal(m_books, before.key->data);
+            if (!closed.isEmpty())
+                throw ClosedYearError(closed);
+        }
         for (const std::optional<RegistrationKey> &key : {current, before.key}) {
             if (!key)
                 continue;

@@ -106,7 +106,7 @@ bool YearEnd::HasYearEndCausal(int causale)
     return m_dm.books().scalar(st).toInt() > 0;
 }
 
-QString YearEnd::StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to)
+QString StandingRegistrations(Books &books, const QList<int> &causali, const QDate &from, const QDate &to)
 {
     SqlStatement st(QStringLiteral("SELECT DISTINCT NREG, DATA FROM REGISTRAZIONI WHERE DATA >= "));
     st.value(from).add(QStringLiteral(" AND DATA <= ")).value(to).add(QStringLiteral(" AND CAUSALE IN ("));
@@ -117,11 +117,33 @@ QString YearEnd::StandingRegistrations(const QList<int> &causali, const QDate &f
     }
     st.add(QStringLiteral(") ORDER BY DATA, NREG"));
     QStringList out;
-    for (const Row &r : m_dm.books().select(st))
+    for (const Row &r : books.select(st))
         out << QStringLiteral("n° %1 del %2")
                    .arg(rowWhole(r, QStringLiteral("NREG")))
                    .arg(rowDate(r, QStringLiteral("DATA")).toString(QStringLiteral("dd/MM/yyyy")));
     return out.join(QStringLiteral(", "));
+}
+
+QString ClosedYearRefusal(Books &books, const QDate &day)
+{
+    if (!day.isValid())
+        return {};
+    const int year = day.year();
+    const QDate end(year, 12, 31);
+    const QString closing = StandingRegistrations(books, {99}, end, end);
+    if (closing.isEmpty())
+        return {};
+    return QStringLiteral("L'esercizio %1 è chiuso (registrazione di chiusura %2): non si può registrare né modificare "
+                          "una registrazione del %3. Per registrare nel %1 cancellare prima la registrazione di "
+                          "chiusura, poi eseguire di nuovo la \"Chiusura / Riapertura Conti\".")
+        .arg(year)
+        .arg(closing)
+        .arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString YearEnd::StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to)
+{
+    return accounting::StandingRegistrations(m_dm.books(), causali, from, to);
 }
 
 QString YearEnd::Epilogue()

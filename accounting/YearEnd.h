@@ -1,5 +1,6 @@
 #pragma once
 
+#include "accounting/Books.h"
 #include "accounting/PostingAccounts.h"
 
 #include <QString>
@@ -7,6 +8,23 @@
 namespace accounting {
 
 class TDM;
+
+// "n° 12 del 31/12/2024, n° 13 del 31/12/2024": the registrations holding
+// lines of one of the causals dated from `from` to `to`; empty when none.
+QString StandingRegistrations(Books &books, const QList<int> &causali, const QDate &from, const QDate &to);
+
+// A registration refused because its year is closed: a closing (causal 99 on
+// 31 December) stands for the year, and the closed year's balances and the
+// next year's opening would no longer agree with the books.
+class ClosedYearError : public BooksError {
+public:
+    using BooksError::BooksError;
+};
+
+// Why nothing may be booked or changed on `day`: the year's closing that
+// stands, named by number and date, and how to book there again. Empty while
+// the year is open.
+QString ClosedYearRefusal(Books &books, const QDate &day);
 
 // The end of an accounting year: the epilogue (income-statement accounts
 // closed into the profit-and-loss account, causal 98, and the result moved
@@ -33,8 +51,6 @@ public:
     // Whether the year holds registrations of a causal dated 31 December.
     bool HasYearEndCausal(int causale);
 
-    // "n° 12 del 31/12/2024, n° 13 del 31/12/2024": the registrations holding
-    // lines of one of the causals dated from `from` to `to`; empty when none.
     QString StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to);
 
 private:
