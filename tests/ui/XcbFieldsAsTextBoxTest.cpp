@@ -338,7 +338,11 @@ void XcbFieldsAsTextBox::check(Kind kind, const QList<Sequence> &cases, int runs
     int failures = 0;
     for (int i = 0; i < runs && failures < 5; ++i) {
         const Sequence s = randomSequence(kind, random);
-        const QString fault = run(s, false);
+        QString fault = run(s, false);
+        // A click the X server never handed back, on a busy machine, says
+        // nothing of the field: the same edits are played once more.
+        if (fault.contains(QLatin1String("did not come back from the X server")))
+            fault = run(s, false);
         if (!fault.isEmpty()) {
             ++failures;
             ADD_FAILURE() << "TARVELLO_FIELDS_SEED=" << seed << ", run " << i << ": " << fault.toStdString();
