@@ -3,6 +3,7 @@
 // A small accounting data folder: a chart of accounts with conti, sottoconti
 // and partitari, VAT codes, and the accounting data module of one workstation.
 
+#include "accounting/PostingAccounts.h"
 #include "accounting/TDM.h"
 #include "engine/Database.h"
 #include "engine/MemTable.h"
@@ -33,6 +34,25 @@ inline void seedChart(engine::Database &db)
             "('50', '1', NULL, '50-1', 'E', 'Acquisti')");
     db.exec("INSERT INTO IVA (CODICEIVA, DESCRIZION, DESCBREVE, IVA) VALUES ('22', 'Iva 22', '22%', 22), "
             "('10', 'Iva 10', '10%', 10)");
+}
+
+// The year end's accounts in the chart (the result, the profit and the loss,
+// the closing and opening balance sheets), and its posting accounts set to
+// them.
+inline void seedYearEndAccounts(engine::Database &db, accounting::PostingAccounts &conti)
+{
+    db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+            "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
+            "('60', '1', NULL, '60-1', NULL, 'Utile d''esercizio'),"
+            "('60', '2', NULL, '60-2', NULL, 'Perdita d''esercizio'),"
+            "('90', NULL, NULL, '90', 'E', 'Risultato'),"
+            "('90', '1', NULL, '90-1', NULL, 'Profitti e perdite'),"
+            "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'),"
+            "('92', '1', NULL, '92-1', NULL, 'Stato patrimoniale finale'),"
+            "('92', '2', NULL, '92-2', NULL, 'Stato patrimoniale iniziale')");
+    for (auto [key, csp] : {std::pair{"Profitti_Perdite", "90-1"}, {"Utile", "60-1"}, {"Perdita", "60-2"},
+                            {"Stato_Patrimoniale_Finale", "92-1"}, {"Stato_Patrimoniale_Iniziale", "92-2"}})
+        conti.setAccount(QString::fromLatin1(key), QString::fromLatin1(csp));
 }
 
 // One workstation on a data folder.

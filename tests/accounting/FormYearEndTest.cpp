@@ -263,18 +263,7 @@ struct YearEndRun {
 
     YearEndRun(quint32 seed, std::map<QString, int> &tally) : rng(seed), walked(tally)
     {
-        f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
-                      "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
-                      "('60', '1', NULL, '60-1', NULL, 'Utile d''esercizio'),"
-                      "('60', '2', NULL, '60-2', NULL, 'Perdita d''esercizio'),"
-                      "('90', NULL, NULL, '90', 'E', 'Risultato'),"
-                      "('90', '1', NULL, '90-1', NULL, 'Profitti e perdite'),"
-                      "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'),"
-                      "('92', '1', NULL, '92-1', NULL, 'Stato patrimoniale finale'),"
-                      "('92', '2', NULL, '92-2', NULL, 'Stato patrimoniale iniziale')");
-        for (auto [key, csp] : {std::pair{"Profitti_Perdite", "90-1"}, {"Utile", "60-1"}, {"Perdita", "60-2"},
-                                {"Stato_Patrimoniale_Finale", "92-1"}, {"Stato_Patrimoniale_Iniziale", "92-2"}})
-            f.window->Conti.setAccount(key, csp);
+        acctfixture::seedYearEndAccounts(f.ws->db, f.window->Conti);
         book();
     }
 

@@ -29,15 +29,7 @@ struct StatementsFixture : BooksYear {
     StatementsFixture()
     {
         layout(report);
-        ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
-                    "('60', NULL, NULL, '60', 'P', 'Patrimonio netto'),"
-                    "('60', '1', NULL, '60-1', NULL, 'Utile d''esercizio'),"
-                    "('60', '2', NULL, '60-2', NULL, 'Perdita d''esercizio'),"
-                    "('90', NULL, NULL, '90', 'E', 'Risultato'),"
-                    "('90', '1', NULL, '90-1', NULL, 'Profitti e perdite'),"
-                    "('92', NULL, NULL, '92', 'P', 'Stato patrimoniale'),"
-                    "('92', '1', NULL, '92-1', NULL, 'Stato patrimoniale finale'),"
-                    "('92', '2', NULL, '92-2', NULL, 'Stato patrimoniale iniziale')");
+        acctfixture::seedYearEndAccounts(ws->db, conti);
         ws->db.exec("UPDATE PDC SET GruppoD = '010101', GruppoA = '010202' WHERE CSP = '10-1'");
         ws->db.exec("UPDATE PDC SET GruppoD = '010102' WHERE CSP = '30-1'");
         ws->db.exec("UPDATE PDC SET GruppoD = '010101', GruppoA = '010201' WHERE CSP = '20-1'");
@@ -56,10 +48,8 @@ struct StatementsFixture : BooksYear {
                     "('0202', 'Costi della produzione', 'B', 1, 0, 1, NULL),"
                     "('020201', 'Per materie prime', 'B.6', 2, 1, 0, '0202')");
         save(journal(QDate(2023, 2, 1), 0, {{"30-1", 500, 0, "Vendita 2023"}, {"40-1", 0, 500, "Vendita 2023"}}));
-        for (auto [key, csp] : {std::pair{"Profitti_Perdite", "90-1"}, {"Utile", "60-1"}, {"Perdita", "60-2"},
-                                {"Stato_Patrimoniale_Finale", "92-1"}, {"Stato_Patrimoniale_Iniziale", "92-2"},
-                                {"Crediti_Clienti", "10-1"}, {"Debiti_Fornitori", "20-2"}})
-            conti.setAccount(key, csp);
+        conti.setAccount("Crediti_Clienti", "10-1");
+        conti.setAccount("Debiti_Fornitori", "20-2");
     }
     QString lines(int year, int causale)
     {
