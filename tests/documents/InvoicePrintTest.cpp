@@ -34,6 +34,31 @@ protected:
         programsWithTheShippedTemplate();
         DocumentsFixture::SetUp();
     }
+    // "Stampa documento" on the open document, "Anteprima", then the preview
+    // saved as the PDF file named; `atPreview` sees the preview first.
+    void printToPdf(const QString &pdf, const std::function<void(reports::TFPreview &)> &atPreview = {})
+    {
+        auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+        ASSERT_NE(print, nullptr);
+        print->setDialogs(&dialogs);
+        dialogs.onModal = [this, pdf, atPreview](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+                click(*form, "Button2");
+            } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+                if (atPreview)
+                    atPreview(*preview);
+                dialogs.fileNames.push_back(pdf);
+                QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+            }
+            d.hide();
+            return 0;
+        };
+        answers.clear();
+        trigger("FileStampaDocumento");
+    }
+    reports::ScriptedReportDialogs dialogs; // the print's dialogs, scripted
     static QStringList pdfPages(const QString &path)
     {
         QProcess p;
@@ -97,35 +122,19 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
     ASSERT_GT(total, 0);
 
     // "Stampa documento", "Anteprima", then the preview saved as PDF.
-    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
-    ASSERT_NE(print, nullptr);
-    reports::ScriptedReportDialogs dialogs;
-    print->setDialogs(&dialogs);
     const QString pdf = dir.file(QStringLiteral("fattura.pdf"));
     int previewPages = 0;
-    dialogs.onModal = [&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
-            click(*form, "Button2");
-        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
-            previewPages = preview->model().pageCount();
-            // A picture for a person to look at, when asked (tests/documents/screenshot.sh).
-            if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty()) {
-                preview->resize(1000, 1200);
-                preview->setZoom(0);
-                EXPECT_TRUE(QTest::qWaitForWindowExposed(preview));
-                testsupport::settle();
-                EXPECT_TRUE(preview->grab().save(shots + QStringLiteral("/fattura-anteprima.png"), "PNG"));
-            }
-            dialogs.fileNames.push_back(pdf);
-            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+    printToPdf(pdf, [&](reports::TFPreview &preview) {
+        previewPages = preview.model().pageCount();
+        // A picture for a person to look at, when asked (tests/documents/screenshot.sh).
+        if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty()) {
+            preview.resize(1000, 1200);
+            preview.setZoom(0);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
+            testsupport::settle();
+            EXPECT_TRUE(preview.grab().save(shots + QStringLiteral("/fattura-anteprima.png"), "PNG"));
         }
-        d.hide();
-        return 0;
-    };
-    answers.clear();
-    trigger("FileStampaDocumento");
+    });
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(previewPages, 1);
     // The shipped template was taken into the program folder under its bare name.
@@ -210,27 +219,9 @@ TEST_F(InvoicePrintTest, TheDeferredInvoiceShowsTheDeliveryNotesWholeReferenceIn
     trigger("CalcoliDocumento");
     trigger("FileSalva");
 
-    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
-    ASSERT_NE(print, nullptr);
-    reports::ScriptedReportDialogs dialogs;
-    print->setDialogs(&dialogs);
     const QString pdf = dir.file(QStringLiteral("fattura-differita.pdf"));
     reports::PageModel shown;
-    dialogs.onModal = [&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
-            click(*form, "Button2");
-        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
-            shown = preview->model();
-            dialogs.fileNames.push_back(pdf);
-            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
-        }
-        d.hide();
-        return 0;
-    };
-    answers.clear();
-    trigger("FileStampaDocumento");
+    printToPdf(pdf, [&](reports::TFPreview &preview) { shown = preview.model(); });
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 
     // The preview: the reference whole, on lines that hold it, above the next row.
@@ -354,25 +345,8 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
     trigger("CalcoliDocumento");
     trigger("FileSalva");
-    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
-    ASSERT_NE(print, nullptr);
-    reports::ScriptedReportDialogs dialogs;
-    print->setDialogs(&dialogs);
     const QString pdf = dir.file(QStringLiteral("fattura-azienda.pdf"));
-    dialogs.onModal = [&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
-            click(*form, "Button2");
-        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
-            dialogs.fileNames.push_back(pdf);
-            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
-        }
-        d.hide();
-        return 0;
-    };
-    answers.clear();
-    trigger("FileStampaDocumento");
+    printToPdf(pdf);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
     const QStringList pages = pdfPages(pdf);
     ASSERT_EQ(pages.size(), 1);
