@@ -298,10 +298,10 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     }
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
-    // Set as totally paid: the payment of what is left, as "Imposta come pagata" records it.
-    if (paid && before && fieldText(row, "STATOPAG") == QLatin1String("T")
-        && fieldText(*before, "STATOPAG") != QLatin1String("T"))
-        if (std::optional<PaymentResult> result = payRemainder(key))
+    // Set as totally paid: the payment of what is left, as "Imposta come
+    // pagata" records it, so that the books have a receipt to book.
+    if (before && fieldText(row, "STATOPAG") == QLatin1String("T") && fieldText(*before, "STATOPAG") != QLatin1String("T"))
+        if (std::optional<PaymentResult> result = payRemainder(key); result && paid)
             *paid = *result;
     tx.commit();
 }

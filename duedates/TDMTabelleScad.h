@@ -118,9 +118,9 @@ public:
     // payment of its whole amount in the same transaction; its follow-up is
     // in `paid`.
     QString InsertDueDate(Row row, PaymentResult *paid = nullptr);
-    // Writes the row's fields over the due date. With `paid`, a row that
-    // sets the due date as totally paid ("T") also gets the payment of what
-    // is left to pay, in the same transaction; its follow-up is in `paid`.
+    // Writes the row's fields over the due date. A row that sets the due
+    // date as totally paid ("T") also gets the payment of what is left to
+    // pay, in the same transaction; its follow-up goes in `paid` when given.
     void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr);
     // Deletes a due date without payments and brings back the due dates
     // merged into it. False (nothing changed) when it has payments; refused

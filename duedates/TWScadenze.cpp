@@ -1105,11 +1105,12 @@ void TWScadenze::EditDueDate()
     EnableEditing();
     if (result != QDialog::Accepted)
         return;
-    // In a batch, set as totally paid (and asked about): the payment of what
-    // is left is recorded with the change.
+    // Set as totally paid: the payment of what is left is recorded with the
+    // change, as "Imposta come pagata" records it, so that the books have a
+    // receipt to book.
     PaymentResult paid;
     try {
-        m_store->UpdateDueDate(key, m_inseScad->Values, m_store->IsInBatch(m_inseScad->Values) ? &paid : nullptr);
+        m_store->UpdateDueDate(key, m_inseScad->Values, &paid);
     } catch (const EngineError &e) {
         warn(EditFailed + QLatin1Char('\n') + e.message());
         return;

@@ -661,4 +661,38 @@ TEST_F(RegisterRulesTest, TheCustomerFilterListsTheKindOfEachCard)
     EXPECT_EQ(w.EDSOGG->text(), "F0001");
 }
 
+
+// A due date set as totally paid through "Varia (F3)" gets the payment of
+// what is left, whatever its channel, so that the books have a receipt to
+// book; a RiBa receipt still waiting for a batch is asked about first.
+TEST_F(RegisterRulesTest, ADueDateSetAsTotallyPaidByVariaGetsThePaymentOfWhatIsLeft)
+{
+    struct Case {
+        const char *channel;
+        double paidBefore;
+        bool asked;
+    };
+    const Case cases[] = {{"N", 0, false}, {"RIMESSA DIRETTA", 0, false}, {"", 40, false}, {"RI. BA.", 0, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.channel);
+        const QString key = add("A", 150, c.channel);
+        if (c.paidBefore > 0)
+            pay(key, c.paidBefore);
+        TWScadenze &w = open();
+        clickRow(key);
+        ui.clear();
+        ui.yesNoAnswers = {true};
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<TWInseScad &>(d);
+            regtest::tick(f.RGStato->button(2));
+            click(f.BRegistra);
+        });
+        click(w.BVaria);
+        EXPECT_EQ(!ui.texts().isEmpty(), c.asked) << ui.texts().join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(store->PaidAmount(key), 150);
+        EXPECT_EQ(store->DueDate(key)->value("STATOPAG").toString().trimmed(), "T");
+        EXPECT_EQ(store->Payments(key).size(), c.paidBefore > 0 ? 2 : 1);
+    }
+}
+
 } // namespace
