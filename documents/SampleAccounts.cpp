@@ -5,6 +5,7 @@
 
 #include "core/ArticleCost.h"
 #include "core/Currency.h"
+#include "core/Recalc.h"
 #include "core/Stock.h"
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
@@ -241,11 +242,28 @@ struct SampleLine {
     double quantity = 0, price = 0, cost = 0;
 };
 
-// Stores a document of the working year with its lines and totals (22 % VAT
-// on every line), as "Calcola documento" leaves it.
+// The payment terms of a code, as the calculation reads them.
+std::optional<core::PaymentTerms> sampleTerms(engine::Database &db, const QString &code)
+{
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT INIZIO, PERIODO, NRATE, TIPOSCAD, TEST1RATA FROM %1 WHERE CODICE = ?1").arg(tableName(db, "PAG00.DBF")));
+    st.bind(1, code);
+    if (!st.next())
+        return std::nullopt;
+    core::PaymentTerms t;
+    t.inizio = int(st.intValue(0));
+    t.periodo = int(st.intValue(1));
+    t.nrate = int(st.intValue(2));
+    t.fineMese = st.textValue(3).trimmed() == QLatin1String("FINE MESE");
+    t.conIva = st.textValue(4).trimmed() == QLatin1String("CON IVA");
+    return t;
+}
+
+// Stores a document of the working year with its lines, totals (22 % VAT
+// on every line) and instalments, as "Calcola documento" leaves it.
 void storeDocument(engine::Database &db, SampleCounters &counters, const QString &year, const char *type,
                    int number, const QDate &date, const QString &causal, const QString &customer,
-                   const QList<SampleLine> &lines)
+                   const QList<SampleLine> &lines, const QString &paymentCode = {})
 {
     const qint64 numero = counters.header++;
     QList<QVariantList> lineRows;
@@ -275,13 +293,20 @@ void storeDocument(engine::Database &db, SampleCounters &counters, const QString
                 v << st.textValue(i);
         return v;
     }();
+    const core::Instalments due =
+        core::SplitInstalments(sampleTerms(db, paymentCode), QStringLiteral("EUR"), date, total, vat);
     QVariantList header{numero, year, type, QString::number(number).rightJustified(15), date, causal, "EUR",
-                        goods, goods, goods, goods, "22%", vat, vat, total, total, goods, total, true, false};
+                        goods, goods, goods, goods, "22%", vat, vat, total, total, goods, total, true, false,
+                        paymentCode.isEmpty() ? QVariant() : QVariant(paymentCode)};
+    for (size_t k = 0; k < due.amounts.size(); ++k)
+        header << (due.dates[k].isValid() ? QVariant(due.dates[k]) : QVariant()) << due.amounts[k];
     header += who;
     InsertSampleRows(db, QStringLiteral("doct00.DBF"),
                {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "COD_CAUS", "VALUTA", "TOTMERCE", "NETTOMERCE",
                 "IMPONIBILE", "IMPONIB1", "ALIVA1", "IVA1", "IVA", "TOTALE", "TOTALEEURO", "TOTIPO", "TOTPRIRIT",
-                "CALCOLATO", "DOC_RO", "CODCLI", "RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA", "CF"},
+                "CALCOLATO", "DOC_RO", "CODPAG", "SCAD1", "IMP1", "SCAD2", "IMP2", "SCAD3", "IMP3", "SCAD4", "IMP4",
+                "SCAD5", "IMP5", "SCAD6", "IMP6", "CODCLI", "RAGSOC", "INDIRIZZO", "CAP", "CITTA", "PROVINCIA", "PIVA",
+                "CF"},
                {header});
     InsertSampleRows(db, QStringLiteral("docd00.DBF"),
                {"AUTOINC", "NUMERO", "RIGA", "LISTEST", "LISTINO", "CODART", "CODARTF", "CODFORN", "DESCRIZION", "UM",
@@ -310,12 +335,13 @@ void fillStockDocuments(engine::Database &db, const QString &year, int y)
     storeDocument(db, counters, year, "BO", 1, QDate(y, 2, 20), QStringLiteral("VE"), QStringLiteral("C0001"),
                   {{"PRESA16", "PRESA BIPASSO 10/16A BIANCA", "NR", 10, 4.90, 2.10},
                    {"INTER1P", "INTERRUTTORE UNIPOLARE 16A", "NR", 10, 3.80, 1.60},
-                   {"CAVO3G25", "CAVO FG16OR16 3G2,5 MMQ", "MT", 50, 1.85, 0.95}});
+                   {"CAVO3G25", "CAVO FG16OR16 3G2,5 MMQ", "MT", 50, 1.85, 0.95}},
+                  QStringLiteral("R39"));
     // The delivery note travels by the seller, for a sale.
-    db.exec(QStringLiteral("UPDATE %1 SET TRASP_CURA = ?1, CAUSALE = ?2, CODPAG = ?3, DESPAG = ?4 WHERE NUMERO = ?5")
+    db.exec(QStringLiteral("UPDATE %1 SET TRASP_CURA = ?1, CAUSALE = ?2, DESPAG = ?3 WHERE NUMERO = ?4")
                 .arg(tableName(db, "doct00.DBF")),
-            {QStringLiteral("Cedente"), QStringLiteral("VENDITA"), QStringLiteral("R39"),
-             QStringLiteral("RiBa 30/60/90 gg fine mese"), counters.header - 1});
+            {QStringLiteral("Cedente"), QStringLiteral("VENDITA"), QStringLiteral("RiBa 30/60/90 gg fine mese"),
+             counters.header - 1});
     writeCounter(db, "doct00.DBF", "NUMERO", counters.header);
     writeCounter(db, "docd00.DBF", "AUTOINC", counters.line);
 }
