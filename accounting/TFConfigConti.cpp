@@ -46,6 +46,7 @@ TFConfigConti::TFConfigConti(PostingAccounts &accounts, const QString &settingsF
         grid->addWidget(edit, row, 1);
         grid->addWidget(pick, row, 2);
         edits.insert(key, edit);
+        m_captions.insert(key, QString::fromUtf8(info.caption));
         connect(pick, &QToolButton::clicked, this, [this, edit]() {
             if (!pickAccount)
                 return;
@@ -75,8 +76,29 @@ void TFConfigConti::CheckBox1Click()
 
 void TFConfigConti::BitBtn1Click()
 {
-    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it)
-        m_accounts.setAccount(it.key(), it.value()->text());
+    // Every account typed is one of the chart, kept in the chart's form: an
+    // account the chart lacks would be written on every line posted to it.
+    // Those left as they were stay as they are.
+    QMap<QString, QString> taken;
+    for (auto it = edits.constBegin(); it != edits.constEnd(); ++it) {
+        const QString typed = it.value()->text().trimmed();
+        if (typed.isEmpty() || !chartAccount || it.value()->text() == m_accounts.account(it.key())) {
+            taken.insert(it.key(), typed);
+            continue;
+        }
+        const std::optional<QString> account = chartAccount(typed);
+        if (!account) {
+            if (m_ui)
+                m_ui->showWarning(QStringLiteral("Il conto «%1» indicato in «%2» non è nel piano dei conti.")
+                                      .arg(typed, m_captions.value(it.key())));
+            it.value()->setFocus();
+            it.value()->selectAll();
+            return;
+        }
+        taken.insert(it.key(), *account);
+    }
+    for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)
+        m_accounts.setAccount(it.key(), it.value());
     m_accounts.protocolloAutomatico = CheckBox1->isChecked();
     if (!m_accounts.write(m_file) && m_ui)
         m_ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(m_file));

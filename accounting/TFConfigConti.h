@@ -26,6 +26,9 @@ public:
 
     // Opens the chart in pick mode with a text; the chosen key, or none.
     std::function<std::optional<QString>(const QString &searchText)> pickAccount;
+    // The chart's own form of a typed account; none when the chart lacks it.
+    // Without it every text is taken as typed.
+    std::function<std::optional<QString>(const QString &typed)> chartAccount;
 
     QMap<QString, QLineEdit *> edits; // by key
     QCheckBox *CheckBox1;
@@ -38,6 +41,9 @@ private:
     PostingAccounts &m_accounts;
     QString m_file;
     platform::IUserInteraction *m_ui;
+
+private:
+    QMap<QString, QString> m_captions; // of the accounts' fields, by key
 };
 
 } // namespace accounting

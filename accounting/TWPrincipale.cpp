@@ -576,6 +576,12 @@ void TWPrincipale::ConfigurazioneContiClick()
 {
     TFConfigConti dialog(Conti, programSettingsFile(), m_ui, this);
     dialog.pickAccount = [this](const QString &text) { return PickAccount(text); };
+    dialog.chartAccount = [this](const QString &typed) -> std::optional<QString> {
+        ChartOfAccounts chart(m_dm->books());
+        if (const std::optional<Account> a = chart.find(typed))
+            return a->csp();
+        return std::nullopt;
+    };
     if (runDialog(execDialog, dialog) == QDialog::Accepted)
         m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
 }

@@ -227,3 +227,46 @@ TEST(CollectionCharges, ThePaymentDiscountReachesTheRevenueLines)
     EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-5'"), 32.66);
     EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '20-1'"), 14.37);
 }
+
+TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartInItsForm)
+{
+    ChargesFixture f("");
+    const QString ini = QDir(f.program).filePath("Tarvello.ini");
+    struct Case {
+        const char *typed;
+        const char *stored; // null: refused
+    };
+    const Case cases[] = {{"12,50", nullptr}, {"22", nullptr}, {" 40-2", "40-2"}, {"40-3 ", "40-3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        f.ws->ui.clear();
+        bool accepted = true;
+        f.window->execDialog = [&](QDialog &d) -> int {
+            auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
+            EXPECT_TRUE(config);
+            if (!config)
+                return 0;
+            d.show();
+            QLineEdit *edit = config->edits.value("Spese_Incasso");
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, c.typed);
+            QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            accepted = d.result() == QDialog::Accepted;
+            if (d.isVisible())
+                d.reject();
+            return d.result();
+        };
+        f.window->ConfigurazioneCONTI1->trigger();
+        const QString stored = platform::IniFile(ini).readString("Conti", "Spese_Incasso", "");
+        if (c.stored) {
+            EXPECT_TRUE(accepted);
+            EXPECT_EQ(stored, c.stored);
+        } else {
+            EXPECT_FALSE(accepted) << "the window stays open";
+            EXPECT_NE(stored, c.typed);
+            EXPECT_TRUE(f.ws->ui.texts().join("|").contains(QString("«%1»").arg(c.typed))) << f.ws->ui.texts().join("|").toStdString();
+        }
+    }
+}

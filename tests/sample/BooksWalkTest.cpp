@@ -7,6 +7,8 @@
 
 #include "BooksWalkFixture.h"
 
+#include "tests/support/DataRules.h"
+
 #include <iostream>
 
 namespace bookswalk {
@@ -82,6 +84,7 @@ private:
     duedates::TWScadenze &reg;
     accounting::TWPrincipale &semprulo;
     QRandomGenerator rng;
+    testsupport::DataRules rules;
     Model model;
     QDate today;
     bool calculateWhenAsked = true;
@@ -796,6 +799,9 @@ private:
 
     void check()
     {
+        // The data's rules, as every walk holds them.
+        for (const QString &r : rules.check(db.dataFolder()))
+            fault(r);
         // Each document once, or not yet; never uncalculated.
         for (int di = 0; di < model.docs.size(); ++di) {
             const Model::Doc &d = model.docs[di];

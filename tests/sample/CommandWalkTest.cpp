@@ -166,8 +166,10 @@ protected:
     {
         sampleWorkSite = true;
         platform::setClock(&clock);
-        prg = dir.file(QStringLiteral("prg"));
-        ws = dir.file(QStringLiteral("ws"));
+        // Each walk of a long run on a sample of its own.
+        ++made;
+        prg = dir.file(QStringLiteral("prg%1").arg(made));
+        ws = dir.file(QStringLiteral("ws%1").arg(made));
         QDir().mkpath(prg);
         QDir().mkpath(ws);
         clock.set(QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
@@ -183,6 +185,7 @@ protected:
 
     std::unique_ptr<accounting::TWPrincipale> semprulo;
     accounting::ScriptedReportDialogs reportDialogs;
+    int made = 0;
     friend class CommandWalk;
 };
 
@@ -193,6 +196,7 @@ public:
 
     QStringList log;
     QStringList broken;
+    int stepsTaken = 0;
 
     void start()
     {
@@ -634,6 +638,7 @@ private:
 
     void step(int i)
     {
+        ++stepsTaken;
         const QList<QWidget *> ws = windows();
         QWidget *w = ws[rng.bounded(int(ws.size()))];
         std::vector<Command> commands = commandsOf(w);
@@ -692,22 +697,62 @@ private:
     }
 };
 
+constexpr quint32 kWalkSeeds[] = {20261216u, 7u, 42u};
+
+class CommandWalkSeeds : public CommandWalkTest, public ::testing::WithParamInterface<quint32> {
+protected:
+    // One seed's walk: the steps it took, or the rules it broke.
+    QString walk(quint32 seed, int steps, int *taken = nullptr)
+    {
+        std::cout << "[ CommandWalk ] seed " << seed << " (replay with TARVELLO_WALK_SEED=" << seed << ")" << std::endl;
+        CommandWalk walk(*this, seed);
+        walk.start();
+        walk.documents();
+        walk.run(steps);
+        walk.finish();
+        if (taken)
+            *taken = walk.stepsTaken;
+        if (qEnvironmentVariableIsSet("TARVELLO_WALK_LOG"))
+            std::cout << walk.log.join(QStringLiteral("\n")).toStdString() << std::endl;
+        if (walk.broken.isEmpty())
+            return {};
+        return QStringLiteral("seed %1 (replay with TARVELLO_WALK_SEED=%1):\n  %2\n%3")
+            .arg(seed)
+            .arg(walk.log.join(QStringLiteral("\n  ")), walk.broken.join(QStringLiteral("\n")));
+    }
+};
+
 } // namespace
 
-TEST_F(CommandWalkTest, EveryCommandOfTheProgramsKeepsTheDataRules)
+TEST_P(CommandWalkSeeds, EveryCommandOfTheProgramsKeepsTheDataRules)
 {
     const QByteArray fixed = qgetenv("TARVELLO_WALK_SEED");
-    const int steps = qEnvironmentVariableIsSet("TARVELLO_WALK_STEPS") ? qEnvironmentVariableIntValue("TARVELLO_WALK_STEPS") : 120;
-    const quint32 seed = fixed.isEmpty() ? 20261216u : fixed.toUInt();
-    std::cout << "[ CommandWalk ] seed " << seed << " (replay with TARVELLO_WALK_SEED=" << seed << ")" << std::endl;
-    CommandWalk walk(*this, seed);
-    walk.start();
-    walk.documents();
-    walk.run(steps);
-    walk.finish();
-    if (qEnvironmentVariableIsSet("TARVELLO_WALK_LOG"))
-        std::cout << walk.log.join(QStringLiteral("\n")).toStdString() << std::endl;
-    EXPECT_TRUE(walk.broken.isEmpty()) << "seed " << seed << " (replay with TARVELLO_WALK_SEED=" << seed << "):\n  "
-                                       << walk.log.join(QStringLiteral("\n  ")).toStdString() << "\n"
-                                       << walk.broken.join(QStringLiteral("\n")).toStdString();
+    const int minutes = qEnvironmentVariableIntValue("TARVELLO_WALK_MINUTES");
+    if ((!fixed.isEmpty() || minutes > 0) && GetParam() != kWalkSeeds[0])
+        GTEST_SKIP() << "one run of seeds chosen by the environment";
+    const int steps = qEnvironmentVariableIsSet("TARVELLO_WALK_STEPS") ? qEnvironmentVariableIntValue("TARVELLO_WALK_STEPS") : 600;
+    if (minutes <= 0) {
+        const QString broken = walk(fixed.isEmpty() ? GetParam() : fixed.toUInt(), steps);
+        EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
+        return;
+    }
+    // A long run: seed after seed, each on a sample made anew, for the minutes asked.
+    QElapsedTimer clock;
+    clock.start();
+    quint32 seed = fixed.isEmpty() ? 1u : fixed.toUInt();
+    int runs = 0, total = 0;
+    while (clock.elapsed() < qint64(minutes) * 60000) {
+        TearDown();
+        SetUp();
+        int taken = 0;
+        const QString broken = walk(seed, steps, &taken);
+        ++runs;
+        total += taken;
+        ASSERT_TRUE(broken.isEmpty()) << broken.toStdString();
+        ++seed;
+    }
+    std::cout << "[ CommandWalk ] " << runs << " walks, " << total << " steps, in " << clock.elapsed() / 1000
+              << " s" << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CommandWalkSeeds, ::testing::ValuesIn(kWalkSeeds));

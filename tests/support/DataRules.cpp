@@ -485,10 +485,12 @@ QStringList DataRules::closedYears(engine::Database &db)
         for (const Row &l : rows(db, QStringLiteral("SELECT * FROM Registrazioni WHERE Data BETWEEN ?1 AND ?2 ORDER BY Codice"),
                                  {from, to})) {
             QStringList v{QStringLiteral("CODICE=") + text(l, "CODICE")};
-            // The journal's numbers (NREGBOL) are given by the definitive
-            // journal print, which follows the closing.
+            // The final prints of the journal and of the VAT registers, which
+            // follow the closing, number its lines (NREGBOL, IVAREG) and sort
+            // them (NFATTTEMP): the books' figures stay as they are.
+            static const QStringList printed{QStringLiteral("NREGBOL"), QStringLiteral("IVAREG"), QStringLiteral("NFATTTEMP")};
             for (auto it = l.cbegin(); it != l.cend(); ++it)
-                if (it.key() != QLatin1String("CODICE") && it.key() != QLatin1String("NREGBOL"))
+                if (it.key() != QLatin1String("CODICE") && !printed.contains(it.key()))
                     v << it.key() + QLatin1Char('=') + it.value().toString();
             lines << v.join(QLatin1Char('|'));
         }
