@@ -507,6 +507,12 @@ void walkTheYearEnd(const QList<quint32> &seeds)
             run.remove(key);
         run.epilogue();
         run.close(true);
+        // Closed, the year keeps its epilogue.
+        for (const auto &key : run.yearEndRegistrations())
+            if (run.model.regs.at(key).causale == 98) {
+                run.remove(key);
+                break;
+            }
         EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "after the year's end";
         // The old year's accounts are all at zero.
         EXPECT_EQ(trialBalance(run.w, Y).join(", ").toStdString(), "");
@@ -530,7 +536,7 @@ void walkTheYearEnd(const QList<quint32> &seeds)
     for (const auto &[what, times] : walked)
         tally << QString("%1: %2").arg(what).arg(times);
     for (const char *what : {"Scritture di epilogo done", "Scritture di epilogo refused", "Chiusura / Riapertura Conti done",
-                             "Chiusura / Riapertura Conti refused", "Cancella"})
+                             "Chiusura / Riapertura Conti refused", "Cancella", "Cancella refused"})
         EXPECT_GT(walked[what], 0) << what << "; the walk did " << tally.join(", ").toStdString();
     std::cout << "the walk did " << tally.join(", ").toStdString() << std::endl;
 }
