@@ -365,7 +365,11 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
 {
     m_books.begin();
     try {
-        if (!isClosing(key, causale))
+        // The closing may go, reopening its year, while the next year, which
+        // opens with its balances, is open too.
+        if (isClosing(key, causale))
+            requireOpenYear(QDate(key.data.year() + 1, 1, 1));
+        else
             requireOpenYear(key.data);
         SqlStatement v(QStringLiteral("DELETE FROM FATT "));
         v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));

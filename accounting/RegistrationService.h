@@ -73,7 +73,7 @@ public:
     // RiBa batches and payments it booked are free to be booked again, so
     // that none points at a number that a later registration may take.
     // Refused in a closed year, except for the closing itself (causal 99 on
-    // 31 December): deleting it reopens the year.
+    // 31 December) while the next year is open: deleting it reopens the year.
     void remove(const RegistrationKey &key, std::optional<qint64> causale = std::nullopt);
 
     // A year whose closing stands keeps the balances the closing carried into

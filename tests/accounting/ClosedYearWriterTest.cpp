@@ -110,6 +110,18 @@ TEST(ClosedYearWriter, NothingIsWrittenIntoOrOutOfAClosedYearWhileItsClosingStan
     // The new year stays open.
     Registration february = salesInvoice(QDate(2025, 2, 3), "2", 100, 22);
     EXPECT_NO_THROW(svc.save(february, std::nullopt));
+    // While the new year is closed too, the old one's closing stays: the new
+    // year opened with its balances.
+    Registration nextClosing = closingOf(2025);
+    svc.save(nextClosing, std::nullopt);
+    try {
+        svc.remove({closing.nReg, closing.data}, 99);
+        ADD_FAILURE() << "the closing of 2024 deleted while 2025 is closed";
+    } catch (const accounting::BooksError &e) {
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("L'esercizio 2025 è chiuso (registrazione di chiusura n° 3 del 31/12/2025)")))
+            << e.text().toStdString();
+    }
+    svc.remove({nextClosing.nReg, nextClosing.data});
     // Deleting the closing passes: the year takes registrations again.
     svc.remove({closing.nReg, closing.data}, 99);
     Registration late = salesInvoice(QDate(2024, 12, 20), "10", 100, 22);
