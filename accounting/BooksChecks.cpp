@@ -4,6 +4,7 @@
 #include "accounting/Journal.h"
 #include "accounting/TDM.h"
 #include "accounting/TextReport.h"
+#include "accounting/YearEnd.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
@@ -113,6 +114,7 @@ BooksChecks::AlignmentCounts BooksChecks::AlignCustomerAccounts(const PostingAcc
 
     books.begin();
     try {
+        const QList<int> closedYears = ClosedYears(books);
         for (int pass = 0; pass < 2; ++pass) {
             const bool isCustomer = pass == 0;
             const auto [conto, sottoconto] = isCustomer ? customers : suppliers;
@@ -160,6 +162,11 @@ BooksChecks::AlignmentCounts BooksChecks::AlignCustomerAccounts(const PostingAcc
                     regs.add(QStringLiteral(", CODICEFISCALE = ")).value(cf);
                     regs.line(QStringLiteral("WHERE CONTOSOTTOCONTO = ")).value(csp).add(QStringLiteral(" AND FATTURA = ")).value(true);
                     regs.add(QStringLiteral(" AND DATA >= ")).value(QDate(2007, 1, 1));
+                    // A closed year's registrations stay as its closing left them.
+                    for (int year : closedYears) {
+                        regs.add(QStringLiteral(" AND (DATA < ")).value(QDate(year, 1, 1));
+                        regs.add(QStringLiteral(" OR DATA > ")).value(QDate(year, 12, 31)).add(QStringLiteral(")"));
+                    }
                     books.exec(regs);
                     books.commit();
                     int &n = isCustomer ? (found ? counts.customersUpdated : counts.customersInserted)

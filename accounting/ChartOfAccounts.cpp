@@ -91,9 +91,25 @@ QList<Account> ChartOfAccounts::search(const QString &text)
 
 std::optional<Account> ChartOfAccounts::find(const QString &csp)
 {
-    SqlStatement st(QStringLiteral("SELECT * FROM PDC WHERE CSP = "));
-    st.value(csp.trimmed());
-    const QList<Account> found = select(st);
+    const std::optional<Row> row = accountRow(csp);
+    if (!row)
+        return std::nullopt;
+    return Account::fromRow(*row);
+}
+
+std::optional<Row> ChartOfAccounts::accountRow(const QString &csp)
+{
+    const QString key = csp.trimmed();
+    if (key.isEmpty())
+        return std::nullopt;
+    SqlStatement exact(QStringLiteral("SELECT * FROM PDC WHERE CSP = "));
+    exact.value(key);
+    QList<Row> found = m_books.select(exact);
+    if (found.isEmpty()) {
+        SqlStatement anyCase(QStringLiteral("SELECT * FROM PDC WHERE UPPER(CSP) = "));
+        anyCase.value(key.toUpper()).line(QStringLiteral("ORDER BY CSP"));
+        found = m_books.select(anyCase);
+    }
     if (found.isEmpty())
         return std::nullopt;
     return found.first();

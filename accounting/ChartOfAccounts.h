@@ -36,7 +36,12 @@ public:
     QList<Account> partitari(const QString &conto, const QString &sottoconto);
     // Rows whose key or description contains the text (upper-cased as typed).
     QList<Account> search(const QString &text);
+    // The account a key names, as accountRow finds it.
     std::optional<Account> find(const QString &csp);
+    // The chart's row (CSP, CONTO, SOTTOCONTO, PARTITARIO...) of the account
+    // a key names: blanks around the key and the case of its letters aside,
+    // the key as the chart writes it first. None when the chart lacks it.
+    std::optional<Row> accountRow(const QString &csp);
     // Every row in the order of the printed chart: balance-sheet conti first,
     // each followed by its sottoconti and partitari.
     QList<Account> all();

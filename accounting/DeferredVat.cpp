@@ -1,6 +1,7 @@
 #include "accounting/DeferredVat.h"
 #include "platform/DecimalRounding.h"
 
+#include "accounting/ChartOfAccounts.h"
 #include "accounting/PostingAccounts.h"
 #include "accounting/VatDocument.h"
 #include "core/Util.h"
@@ -14,14 +15,10 @@ namespace {
 
 Row account(Books &books, const QString &csp, const QString &missing)
 {
-    if (csp.trimmed().isEmpty())
+    const std::optional<Row> found = ChartOfAccounts(books).accountRow(csp);
+    if (!found)
         throw BooksError(missing);
-    engine::SqlStatement st(QStringLiteral("SELECT CONTO, SOTTOCONTO, PARTITARIO, CSP FROM PDC WHERE CSP = "));
-    st.value(csp.trimmed());
-    const QList<Row> found = books.select(st);
-    if (found.isEmpty())
-        throw BooksError(missing);
-    return found.first();
+    return *found;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "accounting/GuidedEntry.h"
 
+#include "accounting/ChartOfAccounts.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
 
@@ -92,9 +93,9 @@ QList<Row> BuildLines(Books &books, const QList<Line> &lines, const Header &h,
         const double dare = l.dare.value_or(0), avere = l.avere.value_or(0);
         if (dare == 0 && avere == 0)
             continue;
-        engine::SqlStatement st(QStringLiteral("Select * from PDC "));
-        st.line(QStringLiteral("WHERE CSP = ")).value(l.csp);
-        const QList<Row> found = books.select(st);
+        QList<Row> found;
+        if (const std::optional<Row> account = ChartOfAccounts(books).accountRow(l.csp))
+            found << *account;
         Row r;
         r.insert(QStringLiteral("NREG"), h.nReg);
         r.insert(QStringLiteral("NRIGA"), ++nRiga);

@@ -1,5 +1,6 @@
 #include "accounting/PaymentImport.h"
 
+#include "accounting/ChartOfAccounts.h"
 #include "accounting/DocumentImport.h"
 #include "accounting/YearEnd.h"
 #include "core/Rounding.h"
@@ -189,12 +190,8 @@ void accountLines(Books &books, const PostingAccounts &conti, const QList<Row> &
     DocumentImport::CreateSubAccounts(books, conti, false, suppliers);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString key = rowText(lines[i], QStringLiteral("CONTOSOTTOCONTO")).trimmed();
-        if (!key.isEmpty()) {
-            SqlStatement st(QStringLiteral("select COUNT(*) from PDC where CSP = "));
-            st.value(key);
-            if (books.scalar(st).toInt() > 0)
-                continue;
-        }
+        if (ChartOfAccounts(books).accountRow(key))
+            continue;
         const Party owner = owners.value(i);
         if (!owner.code.isEmpty())
             throw BooksError(QStringLiteral("%1: %2 %3 (%4) non ha un sottoconto nel piano dei conti (%5).\n"

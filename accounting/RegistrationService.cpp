@@ -1,6 +1,7 @@
 #include "accounting/RegistrationService.h"
 
 #include "accounting/Causals.h"
+#include "accounting/ChartOfAccounts.h"
 #include "accounting/YearEnd.h"
 #include "core/Currency.h"
 #include "core/Rounding.h"
@@ -140,18 +141,40 @@ qint64 RegistrationService::nextKeyValue(const QString &table, const QString &fi
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
+void RegistrationService::requireOpenYear(const QDate &day)
+{
+    const QString closed = ClosedYearRefusal(m_books, day);
+    if (!closed.isEmpty())
+        throw ClosedYearError(closed);
+}
+
+bool RegistrationService::isClosing(const RegistrationKey &key, std::optional<qint64> causale)
+{
+    if (!key.data.isValid() || key.data != QDate(key.data.year(), 12, 31))
+        return false;
+    auto count = [&](bool otherCausals) {
+        SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI "));
+        st.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
+        if (causale)
+            st.line(QStringLiteral("AND CAUSALE = ")).value(*causale);
+        if (otherCausals)
+            st.line(QStringLiteral("AND (CAUSALE IS NULL OR CAUSALE <> 99)"));
+        return m_books.scalar(st).toInt();
+    };
+    return count(false) > 0 && count(true) == 0;
+}
+
 void RegistrationService::normalizeLine(Row &line)
 {
     auto put = [&line](const char *field, const QVariant &v) { line.insert(QString::fromLatin1(field), v); };
-    // The account's parts come from the chart.
-    const QString csp = rowText(line, QStringLiteral("CONTOSOTTOCONTO"));
-    SqlStatement st(QStringLiteral("SELECT CONTO, SOTTOCONTO, PARTITARIO FROM PDC WHERE CSP = "));
-    st.value(csp);
-    const QList<Row> found = m_books.select(st);
-    if (!found.isEmpty()) {
-        put("CONTO", rowValue(found.first(), QStringLiteral("CONTO")));
-        put("SOTTOCONTO", rowValue(found.first(), QStringLiteral("SOTTOCONTO")));
-        put("PARTITARIO", rowValue(found.first(), QStringLiteral("PARTITARIO")));
+    // The account as the chart writes it, with its parts: a key typed with
+    // blanks around it or in another case names the same account.
+    const std::optional<Row> account = ChartOfAccounts(m_books).accountRow(rowText(line, QStringLiteral("CONTOSOTTOCONTO")));
+    if (account) {
+        put("CONTOSOTTOCONTO", rowText(*account, QStringLiteral("CSP")));
+        put("CONTO", rowValue(*account, QStringLiteral("CONTO")));
+        put("SOTTOCONTO", rowValue(*account, QStringLiteral("SOTTOCONTO")));
+        put("PARTITARIO", rowValue(*account, QStringLiteral("PARTITARIO")));
     } else {
         put("CONTO", QVariant());
         put("SOTTOCONTO", QVariant());
@@ -191,11 +214,8 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
     try {
         // A closed year keeps the balances its closing carried into the next
         // one: nothing is booked into it, nor changed there, while the closing stands.
-        for (const QDate &day : {work.data, original ? original->data : QDate()}) {
-            const QString closed = ClosedYearRefusal(m_books, day);
-            if (!closed.isEmpty())
-                throw ClosedYearError(closed);
-        }
+        for (const QDate &day : {work.data, original ? original->data : QDate()})
+            requireOpenYear(day);
         step(QStringLiteral("delete"));
         if (original) {
             SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
@@ -345,6 +365,12 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
 {
     m_books.begin();
     try {
+        // The closing may go, reopening its year, while the next year, which
+        // opens with its balances, is open too.
+        if (isClosing(key, causale))
+            requireOpenYear(QDate(key.data.year() + 1, 1, 1));
+        else
+            requireOpenYear(key.data);
         SqlStatement v(QStringLiteral("DELETE FROM FATT "));
         v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));
         m_books.exec(v);
@@ -409,11 +435,9 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
     m_books.begin();
     try {
         const bool back = before.key && !before.lines.isEmpty();
-        if (back) {
-            const QString closed = ClosedYearRefusal(m_books, before.key->data);
-            if (!closed.isEmpty())
-                throw ClosedYearError(closed);
-        }
+        for (const std::optional<RegistrationKey> &key : {current, before.key})
+            if (key)
+                requireOpenYear(key->data);
         for (const std::optional<RegistrationKey> &key : {current, before.key}) {
             if (!key)
                 continue;

@@ -72,7 +72,16 @@ public:
     // given) and its VAT rows in one change. Once no line of it is left, the
     // RiBa batches and payments it booked are free to be booked again, so
     // that none points at a number that a later registration may take.
+    // Refused in a closed year, except for the closing itself (causal 99 on
+    // 31 December) while the next year is open: deleting it reopens the year.
     void remove(const RegistrationKey &key, std::optional<qint64> causale = std::nullopt);
+
+    // A year whose closing stands keeps the balances the closing carried into
+    // the next one: no registration dated in it is added, changed, deleted or
+    // numbered. Throws ClosedYearError, naming the closing and how to reopen
+    // the year, when `day` lies in such a year. Every writer of registration
+    // rows calls it inside its change, before it writes.
+    void requireOpenYear(const QDate &day);
 
     // A stored registration exactly as it is (row numbers included), or
     // nothing stored under a key.
@@ -109,7 +118,11 @@ private:
     // Whether a line numbered as the registration is stored in its year.
     bool numberStored(const RegistrationKey &key);
     void step(const QString &name);
+    // A line as stored: the account in the chart's own form with its parts,
+    // amounts rounded to the currency, empty values as nulls.
     void normalizeLine(Row &line);
+    // Whether the lines a removal takes are those of the year's closing.
+    bool isClosing(const RegistrationKey &key, std::optional<qint64> causale);
     void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);
 
     Books &m_books;

@@ -470,13 +470,18 @@ void TDM::TUnaRegBeforePost(Dataset &d)
             engine::Abort();
         }
     }
-    // The account's parts from the chart.
-    engine::Statement st = m_db.prepare(QStringLiteral("SELECT Conto, Sottoconto, Partitario FROM PDC WHERE CSP = ?1"));
-    st.bind(1, f("ContoSottoconto").asString());
-    if (st.next()) {
-        f("Conto").setValue(st.value(0));
-        f("SottoConto").setValue(st.value(1));
-        f("Partitario").setValue(st.value(2));
+    // The account as the chart writes it, with its parts (as the save stores it).
+    std::optional<Row> account;
+    try {
+        account = ChartOfAccounts(m_books).accountRow(f("ContoSottoconto").asString());
+    } catch (const BooksError &) {
+        // The chart unreadable: the save's check of the account says so.
+    }
+    if (account) {
+        f("ContoSottoconto").setValue(rowText(*account, QStringLiteral("CSP")));
+        f("Conto").setValue(rowValue(*account, QStringLiteral("CONTO")));
+        f("SottoConto").setValue(rowValue(*account, QStringLiteral("SOTTOCONTO")));
+        f("Partitario").setValue(rowValue(*account, QStringLiteral("PARTITARIO")));
     } else {
         f("Conto").clear();
         f("SottoConto").clear();
@@ -630,7 +635,7 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     for (TUnaReg->first(); !TUnaReg->eof() && i < reg.lines.size(); TUnaReg->next(), ++i) {
         const Row &line = reg.lines[i];
         TUnaReg->edit();
-        for (const char *name : {"NREG", "DATA", "NPROT", "CONTO", "SOTTOCONTO", "PARTITARIO", "VALUTA"})
+        for (const char *name : {"NREG", "DATA", "NPROT", "CONTOSOTTOCONTO", "CONTO", "SOTTOCONTO", "PARTITARIO", "VALUTA"})
             TUnaReg->fieldByName(QString::fromLatin1(name)).setValue(rowValue(line, QString::fromLatin1(name)));
         // The normalisation already happened; the post only stores the values.
         auto before = std::move(TUnaReg->beforePost);
@@ -818,16 +823,24 @@ bool TDM::TotalizePeriodWithoutClosing()
 
 bool TDM::RenumberProtocols()
 {
-    if (!m_ui || !m_ui->askYesNo(QStringLiteral("Attenzione: la procedura annullerà tutte le protocollazioni precedenti.\rVuoi continuare?")))
-        return false;
     const int y = period.Year();
     const QDate yearStart(y, 1, 1), yearEnd(y, 12, 31);
+    // A closed year's protocols stay as its closing found them.
+    try {
+        m_service.requireOpenYear(yearEnd);
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
+    if (!m_ui || !m_ui->askYesNo(QStringLiteral("Attenzione: la procedura annullerà tutte le protocollazioni precedenti.\rVuoi continuare?")))
+        return false;
     // The rows of the main window's period inside the year get their sort key.
     const QDate from = std::max(DateFrom, yearStart), to = std::min(DateTo, yearEnd);
     const bool wasActive = TRegistrazioni->isActive();
     TRegistrazioni->close();
     try {
         m_books.begin();
+        m_service.requireOpenYear(yearEnd);
         {
             platform::ProgressScope p(*m_progress, QStringLiteral("Numerazione temporanea"),
                                       QStringLiteral("Elaborazione ..."), 100);

@@ -2,6 +2,7 @@
 #include "platform/DecimalRounding.h"
 
 #include "accounting/AccountKey.h"
+#include "accounting/ChartOfAccounts.h"
 #include "accounting/PostingAccounts.h"
 #include "accounting/TDM.h"
 #include "core/Util.h"
@@ -524,12 +525,8 @@ void TFFattura::BitBtn1Click()
     const QString counterpart = Edit2->text().trimmed();
     const QString vatAccount = m_conti.account(VatDocument::VatAccountKey(Causale)).trimmed();
     auto exists = [this](const QString &csp) {
-        if (csp.isEmpty())
-            return false;
-        SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE CSP = "));
-        st.value(csp);
         try {
-            return m_dm.books().scalar(st).toInt() > 0;
+            return ChartOfAccounts(m_dm.books()).accountRow(csp).has_value();
         } catch (const BooksError &) {
             return false;
         }

@@ -133,12 +133,23 @@ QString ClosedYearRefusal(Books &books, const QDate &day)
     const QString closing = StandingRegistrations(books, {99}, end, end);
     if (closing.isEmpty())
         return {};
-    return QStringLiteral("L'esercizio %1 è chiuso (registrazione di chiusura %2): non si può registrare né modificare "
-                          "una registrazione del %3. Per registrare nel %1 cancellare prima la registrazione di "
-                          "chiusura, poi eseguire di nuovo la \"Chiusura / Riapertura Conti\".")
+    return QStringLiteral("L'esercizio %1 è chiuso (registrazione di chiusura %2): non si può registrare, modificare, "
+                          "cancellare né protocollare una registrazione del %3. Per registrare nel %1 cancellare "
+                          "prima la registrazione di chiusura, poi eseguire di nuovo la \"Chiusura / Riapertura Conti\".")
         .arg(year)
         .arg(closing)
         .arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QList<int> ClosedYears(Books &books)
+{
+    QList<int> out;
+    for (const Row &r : books.select(SqlStatement(QStringLiteral("SELECT DISTINCT DATA FROM REGISTRAZIONI WHERE CAUSALE = 99 ORDER BY DATA")))) {
+        const QDate d = rowDate(r, QStringLiteral("DATA"));
+        if (d.isValid() && d.month() == 12 && d.day() == 31)
+            out << d.year();
+    }
+    return out;
 }
 
 QString YearEnd::StandingRegistrations(const QList<int> &causali, const QDate &from, const QDate &to)

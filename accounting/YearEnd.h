@@ -26,6 +26,9 @@ public:
 // the year is open.
 QString ClosedYearRefusal(Books &books, const QDate &day);
 
+// The years whose closing stands, in order.
+QList<int> ClosedYears(Books &books);
+
 // The end of an accounting year: the epilogue (income-statement accounts
 // closed into the profit-and-loss account, causal 98, and the result moved
 // to the profit or the loss account, causal 95) and the closing of the

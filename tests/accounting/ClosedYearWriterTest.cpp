@@ -1,7 +1,7 @@
 // The registration writer refuses every change to a year whose closing
 // (causal 99 on 31 December) stands: new registrations, ones changed there,
-// moved in or moved out. Deleting still works, so that the closing can be
-// undone; after that the year takes registrations again.
+// moved in or moved out, deleted or put back. Only the closing itself may be
+// deleted; after that the year takes registrations again.
 
 #include "AccountingFixture.h"
 
@@ -86,6 +86,15 @@ TEST(ClosedYearWriter, NothingIsWrittenIntoOrOutOfAClosedYearWhileItsClosingStan
              Registration r = svc.load(closing.nReg, closing.data);
              svc.save(r, RegistrationKey{closing.nReg, closing.data});
          }},
+        {"a registration of the year deleted", [&] { svc.remove({december.nReg, december.data}); }},
+        {"the lines of one causal of it deleted", [&] { svc.remove({december.nReg, december.data}, 1); }},
+        {"a registration of the year put back as it was",
+         [&] { svc.restore(svc.stored(RegistrationKey{december.nReg, december.data}), RegistrationKey{december.nReg, december.data}); }},
+        {"a registration of the new year put back into it",
+         [&] {
+             accounting::RegistrationService::Stored before = svc.stored(RegistrationKey{december.nReg, december.data});
+             svc.restore(before, RegistrationKey{january.nReg, january.data});
+         }},
     };
     for (const auto &c : refused) {
         SCOPED_TRACE(c.what);
@@ -101,8 +110,20 @@ TEST(ClosedYearWriter, NothingIsWrittenIntoOrOutOfAClosedYearWhileItsClosingStan
     // The new year stays open.
     Registration february = salesInvoice(QDate(2025, 2, 3), "2", 100, 22);
     EXPECT_NO_THROW(svc.save(february, std::nullopt));
-    // Deleting passes: the closing goes, and the year takes registrations again.
-    svc.remove({closing.nReg, closing.data});
+    // While the new year is closed too, the old one's closing stays: the new
+    // year opened with its balances.
+    Registration nextClosing = closingOf(2025);
+    svc.save(nextClosing, std::nullopt);
+    try {
+        svc.remove({closing.nReg, closing.data}, 99);
+        ADD_FAILURE() << "the closing of 2024 deleted while 2025 is closed";
+    } catch (const accounting::BooksError &e) {
+        EXPECT_TRUE(e.text().contains(QString::fromUtf8("L'esercizio 2025 è chiuso (registrazione di chiusura n° 3 del 31/12/2025)")))
+            << e.text().toStdString();
+    }
+    svc.remove({nextClosing.nReg, nextClosing.data});
+    // Deleting the closing passes: the year takes registrations again.
+    svc.remove({closing.nReg, closing.data}, 99);
     Registration late = salesInvoice(QDate(2024, 12, 20), "10", 100, 22);
     EXPECT_NO_THROW(svc.save(late, std::nullopt));
     EXPECT_EQ(late.nReg, 2);

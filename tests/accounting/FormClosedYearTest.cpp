@@ -199,6 +199,37 @@ struct ClosedYear {
         f.window->execDialog = nullptr;
         return f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = 1 AND Data = ?1", {to}).toInt() == 2;
     }
+    // "Cancella" on a registration, answered Sì; whether it went.
+    bool cancella(int nReg, const QDate &data)
+    {
+        if (!w.select(nReg, data)) {
+            ADD_FAILURE() << nReg << " of " << data.toString("dd/MM/yyyy").toStdString() << " not shown";
+            return false;
+        }
+        ui.yesNoAnswers = {true};
+        QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
+        return f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE NReg = ?1 AND Data = ?2", {nReg, data}).toInt() == 0;
+    }
+    // "Protocollazione documenti" in the year, answered Sì; the protocols of
+    // the registration's lines after it.
+    QStringList protocol(int year, int nReg, const QDate &data)
+    {
+        w.workIn(year);
+        ui.yesNoAnswers = {true};
+        f.window->Protocollazione1->trigger();
+        QStringList out;
+        engine::Statement st = f.ws->db.prepare("SELECT NProt FROM Registrazioni WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga");
+        st.bind(1, nReg);
+        st.bind(2, data);
+        while (st.next())
+            out << st.value(0).toString();
+        return out;
+    }
+    // The number of the year's registration of a causal.
+    int numberOf(int causale, const QDate &data)
+    {
+        return f.ws->db.scalar("SELECT MAX(NReg) FROM Registrazioni WHERE Causale = ?1 AND Data = ?2", {causale, data}).toInt();
+    }
     // "Cancella" on a registration, answered Sì.
     void remove(int nReg, const QDate &data)
     {
@@ -305,6 +336,68 @@ TEST(FormClosedYear, NothingIsBookedIntoAClosedYearUntilItsClosingIsDeleted)
     const QStringList opened = x.balances(Y + 1);
     for (const QString &want : {QString("15-2 10846"), QString("15-3 12000")})
         EXPECT_TRUE(opened.contains(want)) << "the new year opens with " << opened.join(", ").toStdString();
+}
+
+// After "Scritture di epilogo" and "Chiusura / Riapertura Conti" the closed
+// year's registrations stay as the closing found them: "Cancella" on a
+// December sale, on the epilogue or on January's capital, the capital moved
+// to the new year in the editor (which would number it again there) and
+// "Protocollazione documenti" are each refused, naming the closing and how
+// to reopen; the year stays at zero and the new year's opening as it was.
+// "Cancella" on the closing itself reopens the year, and they all go through.
+TEST(FormClosedYear, AClosedYearsRegistrationIsNeitherDeletedNorRenumberedNorProtocolled)
+{
+    ClosedYear x;
+    const QDate saleDay(Y, 12, 5);
+    // A December sale, protocolled out of order: the epilogue has a revenue to close.
+    accounting::Registration sale = salesInvoice(saleDay, "9", 1000, 220);
+    sale.lines[0].insert("NPROT", "00007");
+    x.f.window->dm().registrations().save(sale, std::nullopt);
+    ASSERT_EQ(sale.nReg, 2);
+    x.w.workIn(Y);
+    x.ui.clear();
+    x.ui.yesNoAnswers = {true};
+    x.f.window->findChild<QAction *>("Scritturediepilogo1")->trigger();
+    ASSERT_EQ(x.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join('\n').toStdString(), "");
+    ASSERT_EQ(x.closeYear().join('\n').toStdString(), "");
+    const QString closing = x.closing();
+    ASSERT_EQ(closing.toStdString(), "n° 5 del 31/12/2024");
+    ASSERT_EQ(x.balances(Y).join(", ").toStdString(), "") << "the closed year sums to zero";
+    const QStringList opening = x.balances(Y + 1);
+    ASSERT_EQ(opening.join(", ").toStdString(), "10-1-C1 122000, 10-10 -500000, 15-1 500000, 20-1 -22000, 60-1 -100000");
+    const QString closed = x.books();
+    const QStringList protocols{"00007", "00007", "00007"};
+
+    const struct {
+        const char *what;
+        std::function<bool()> write; // whether it wrote
+    } refused[] = {
+        {"Cancella on the December sale", [&] { return x.cancella(2, saleDay); }},
+        {"Cancella on the epilogue", [&] { return x.cancella(x.numberOf(98, kEnd), kEnd); }},
+        {"Cancella on January's capital", [&] { return x.cancella(1, QDate(Y, 1, 2)); }},
+        {"January's capital moved to the new year in the editor", [&] { return x.redateCapital(QDate(Y, 1, 2), QDate(Y + 1, 1, 3)); }},
+        {"Protocollazione documenti", [&] { return x.protocol(Y, 2, saleDay) != protocols; }},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.what);
+        x.ui.clear();
+        EXPECT_FALSE(c.write()) << "written into the closed year";
+        const QString said = x.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join('\n');
+        EXPECT_TRUE(said.contains("registrazione di chiusura " + closing)) << "shown: «" << said.toStdString() << "»";
+        EXPECT_TRUE(said.contains("cancellare prima la registrazione di chiusura")) << "shown: «" << said.toStdString() << "»";
+        EXPECT_EQ(x.books().toStdString(), closed.toStdString()) << "the books changed";
+        EXPECT_EQ(x.balances(Y).join(", ").toStdString(), "") << "the closed year off zero";
+        EXPECT_EQ(x.balances(Y + 1), opening) << "the new year's opening changed";
+    }
+
+    // "Cancella" on the closing: the year is open again, and takes them.
+    x.ui.clear();
+    EXPECT_TRUE(x.cancella(x.numberOf(99, kEnd), kEnd));
+    EXPECT_EQ(x.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join('\n').toStdString(), "");
+    EXPECT_EQ(x.protocol(Y, 2, saleDay), (QStringList{"00001", "00001", "00001"}));
+    EXPECT_TRUE(x.cancella(x.numberOf(98, kEnd), kEnd));
+    EXPECT_TRUE(x.cancella(2, saleDay));
+    EXPECT_EQ(x.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join('\n').toStdString(), "");
 }
 
 // On the window system: the closing asked and the refusal said on the

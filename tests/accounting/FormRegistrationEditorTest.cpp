@@ -159,6 +159,47 @@ TEST(FormRegistrationEditor, AnAccountNotInTheChartIsRefusedOnStoreAndNothingIsS
     EXPECT_EQ(f.ws->warnings().size(), 2) << f.ws->warnings().join("|").toStdString();
 }
 
+// An account typed with a blank before it or in another case (as a paste
+// brings it) names the chart's account: the line is stored on the chart's
+// key with its parts, so its amount reaches the ledger and the books balance.
+TEST(FormRegistrationEditor, AnAccountTypedInAnotherFormIsStoredAsTheChartWritesIt)
+{
+    const struct {
+        const char *typed, *stored, *parts;
+    } cases[] = {
+        {" 4000-0001", "4000-0001", "4000|0001|"},
+        {"4000-0001 ", "4000-0001", "4000|0001|"},
+        {" 10-1-c1", "10-1-C1", "10|1|C1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EditorFixture f(0);
+        f.ws->db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES "
+                      "('4000', NULL, NULL, '4000', 'E', 'Ricavi vari'), ('4000', '0001', NULL, '4000-0001', 'E', 'Servizi')");
+        TWSingolaReg &e = *f.editor;
+        f.saveFirstLine();
+        f.type(ColAvere, "80");
+        f.type(ColConto, c.typed);
+        f.ws->ui.yesNoAnswers = {true};
+        QTest::mouseClick(e.BS, Qt::LeftButton);
+        e.close();
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(f.ws->warnings().join('\n').toStdString(), "");
+        EXPECT_EQ(f.ws->db
+                      .scalar("SELECT ContoSottoconto || '|' || COALESCE(Conto, '') || '|' || COALESCE(Sottoconto, '') || '|' || "
+                              "COALESCE(Partitario, '') FROM Registrazioni WHERE NReg = 1 AND NRiga = 2")
+                      .toString()
+                      .toStdString(),
+                  QString("%1|%2").arg(c.stored, c.parts).toStdString());
+        // The trial balance of the conti: Dare and Avere agree.
+        ASSERT_TRUE(f.ws->dm->TotalizzaPDC(0, QDate(2024, 1, 1), QDate(2024, 12, 31)));
+        EXPECT_EQ(f.ws->db.scalar("SELECT printf('%.2f/%.2f', SUM(TotDare), SUM(TotAvere)) FROM PDC WHERE Sottoconto IS NULL")
+                      .toString()
+                      .toStdString(),
+                  "80.00/80.00");
+    }
+}
+
 TEST(FormRegistrationEditor, EscapeOnANewLineAsksBeforeDroppingIt)
 {
     EditorFixture f(0);

@@ -2,9 +2,10 @@
 // "Scritture di epilogo" and "Chiusura / Riapertura Conti" from the
 // "Avanzate" menu in either order, their questions and refusals answered on
 // the program's own message boxes, and their registrations deleted with
-// "Cancella" and the commands run again. A ledger model says after every
-// step which registrations the books hold, with which lines, and what every
-// account holds in each year; at the end the old year's accounts are all at
+// "Cancella" (refused in the closed year but for the closing itself) and the
+// commands run again. A ledger model says after every step which
+// registrations the books hold, with which lines, and what every account
+// holds in each year; at the end the old year's accounts are all at
 // zero and the new year opens with the year's balances, the result included.
 //
 // The run is drawn from a seed (printed on a failure); YEAREND_SEED=<n> runs
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -396,11 +398,32 @@ struct YearEndRun {
         }
     }
 
-    // "Cancella" on a registration of the year's end.
+    // "Cancella" on a registration of the year's end. While the closing
+    // stands, only the closing goes from the old year: any other is refused
+    // on a box naming the closing, and nothing changes.
     void remove(const std::pair<int, int> &key)
     {
-        const QDate d = model.regs.at(key).data;
-        ASSERT_TRUE(w.remove(key.second, d));
+        const Reg &r = model.regs.at(key);
+        const QDate end(Y, 12, 31);
+        const QString closing = model.standing({99}, end, end);
+        if (r.data.year() == Y && r.causale != 99 && !closing.isEmpty()) {
+            ASSERT_TRUE(w.select(key.second, r.data));
+            testsupport::ModalScripts modal;
+            QString warning;
+            modal.scripts.push_back(YearEndWindow::answer(QString::fromUtf8("&Sì")));
+            modal.scripts.push_back([&warning](QDialog &d) {
+                auto *box = qobject_cast<QMessageBox *>(&d);
+                ASSERT_NE(box, nullptr) << d.metaObject()->className();
+                warning = box->text();
+                press(box, box->buttons().value(0));
+            });
+            QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
+            EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+            EXPECT_TRUE(warning.contains("registrazione di chiusura " + closing)) << "shown: «" << warning.toStdString() << "»";
+            ++walked["Cancella refused"];
+            return;
+        }
+        ASSERT_TRUE(w.remove(key.second, r.data));
         model.regs.erase(key);
         ++walked["Cancella"];
     }
@@ -477,10 +500,19 @@ void walkTheYearEnd(const QList<quint32> &seeds)
 
         // Mended: every registration of the year's end deleted, then the
         // epilogue and the closing with its reopening.
-        for (const auto &key : run.yearEndRegistrations())
+        // The closing goes first: until then the year's other registrations stay.
+        QList<std::pair<int, int>> made = run.yearEndRegistrations();
+        std::stable_partition(made.begin(), made.end(), [&run](const auto &k) { return run.model.regs.at(k).causale == 99; });
+        for (const auto &key : made)
             run.remove(key);
         run.epilogue();
         run.close(true);
+        // Closed, the year keeps its epilogue.
+        for (const auto &key : run.yearEndRegistrations())
+            if (run.model.regs.at(key).causale == 98) {
+                run.remove(key);
+                break;
+            }
         EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "after the year's end";
         // The old year's accounts are all at zero.
         EXPECT_EQ(trialBalance(run.w, Y).join(", ").toStdString(), "");
@@ -504,7 +536,7 @@ void walkTheYearEnd(const QList<quint32> &seeds)
     for (const auto &[what, times] : walked)
         tally << QString("%1: %2").arg(what).arg(times);
     for (const char *what : {"Scritture di epilogo done", "Scritture di epilogo refused", "Chiusura / Riapertura Conti done",
-                             "Chiusura / Riapertura Conti refused", "Cancella"})
+                             "Chiusura / Riapertura Conti refused", "Cancella", "Cancella refused"})
         EXPECT_GT(walked[what], 0) << what << "; the walk did " << tally.join(", ").toStdString();
     std::cout << "the walk did " << tally.join(", ").toStdString() << std::endl;
 }

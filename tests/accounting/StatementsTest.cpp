@@ -223,7 +223,9 @@ TEST(BooksChecks, CustomersAndSuppliersGetTheirPartitari)
                   "('C7', 'C', 'Con conto', '111', NULL, '10-1-C2'),"
                   "('F1', 'F', 'Verdi forniture srl', '222', NULL, NULL)");
     f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Causale, Fattura, RagSoc, Dare) "
-                  "VALUES (950, 1, 1, '2006-05-05', '10-1-C1', 1, 1, 'Rossi vecchio', 10)");
+                  "VALUES (950, 1, 1, '2006-05-05', '10-1-C1', 1, 1, 'Rossi vecchio', 10),"
+                  "(951, 5, 1, '2023-06-05', '10-1-C1', 1, 1, 'Rossi 2023', 10),"
+                  "(952, 9, 1, '2023-12-31', '10-1-C1', 99, 0, NULL, 10)");
     QStringList failures;
     const auto counts = BooksChecks(*f.ws->dm, Period("2024", "01", "12")).AlignCustomerAccounts(f.conti, [&](const QString &t) { failures << t; });
     EXPECT_TRUE(failures.isEmpty());
@@ -235,6 +237,8 @@ TEST(BooksChecks, CustomersAndSuppliersGetTheirPartitari)
     EXPECT_EQ(f.ws->db.scalar("SELECT RagSoc FROM Registrazioni WHERE NFatt = '1' AND Fattura = 1 AND Data = '2024-01-15'").toString(),
               "Rossi Mario 'Impianti'");
     EXPECT_EQ(f.ws->db.scalar("SELECT RagSoc FROM Registrazioni WHERE Codice = 950").toString(), "Rossi vecchio");
+    EXPECT_EQ(f.ws->db.scalar("SELECT RagSoc FROM Registrazioni WHERE Codice = 951").toString(), "Rossi 2023")
+        << "2023 is closed: its invoices stay as the closing found them";
     EXPECT_EQ(f.ws->db.scalar("SELECT PartitaIVA FROM PDC WHERE CSP = '20-2-F1'").toString(), "222");
 }
 
