@@ -124,6 +124,28 @@ QString StandingRegistrations(Books &books, const QList<int> &causali, const QDa
     return out.join(QStringLiteral(", "));
 }
 
+// The registrations of a period whose Dare and Avere differ, as "n° N del
+// dd/MM/yyyy", in date order.
+QString UnbalancedRegistrations(Books &books, const QDate &from, const QDate &to)
+{
+    SqlStatement st(QStringLiteral("SELECT NREG, DATA, DARE, AVERE FROM REGISTRAZIONI WHERE DATA >= "));
+    st.value(from).add(QStringLiteral(" AND DATA <= ")).value(to).add(QStringLiteral(" ORDER BY DATA, NREG"));
+    QList<std::pair<QDate, int>> order;
+    QMap<std::pair<QDate, int>, qint64> difference; // cents
+    for (const Row &r : books.select(st)) {
+        const std::pair<QDate, int> key{rowDate(r, QStringLiteral("DATA")), int(rowWhole(r, QStringLiteral("NREG")))};
+        if (!difference.contains(key))
+            order << key;
+        difference[key] += core::ToUnits(rowNumber(r, QStringLiteral("DARE")), 2, core::RoundRule::HalfAway)
+                           - core::ToUnits(rowNumber(r, QStringLiteral("AVERE")), 2, core::RoundRule::HalfAway);
+    }
+    QStringList out;
+    for (const auto &key : order)
+        if (difference.value(key) != 0)
+            out << QStringLiteral("n° %1 del %2").arg(key.second).arg(key.first.toString(QStringLiteral("dd/MM/yyyy")));
+    return out.join(QStringLiteral(", "));
+}
+
 QString ClosedYearRefusal(Books &books, const QDate &day)
 {
     if (!day.isValid())
@@ -260,6 +282,13 @@ QString YearEnd::Close(bool reopen)
                 .arg(opened);
     }
     Books &books = m_dm.books();
+    // A registration that does not balance would leave its difference on the
+    // closing's balance account: the year would close with an account open.
+    if (const QString unbalanced = UnbalancedRegistrations(books, QDate(m_year, 1, 1), end); !unbalanced.isEmpty())
+        return QStringLiteral("Le registrazioni %1 dell'esercizio %2 non sono a pareggio: correggerle prima della "
+                              "\"Chiusura / Riapertura Conti\".")
+            .arg(unbalanced)
+            .arg(m_year);
     if (!m_dm.TotalizzaPDC(0, QDate(m_year, 1, 1), end))
         return QStringLiteral("Totali dei conti non calcolati.");
     // The result reaches the balance sheet through the epilogue: closed before

@@ -400,6 +400,25 @@ TEST(FormClosedYear, AClosedYearsRegistrationIsNeitherDeletedNorRenumberedNorPro
     EXPECT_EQ(x.ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join('\n').toStdString(), "");
 }
 
+TEST(FormClosedYear, AYearWithARegistrationThatDoesNotBalanceIsNotClosed)
+{
+    ClosedYear x;
+    // A December sale kept as it is when the editor warned that it does not balance.
+    accounting::Registration sale = salesInvoice(QDate(Y, 12, 5), "9", 1000, 220);
+    sale.lines.removeLast();
+    x.f.window->dm().registrations().save(sale, std::nullopt);
+    x.w.workIn(Y);
+    x.ui.clear();
+    x.ui.yesNoAnswers = {true};
+    x.f.window->findChild<QAction *>("Scritturediepilogo1")->trigger();
+    const QStringList said = x.closeYear();
+    EXPECT_TRUE(said.join('\n').contains(QString("Le registrazioni n° %1 del 05/12/%2 dell'esercizio %2 non sono a pareggio")
+                                            .arg(sale.nReg)
+                                            .arg(Y)))
+        << said.join('\n').toStdString();
+    EXPECT_EQ(x.f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni WHERE Causale = 99").toInt(), 0) << "no closing made";
+}
+
 // On the window system: the closing asked and the refusal said on the
 // program's own message boxes. CLOSEDYEAR_SHOT=<file.png> keeps a picture of
 // the refusal.
