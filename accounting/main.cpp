@@ -19,6 +19,7 @@
 //                            in front (the modal one, else the main window),
 //                            saved there under the name the file holds.
 
+#include "ui/Application.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "accounting/TWPrincipale.h"
@@ -49,12 +50,14 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setApplicationName(QStringLiteral("Semprulo"));
     QApplication::setOrganizationName(QStringLiteral("vardo"));
     shell::PlainDialogs dialogs;
+    // An error that escapes a handler of the program's windows is told here.
+    ui::Application::setMessages(&dialogs);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
         // Said on the terminal too, with how the program is started.

@@ -1,6 +1,7 @@
 #include "core/DocumentStore.h"
 
 #include "core/DeferredWarnings.h"
+#include "core/DocumentHold.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -260,6 +261,23 @@ std::optional<DocumentStore::Header> DocumentStore::readHeader(qint64 numero)
     h.calcolato = st.intValue(13) != 0;
     st.reset();
     return h;
+}
+
+QVariantMap DocumentStore::storedHeader(qint64 numero)
+{
+    const engine::TableDef &def = m_db.table(HeaderTable);
+    engine::Statement st = m_db.prepare(
+        QStringLiteral("SELECT * FROM %1 WHERE NUMERO = ?1 ORDER BY rowid LIMIT 1").arg(m_db.qualifiedName(def)));
+    st.bind(1, double(numero));
+    QVariantMap row;
+    if (!st.next())
+        return row;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const QString name = st.columnName(i).toUpper();
+        const FieldDef *field = def.field(name);
+        row.insert(name, field ? fromStorage(*field, st.value(i)) : st.value(i));
+    }
+    return row;
 }
 
 QString DocumentStore::lockKeyOf(qint64 rowid) const
@@ -1002,6 +1020,18 @@ bool DocumentStore::DeleteDocument(qint64 numero)
     DeferredWarnings deferred(m_ui);
     try {
         auto tx = beginWrite(m_db, m_ui);
+        // A document that is read-only, or booked in the due dates or the
+        // books, stays: read inside the transaction, before anything is written.
+        const QVariantMap row = storedHeader(numero);
+        const HeaderValues values = [&row](const char *field) { return row.value(QString::fromLatin1(field).toUpper()); };
+        if (const DocumentHold hold = FindDocumentHold(m_db, values, true)) {
+            tx->rollback();
+            if (!heldBefore)
+                m_locks.unlock(table, key);
+            if (m_ui)
+                m_ui->showWarning(hold.deleteRefusal(DocumentName(values, TypeDescription(header->tipodoc))));
+            return false;
+        }
         UiRedirect redirect(m_tmp, &deferred);
         const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
         const std::unique_ptr<Stock> movements = stockFor(*header, causal, &deferred);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -136,7 +137,9 @@ public:
     // recalculations computed since the last save (TDati::workingTotals()).
     bool SaveDocument();
     // Deletes a stored document that no other workstation has open, taking
-    // its lines' stock movements back. True when it was deleted.
+    // its lines' stock movements back, in one transaction. A read-only
+    // document, or one booked in the due dates or the books, is refused
+    // (DocumentHold) before anything is written. True when it was deleted.
     bool DeleteDocument(qint64 numero);
     // Appends the lines of a stored document to a line table (the working copy).
     void ImportDocLines(qint64 source, qint64 target, int &lineCounter, bool sourceVatInclusive, bool selective,
@@ -169,6 +172,8 @@ public:
 private:
     struct Header;
     std::optional<Header> readHeader(qint64 numero);
+    // The stored header's fields by upper-case name, as their fields read them.
+    QVariantMap storedHeader(qint64 numero);
     // Removes lines appended to the working copy by this import.
     static void dropAppendedLines(engine::Dataset &lines, const QList<engine::Bookmark> &appended);
     QString lockKeyOf(qint64 rowid) const;

@@ -379,13 +379,18 @@ void TDatiTmp::DocumentoAfterEdit(Dataset &d)
         addToTotal(-floatOf(d, line::Prezzo2));
 }
 
+bool TDatiTmp::MayChangeLines()
+{
+    return m_session.NrInt() < 0 || !linesMayChange || linesMayChange();
+}
+
 void TDatiTmp::RequireLinesChangeable()
 {
     // The store loads the lines with no document open, and brings their
     // states in line with what it has just stored under AggiornaStato.
-    if (AggiornaStato() || m_session.NrInt() < 0 || !linesMayChange)
+    if (AggiornaStato())
         return;
-    if (!linesMayChange())
+    if (!MayChangeLines())
         throw engine::EngineError(QStringLiteral("Impossibile modificare le righe del documento."));
 }
 

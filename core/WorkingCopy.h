@@ -126,6 +126,10 @@ public:
     // taken over by the due dates or the books). Set by the document commands;
     // every write of a working line asks it first.
     std::function<bool()> linesMayChange;
+    // Whether lines may be added to or changed in the open document now
+    // (true with no document open); false after the refusal has been told.
+    // A tool that adds lines asks it before it starts.
+    bool MayChangeLines();
     // Throws "Impossibile modificare le righe del documento." when the open
     // document takes no change to its lines; the store's own loading and
     // saving of the lines pass.

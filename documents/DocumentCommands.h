@@ -65,7 +65,6 @@ public:
     bool IsDocumentReadOnly();
     // The same reason, not shown; empty when the document may change.
     QString ReadOnlyReason();
-    bool HasDueDateRows();
     // Moves the stored lines of the open header by a causal (+1 applies, -1 takes back).
     void ApplyStoredLinesStock(const QString &causal, int sign);
     // The same for the header DocT00 is on now, inside the caller's transaction.
@@ -191,7 +190,6 @@ private:
     void replaceLinesWithClip(const QStringList &skip, bool keepNumbers);
     // The open document's header fields by name; empty when there is none.
     std::function<QVariant(const char *)> openHeaderValues();
-    bool hasDueDateRows(const std::function<QVariant(const char *)> &header);
     // Whether documents of the type make due dates (DOC00 SCADENZE).
     bool typeMakesDueDates(const QString &type);
     // The working copy's question before any line is written.

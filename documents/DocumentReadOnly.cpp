@@ -1,11 +1,11 @@
 #include "documents/DocumentCommands.h"
 
 #include "core/Dati.h"
+#include "core/DocumentHold.h"
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
 #include "documents/Rows.h"
 #include "engine/Field.h"
-#include "engine/SqlStatement.h"
 #include "engine/Table.h"
 #include "shell/Session.h"
 #include "shell/TFTarvello.h"
@@ -51,50 +51,7 @@ QString DocumentCommands::ReadOnlyReason()
     const auto h = openHeaderValues();
     if (!h)
         return {};
-    if (h("DOC_RO").toBool())
-        return QStringLiteral("Documento impostato a sola lettura.\rPer continuare togliere tale impostazione.");
-    if (!main().session().cBloccoDoc())
-        return {};
-    core::TDati &dati = m_host.dati();
-    bool taken = false;
-    engine::SqlStatement dues(QStringLiteral("SELECT NUMERO FROM SCADENZE.DB "));
-    dues.line(QStringLiteral("WHERE NUMERO=")).value(h("NUMERO").toDouble());
-    taken = !ReadRows(dati, dues).isEmpty();
-    if (!taken) {
-        engine::SqlStatement reg(QStringLiteral("SELECT PARTITARIO,CODICEINT FROM REGISTRAZIONI.DB "));
-        reg.line(QStringLiteral("WHERE PARTITARIO=")).value(h("CODCLI").toString());
-        reg.line(QStringLiteral("AND CODICEINT=")).value(QString(h("ANNO").toString() + h("TIPODOC").toString() +
-                                                                 core::DocumentStore::StoredNumber(h("NUMDOC").toString())));
-        taken = !ReadRows(dati, reg).isEmpty();
-    }
-    if (!taken)
-        taken = hasDueDateRows(h);
-    if (taken)
-        return QStringLiteral("Documento già importato in scadenziario o in contabilità.\rPer continuare "
-                              "cancellare le scadenze relative al documento e/o la\rscrittura contabile.");
-    return {};
-}
-
-bool DocumentCommands::HasDueDateRows()
-{
-    const auto h = openHeaderValues();
-    return h && hasDueDateRows(h);
-}
-
-bool DocumentCommands::hasDueDateRows(const std::function<QVariant(const char *)> &h)
-{
-    for (int n = 1; n <= 6; ++n) {
-        if (h(QStringLiteral("IMP%1").arg(n).toLatin1().constData()).toDouble() == 0)
-            break;
-        engine::SqlStatement st(QStringLiteral("Select * from SCADENZE.DB"));
-        st.line(QStringLiteral("where DATA=:A and TIPODOC=:B and CODDOC=:C"));
-        st.bind(QStringLiteral("A"), h(QStringLiteral("SCAD%1").arg(n).toLatin1().constData()));
-        st.bind(QStringLiteral("B"), h("TIPODOC").toString());
-        st.bind(QStringLiteral("C"), core::DocumentStore::StoredNumber(h("NUMDOC").toString()));
-        if (!ReadRows(m_host.dati(), st).isEmpty())
-            return true;
-    }
-    return false;
+    return core::FindDocumentHold(m_host.dati().database(), h, main().session().cBloccoDoc()).changeRefusal();
 }
 
 bool DocumentCommands::linesMayChange()

@@ -7,8 +7,10 @@
 #include "core/PropertyList.h"
 #include "core/Recalc.h"
 #include "core/Util.h"
+#include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
 #include "documents/DocumentFiles.h"
+#include "documents/Host.h"
 #include "documents/TFormTipi.h"
 #include "engine/Table.h"
 #include "shell/TFListaTab.h"
@@ -157,6 +159,12 @@ void HostApplication::ExecuteHostCommand(const QString &name, QVariant &params, 
     }
 }
 
+bool HostApplication::mayAddLines()
+{
+    // A document that takes no change gets no line: refused aloud, "not inserted" to the plug-in.
+    return m_documents.host().tmp().MayChangeLines();
+}
+
 void HostApplication::run(const QString &name, QVariant &params, QVariant &result)
 {
     const QString command = core::UpCaseText(name);
@@ -178,7 +186,7 @@ void HostApplication::run(const QString &name, QVariant &params, QVariant &resul
         QVariantList &p = asList(params, storage);
         const QString comment = text(at(p, 0));
         double line = number(at(p, 1));
-        const bool inserted = m_documents.InsertCommentLine(comment, line);
+        const bool inserted = mayAddLines() && m_documents.InsertCommentLine(comment, line);
         p[1] = lineNumber(line);
         params = p;
         result = inserted;
@@ -186,7 +194,7 @@ void HostApplication::run(const QString &name, QVariant &params, QVariant &resul
         QVariantList &p = asList(params, storage);
         const QString priceList = text(at(p, 0)), code = text(at(p, 1));
         double line = number(at(p, 2));
-        const bool inserted = m_documents.InsertPriceListLine(priceList, code, line);
+        const bool inserted = mayAddLines() && m_documents.InsertPriceListLine(priceList, code, line);
         p[2] = lineNumber(line);
         params = p;
         result = inserted;
@@ -195,7 +203,7 @@ void HostApplication::run(const QString &name, QVariant &params, QVariant &resul
         const QString code = text(at(p, 0));
         double line = number(at(p, 1));
         const double quantity = p.size() < 3 ? 1.0 : number(p.at(2));
-        const bool inserted = m_documents.InsertWarehouseLine(code, line, quantity);
+        const bool inserted = mayAddLines() && m_documents.InsertWarehouseLine(code, line, quantity);
         p[1] = lineNumber(line);
         params = p;
         result = inserted;

@@ -33,6 +33,8 @@ public:
 
 private:
     void run(const QString &name, QVariant &params, QVariant &result);
+    // Whether the open document takes lines; false after the refusal was told.
+    bool mayAddLines();
     bool lookup(bool customers, QVariantList &params);
     void resetVatTable(QVariantList &params);
     void addToVatTable(QVariantList &params);

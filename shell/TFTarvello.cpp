@@ -29,6 +29,7 @@
 #include "shell/TFPausa.h"
 #include "shell/TFStatus.h"
 #include "shell/TFWelcome.h"
+#include "ui/Application.h"
 #include "ui/WindowReturn.h"
 #include "shell/WelcomeActions.h"
 #include "archive/IArchiveDialogs.h"
@@ -100,6 +101,8 @@ TFTarvello::TFTarvello(TFTarvelloOptions options, QWidget *parent)
         m_options.programFolder = ProgramFolders::programFolder();
     if (m_options.executableFolder.isEmpty())
         m_options.executableFolder = ProgramFolders::executableFolder();
+    // An error that escapes any handler of the program's windows is told here.
+    ui::Application::setMessages(this);
     FormCreate();
 }
 
@@ -182,6 +185,8 @@ void TFTarvello::CreateModules(const std::function<void()> &created)
 
 TFTarvello::~TFTarvello()
 {
+    if (ui::Application::messages() == this)
+        ui::Application::setMessages(nullptr);
     Q_EMIT ModulesClosing();
     // The data modules go before the main window's own objects, in the
     // reverse order of their making; the document commands first.

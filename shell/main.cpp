@@ -1,3 +1,4 @@
+#include "ui/Application.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "core/EngineRoutines.h"
@@ -73,7 +74,7 @@ public:
 // Tarvello <per-workstation folder>
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    ui::Application app(argc, argv);
     ui::StartInItalian(app);
     ui::ScreenFit::install(app);
     QApplication::setOrganizationName(QStringLiteral("vardo"));

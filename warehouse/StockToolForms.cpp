@@ -33,6 +33,11 @@ bool ToolHost::documentOpen() const
     return tmp && tmp->session().NrInt() > 0;
 }
 
+bool ToolHost::linesMayChange() const
+{
+    return !tmp || tmp->MayChangeLines();
+}
+
 // ---- the result windows ---------------------------------------------------------------
 
 ResultDialog::ResultDialog(ToolHost &host, const QString &caption, const QString &second, QWidget *parent)
@@ -79,6 +84,9 @@ TFGestSS::TFGestSS(ToolHost &host, QWidget *parent)
 
 void TFGestSS::BitBtn1Click()
 {
+    // Lines go into the open document only when it takes them: asked before anything runs.
+    if (Secondo->isChecked() && !m_host.linesMayChange())
+        return;
     StockTools tools(*m_host.dati, m_host.tmp, m_host.progress);
     tools.SelectUnderStock();
     engine::MemTable &rows = *m_host.dati->QSottoScorta;
@@ -108,6 +116,9 @@ TFGestInv::TFGestInv(ToolHost &host, QWidget *parent)
 
 void TFGestInv::BitBtn1Click()
 {
+    // The inventory is not even computed for a document that takes no lines.
+    if (Secondo->isChecked() && !m_host.linesMayChange())
+        return;
     StockTools tools(*m_host.dati, m_host.tmp, m_host.progress);
     tools.ComputeInventory(m_host.workingYear ? m_host.workingYear() : QString());
     tools.SelectInventory(EsistenzeNulle->isChecked(), EsistenzeNegative->isChecked());

@@ -48,6 +48,8 @@ struct ToolHost {
     std::function<std::optional<QString>(const QString &, QWidget *)> pickArticle;
     // Whether a document is open (lines can be added to it).
     bool documentOpen() const;
+    // Whether the open document takes lines now; false after the refusal was told.
+    bool linesMayChange() const;
 };
 
 // The result radio group " Risultato " with OK and cancel buttons, shared by

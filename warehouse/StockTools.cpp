@@ -348,6 +348,9 @@ int StockTools::addLines(engine::Dataset &rows, LineKind kind)
     const int nrInt = session.NrInt();
     if (nrInt <= 0)
         return 0;
+    // A document that takes no change is left as it is, unmarked; the refusal says why.
+    if (!m_tmp->MayChangeLines())
+        return 0;
     engine::Table &lines = *m_tmp->Documento;
     if (!lines.isActive())
         lines.open();

@@ -135,6 +135,26 @@ TEST_F(HostApplicationTest, LinesGoIntoTheOpenDocumentWithTheirNumbersGivenBack)
     EXPECT_EQ(quantities, (QList<double>{0, 1, 3.5}));
 }
 
+TEST_F(HostApplicationTest, ADocumentSetReadOnlyTakesNoLineAndThePluginHearsSo)
+{
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"));
+    trigger("FileSolaLettura");
+    answers.clear();
+    for (const auto &[command, params] :
+         {std::pair{"INSERISCIRIGACOMMENTO", QVariantList{QStringLiteral("Nota del plug-in"), -1}},
+          std::pair{"INSERISCIRIGAMAGAZZINO", QVariantList{QStringLiteral("PRESA16"), -1}},
+          std::pair{"INSERISCIRIGALISTINO", QVariantList{QStringLiteral("F1"), QStringLiteral("X100"), -1}}}) {
+        SCOPED_TRACE(command);
+        QVariant p = params;
+        EXPECT_EQ(run(QString::fromLatin1(command), p), QVariant(false));
+        EXPECT_EQ(warnings().value(0),
+                  QStringLiteral("Documento impostato a sola lettura.\rPer continuare togliere tale impostazione."));
+        answers.clear();
+    }
+    EXPECT_TRUE(lines().isEmpty());
+    EXPECT_FALSE(session().Modificato());
+}
+
 TEST_F(HostApplicationTest, TheVatTableKeepsThreeRatesAndRefusesAFourth)
 {
     QVariant params = QVariantList{QVariantList{7, 7, 7}, QVariantList{1, 1, 1}};
