@@ -10,6 +10,9 @@
 
 #include "RegisterFixture.h"
 
+#include "core/CompanyData.h"
+#include "tests/support/DataRules.h"
+
 #include "duedates/TWInsePagRisc.h"
 #include "duedates/TWInseScad.h"
 #include "tests/support/ModalScripts.h"
@@ -56,7 +59,18 @@ protected:
         store->IncludeInBatch(first, batch, "B1");
         store->IncludeInBatch(second, batch, "B1");
         db.exec("UPDATE RIBAT SET NREG = 12, ANNOREG = 2004 WHERE CODICEUNIC = ?", {batch});
+        // The two registrations, as Semprulo made them, and the firm whose books they are.
+        db.exec("INSERT INTO PDC (Conto, Sottoconto, CSP) VALUES ('1200', '0001', '1200-0001'), "
+                "('1200', '0002', '1200-0002'), ('1300', '0001', '1300-0001')");
+        db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, SottoConto, Dare, Avere) "
+                "VALUES (1, 7, 1, '2004-03-01', '1300-0001', '1300', '0001', 320, 0), "
+                "(2, 7, 2, '2004-03-01', '1200-0001', '1200', '0001', 0, 320), "
+                "(3, 12, 1, '2004-05-31', '1200-0002', '1200', '0002', 250, 0), "
+                "(4, 12, 2, '2004-05-31', '1200-0001', '1200', '0001', 0, 250)");
+        ASSERT_TRUE(core::SaveCompanyData(db, core::SampleCompanyData()));
+        ASSERT_EQ(rules.check(db.dataFolder()).join('\n').toStdString(), "");
     }
+    testsupport::DataRules rules;
 
     Row payment(const QString &dueKey, double amount)
     {
@@ -270,6 +284,7 @@ TEST_F(BookedRowsWalkTest, NoCommandOfTheRegisterChangesWhatTheAccountsHold)
             driver.scripts.clear();
             const QString now = held();
             EXPECT_EQ(now, before);
+            EXPECT_EQ(rules.check(db.dataFolder()).join('\n').toStdString(), "");
             // Seen once: the next commands would start from what is stored now.
             if (now != before)
                 return;

@@ -15,6 +15,7 @@
 #include <QVariantMap>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 namespace testsupport {
@@ -171,7 +172,8 @@ QString fingerprint(engine::Database &db, const Row &doc)
 // What changed between two prints of rows ("FIELD=value|..." a line, the
 // first field the row's key): the rows gone, the rows new, and for a row kept
 // the fields that changed.
-QString difference(const QString &was, const QString &is)
+QString difference(const QString &was, const QString &is,
+                   const std::function<bool(const QString &from, const QString &to)> &allowed = {})
 {
     const auto byKey = [](const QString &text) {
         QMap<QString, QStringList> m;
@@ -191,7 +193,7 @@ QString difference(const QString &was, const QString &is)
         const QStringList &now = b[it.key()];
         QStringList changed;
         for (int i = 0; i < std::max(it.value().size(), now.size()); ++i)
-            if (it.value().value(i) != now.value(i))
+            if (it.value().value(i) != now.value(i) && !(allowed && allowed(it.value().value(i), now.value(i))))
                 changed << QStringLiteral("%1 -> %2").arg(it.value().value(i), now.value(i).section(QLatin1Char('='), 1));
         if (!changed.isEmpty())
             out << it.key() + QStringLiteral(": ") + changed.join(QStringLiteral(", "));
@@ -485,19 +487,27 @@ QStringList DataRules::closedYears(engine::Database &db)
         for (const Row &l : rows(db, QStringLiteral("SELECT * FROM Registrazioni WHERE Data BETWEEN ?1 AND ?2 ORDER BY Codice"),
                                  {from, to})) {
             QStringList v{QStringLiteral("CODICE=") + text(l, "CODICE")};
-            // The final prints of the journal and of the VAT registers, which
-            // follow the closing, number its lines (NREGBOL, IVAREG) and sort
-            // them (NFATTTEMP): the books' figures stay as they are.
-            static const QStringList printed{QStringLiteral("NREGBOL"), QStringLiteral("IVAREG"), QStringLiteral("NFATTTEMP")};
             for (auto it = l.cbegin(); it != l.cend(); ++it)
-                if (it.key() != QLatin1String("CODICE") && !printed.contains(it.key()))
+                if (it.key() != QLatin1String("CODICE"))
                     v << it.key() + QLatin1Char('=') + it.value().toString();
             lines << v.join(QLatin1Char('|'));
         }
         const QString print = lines.join(QLatin1Char('\n'));
         const QString was = m_closed.value(year);
-        if (!was.isEmpty() && was != print) {
-            out << QStringLiteral("%1 is closed but its registrations changed: %2").arg(year).arg(difference(was, print));
+        // The final prints of the journal and of the VAT registers, which
+        // follow the closing, number the lines that have no number yet
+        // (NREGBOL, IVAREG, NPROT) and sort them (NFATTTEMP); a number given
+        // is never changed.
+        const auto printNumber = [](const QString &from, const QString &to) {
+            static const QStringList fields{QStringLiteral("NREGBOL"), QStringLiteral("IVAREG"), QStringLiteral("NPROT"),
+                                            QStringLiteral("NFATTTEMP")};
+            const QString field = from.section(QLatin1Char('='), 0, 0), before = from.section(QLatin1Char('='), 1);
+            return fields.contains(field) && to.section(QLatin1Char('='), 0, 0) == field
+                   && (field == QLatin1String("NFATTTEMP") || before.isEmpty() || before == QLatin1String("0"));
+        };
+        const QString changed = was.isEmpty() ? QString() : difference(was, print, printNumber);
+        if (!changed.isEmpty()) {
+            out << QStringLiteral("%1 is closed but its registrations changed: %2").arg(year).arg(changed);
             now.insert(year, was);
         } else {
             now.insert(year, print);
