@@ -111,6 +111,8 @@ private:
     void FormHide();
     bool inserting() const;
     void refreshPending();
+    // A changed N. Pz. converts the cost shown to the new price unit and says so.
+    void keepPieceCost(int field);
     void setNavigatorTarget(engine::DataSource *source);
     // The navigator's buttons and "Check P.A." for the article's state.
     void updateArticleCommands();
@@ -129,6 +131,7 @@ private:
     QLabel *m_articleLabel = nullptr;
     bool m_optional = false;
     bool m_shown = false;
+    double m_unitPieces = 1; // the article's N. Pz. the cost shown is for
     bool m_vatWasOpen = true;
     std::unique_ptr<Connections> m_connections;
     std::function<void(engine::Dataset &)> m_savedCalc; // the supplier articles' own handler
