@@ -258,6 +258,12 @@ void TFNProdotto::buildArticlePage(QWidget *page)
                {QStringLiteral("Prezzo"), QStringLiteral("PR_LISTINO"), FieldKind::Amount},
                {QStringLiteral("% Sc."), QStringLiteral("SCONTO"), FieldKind::Decimal}},
               form);
+    // What a new N. Pz. did to the cost, said on the card before OK.
+    CostNote = new QLabel(page);
+    CostNote->setObjectName(QStringLiteral("CostNote"));
+    CostNote->setWordWrap(true);
+    CostNote->hide();
+    form->addRow(CostNote);
     m_vat = new ui::DBLookupCombo(page);
     m_vat->setObjectName(QStringLiteral("Edit_IVA"));
     m_vat->setUserInteraction(h.ui);
@@ -495,6 +501,8 @@ void TFNProdotto::FormShow()
     // The cost shown is for the N. Pz. shown: nothing is typed yet.
     if (dataset() && dataset()->isActive())
         m_unitPieces = dataset()->fieldByName(QStringLiteral("NPEZZI")).asFloat();
+    CostNote->clear();
+    CostNote->hide();
     PageControl1->setCurrentIndex(0);
     refreshPending();
     setNavigatorTarget(dataSource());
@@ -561,14 +569,8 @@ void TFNProdotto::keepPieceCost(int field)
                        "(un pezzo costa sempre %5). I prezzi restano come scritti.")
             .arg(QString::number(oldPieces), QString::number(newPieces), number(oldCost), number(newCost),
                  number(core::PieceCost(newCost, newPieces)));
-    // Said once the typing that changed it has ended.
-    QMetaObject::invokeMethod(
-        this,
-        [this, text] {
-            if (host().ui)
-                host().ui->showMessage(text);
-        },
-        Qt::QueuedConnection);
+    CostNote->setText(text);
+    CostNote->show();
 }
 
 void TFNProdotto::ListiniChange()

@@ -77,6 +77,7 @@ public:
     QPushButton *BitBtn4 = nullptr;      // "Check P.A."
     QPlainTextEdit *TechnicalText = nullptr;
     QLabel *PendingLabel = nullptr;
+    QLabel *CostNote = nullptr; // what a new N. Pz. did to the cost
     ui::DBGrid *DBGrid1 = nullptr; // supplier articles
     ui::DBGrid *DBGrid2 = nullptr; // connections
     ui::DBGrid *DBGrid3 = nullptr; // categories

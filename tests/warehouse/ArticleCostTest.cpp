@@ -21,6 +21,7 @@
 #include "warehouse/WarehouseCommands.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 
@@ -427,23 +428,22 @@ protected:
         t.ComboBox1Change();
         ui::DBGrid *grid = window->DBGrid3;
         ASSERT_TRUE(clickRow(grid, QStringLiteral("CODICE"), c)) << u.code;
-        answers.clear();
         double shownCost = -1;
+        QString said;
         drivers.push_back([&](QDialog &card) {
             type(child<QLineEdit>(card, "Edit_NPEZZI"), QString::number(pieces));
             QApplication::processEvents();
             shownCost = QLocale(QLocale::Italian).toDouble(child<QLineEdit>(card, "Edit_COSTO")->text());
+            if (auto *note = child<QLabel>(card, "CostNote"); note && note->isVisible())
+                said = note->text();
             type(child<QLineEdit>(card, "Edit_PR_LISTINO"), number(price));
             click(card, "BitBtn1");
         });
         cattest::doubleClickAt(grid->viewport(), grid->visualRect(grid->currentIndex()).center());
         const double converted = cost / m.pieces * pieces;
         expectNear(c + " COSTO shown on the card before OK", shownCost, converted, 0.005 + same(converted));
-        bool said = false;
-        for (const QString &text : answers.texts())
-            said = said || text.startsWith(QStringLiteral("N. Pz. da %1 a %2:").arg(m.pieces).arg(pieces));
-        if (!said)
-            faults << c + QStringLiteral(" N. Pz. changed without a word: ") + answers.texts().join(QStringLiteral(" | "));
+        if (!said.startsWith(QStringLiteral("N. Pz. da %1 a %2:").arg(m.pieces).arg(pieces)))
+            faults << c + QStringLiteral(" N. Pz. changed without a word on the card: ") + said;
         expectNear(c + " PR_LISTINO as typed", stock(c, "PR_LISTINO"), price, 1e-9);
         m.pieces = pieces;
     }
