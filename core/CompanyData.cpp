@@ -121,8 +121,6 @@ QString CompanyDataRefusal(const CompanyData &data)
     if (data.name.trimmed().isEmpty())
         return QStringLiteral("Manca la ragione sociale: l'azienda deve avere un nome.");
     const QString vat = data.vatNumber.trimmed();
-    if (vat.isEmpty() && data.fiscalCode.trimmed().isEmpty())
-        return QStringLiteral("Manca la partita IVA (o il codice fiscale) dell'azienda.");
     if (!vat.isEmpty() && !matches(vat, "[0-9]{11}"))
         return QStringLiteral("La partita IVA deve essere di 11 cifre.");
     const QString fiscal = data.fiscalCode.trimmed();

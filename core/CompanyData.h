@@ -36,10 +36,9 @@ CompanyData ReadCompanyData(engine::Database &db);
 
 // What is wrong with the company's data as typed, in words for the person
 // naming the field (the first fault found), or empty when they can be kept:
-// a name, a VAT number or a fiscal code (at least one of them), a VAT number
-// of 11 digits, a fiscal code of 11 digits or 16 letters and digits, a
-// postcode of 5 digits, a province of 2 letters, each field within its
-// width. The other fields may be blank.
+// a name, a VAT number of 11 digits, a fiscal code of 11 digits or 16
+// letters and digits, a postcode of 5 digits, a province of 2 letters, each
+// field within its width. The other fields may be blank.
 QString CompanyDataRefusal(const CompanyData &data);
 
 // The fields of the company's record that a window edits.

@@ -298,9 +298,7 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     typed.town = maybe(text(letters, 8));
     typed.province = maybe(text(letters, 2));
     typed.vatNumber = maybe(text("0123456789", 11));
-    // A company has a VAT number or a fiscal code, or both.
-    const QString fiscalCode = text("ABCDEFGHILMNOPRSTUVZ0123456789", 16);
-    typed.fiscalCode = typed.vatNumber.isEmpty() ? fiscalCode : maybe(fiscalCode);
+    typed.fiscalCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 16));
     typed.siaCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 5));
 
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });

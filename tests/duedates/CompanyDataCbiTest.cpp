@@ -94,8 +94,7 @@ QString randomText(QRandomGenerator &r, const char *alphabet, int length)
     return s;
 }
 
-// A company a person could type; each field but the name and the VAT number
-// is blank now and then.
+// A company a person could type; each field but the name is blank now and then.
 core::CompanyData randomCompany(QRandomGenerator &r)
 {
     const auto maybe = [&](const QString &s) { return r.bounded(4) == 0 ? QString() : s; };
@@ -105,7 +104,7 @@ core::CompanyData randomCompany(QRandomGenerator &r)
     d.postCode = maybe(randomText(r, "0123456789", 5));
     d.town = maybe(randomText(r, "ABCDEFGHILMNOPRSTUVZ", 8));
     d.province = maybe(randomText(r, "ABCDEFGHILMNOPRSTUVZ", 2));
-    d.vatNumber = randomText(r, "0123456789", 11);
+    d.vatNumber = maybe(randomText(r, "0123456789", 11));
     d.fiscalCode = maybe(r.bounded(2) ? randomText(r, "0123456789", 11) : randomText(r, "ABCDEFGHILMNOPRSTUVZ0123456789", 16));
     d.siaCode = maybe(randomText(r, "ABCDEFGHILMNOPRSTUVZ0123456789", 5));
     return d;
@@ -243,8 +242,7 @@ TEST_F(CompanyWindowCbiTest, BadDataAreSaidAndKeepNothingInEitherWindow)
                          Case{"cf", "RSSMRA80A01", "Il codice fiscale deve essere di 16 lettere e cifre, o di 11 cifre per una società."},
                          Case{"cap", "2010", "Il CAP deve essere di 5 cifre."},
                          Case{"prov", "M1", "La provincia si indica con la sua sigla di 2 lettere."},
-                         Case{"name", "", "Manca la ragione sociale: l'azienda deve avere un nome."},
-                         Case{"vat", "", "Manca la partita IVA (o il codice fiscale) dell'azienda."}}) {
+                         Case{"name", "", "Manca la ragione sociale: l'azienda deve avere un nome."}}) {
         SCOPED_TRACE(c.typed);
         core::CompanyData d = kept;
         const QString typed = QString::fromLatin1(c.typed);
