@@ -89,24 +89,22 @@ bool TFIntestazione::Write(const CompanyHeader &h, const QString &databaseIni, c
 void TFIntestazione::OKClick()
 {
     // The company's record first: bad data are said and the window stays open.
-    if (m_db) {
-        core::CompanyData c;
-        try {
-            c = core::ReadCompanyData(*m_db);
-        } catch (const engine::EngineError &) {
-        }
-        c.name = ERagione->text();
-        c.address = EIndirizzo->text();
-        c.postCode = ECap->text();
-        c.town = ECitta->text();
-        c.province = EProvincia->text().toUpper();
-        c.vatNumber = EPartitaIVA->text();
-        QString error;
-        if (!core::SaveCompanyData(*m_db, c, &error)) {
-            if (reportError)
-                reportError(error);
-            return;
-        }
+    core::CompanyData c;
+    c.name = ERagione->text();
+    c.address = EIndirizzo->text();
+    c.postCode = ECap->text();
+    c.town = ECitta->text();
+    c.province = EProvincia->text().toUpper();
+    c.vatNumber = EPartitaIVA->text();
+    // The window holds these fields; what it does not show of a sample company goes.
+    const unsigned held = core::CompanyName | core::CompanyAddress | core::CompanyPostCode | core::CompanyTown
+                        | core::CompanyProvince | core::CompanyVatNumber;
+    QString error;
+    if (m_db ? !core::SaveCompanyFields(*m_db, c, held, &error)
+             : !(error = core::CompanyDataRefusal(c)).isEmpty()) {
+        if (reportError)
+            reportError(error);
+        return;
     }
     m_header.Ragione = ERagione->text();
     m_header.Indirizzo = EIndirizzo->text();

@@ -923,6 +923,7 @@ void CatalogTree::dropOnCategory(QTreeWidgetItem *item, const CatalogNodeData &n
         Connections connections(d, m_host.pricing, m_host.assArt);
         const QString saleList = m_host.connectionSettings ? m_host.connectionSettings().saleList : QString();
         const double price = connections.SalePrice(supplier, saleList);
+        const double cost = connections.CostPrice(supplier);
         showWarehouseGrid(d.Listini);
         articles.setAutoCalcFields(false);
         try {
@@ -938,6 +939,8 @@ void CatalogTree::dropOnCategory(QTreeWidgetItem *item, const CatalogNodeData &n
             articles.fieldByName(QStringLiteral("IVA")).setValue(supplier.vat);
             articles.fieldByName(QStringLiteral("RAEE")).setValue(supplier.raee);
             articles.fieldByName(QStringLiteral("PR_LISTINO")).setValue(price);
+            // The buying price, for the supplier's price unit copied above.
+            articles.fieldByName(QStringLiteral("COSTO")).setValue(cost);
         } catch (...) {
             articles.setAutoCalcFields(true);
             if (articles.isEditing())

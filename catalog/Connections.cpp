@@ -119,7 +119,9 @@ double Connections::SalePrice(const SupplierArticle &article, const QString &sal
 
 double Connections::CostPrice(const SupplierArticle &article)
 {
-    return priceUnder(article, QStringLiteral("AC"));
+    if (!m_pricing)
+        return article.row.listPrice;
+    return m_pricing->BuyingCost(article.row);
 }
 
 void Connections::AddConnection(const QString &warehouseCode, const SupplierArticle &article)
@@ -139,6 +141,21 @@ bool Connections::FindConnectedArticle(const QString &list, const QString &suppl
                                        const ConnectionSettings &settings, QString &counterAccount, QString &vatCode,
                                        QString &warehouseCode)
 {
+    return find(list, supplierCode, settings, counterAccount, vatCode, warehouseCode, true, nullptr);
+}
+
+bool Connections::LookUpConnectedArticle(const QString &list, const QString &supplierCode,
+                                         const ConnectionSettings &settings, QString &counterAccount,
+                                         QString &vatCode, QString &warehouseCode, bool *toWrite)
+{
+    return find(list, supplierCode, settings, counterAccount, vatCode, warehouseCode, false, toWrite);
+}
+
+bool Connections::find(const QString &list, const QString &supplierCode, const ConnectionSettings &settings,
+                       QString &counterAccount, QString &vatCode, QString &warehouseCode, bool write, bool *toWrite)
+{
+    if (toWrite)
+        *toWrite = false;
     const QString l = list.trimmed();
     if (l.compare(QLatin1String("Magazzino"), Qt::CaseInsensitive) == 0
         || l.compare(QLatin1String("Fuori listino"), Qt::CaseInsensitive) == 0
@@ -171,8 +188,16 @@ bool Connections::FindConnectedArticle(const QString &list, const QString &suppl
     const QString prefix = GetArticlePrefix(supplier->list, supplier->sigf);
     const QString newCode = TrimTrailingNonAlnum(prefix + supplier->codf);
 
-    // The prices first: they read other tables and make price lists current.
     const bool exists = articles->findKey({newCode});
+    if (!write) {
+        if (toWrite)
+            *toWrite = true;
+        warehouseCode = exists ? articles->fieldByName(QStringLiteral("CODICE")).asString().trimmed() : newCode;
+        vatCode = exists ? articles->fieldByName(QStringLiteral("IVA")).asString() : supplier->vat;
+        counterAccount = exists ? articles->fieldByName(QStringLiteral("CSP")).asString() : settings.counterAccount;
+        return true;
+    }
+    // The prices first: they read other tables and make price lists current.
     double sale = 0, cost = 0;
     if (!exists) {
         sale = SalePrice(*supplier, settings.saleList);

@@ -54,6 +54,11 @@ public:
     // false with the outputs untouched.
     bool FindConnectedArticle(const QString &list, const QString &supplierCode, const ConnectionSettings &settings,
                               QString &counterAccount, QString &vatCode, QString &warehouseCode);
+    // The same look-up, writing nothing: the outputs are what
+    // FindConnectedArticle would give now; *toWrite tells whether it would
+    // write a connection (and maybe the article) to give them.
+    bool LookUpConnectedArticle(const QString &list, const QString &supplierCode, const ConnectionSettings &settings,
+                                QString &counterAccount, QString &vatCode, QString &warehouseCode, bool *toWrite);
     // The warehouse prefix for a supplier prefix of a list (the prefix itself
     // when the prefix file does not name one).
     QString GetArticlePrefix(const QString &list, const QString &sigf) const;
@@ -64,13 +69,16 @@ public:
     // exists, else under the session's switches. The price list in force is
     // made current again afterwards, also after a failure.
     double SalePrice(const SupplierArticle &article, const QString &saleList);
-    // Its cost: the price under the buying list "AC".
+    // Its cost for its price unit: the buying price under the list "AC", as
+    // the supplier grid shows it (Pricing::BuyingCost).
     double CostPrice(const SupplierArticle &article);
 
     // Appends the row connecting a warehouse article to a supplier article.
     void AddConnection(const QString &warehouseCode, const SupplierArticle &article);
 
 private:
+    bool find(const QString &list, const QString &supplierCode, const ConnectionSettings &settings,
+              QString &counterAccount, QString &vatCode, QString &warehouseCode, bool write, bool *toWrite);
     double priceUnder(const SupplierArticle &article, const QString &list);
 
     core::TDati &m_dati;

@@ -4,6 +4,7 @@
 #include "catalog/CatalogHost.h"
 #include "catalog/HeldRows.h"
 #include "catalog/PriceCards.h"
+#include "core/ArticleCost.h"
 #include "core/Dati.h"
 #include "engine/Database.h"
 #include "engine/Dataset.h"
@@ -31,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -256,6 +258,12 @@ void TFNProdotto::buildArticlePage(QWidget *page)
                {QStringLiteral("Prezzo"), QStringLiteral("PR_LISTINO"), FieldKind::Amount},
                {QStringLiteral("% Sc."), QStringLiteral("SCONTO"), FieldKind::Decimal}},
               form);
+    // What a new N. Pz. did to the cost, said on the card before OK.
+    CostNote = new QLabel(page);
+    CostNote->setObjectName(QStringLiteral("CostNote"));
+    CostNote->setWordWrap(true);
+    CostNote->hide();
+    form->addRow(CostNote);
     m_vat = new ui::DBLookupCombo(page);
     m_vat->setObjectName(QStringLiteral("Edit_IVA"));
     m_vat->setUserInteraction(h.ui);
@@ -266,6 +274,16 @@ void TFNProdotto::buildArticlePage(QWidget *page)
     form->addRow(QStringLiteral("% Iva"), m_vat);
     addField({QStringLiteral("RAEE"), QStringLiteral("RAEE"), FieldKind::Amount}, form);
     connect(control<QLineEdit>(kArticleCode), &QLineEdit::editingFinished, this, &TFNProdotto::DBEdit1Exit);
+    // The unit the cost is for: the stored one, until N. Pz. is changed in an edit.
+    const auto rememberUnit = [this](bool alsoEditing) {
+        engine::Dataset *ds = dataset();
+        if (ds && ds->isActive() && (alsoEditing || ds->state() != engine::Dataset::State::Edit))
+            m_unitPieces = ds->fieldByName(QStringLiteral("NPEZZI")).asFloat();
+    };
+    connect(dataSource(), &engine::DataSource::stateChanged, this, [rememberUnit] { rememberUnit(true); });
+    connect(dataSource(), &engine::DataSource::currentChanged, this, [rememberUnit] { rememberUnit(false); });
+    connect(dataSource(), &engine::DataSource::dataSetChanged, this, [rememberUnit] { rememberUnit(false); });
+    connect(dataSource(), &engine::DataSource::recordChanged, this, &TFNProdotto::keepPieceCost);
 
     // Categories, navigator and the connection panel.
     Navigator = new ui::DBNavigator(page);
@@ -480,6 +498,11 @@ void TFNProdotto::FormShow()
         m_pendingGroup.clear();
     });
     TechnicalText->clear();
+    // The cost shown is for the N. Pz. shown: nothing is typed yet.
+    if (dataset() && dataset()->isActive())
+        m_unitPieces = dataset()->fieldByName(QStringLiteral("NPEZZI")).asFloat();
+    CostNote->clear();
+    CostNote->hide();
     PageControl1->setCurrentIndex(0);
     refreshPending();
     setNavigatorTarget(dataSource());
@@ -517,6 +540,37 @@ void TFNProdotto::FormHide()
         d.Connessioni->close();
         d.Connessioni->setMasterSource(nullptr, QString());
     });
+}
+
+void TFNProdotto::keepPieceCost(int field)
+{
+    engine::Dataset *ds = dataset();
+    if (!ds || ds->state() != engine::Dataset::State::Edit)
+        return;
+    engine::Field &pieces = ds->fieldByName(QStringLiteral("NPEZZI"));
+    if (field != pieces.index() || !core::PriceUnitChanged(m_unitPieces, pieces.asFloat()))
+        return;
+    engine::Field &cost = ds->fieldByName(QStringLiteral("COSTO"));
+    const double oldPieces = core::PriceUnitPieces(m_unitPieces), newPieces = core::PriceUnitPieces(pieces.asFloat());
+    const double oldCost = cost.asFloat();
+    const double newCost = core::ConvertedArticleCost(oldCost, oldPieces, newPieces);
+    m_unitPieces = newPieces;
+    cost.setValue(newCost);
+    const QLocale it(QLocale::Italian);
+    const auto number = [&it](double v) {
+        QString t = it.toString(v, 'f', 6);
+        const QChar comma = it.decimalPoint().at(0);
+        while (t.endsWith(QLatin1Char('0')) && t.indexOf(comma) < t.size() - 3)
+            t.chop(1);
+        return t;
+    };
+    const QString text =
+        QStringLiteral("N. Pz. da %1 a %2: il costo è riportato al nuovo numero di pezzi, da %3 a %4 "
+                       "(un pezzo costa sempre %5). I prezzi restano come scritti.")
+            .arg(QString::number(oldPieces), QString::number(newPieces), number(oldCost), number(newCost),
+                 number(core::PieceCost(newCost, newPieces)));
+    CostNote->setText(text);
+    CostNote->show();
 }
 
 void TFNProdotto::ListiniChange()
@@ -580,6 +634,7 @@ void TFNProdotto::FillFromSupplierArticle()
     ui::runUserAction(host().ui, [&] {
         const QString saleList = host().connectionSettings ? host().connectionSettings().saleList : QString();
         const double price = m_connections->SalePrice(a, saleList);
+        const double cost = m_connections->CostPrice(a);
         engine::Dataset &ds = *dataset();
         ds.fieldByName(kArticleCode).setValue(QString(a.sigf + a.codf));
         ds.fieldByName(QStringLiteral("CARSIGLA")).setValue(int(a.sigf.size()));
@@ -590,6 +645,8 @@ void TFNProdotto::FillFromSupplierArticle()
         ds.fieldByName(QStringLiteral("VALUTA")).setValue(a.currency);
         ds.fieldByName(QStringLiteral("NPEZZI")).setValue(a.pieces);
         ds.fieldByName(QStringLiteral("PR_LISTINO")).setValue(price);
+        // The buying price, for the supplier's price unit copied above.
+        ds.fieldByName(QStringLiteral("COSTO")).setValue(cost);
         ds.fieldByName(QStringLiteral("IVA")).setValue(a.vat);
         ds.fieldByName(QStringLiteral("RAEE")).setValue(a.raee);
     });

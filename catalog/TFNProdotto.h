@@ -77,6 +77,7 @@ public:
     QPushButton *BitBtn4 = nullptr;      // "Check P.A."
     QPlainTextEdit *TechnicalText = nullptr;
     QLabel *PendingLabel = nullptr;
+    QLabel *CostNote = nullptr; // what a new N. Pz. did to the cost
     ui::DBGrid *DBGrid1 = nullptr; // supplier articles
     ui::DBGrid *DBGrid2 = nullptr; // connections
     ui::DBGrid *DBGrid3 = nullptr; // categories
@@ -111,6 +112,8 @@ private:
     void FormHide();
     bool inserting() const;
     void refreshPending();
+    // A changed N. Pz. converts the cost shown to the new price unit and says so.
+    void keepPieceCost(int field);
     void setNavigatorTarget(engine::DataSource *source);
     // The navigator's buttons and "Check P.A." for the article's state.
     void updateArticleCommands();
@@ -129,6 +132,7 @@ private:
     QLabel *m_articleLabel = nullptr;
     bool m_optional = false;
     bool m_shown = false;
+    double m_unitPieces = 1; // the article's N. Pz. the cost shown is for
     bool m_vatWasOpen = true;
     std::unique_ptr<Connections> m_connections;
     std::function<void(engine::Dataset &)> m_savedCalc; // the supplier articles' own handler

@@ -17,4 +17,14 @@ double ArticleCost(double pieceCost, double pieces)
     return pieceCost * PriceUnitPieces(pieces);
 }
 
+double ConvertedArticleCost(double articleCost, double oldPieces, double newPieces)
+{
+    return ArticleCost(PieceCost(articleCost, oldPieces), newPieces);
+}
+
+bool PriceUnitChanged(double oldPieces, double newPieces)
+{
+    return PriceUnitPieces(oldPieces) != PriceUnitPieces(newPieces);
+}
+
 } // namespace core

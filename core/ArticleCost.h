@@ -19,4 +19,11 @@ double PieceCost(double articleCost, double pieces);
 // The article's cost for its price unit when one piece costs pieceCost.
 double ArticleCost(double pieceCost, double pieces);
 
+// The article's cost when its price unit goes from oldPieces to newPieces:
+// the cost of one piece stays (800,00 per 1000 becomes 0,80 per 1).
+double ConvertedArticleCost(double articleCost, double oldPieces, double newPieces);
+
+// Whether two counts of pieces are another price unit.
+bool PriceUnitChanged(double oldPieces, double newPieces);
+
 } // namespace core

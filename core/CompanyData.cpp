@@ -87,19 +87,20 @@ struct Field {
     QString CompanyData::*member;
     int width;
     const char *caption;
+    CompanyField flag;
 };
 
 // The stored fields, their widths in Parametri.db and their names for the person.
 const Field Fields[] = {
-    {"RAGSOC", &CompanyData::name, 60, "La ragione sociale"},
-    {"INDIRIZZO", &CompanyData::address, 60, "L'indirizzo"},
-    {"CAP", &CompanyData::postCode, 5, "Il CAP"},
-    {"CITTA", &CompanyData::town, 40, "La località"},
-    {"PROVINCIA", &CompanyData::province, 2, "La provincia"},
-    {"PIVA", &CompanyData::vatNumber, 16, "La partita IVA"},
-    {"CF", &CompanyData::fiscalCode, 16, "Il codice fiscale"},
-    {"CODSIA", &CompanyData::siaCode, 5, "Il codice SIA"},
-    {"CODBANCA", &CompanyData::bankCode, 5, "Il codice del conto"},
+    {"RAGSOC", &CompanyData::name, 60, "La ragione sociale", CompanyName},
+    {"INDIRIZZO", &CompanyData::address, 60, "L'indirizzo", CompanyAddress},
+    {"CAP", &CompanyData::postCode, 5, "Il CAP", CompanyPostCode},
+    {"CITTA", &CompanyData::town, 40, "La località", CompanyTown},
+    {"PROVINCIA", &CompanyData::province, 2, "La provincia", CompanyProvince},
+    {"PIVA", &CompanyData::vatNumber, 16, "La partita IVA", CompanyVatNumber},
+    {"CF", &CompanyData::fiscalCode, 16, "Il codice fiscale", CompanyFiscalCode},
+    {"CODSIA", &CompanyData::siaCode, 5, "Il codice SIA", CompanySiaCode},
+    {"CODBANCA", &CompanyData::bankCode, 5, "Il codice del conto", CompanyBankCode},
 };
 
 bool matches(const QString &text, const char *pattern)
@@ -117,6 +118,8 @@ QString CompanyDataRefusal(const CompanyData &data)
         if (value.size() > f.width)
             return QStringLiteral("%1 può avere al massimo %2 caratteri.").arg(QString::fromUtf8(f.caption)).arg(f.width);
     }
+    if (data.name.trimmed().isEmpty())
+        return QStringLiteral("Manca la ragione sociale: l'azienda deve avere un nome.");
     const QString vat = data.vatNumber.trimmed();
     if (!vat.isEmpty() && !matches(vat, "[0-9]{11}"))
         return QStringLiteral("La partita IVA deve essere di 11 cifre.");
@@ -132,9 +135,45 @@ QString CompanyDataRefusal(const CompanyData &data)
     return {};
 }
 
-bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *error)
+CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, unsigned held)
 {
     using namespace companydata;
+    CompanyData d;
+    if ((held & AllCompanyFields) != AllCompanyFields) {
+        try {
+            d = ReadCompanyData(db);
+        } catch (const engine::EngineError &) {
+            // No record yet: the fields not held start blank.
+        }
+    }
+    const CompanyData sample = SampleCompanyData();
+    const bool wasSample = d.name.trimmed() == sample.name || d.vatNumber.trimmed() == sample.vatNumber;
+    for (const Field &f : Fields)
+        if (held & f.flag)
+            d.*f.member = (typed.*f.member).trimmed();
+    if (wasSample && (d.name.trimmed() != sample.name || d.vatNumber.trimmed() != sample.vatNumber)) {
+        // Another company now: what is left of the sample's is not its own.
+        for (const Field &f : Fields)
+            if (!(held & f.flag) && (d.*f.member).trimmed() == sample.*f.member)
+                (d.*f.member).clear();
+    }
+    return d;
+}
+
+QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned held)
+{
+    return CompanyDataRefusal(CompanyDataAsSaved(db, typed, held));
+}
+
+bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *error)
+{
+    return SaveCompanyFields(db, data, AllCompanyFields, error);
+}
+
+bool SaveCompanyFields(engine::Database &db, const CompanyData &typed, unsigned held, QString *error)
+{
+    using namespace companydata;
+    const CompanyData data = CompanyDataAsSaved(db, typed, held);
     if (const QString refusal = CompanyDataRefusal(data); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
@@ -174,20 +213,11 @@ bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *err
 bool SaveCreditorData(engine::Database &db, const QString &sia, const QString &name, const QString &vat,
                       QString *error)
 {
-    CompanyData d = ReadCompanyData(db);
-    const CompanyData sample = SampleCompanyData();
-    const bool wasSample = d.name == sample.name || d.vatNumber == sample.vatNumber;
-    d.siaCode = sia.trimmed();
-    d.name = name.trimmed();
-    d.vatNumber = vat.trimmed();
-    if (wasSample && (d.name != sample.name || d.vatNumber != sample.vatNumber)) {
-        // Another company now: what is left of the sample's is not its own.
-        for (QString CompanyData::*m : {&CompanyData::address, &CompanyData::postCode, &CompanyData::town,
-                                        &CompanyData::province, &CompanyData::fiscalCode, &CompanyData::bankCode})
-            if (d.*m == sample.*m)
-                (d.*m).clear();
-    }
-    return SaveCompanyData(db, d, error);
+    CompanyData typed;
+    typed.siaCode = sia;
+    typed.name = name;
+    typed.vatNumber = vat;
+    return SaveCompanyFields(db, typed, CompanySiaCode | CompanyName | CompanyVatNumber, error);
 }
 
 } // namespace core

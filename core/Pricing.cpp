@@ -524,18 +524,24 @@ double Pricing::ArticlePrice(const ArticleRow &a, int cfDoc, const PriceSwitches
     return price;
 }
 
+double Pricing::BuyingCost(const ArticleRow &a, std::optional<bool> *promotion)
+{
+    // The price under the buying list "AC", computed from the cached row of
+    // that list: the list in force and the grids stay as they are. The price
+    // is the supplier's (type 1) whatever the list's own type: a cost list
+    // would start from the cost this computes.
+    const std::optional<PriceListType> buying = PriceList(kBuyingList);
+    const PriceSwitches sw = buying ? buying->switches : ListSwitches();
+    const QString list = buying ? kBuyingList : m_dati.LisCli();
+    return ArticlePrice(a, 0, sw, 1, list, promotion);
+}
+
 ArticlePrices Pricing::ArticleCalcFields(const ArticleRow &article)
 {
     ArticlePrices result;
     ArticleRow a = article;
-    if (!a.warehouse) {
-        // The cost is the price under the buying list "AC", computed from the
-        // cached row of that list: the list in force and the grids stay as they are.
-        const std::optional<PriceListType> buying = PriceList(kBuyingList);
-        const PriceSwitches sw = buying ? buying->switches : ListSwitches();
-        const QString list = buying ? kBuyingList : m_dati.LisCli();
-        a.cost = ArticlePrice(a, 0, sw, 1, list, &result.promotion);
-    }
+    if (!a.warehouse)
+        a.cost = BuyingCost(a, &result.promotion);
     result.cost = a.cost;
 
     std::optional<bool> promotion;

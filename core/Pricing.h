@@ -165,6 +165,11 @@ public:
     // The calculated fields of an article as its table shows them now (the
     // price list in force, or the session switches).
     ArticlePrices ArticleCalcFields(const ArticleRow &article);
+    // A supplier article's buying price for its price unit: its price under
+    // the buying list "AC" with that list's switches (the session's without
+    // it), as the supplier grid shows it in COSTO. The warehouse article made
+    // from it starts with this cost.
+    double BuyingCost(const ArticleRow &supplierArticle, std::optional<bool> *promotion = nullptr);
     // An article's PRZ as a document line's list price: converted from the
     // article's currency to the document's (rounded as the session's
     // precision asks) and brought to the open document's VAT form.

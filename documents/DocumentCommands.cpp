@@ -1389,10 +1389,14 @@ void DocumentCommands::DBGrid1DragDrop(QObject *source)
     } else {
         if (!InsertPriceListLine(priceList, code, riga))
             return;
-        // A supplier article connected to a warehouse article may become that article's line.
+        // A supplier article connected to a warehouse article may become that
+        // article's line; an article still to be made is made once the line is kept.
         engine::Table &lines = *m_host.tmp().Documento;
-        if (lines.locate(QStringLiteral("RIGA"), {riga}) && OfferConnection(m_host, priceList, code))
-            markChanged();
+        if (lines.locate(QStringLiteral("RIGA"), {riga})) {
+            if (OfferConnection(m_host, priceList, code, [&] { return EditNewLine(riga); }))
+                markChanged();
+            return;
+        }
     }
     EditNewLine(riga);
 }

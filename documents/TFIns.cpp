@@ -280,8 +280,9 @@ bool TFIns::addSupplierLine(double quantity)
     setQuantity(riga, quantity);
     engine::Table &d = *m_host.tmp().Documento;
     if (d.locate(QStringLiteral("RIGA"), {riga}))
-        OfferConnection(m_host, priceList, code);
-    m_commands.EditNewLine(riga);
+        OfferConnection(m_host, priceList, code, [&] { return m_commands.EditNewLine(riga); });
+    else
+        m_commands.EditNewLine(riga);
     return true;
 }
 

@@ -92,7 +92,8 @@ void ComputeLineTotals(Host &host, engine::Dataset &line)
     SetField(line, "PREZZO2", r.prezzo2);
 }
 
-std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode)
+std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode,
+                                                     bool write)
 {
     // The catalogue's look-up (it may make the warehouse article when the
     // option CreaArticolo is on).
@@ -103,8 +104,12 @@ std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &
     settings.saleList = session.ListinoVenditaMagazzino();
     catalog::Connections connections(host.dati(), host.main.Pricing(), &host.main.AssArt());
     ConnectedArticle a;
-    if (!connections.FindConnectedArticle(priceList.trimmed(), supplierCode, settings, a.counterAccount, a.vatCode,
-                                          a.warehouseCode))
+    const bool found = write ? connections.FindConnectedArticle(priceList.trimmed(), supplierCode, settings,
+                                                                a.counterAccount, a.vatCode, a.warehouseCode)
+                             : connections.LookUpConnectedArticle(priceList.trimmed(), supplierCode, settings,
+                                                                  a.counterAccount, a.vatCode, a.warehouseCode,
+                                                                  &a.toWrite);
+    if (!found)
         return std::nullopt;
     return a;
 }
@@ -129,17 +134,40 @@ void ApplyConnection(Host &host, engine::Dataset &line, const ConnectedArticle &
         line.post();
 }
 
-bool OfferConnection(Host &host, const QString &priceList, const QString &supplierCode)
+bool OfferConnection(Host &host, const QString &priceList, const QString &supplierCode,
+                     const std::function<bool()> &editLine)
 {
-    const std::optional<ConnectedArticle> article = FindConnectedArticle(host, priceList, supplierCode);
-    if (!article)
-        return false;
-    if (!host.main.session().cAssArt()
-        && !host.ui()->askYesNo(QStringLiteral("Trovata CONNESSIONE associata al codice articolo.\n"
-                                               " Vuoi modificare il seguente inserimento con la CONNESSIONE?")))
-        return false;
-    ApplyConnection(host, *host.tmp().Documento, *article);
-    return true;
+    // Asked before anything is written: the answer No makes no article.
+    const std::optional<ConnectedArticle> article = FindConnectedArticle(host, priceList, supplierCode, false);
+    const bool connect = article
+        && (host.main.session().cAssArt()
+            || host.ui()->askYesNo(QStringLiteral("Trovata CONNESSIONE associata al codice articolo.\n"
+                                                  " Vuoi modificare il seguente inserimento con la CONNESSIONE?")));
+    engine::Table &line = *host.tmp().Documento;
+    const double riga = line.fieldByName(QStringLiteral("RIGA")).asFloat();
+    const char *const kept[] = {"LISTINO", "CODART", "CODARTF", "LISTEST"};
+    QVariantList before;
+    for (const char *f : kept)
+        before << line.fieldByName(QLatin1String(f)).value();
+    if (connect)
+        ApplyConnection(host, line, *article);
+    if (editLine && !editLine())
+        return connect; // the line is gone: nothing is made for it
+    if (!connect || !article->toWrite)
+        return connect;
+    try {
+        FindConnectedArticle(host, priceList, supplierCode, true);
+    } catch (...) {
+        // Not made: the line goes back to the supplier's article.
+        if (line.locate(QStringLiteral("RIGA"), {riga})) {
+            line.edit();
+            for (int i = 0; i < int(std::size(kept)); ++i)
+                line.fieldByName(QLatin1String(kept[i])).setValue(before.at(i));
+            line.post();
+        }
+        throw;
+    }
+    return connect;
 }
 
 } // namespace documents

@@ -48,16 +48,24 @@ struct ConnectedArticle {
     QString warehouseCode;
     QString vatCode;
     QString counterAccount;
+    bool toWrite = false; // the connection (maybe the article too) is still to be written
 };
-std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode);
+// With write off nothing is written: the connection or article that the
+// look-up would make is only announced (toWrite).
+std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode,
+                                                     bool write = true);
 
 // The connection prompt: when the supplier article has a connected warehouse
 // article and either the option AssociaArticolo is on or the user answers
 // Yes to "Trovata CONNESSIONE ...", the current working line becomes the
 // warehouse article's (CODART, LISTINO "Magazzino", CODARTF and LISTEST by
 // the option SalvaRiferimento, IVA and CSP of the connection) and is posted.
-// True when the line was changed.
-bool OfferConnection(Host &host, const QString &priceList, const QString &supplierCode);
+// True when the line was changed. editLine, when given, then edits the line
+// whatever the answer and returns whether the line is kept. A connection or
+// warehouse article still to be made is written only after the Yes and once
+// the line is kept: an answer No or a cancelled line makes nothing.
+bool OfferConnection(Host &host, const QString &priceList, const QString &supplierCode,
+                     const std::function<bool()> &editLine = {});
 
 // Rewrites the current working line as the connected warehouse article's.
 void ApplyConnection(Host &host, engine::Dataset &line, const ConnectedArticle &article);

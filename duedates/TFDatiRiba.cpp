@@ -69,14 +69,16 @@ void TFDatiRiba::FormShow()
 void TFDatiRiba::BOKClick()
 {
     // Bad data are said and the window stays open with what was typed.
-    core::CompanyData typed = core::ReadCompanyData(m_store.database());
+    core::CompanyData typed;
     typed.siaCode = EditSIA->text();
     typed.name = EditRagSoc->text();
     typed.vatNumber = EditPartitaIVA->text();
-    if (const QString refusal = core::CompanyDataRefusal(typed); !refusal.isEmpty()) {
+    const QString refusal = core::CompanyFieldsRefusal(
+        m_store.database(), typed, core::CompanySiaCode | core::CompanyName | core::CompanyVatNumber);
+    if (!refusal.isEmpty()) {
         if (reportError)
             reportError(refusal);
-        EditPartitaIVA->setFocus();
+        (typed.name.trimmed().isEmpty() ? EditRagSoc : EditPartitaIVA)->setFocus();
         return;
     }
     QString error;

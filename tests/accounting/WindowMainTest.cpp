@@ -669,6 +669,20 @@ TEST(WindowMain, TheCompanyHeaderIsTheDataFoldersCompanyRecord)
     EXPECT_EQ(record(), mine);
     EXPECT_EQ(header(f.window->Company), mine);
 
+    // A blank name: said, nothing kept.
+    f.ws->ui.clear();
+    typeHeader({"", "VIA ROMA 5", "23100", "SONDRIO", "SO", "09876543210"});
+    EXPECT_EQ(f.ws->warnings(), QStringList{"Manca la ragione sociale: l'azienda deve avere un nome."});
+    EXPECT_EQ(record(), mine);
+
+    // Over the sample's company, nothing the window does not show of it stays:
+    // its fiscal code, SIA code and account go with it.
+    ASSERT_TRUE(core::SaveCompanyData(f.ws->db, core::SampleCompanyData()));
+    typeHeader(mine);
+    EXPECT_EQ(record(), mine);
+    const core::CompanyData kept = core::ReadCompanyData(f.ws->db);
+    EXPECT_EQ((QStringList{kept.fiscalCode, kept.siaCode, kept.bankCode}), (QStringList{"", "", ""}));
+
     // Started again, the books take the record, not the workstation's copy.
     core::CompanyData c = core::ReadCompanyData(f.ws->db);
     c.name = QStringLiteral("SICUREZZA BIANCHI SNC");

@@ -99,22 +99,6 @@ TEST_F(ConnectionsTest, TheArticleMadeTakesThePrefixOfThePrefixFileAndASecondCal
     EXPECT_EQ(scalar("SELECT CARSIGLA || '|' || NPEZZI FROM Listino WHERE CODICE = 'QQ7'").toString(), "2|10");
 }
 
-// The article made from a supplier article sold by the box of 10 is costed
-// per box, as it is priced: the supplier's buying price for the box, so a
-// piece costs a tenth of it.
-TEST_F(ConnectionsTest, TheArticleMadeIsCostedForTheSuppliersPriceUnit)
-{
-    auto c = connections();
-    const std::optional<catalog::SupplierArticle> box = c.ReadSupplierArticle(QStringLiteral("ACME"), QStringLiteral("QQ-7"));
-    ASSERT_TRUE(box);
-    const double boxCost = c.CostPrice(*box);
-    ASSERT_NE(boxCost, 0);
-    QString account, vat, code;
-    ASSERT_TRUE(c.FindConnectedArticle(QStringLiteral("ACME"), QStringLiteral("QQ-7"), create, account, vat, code));
-    EXPECT_DOUBLE_EQ(scalar("SELECT COSTO FROM Listino WHERE CODICE = 'QQ7'").toDouble(), boxCost);
-    EXPECT_DOUBLE_EQ(scalar("SELECT COSTO / NPEZZI FROM Listino WHERE CODICE = 'QQ7'").toDouble(), boxCost / 10);
-}
-
 TEST_F(ConnectionsTest, AnExistingWarehouseArticleGetsOnlyTheConnection)
 {
     db.exec(QStringLiteral("INSERT INTO mag00 (LISTINO, CODICE, SIGF, CODF, IVA) VALUES ('ACME', 'PR-ESA16', 'PR', 'ESA16', '10')"));

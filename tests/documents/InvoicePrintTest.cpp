@@ -6,7 +6,10 @@
 
 #include "DocumentsFixture.h"
 
+#include "accounting/TFIntestazione.h"
 #include "core/CompanyData.h"
+#include "duedates/TDMTabelleScad.h"
+#include "duedates/TFDatiRiba.h"
 #include "documents/TFImpSel.h"
 #include "documents/TFLTDoc.h"
 #include "printing/TFStampaDoc.h"
@@ -19,7 +22,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -362,6 +367,143 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     for (const char *sample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "22100 COMO",
                                "BANCA DEL LARIO", "IT22Z0306910900000012345678"})
         EXPECT_FALSE(page.contains(QLatin1String(sample))) << sample << "\n" << page.toStdString();
+}
+
+// Each window that edits the company ("Dati azienda", the books' "Intestazione
+// ditta", the bank file's "Dati per flusso RIBA") keeps the person's own
+// company whole: the invoice printed next names it, with nothing of the
+// sample's company, also of the fields the window does not show; the bank
+// file's creditor is it. A blank name is refused by each, naming the field,
+// and nothing is stored.
+TEST_F(InvoicePrintTest, TheCompanyTypedInEachWindowIsTheSellerAndTheCreditorWithNothingOfTheSamples)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    const auto retype = [](QDialog &d, const char *name, const QString &value) {
+        auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, value);
+    };
+    core::CompanyData mine;
+    mine.name = QStringLiteral("TERMOIDRAULICA VERDI SNC");
+    mine.address = QStringLiteral("VIA GARIBALDI 7");
+    mine.postCode = QStringLiteral("23900");
+    mine.town = QStringLiteral("LECCO");
+    mine.province = QStringLiteral("LC");
+    mine.vatNumber = QStringLiteral("02468013579");
+    mine.siaCode = QStringLiteral("V3RD1");
+    duedates::TDMTabelleScad store(db(), [] { return QStringLiteral("2024"); });
+    // Each window: shown on the stored company, the fields it holds typed, OK.
+    using Window = std::function<void(const core::CompanyData &)>;
+    struct Case {
+        const char *title;
+        Window typeIn;
+        bool holdsSia;
+    };
+    const Case windows[] = {
+        {"Dati azienda",
+         [&](const core::CompanyData &c) {
+             drivers.push_back([&, c](QDialog &d) {
+                 retype(d, "ERagione", c.name);
+                 retype(d, "EIndirizzo", c.address);
+                 retype(d, "ECap", c.postCode);
+                 retype(d, "ECitta", c.town);
+                 retype(d, "EProvincia", c.province);
+                 retype(d, "EPartitaIVA", c.vatNumber);
+                 retype(d, "ECodiceFiscale", c.fiscalCode);
+                 retype(d, "ECodiceSIA", c.siaCode);
+                 auto *account = d.findChild<QComboBox *>(QStringLiteral("CBConto"));
+                 ASSERT_NE(account, nullptr);
+                 account->setFocus();
+                 QTest::keyClick(account, Qt::Key_Home); // no account of its own yet
+                 click(d, "BOK");
+             });
+             trigger("ServiziDatiAzienda");
+         },
+         true},
+        {"Intestazione ditta",
+         [&](const core::CompanyData &c) {
+             accounting::CompanyHeader header = accounting::TFIntestazione::ReadFor(db(), QString(), QString());
+             accounting::TFIntestazione d(header, dir.file(QStringLiteral("database.ini")), QStringLiteral("Ditta"),
+                                          nullptr, &db());
+             d.reportError = [this](const QString &t) { answers.showWarning(t); };
+             d.show();
+             retype(d, "ERagione", c.name);
+             retype(d, "EIndirizzo", c.address);
+             retype(d, "ECap", c.postCode);
+             retype(d, "ECitta", c.town);
+             retype(d, "EProvincia", c.province);
+             retype(d, "EPartitaIVA", c.vatNumber);
+             click(d, "BOK");
+         },
+         false},
+        {"Dati per flusso RIBA",
+         [&](const core::CompanyData &c) {
+             duedates::TFDatiRiba d(store);
+             d.reportError = [this](const QString &t) { answers.showWarning(t); };
+             d.show();
+             QApplication::processEvents();
+             retype(d, "EditSIA", c.siaCode);
+             retype(d, "EditRagSoc", c.name);
+             retype(d, "EditPartitaIVA", c.vatNumber);
+             QTest::mouseClick(d.BOK, Qt::LeftButton);
+         },
+         true},
+    };
+    const auto stored = [this] {
+        const core::CompanyData c = core::ReadCompanyData(db());
+        return QStringList{c.name, c.address, c.townLine(), c.vatNumber, c.fiscalCode, c.siaCode, c.bankCode};
+    };
+    int number = 0;
+    for (const Case &w : windows) {
+        SCOPED_TRACE(w.title);
+        ASSERT_TRUE(core::SaveCompanyData(db(), core::SampleCompanyData()));
+        // A blank name: said, naming the field; nothing stored.
+        const QStringList sample = stored();
+        core::CompanyData nameless = mine;
+        nameless.name.clear();
+        answers.clear();
+        w.typeIn(nameless);
+        EXPECT_EQ(warnings(), QStringList{"Manca la ragione sociale: l'azienda deve avere un nome."});
+        EXPECT_EQ(stored(), sample);
+
+        answers.clear();
+        w.typeIn(mine);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        const core::CompanyData kept = core::ReadCompanyData(db());
+        EXPECT_EQ(kept.name, mine.name);
+        EXPECT_EQ(kept.vatNumber, mine.vatNumber);
+
+        // The invoice printed to PDF: the seller is the person's company alone.
+        newDocument(QStringLiteral("FA"), QString::number(++number), QStringLiteral("C0001"));
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
+        printToPdf(pdf);
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(mine.name)) << pages[0].toStdString();
+        EXPECT_TRUE(pages[0].contains(mine.vatNumber)) << pages[0].toStdString();
+        for (const char *fromSample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "22100 COMO",
+                                       "IT22Z0306910900000012345678"})
+            EXPECT_FALSE(pages[0].contains(QLatin1String(fromSample))) << fromSample << "\n" << pages[0].toStdString();
+
+        // The bank file's creditor, as its window shows it for the next file.
+        duedates::TFDatiRiba cbi(store);
+        cbi.show();
+        QApplication::processEvents();
+        EXPECT_EQ((QStringList{cbi.EditSIA->text(), cbi.EditRagSoc->text(), cbi.EditPartitaIVA->text()}),
+                  (QStringList{w.holdsSia ? mine.siaCode : QString(), mine.name, mine.vatNumber}));
+        cbi.hide();
+    }
 }
 
 } // namespace

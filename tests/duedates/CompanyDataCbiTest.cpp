@@ -241,7 +241,8 @@ TEST_F(CompanyWindowCbiTest, BadDataAreSaidAndKeepNothingInEitherWindow)
                          Case{"vat", "IT0123456789X", "La partita IVA deve essere di 11 cifre."},
                          Case{"cf", "RSSMRA80A01", "Il codice fiscale deve essere di 16 lettere e cifre, o di 11 cifre per una società."},
                          Case{"cap", "2010", "Il CAP deve essere di 5 cifre."},
-                         Case{"prov", "M1", "La provincia si indica con la sua sigla di 2 lettere."}}) {
+                         Case{"prov", "M1", "La provincia si indica con la sua sigla di 2 lettere."},
+                         Case{"name", "", "Manca la ragione sociale: l'azienda deve avere un nome."}}) {
         SCOPED_TRACE(c.typed);
         core::CompanyData d = kept;
         const QString typed = QString::fromLatin1(c.typed);
@@ -251,6 +252,8 @@ TEST_F(CompanyWindowCbiTest, BadDataAreSaidAndKeepNothingInEitherWindow)
             d.fiscalCode = typed;
         else if (!qstrcmp(c.field, "cap"))
             d.postCode = typed;
+        else if (!qstrcmp(c.field, "name"))
+            d.name = typed;
         else
             d.province = typed;
         ui.clear();
@@ -264,6 +267,13 @@ TEST_F(CompanyWindowCbiTest, BadDataAreSaidAndKeepNothingInEitherWindow)
     cbiShowsThenType(QStringLiteral("A1B2C"), QStringLiteral("ALTRA SRL"), QStringLiteral("123"), &stayedOpen);
     EXPECT_TRUE(stayedOpen);
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("La partita IVA deve essere di 11 cifre.")});
+    EXPECT_EQ(companyWindowShows(), fieldsOf(kept));
+    // And a blank name.
+    ui.clear();
+    stayedOpen = false;
+    cbiShowsThenType(QStringLiteral("A1B2C"), QString(), QStringLiteral("01234567890"), &stayedOpen);
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Manca la ragione sociale: l'azienda deve avere un nome.")});
     EXPECT_EQ(companyWindowShows(), fieldsOf(kept));
 }
 

@@ -3,8 +3,9 @@
 // 1000 pieces) is followed through a seeded random run of what a person
 // does from the main window: receipts, sales, returns, "Calcola documento",
 // the ways of putting the article on a line, the inventory with its average
-// cost, the under-stock order, the stock recomputation and the closing-balance
-// document. A model holds the cost of one piece; after every step each figure
+// cost, the under-stock order, the stock recomputation, the closing-balance
+// document and a new N. Pz. typed on the article's card (the cost follows it,
+// a piece costing the same). A model holds the cost of one piece; after every step each figure
 // per piece equals it and every total is its quantity times it.
 //
 // The seed is printed on a failure; ARTICLE_COST_SEED runs a seed again.
@@ -20,6 +21,7 @@
 #include "warehouse/WarehouseCommands.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
 
@@ -43,9 +45,11 @@ struct Model {
     double onHand = 0;                    // QUANT, and the inventory's quantity (all in the working year)
     double boughtQty = 0, boughtAmount = 0; // the year's purchases
     bool received = false;                // a receipt set its cost
+    int pieces = 1;                       // NPEZZI: the price unit, changed on the card
 };
 
-enum class Step { Receipt, Sale, Return, Inventory, UnderStock, Recompute, Closing };
+enum class Step { Receipt, Sale, Return, Inventory, UnderStock, Recompute, Closing, PriceUnit };
+constexpr int kStepKinds = 8;
 const char *stepName(Step s)
 {
     switch (s) {
@@ -56,6 +60,7 @@ const char *stepName(Step s)
     case Step::UnderStock: return "\"Gestione sottoscorta\" into the open document";
     case Step::Recompute: return "\"Ricalcolo esistenze\"";
     case Step::Closing: return "\"Azzeramenti\" (Documento SALDO FINALE)";
+    case Step::PriceUnit: return "N. Pz. changed on the article's card";
     }
     return "";
 }
@@ -76,6 +81,7 @@ protected:
                       {QString::fromLatin1(u.code), QStringLiteral("ARTICOLO PER %1 PEZZI").arg(u.pieces), u.pieces,
                        2 * u.startCost, u.startCost, kMinimum});
             models[u.code].piece = u.startCost / u.pieces;
+            models[u.code].pieces = u.pieces;
         }
         if (dati().host().refreshArticleGrids)
             dati().host().refreshArticleGrids();
@@ -183,7 +189,7 @@ protected:
     {
         const Model &m = models[u.code];
         const QString c = QString::fromLatin1(u.code);
-        expectNear(c + " NPEZZI", stock(c, "NPEZZI"), u.pieces, 0);
+        expectNear(c + " NPEZZI", stock(c, "NPEZZI"), m.pieces, 0);
         expectNear(c + " COSTO / NPEZZI", stock(c, "COSTO") / stock(c, "NPEZZI"), m.piece, same(m.piece));
         expectNear(c + " QUANT", stock(c), m.onHand, 1e-9);
     }
@@ -213,8 +219,8 @@ protected:
             return;
         }
         expectNear(c + " QTA", l.qta, qty, 1e-9);
-        expectNear(c + " NPEZZI", l.pieces, u.pieces, 0);
-        expectNear(c + " PREZZO1 / NPEZZI", l.price / l.pieces, m.piece, 0.0051 / u.pieces);
+        expectNear(c + " NPEZZI", l.pieces, m.pieces, 0);
+        expectNear(c + " PREZZO1 / NPEZZI", l.price / l.pieces, m.piece, 0.0051 / m.pieces);
         expectNear(c + " PREZZO2", l.amount, qty * m.piece, amountTolerance);
     }
 
@@ -273,7 +279,9 @@ protected:
             std::vector<std::tuple<QString, double, double>> items;
             for (size_t i = 0; i < std::size(kUnits); ++i)
                 items.emplace_back(QString::fromLatin1(kUnits[i].code), quantities[i],
-                                   std::round(kUnits[i].startCost * factor(rng) * 100) / 100);
+                                   std::round(kUnits[i].startCost / kUnits[i].pieces
+                                              * models[kUnits[i].code].pieces * factor(rng) * 100)
+                                       / 100);
             dragged(items);
         } else {
             std::vector<std::pair<QString, double>> items;
@@ -291,7 +299,7 @@ protected:
             }
             // The line's own rule: its amount is what its pieces cost at its price for the unit.
             expectNear(QStringLiteral("receipt %1 PREZZO2").arg(QLatin1String(u.code)), l.amount,
-                       std::round(l.qta * l.price / u.pieces * 100) / 100, 0.0051);
+                       std::round(l.qta * l.price / models[u.code].pieces * 100) / 100, 0.0051);
             Model &m = models[u.code];
             m.piece = l.amount / l.qta;
             m.onHand += l.qta;
@@ -397,8 +405,47 @@ protected:
             }
             // The price is the unit's cost to the cent; the amount follows it.
             expectPricedAtCost(QStringLiteral("closing-balance line"), u, l, m.onHand,
-                               0.0051 * std::fabs(m.onHand) / u.pieces + 1e-6);
+                               0.0051 * std::fabs(m.onHand) / m.pieces + 1e-6);
         }
+    }
+
+    // One article's card from the warehouse grid: a new N. Pz. and a new
+    // price for it typed, OK. The card converts the cost at once and says so;
+    // the price is kept as typed; a piece costs what it did.
+    void priceUnit(std::mt19937 &rng)
+    {
+        const Unit &u = kUnits[rng() % std::size(kUnits)];
+        Model &m = models[u.code];
+        const QString c = QString::fromLatin1(u.code);
+        constexpr int kChoices[] = {1, 10, 50, 100, 1000};
+        int pieces = m.pieces;
+        while (pieces == m.pieces)
+            pieces = kChoices[rng() % std::size(kChoices)];
+        const double price = std::round(2 * u.startCost / u.pieces * pieces * 100) / 100;
+        const double cost = stock(c, "COSTO");
+        catalog::CatalogTree &t = *catalogue->tree();
+        t.ComboBox1->setCurrentIndex(t.ComboBox1->findText(QStringLiteral("MAGAZZINO")));
+        t.ComboBox1Change();
+        ui::DBGrid *grid = window->DBGrid3;
+        ASSERT_TRUE(clickRow(grid, QStringLiteral("CODICE"), c)) << u.code;
+        double shownCost = -1;
+        QString said;
+        drivers.push_back([&](QDialog &card) {
+            type(child<QLineEdit>(card, "Edit_NPEZZI"), QString::number(pieces));
+            QApplication::processEvents();
+            shownCost = QLocale(QLocale::Italian).toDouble(child<QLineEdit>(card, "Edit_COSTO")->text());
+            if (auto *note = child<QLabel>(card, "CostNote"); note && note->isVisible())
+                said = note->text();
+            type(child<QLineEdit>(card, "Edit_PR_LISTINO"), number(price));
+            click(card, "BitBtn1");
+        });
+        cattest::doubleClickAt(grid->viewport(), grid->visualRect(grid->currentIndex()).center());
+        const double converted = cost / m.pieces * pieces;
+        expectNear(c + " COSTO shown on the card before OK", shownCost, converted, 0.005 + same(converted));
+        if (!said.startsWith(QStringLiteral("N. Pz. da %1 a %2:").arg(m.pieces).arg(pieces)))
+            faults << c + QStringLiteral(" N. Pz. changed without a word on the card: ") + said;
+        expectNear(c + " PR_LISTINO as typed", stock(c, "PR_LISTINO"), price, 1e-9);
+        m.pieces = pieces;
     }
 };
 
@@ -414,11 +461,13 @@ TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1
     // then more at random. (A recomputation leaves an article that no
     // receipt touched costing nothing: the receipt comes first.)
     std::vector<Step> steps = {Step::Sale,       Step::Return,    Step::Receipt, Step::Inventory,
-                               Step::UnderStock, Step::Recompute, Step::Closing};
+                               Step::UnderStock, Step::Recompute, Step::Closing, Step::PriceUnit};
     std::shuffle(steps.begin(), steps.end(), rng);
     for (int i = 0; i < 8; ++i)
-        steps.push_back(Step(rng() % 7));
-    steps.insert(steps.begin(), {Step::Sale, Step::Inventory, Step::UnderStock, Step::Receipt});
+        steps.push_back(Step(rng() % kStepKinds));
+    // A new N. Pz. on a cost a receipt set, then a sale, the inventory and the under-stock order.
+    steps.insert(steps.begin(), {Step::Sale, Step::Inventory, Step::UnderStock, Step::Receipt, Step::PriceUnit,
+                                 Step::Sale, Step::Inventory, Step::UnderStock});
     // The article's cost before any step.
     for (const Unit &u : kUnits)
         expectArticle(u);
@@ -435,6 +484,7 @@ TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1
         case Step::UnderStock: underStock(); break;
         case Step::Recompute: recompute(); break;
         case Step::Closing: closing(); break;
+        case Step::PriceUnit: priceUnit(rng); break;
         }
         ASSERT_TRUE(drivers.empty()) << at.toStdString() << ": windows left unopened";
         for (const Unit &u : kUnits)
