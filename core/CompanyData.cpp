@@ -126,6 +126,9 @@ QString CompanyDataRefusal(const CompanyData &data)
     const QString fiscal = data.fiscalCode.trimmed();
     if (!fiscal.isEmpty() && !matches(fiscal, "[0-9]{11}") && !matches(fiscal, "[A-Za-z0-9]{16}"))
         return QStringLiteral("Il codice fiscale deve essere di 16 lettere e cifre, o di 11 cifre per una società.");
+    // The documents and the bank file name the seller by one or the other.
+    if (vat.isEmpty() && fiscal.isEmpty())
+        return QStringLiteral("Manca la partita IVA o il codice fiscale: l'azienda deve averne almeno uno.");
     const QString cap = data.postCode.trimmed();
     if (!cap.isEmpty() && !matches(cap, "[0-9]{5}"))
         return QStringLiteral("Il CAP deve essere di 5 cifre.");

@@ -307,6 +307,7 @@ TEST_F(BatchMoneyTest, ADueDatePaidInPartIsNotAskedOfTheBankUntilItLeavesTheBatc
         auto &f = static_cast<TFDatiRiba &>(d);
         typeInto(f.EditSIA, "A1B2C");
         typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+        typeInto(f.EditPartitaIVA, "01234567897");
         click(f.BOK);
     });
     ui.clear();

@@ -81,6 +81,7 @@ TEST_F(CbiSaveFolderTest, TheBankFilesDialogOpensWhereThePersonLastSavedElseInTh
             auto &f = static_cast<TFDatiRiba &>(d);
             typeInto(f.EditSIA, "A1B2C");
             typeInto(f.EditRagSoc, "ELETTRICA ROSSI SRL");
+            typeInto(f.EditPartitaIVA, "01234567897");
             click(f.BOK);
         });
     QStringList opened;

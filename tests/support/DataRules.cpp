@@ -534,14 +534,11 @@ QStringList DataRules::documentYears(engine::Database &db) const
 
 QStringList DataRules::company(engine::Database &db) const
 {
+    // The company as the windows that edit it would take it.
     const core::CompanyData c = core::ReadCompanyData(db);
-    if (c.name.trimmed().isEmpty())
-        return {QStringLiteral("the company record names no company")};
-    // A company's fiscal code is its 11-digit number, a person's the 16-character code.
-    const QString cf = c.fiscalCode.trimmed();
-    if (!core::CheckVatNumber(c.vatNumber.trimmed()) && !core::CheckFiscalCode(cf) && !core::CheckVatNumber(cf))
-        return {QStringLiteral("the company %1 has neither a valid VAT number (\"%2\") nor a valid fiscal code (\"%3\")")
-                    .arg(c.name, c.vatNumber, c.fiscalCode)};
+    if (const QString refusal = core::CompanyDataRefusal(c); !refusal.isEmpty())
+        return {QStringLiteral("the company record (%1, VAT number \"%2\", fiscal code \"%3\") is refused: %4")
+                    .arg(c.name, c.vatNumber, c.fiscalCode, refusal)};
     return {};
 }
 
