@@ -338,10 +338,10 @@ void TFTDoc::buildPages()
     line(21, QStringLiteral("- Guadagno"), LabelGuadagno, "LabelGuadagno");
     line(22, QStringLiteral("- Margine"), LabelMargine, "LabelMargine");
 
-    // A payment, bank, agent or price-list code typed fills what choosing it
-    // in its list fills; one its list lacks is refused.
+    // A payment, bank, agent, price-list or warehouse-causal code typed fills
+    // what choosing it in its list fills; one its list lacks is refused.
     for (const QString &field : {QStringLiteral("CODPAG"), QStringLiteral("CODBANCA"), QStringLiteral("CODAGE"),
-                                 QStringLiteral("LISTINO")})
+                                 QStringLiteral("LISTINO"), QStringLiteral("COD_CAUS")})
         Edit(field)->takeCodesWith(codeList(field).lookup.caption,
                                    [this, field](const QString &code) { return takeTypedCode(field, code); });
 }
@@ -842,6 +842,13 @@ TFTDoc::CodeList TFTDoc::codeList(const QString &field) const
         l.titles = {QStringLiteral("Listino"), QStringLiteral("Descrizione")};
         l.results = {QStringLiteral("LISTINO")};
         c.fills = {QStringLiteral("LISTINO")};
+    } else if (field == QLatin1String("COD_CAUS")) {
+        l.caption = QStringLiteral("Lista causali di magazzino");
+        l.table = m_host.dati().Causali;
+        l.keyIndex = QStringLiteral("CODICE");
+        l.keyField = QStringLiteral("CODICE");
+        l.results = {QStringLiteral("CODICE")};
+        c.fills = {QStringLiteral("COD_CAUS")};
     }
     return c;
 }

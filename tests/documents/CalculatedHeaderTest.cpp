@@ -2,8 +2,8 @@
 // of its lines and header: the header form's "&Fine" that changes what the
 // calculation reads leaves it not calculated, and Ctrl+S then asks for the
 // recalculation. An invoice goes in the series of its own year only; a
-// credit note takes no collection charge; a price list typed is taken only
-// when the lists hold it.
+// credit note takes no collection charge; a code typed in the header is
+// taken only when its list holds it.
 
 #include "HeaderFormFixture.h"
 
@@ -240,33 +240,46 @@ TEST_F(CalculatedHeaderTest, ACreditNoteTakesNoCollectionCharge)
     EXPECT_NEAR(amount("TOTALE"), 109.75, 0.001);
 }
 
-// A price list typed in the header is taken only when the lists hold it:
-// "RAMEX" (cut to the field's two letters) is refused naming the field, and
-// nothing of it is stored.
-TEST_F(CalculatedHeaderTest, APriceListTheListsLackIsRefused)
+// A price list or a warehouse causal typed in the header is taken only when
+// its list holds it: "RAMEX" (cut to the field's two letters) is refused
+// naming the field, and nothing of it is stored; a code of the list, typed
+// in lower case, is taken.
+TEST_F(CalculatedHeaderTest, ACodeItsListLacksIsRefused)
 {
+    const struct {
+        const char *field;
+        const char *unknown;
+        const char *said;
+        const char *known;
+    } cases[] = {
+        {"LISTINO", "RAMEX", "«Listino»: «RA» non è nella «Listini».", "ac"},
+        {"COD_CAUS", "ZZ", "«Codice causale di magazzino»: «ZZ» non è nella «Lista causali di magazzino».", "rc"},
+    };
     newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0002"));
-    ASSERT_EQ(stored("LISTINO").toString().trimmed(), QString());
-    QStringList said;
-    bool open = false;
-    drivers.push_back([&](QDialog &form) {
-        auto &f = static_cast<documents::TFTDoc &>(form);
-        typeInto(f, "LISTINO", QStringLiteral("RAMEX"));
-        said = warnings();
-        open = f.isVisible() && f.Edit(QStringLiteral("LISTINO"))->hasFocus();
-        click(form, "Fine");
-    });
-    trigger("FileTestata");
-    EXPECT_EQ(said, QStringList{QStringLiteral("«Listino»: «RA» non è nella «Listini».")});
-    EXPECT_TRUE(open) << "the form open with the keyboard in the field";
-    EXPECT_EQ(warnings(), said) << "said once";
-    EXPECT_EQ(stored("LISTINO").toString().trimmed(), QString());
-    EXPECT_EQ(dati().LisCli(), QString());
-    // A list that exists, typed in lower case, is taken.
-    answers.clear();
-    ASSERT_TRUE(editHeader("LISTINO", QStringLiteral("ac")));
-    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
-    EXPECT_EQ(stored("LISTINO").toString().trimmed(), QStringLiteral("AC"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const QString before = stored(c.field).toString().trimmed();
+        answers.clear();
+        QStringList said;
+        bool open = false;
+        drivers.push_back([&](QDialog &form) {
+            auto &f = static_cast<documents::TFTDoc &>(form);
+            typeInto(f, c.field, QString::fromUtf8(c.unknown));
+            said = warnings();
+            open = f.isVisible() && f.Edit(QLatin1String(c.field))->hasFocus();
+            click(form, "Fine");
+        });
+        trigger("FileTestata");
+        EXPECT_EQ(said, QStringList{QString::fromUtf8(c.said)});
+        EXPECT_TRUE(open) << "the form open with the keyboard in the field";
+        EXPECT_EQ(warnings(), said) << "said once";
+        EXPECT_EQ(stored(c.field).toString().trimmed(), before);
+        answers.clear();
+        ASSERT_TRUE(editHeader(c.field, QString::fromLatin1(c.known)));
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+        EXPECT_EQ(stored(c.field).toString().trimmed(), QString::fromLatin1(c.known).toUpper());
+    }
+    EXPECT_EQ(dati().LisCli(), QStringLiteral("AC"));
 }
 
 } // namespace
