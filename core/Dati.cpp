@@ -189,11 +189,12 @@ void TDati::headerBeforePost(Dataset &d)
 {
     const auto text = [&d](const char *name) { return d.fieldByName(QLatin1String(name)).asString(); };
     const DocumentHeader calculation = DocumentHeader::read(d);
-    const bool inserted = d.state() == Dataset::State::Insert || !m_headerBefore;
+    const bool inserted = d.state() == Dataset::State::Insert;
+    const bool known = !inserted && m_headerBefore; // what the header held is known
     // A document dated out of its year's series is not stored: said once,
     // the header stays as typed for the person to correct. A header whose
     // date, year and type stay as they were is not held up by it.
-    if (inserted || calculation.data != m_headerBefore->calculation.data || text("ANNO") != m_headerBefore->anno
+    if (!known || calculation.data != m_headerBefore->calculation.data || text("ANNO") != m_headerBefore->anno
         || text("TIPODOC") != m_headerBefore->tipodoc) {
         const std::optional<QString> refusal
             = DateOutsideItsYear(DocumentTypeRules::read(m_db, text("TIPODOC")), text("ANNO"), calculation.data);
@@ -203,8 +204,8 @@ void TDati::headerBeforePost(Dataset &d)
         }
     }
     // What the calculation reads has changed: its figures are not those of
-    // the header any more.
-    if (inserted || !(calculation == m_headerBefore->calculation)) {
+    // the header any more. A new header says for itself whether it is.
+    if (!inserted && (!known || !(calculation == m_headerBefore->calculation))) {
         if (engine::Field *f = d.findField(QStringLiteral("CALCOLATO")); f && f->asBoolean())
             f->setValue(false);
         if (headerNotCalculated)
