@@ -207,6 +207,22 @@ TEST_F(CalculatedHeaderTest, AnInvoiceIsDatedInTheWorkingYear)
     EXPECT_EQ(day("DATA"), QStringLiteral("2026-12-16"));
     EXPECT_EQ(stored("CALCOLATO").toInt(), 1);
 
+    // One stored so by an earlier version: its save is refused, its lines
+    // stay as stored.
+    db().exec(QStringLiteral("UPDATE doct00 SET DATA = '2027-01-12' WHERE NUMERO = ?1"), {session().NrInt()});
+    const int storedLines = scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"),
+                                   {session().NrInt()}).toInt();
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 1));
+    answers.clear();
+    answers.yesNoAnswers = {false}; // no recalculation
+    ctrlS();
+    EXPECT_TRUE(warnings().contains(refusal)) << warnings().join(u'|').toStdString();
+    EXPECT_TRUE(session().Modificato());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(),
+              storedLines);
+    db().exec(QStringLiteral("UPDATE doct00 SET DATA = '2026-12-16' WHERE NUMERO = ?1"), {session().NrInt()});
+
     // The supplier's invoice of 12/01/2027 is stored with that date.
     answers.clear();
     newDocument(QStringLiteral("FF"), QStringLiteral("A/77"), QStringLiteral("F0001"));
