@@ -1,6 +1,8 @@
 #include "core/Dati.h"
 
 #include "core/ArticleCost.h"
+#include "core/DocumentTypeRules.h"
+#include "core/Recalc.h"
 
 #include "core/EngineRoutines.h"
 #include "core/Util.h"
@@ -179,6 +181,39 @@ QString TDati::currencyToday() const
     return euro ? QStringLiteral("EUR") : QStringLiteral("LIT");
 }
 
+struct TDati::HeaderBefore {
+    DocumentHeader calculation;
+    QString anno, tipodoc;
+};
+
+void TDati::headerBeforePost(Dataset &d)
+{
+    const auto text = [&d](const char *name) { return d.fieldByName(QLatin1String(name)).asString(); };
+    const DocumentHeader calculation = DocumentHeader::read(d);
+    const bool inserted = d.state() == Dataset::State::Insert;
+    const bool known = !inserted && m_headerBefore; // what the header held is known
+    // A document dated out of its year's series is not stored: said once,
+    // the header stays as typed for the person to correct. A header whose
+    // date, year and type stay as they were is not held up by it.
+    if (!known || calculation.data != m_headerBefore->calculation.data || text("ANNO") != m_headerBefore->anno
+        || text("TIPODOC") != m_headerBefore->tipodoc) {
+        const std::optional<QString> refusal
+            = DateOutsideItsYear(DocumentTypeRules::read(m_db, text("TIPODOC")), text("ANNO"), calculation.data);
+        if (refusal) {
+            warn(*refusal);
+            engine::Abort();
+        }
+    }
+    // What the calculation reads has changed: its figures are not those of
+    // the header any more. A new header says for itself whether it is.
+    if (!inserted && (!known || !(calculation == m_headerBefore->calculation))) {
+        if (engine::Field *f = d.findField(QStringLiteral("CALCOLATO")); f && f->asBoolean())
+            f->setValue(false);
+        if (headerNotCalculated)
+            headerNotCalculated(qint64(d.fieldByName(QStringLiteral("NUMERO")).asFloat()));
+    }
+}
+
 void TDati::warn(const QString &text) const
 {
     if (m_ui)
@@ -244,7 +279,16 @@ void TDati::wireHandlers()
     Magazzino->onCalcFields = [this](Dataset &d) { MagazzinoCalcFields(d); };
     QueryMag->onCalcFields = [this](Dataset &d) { MagazzinoCalcFields(d); };
     Connessioni->onCalcFields = [this](Dataset &d) { ConnessioniCalcFields(d); };
+    DocT00->afterEdit = [this](Dataset &d) {
+        m_headerBefore = std::make_unique<HeaderBefore>(HeaderBefore{DocumentHeader::read(d),
+                                                                     d.fieldByName(QStringLiteral("ANNO")).asString(),
+                                                                     d.fieldByName(QStringLiteral("TIPODOC")).asString()});
+    };
+    DocT00->afterCancel = [this](Dataset &) { m_headerBefore.reset(); };
+    DocT00->beforePost = [this](Dataset &d) { headerBeforePost(d); };
+    DocT00->afterPost = [this](Dataset &) { m_headerBefore.reset(); };
     DocT00->afterInsert = [this](Dataset &d) {
+        m_headerBefore.reset();
         AssignAutoIncrement(*DocT00, m_ui, QStringLiteral("Tarvello"), QStringLiteral("NUMERO"), 1, 1);
         d.fieldByName(QStringLiteral("TRASP_CURA")).setValue(QStringLiteral("Cedente"));
         d.fieldByName(QStringLiteral("ACORPO")).setValue(false);

@@ -152,6 +152,10 @@ public:
     void NotaMatCalcFields(engine::Dataset &dataset);
     // Set by the pricing code: how the price list in force is applied.
     std::function<void(const QString &)> applyLisCli;
+    // A document header was stored with a change to what its calculation
+    // reads (the row now says it is not calculated): told its NUMERO, so that
+    // the open document is not taken as calculated either.
+    std::function<void(qint64 numero)> headerNotCalculated;
     // The pricing computations, filled in by the pricing code.
     std::function<void(engine::Dataset &)> listiniPricing, magazzinoPricing, connessioniPricing,
         tempPricing;
@@ -181,6 +185,10 @@ private:
     ComponentRegistry m_components;
     SqlGateway m_gateway;
     WorkingTotals m_workingTotals;
+    // What the header being edited held for the calculation when its edit began.
+    struct HeaderBefore;
+    std::unique_ptr<HeaderBefore> m_headerBefore;
+    void headerBeforePost(engine::Dataset &header);
 };
 
 } // namespace core

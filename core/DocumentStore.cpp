@@ -1,5 +1,7 @@
 #include "core/DocumentStore.h"
 
+#include "core/DocumentTypeRules.h"
+
 #include "core/DeferredWarnings.h"
 #include "core/DocumentHold.h"
 
@@ -206,9 +208,18 @@ DocumentStore::DocumentStore(TDati &dati, TDatiTmp &tmp, engine::RecordLocks &lo
                              platform::IUserInteraction *ui)
     : m_dati(dati), m_tmp(tmp), m_db(dati.database()), m_locks(locks), m_session(session), m_ui(ui)
 {
+    // The open document's header stored with a change to what the
+    // calculation reads: it is not calculated, whatever wrote it.
+    m_dati.headerNotCalculated = [this](qint64 numero) {
+        if (numero == m_session.NrInt())
+            m_session.SetCalcolato(false);
+    };
 }
 
-DocumentStore::~DocumentStore() = default;
+DocumentStore::~DocumentStore()
+{
+    m_dati.headerNotCalculated = nullptr;
+}
 
 std::unique_ptr<Stock> DocumentStore::stockFor(const Header &header, const std::optional<StockCausal> &causal,
                                                platform::IUserInteraction *warnings)
@@ -795,6 +806,13 @@ bool DocumentStore::SaveDocument()
     const std::optional<Header> header = readHeader(nrInt);
     if (!header || !holdsHeader(nrInt, header->rowid))
         return false; // the header is gone, or another workstation holds it
+    // A document dated out of its year's series goes in neither.
+    if (const std::optional<QString> refusal
+        = DateOutsideItsYear(DocumentTypeRules::read(m_db, header->tipodoc), header->anno, header->data)) {
+        if (m_ui)
+            m_ui->showWarning(*refusal);
+        return false;
+    }
 
     const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
     const WorkingTotals::Values totals = m_dati.workingTotals().For(nrInt);

@@ -3,6 +3,7 @@
 #include "core/ArticleCost.h"
 #include "core/Currency.h"
 #include "core/Dati.h"
+#include "core/DocumentTypeRules.h"
 #include "core/PriceSettings.h"
 #include "core/RowLookup.h"
 #include "core/Util.h"
@@ -159,6 +160,7 @@ DocumentHeader DocumentHeader::read(const Dataset &d)
     h.acconto = fieldNumber(d, "ACCONTO");
     h.bolli = fieldNumber(d, "BOLLI");
     h.speseDoc = fieldNumber(d, "SPESEDOC");
+    h.listino = fieldText(d, "LISTINO");
     return h;
 }
 
@@ -386,14 +388,18 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
     }
 
     // Bank charges: taxable at the rate of their VAT code, exempt at rate 0.
+    // A document whose due dates are payable (a credit note) is collected
+    // by nobody: it takes none, and its header says so.
+    const double collectionCharge = in.payableDueDates ? 0.0 : h.speseBanca;
+    t.clearCollectionCharge = in.payableDueDates && h.speseBanca != 0;
     double exemptCharges = 0;
     const VatRate chargeRate = rateOf(in, h.ivaSpBanca);
     if (chargeRate.rate != 0) {
-        if (h.speseBanca != 0)
+        if (collectionCharge != 0)
             if (Slot *s = slotFor(slots, h.ivaSpBanca, in))
-                s->gross += h.speseBanca;
+                s->gross += collectionCharge;
     } else {
-        exemptCharges = h.speseBanca;
+        exemptCharges = collectionCharge;
     }
 
     const RoundMode taxableMode = netMode;
@@ -634,6 +640,8 @@ WorkingTotals::Values headerValues(const DocumentTotals &t)
     WorkingTotals::Values v;
     if (t.clearWithholdingRate)
         v.append({QStringLiteral("AL_RIT"), 0.0});
+    if (t.clearCollectionCharge)
+        v.append({QStringLiteral("SPESEBANCA"), 0.0});
     if (t.instalments) {
         for (int n = 0; n < 6; ++n) {
             const QDate date = t.instalments->dates[size_t(n)];
@@ -850,6 +858,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     }
     if (!in.header.fixPag)
         in.terms = ReadPaymentTerms(in.header.codPag);
+    in.payableDueDates = DocumentTypeRules::read(m_dati.database(), fieldText(header, "TIPODOC")).payableDueDates();
     if (options.scontiCliente)
         in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
 

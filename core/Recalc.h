@@ -37,7 +37,8 @@ struct RecalcOptions {
     double scontoGenerale = 0;
 };
 
-// The header fields that the calculation reads (doct00.DBF).
+// The header fields that the calculation reads (doct00.DBF). A document whose
+// stored header changes any of them is no longer calculated.
 struct DocumentHeader {
     QString valuta;          // VALUTA, the document's currency
     double scpag = 0;        // SCPAG, payment discount %
@@ -52,8 +53,10 @@ struct DocumentHeader {
     double acconto = 0;      // ACCONTO, advance paid
     double bolli = 0;        // BOLLI, stamp duty
     double speseDoc = 0;     // SPESEDOC, document expenses
+    QString listino;         // LISTINO, the customer's price list the articles are priced by
 
     static DocumentHeader read(const engine::Dataset &header);
+    bool operator==(const DocumentHeader &) const = default;
 };
 
 // A working line: the fields of dett00.DBF that pricing and totals use.
@@ -126,6 +129,7 @@ struct DocumentTotals {
     double totIpo = 0;                // TOTIPO and the running total
     std::array<VatSlotTotals, 3> slots;
     std::optional<Instalments> instalments; // none when fixed by the user
+    bool clearCollectionCharge = false; // SPESEBANCA := 0 (a document whose due dates are payable)
 };
 
 // Everything the calculation of a document depends on.
@@ -141,6 +145,9 @@ struct RecalcInput {
     std::optional<PaymentTerms> terms;   // none: the payment code is missing
     std::vector<CustomerDiscount> customerDiscounts; // in key order
     QDate today;
+    // The document's due dates are payable (a credit note): it takes no
+    // collection charge.
+    bool payableDueDates = false;
 };
 
 struct RecalcResult {

@@ -362,6 +362,8 @@ QString TDatiTmp::openHeaderJob()
 
 void TDatiTmp::DocumentoAfterInsert(Dataset &d)
 {
+    if (&d == Documento)
+        m_lineBefore.reset();
     setIfPresent(d, line::Fix, false);
     setIfPresent(d, line::Npezzi, 1);
     if (fieldOf(d, line::Stato) && !AggiornaStato())
@@ -371,8 +373,18 @@ void TDatiTmp::DocumentoAfterInsert(Dataset &d)
     setIfPresent(d, line::Csp, m_session.ControPartita());
 }
 
+void TDatiTmp::lineChanged()
+{
+    // The store's own loading and saving of the lines change nothing.
+    if (AggiornaStato() || m_session.NrInt() < 0)
+        return;
+    m_session.SetCalcolato(false);
+}
+
 void TDatiTmp::DocumentoAfterEdit(Dataset &d)
 {
+    if (&d == Documento)
+        m_lineBefore = DocumentLine::read(d);
     if (textOf(d, line::Stato) != QLatin1String("I"))
         setIfPresent(d, line::Stato, QStringLiteral("M"));
     if (!boolOf(d, line::Nocalc))
@@ -406,6 +418,9 @@ void TDatiTmp::DocumentoBeforePost(Dataset &d)
 
 void TDatiTmp::DocumentoAfterPost(Dataset &d)
 {
+    if (!m_lineBefore || !(*m_lineBefore == DocumentLine::read(d)))
+        lineChanged();
+    m_lineBefore.reset();
     m_session.SetModificato(true);
     if (!boolOf(d, line::Nocalc))
         addToTotal(floatOf(d, line::Prezzo2));
@@ -419,6 +434,7 @@ void TDatiTmp::DocumentoBeforeCancel(Dataset &d)
 
 void TDatiTmp::DocumentoAfterCancel(Dataset &d)
 {
+    m_lineBefore.reset();
     // The line is back as it was stored: its amount counts again.
     if (m_cancellingEdit && !boolOf(d, line::Nocalc))
         addToTotal(floatOf(d, line::Prezzo2));
@@ -433,6 +449,7 @@ void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
     if (CheckDelRiga() && m_ui
         && !m_ui->askOkCancel(QStringLiteral("Vuoi veramente cancellare la riga del documento?")))
         engine::Abort();
+    lineChanged();
     if (d.isEditing()) {
         setIfPresent(d, line::Stato, QStringLiteral("C"));
     } else {
@@ -449,6 +466,7 @@ void TDatiTmp::DocumentoBeforeDelete(Dataset &d)
 
 void TDatiTmp::DocumentoAfterDelete(Dataset &)
 {
+    lineChanged();
     setIpoOk(false);
 }
 

@@ -4,6 +4,7 @@
 #include "core/Currency.h"
 #include "core/DataAccess.h"
 #include "core/PropertyList.h"
+#include "core/Recalc.h"
 
 #include <QHash>
 #include <QObject>
@@ -162,6 +163,10 @@ private:
     void defineMemTables();
     void wireHandlers();
     void addToTotal(double amount);
+    // A working line written with a change to what the calculation reads,
+    // added or taken away: the open document is not calculated any more.
+    void lineChanged();
+    std::optional<DocumentLine> m_lineBefore; // the line being edited, as it was
     QString openHeaderJob();
     void fillCurrencies();
     std::optional<Currency::Rate> rate(const QString &from, const QString &to);

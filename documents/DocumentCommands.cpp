@@ -921,7 +921,17 @@ void DocumentCommands::DocumentoTrasformaExecute()
         set(h, "CAUSALE", typeRow ? typeRow->value(QStringLiteral("CAUS_TRASP")) : QVariant());
         set(h, "COD_CAUS", newCausal);
         set(h, "CALCOLATO", false);
-        h.post();
+        try {
+            h.post();
+        } catch (const engine::AbortException &) {
+            // Refused (a date out of the new series' year) and said: the
+            // document stays as it was, its stock with it.
+            h.cancel();
+            return;
+        } catch (...) {
+            h.cancel();
+            throw;
+        }
         moveStoredLinesStock(newCausal, +1, &stock);
         tx.commit();
     }

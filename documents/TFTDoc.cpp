@@ -338,8 +338,10 @@ void TFTDoc::buildPages()
     line(21, QStringLiteral("- Guadagno"), LabelGuadagno, "LabelGuadagno");
     line(22, QStringLiteral("- Margine"), LabelMargine, "LabelMargine");
 
-    // A payment, bank or agent code typed fills what choosing it in its list fills.
-    for (const QString &field : {QStringLiteral("CODPAG"), QStringLiteral("CODBANCA"), QStringLiteral("CODAGE")})
+    // A payment, bank, agent, price-list or warehouse-causal code typed fills
+    // what choosing it in its list fills; one its list lacks is refused.
+    for (const QString &field : {QStringLiteral("CODPAG"), QStringLiteral("CODBANCA"), QStringLiteral("CODAGE"),
+                                 QStringLiteral("LISTINO"), QStringLiteral("COD_CAUS")})
         Edit(field)->takeCodesWith(codeList(field).lookup.caption,
                                    [this, field](const QString &code) { return takeTypedCode(field, code); });
 }
@@ -829,6 +831,24 @@ TFTDoc::CodeList TFTDoc::codeList(const QString &field) const
         l.titles = {QStringLiteral("Codice"), QStringLiteral("Nome"), QStringLiteral("% Provv")};
         l.results = {QStringLiteral("CODAGENTE"), QStringLiteral("NOME"), QStringLiteral("PROVV")};
         c.fills = {QStringLiteral("CODAGE"), QStringLiteral("AGENTE"), QStringLiteral("PROVV")};
+    } else if (field == QLatin1String("LISTINO")) {
+        l.caption = QStringLiteral("Listini");
+        l.table = m_host.dati().TipoListini;
+        l.keyIndex = QStringLiteral("LISTINO");
+        l.keyField = QStringLiteral("LISTINO");
+        l.secondIndex = QStringLiteral("DESCRIZION");
+        l.secondField = QStringLiteral("DESCRIZION");
+        l.columns = {QStringLiteral("LISTINO"), QStringLiteral("DESCRIZION")};
+        l.titles = {QStringLiteral("Listino"), QStringLiteral("Descrizione")};
+        l.results = {QStringLiteral("LISTINO")};
+        c.fills = {QStringLiteral("LISTINO")};
+    } else if (field == QLatin1String("COD_CAUS")) {
+        l.caption = QStringLiteral("Lista causali di magazzino");
+        l.table = m_host.dati().Causali;
+        l.keyIndex = QStringLiteral("CODICE");
+        l.keyField = QStringLiteral("CODICE");
+        l.results = {QStringLiteral("CODICE")};
+        c.fills = {QStringLiteral("COD_CAUS")};
     }
     return c;
 }
@@ -911,22 +931,7 @@ void TFTDoc::AgenteLookup()
 
 void TFTDoc::ListinoLookup()
 {
-    shell::Lookup l;
-    l.caption = QStringLiteral("Listini");
-    l.table = m_host.dati().TipoListini;
-    l.keyIndex = QStringLiteral("LISTINO");
-    l.keyField = QStringLiteral("LISTINO");
-    l.keyValue = text(QStringLiteral("LISTINO"));
-    l.secondIndex = QStringLiteral("DESCRIZION");
-    l.secondField = QStringLiteral("DESCRIZION");
-    l.columns = {QStringLiteral("LISTINO"), QStringLiteral("DESCRIZION")};
-    l.titles = {QStringLiteral("Listino"), QStringLiteral("Descrizione")};
-    l.results = {QStringLiteral("LISTINO")};
-    const auto v = shell::RunLookup(l, m_host.ui(), this, m_host.runModal, &m_host.dati());
-    if (!v)
-        return;
-    setField(QStringLiteral("LISTINO"), v->value(0));
-    Edit(QStringLiteral("LISTINO"))->setFocus();
+    chooseCode(QStringLiteral("LISTINO"));
 }
 
 void TFTDoc::CommessaLookup()

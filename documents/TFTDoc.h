@@ -101,7 +101,7 @@ private:
     // Fills the header from a customer row (upper-case field names).
     void takeCustomer(const QVariantMap &customer);
     // A header field whose code is chosen in a list (payment terms, bank,
-    // agent): the list, and the header fields that the chosen row's result
+    // agent, price list, warehouse causal): the list, and the header fields that the chosen row's result
     // values fill, in their order, the code first.
     struct CodeList {
         shell::Lookup lookup;

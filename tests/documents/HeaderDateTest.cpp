@@ -27,7 +27,8 @@ TEST_F(HeaderDateTest, TheDocumentDateStoresThePartEdited)
         {"a click inside the day, a whole date", {{Act::Click, 1}}, "15/08/2026", "2026-08-15"},
     };
     const testsupport::NoTripleClicks noTripleClicks;
-    newDocument(QStringLiteral("FA"), QStringLiteral("5"), QStringLiteral("C0001"));
+    // A delivery note: an invoice is dated in its own year only.
+    newDocument(QStringLiteral("BO"), QStringLiteral("5"), QStringLiteral("C0001"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         engine::Table &h = *dati().DocT00;
