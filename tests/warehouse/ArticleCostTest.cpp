@@ -10,6 +10,7 @@
 //
 // The seed is printed on a failure; ARTICLE_COST_SEED runs a seed again.
 
+#include "tests/support/DataRules.h"
 #include "tests/catalog/ArticleDrops.h"
 #include "tests/catalog/WindowFixture.h"
 
@@ -451,6 +452,7 @@ protected:
 
 TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1000Pieces)
 {
+    testsupport::DataRules rules;
     const QByteArray fixed = qgetenv("ARTICLE_COST_SEED");
     const unsigned seed = fixed.isEmpty() ? std::random_device{}() : fixed.toUInt();
     SCOPED_TRACE("seed " + std::to_string(seed) + " (ARTICLE_COST_SEED=" + std::to_string(seed) + " runs it again)");
@@ -490,6 +492,8 @@ TEST_F(ArticleCostTest, TheCostOfOnePieceHoldsOnEveryPathForPriceUnitsOf1_50And1
         for (const Unit &u : kUnits)
             expectArticle(u);
         EXPECT_TRUE(faults.isEmpty()) << at.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        // The data's rules, as every walk holds them.
+        EXPECT_EQ(rules.check(db().dataFolder()).join(QStringLiteral("\n")).toStdString(), "") << at.toStdString();
     }
 }
 
