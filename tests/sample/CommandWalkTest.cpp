@@ -41,7 +41,23 @@
 
 #include <iostream>
 
+// Under the sanitizers every step costs several times as much: fewer steps.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WALK_UNDER_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define WALK_UNDER_SANITIZER 1
+#endif
+
 namespace {
+
+#ifdef WALK_UNDER_SANITIZER
+constexpr int kWalkSteps = 150;
+#else
+constexpr int kWalkSteps = 600;
+#endif
 
 // A person answering every question at random.
 class RandomAnswers : public platform::IUserInteraction {
@@ -730,7 +746,7 @@ TEST_P(CommandWalkSeeds, EveryCommandOfTheProgramsKeepsTheDataRules)
     const int minutes = qEnvironmentVariableIntValue("TARVELLO_WALK_MINUTES");
     if ((!fixed.isEmpty() || minutes > 0) && GetParam() != kWalkSeeds[0])
         GTEST_SKIP() << "one run of seeds chosen by the environment";
-    const int steps = qEnvironmentVariableIsSet("TARVELLO_WALK_STEPS") ? qEnvironmentVariableIntValue("TARVELLO_WALK_STEPS") : 600;
+    const int steps = qEnvironmentVariableIsSet("TARVELLO_WALK_STEPS") ? qEnvironmentVariableIntValue("TARVELLO_WALK_STEPS") : kWalkSteps;
     if (minutes <= 0) {
         const QString broken = walk(fixed.isEmpty() ? GetParam() : fixed.toUInt(), steps);
         EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
