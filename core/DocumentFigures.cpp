@@ -23,4 +23,10 @@ QString FiguresRefusal(const QVariant &calcolato, const QString &documentName)
                             "aprirlo, eseguire \"Calcola documento\" e salvarlo.");
 }
 
+bool FiguresReachMoney(const QString &scadenze, const QString &causCont)
+{
+    const QString flag = scadenze.trimmed();
+    return (!flag.isEmpty() && flag != QLatin1String("0")) || !causCont.trimmed().isEmpty();
+}
+
 } // namespace core

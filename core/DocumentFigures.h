@@ -18,4 +18,10 @@ bool FiguresReadable(const QVariant &calcolato);
 // 12/01/2026: documento non calcolato, ..."); empty when they may.
 QString FiguresRefusal(const QVariant &calcolato, const QString &documentName);
 
+// Whether the documents of a type carry their figures to the due dates or
+// the books: a due-date flag (DOC00.SCADENZE) other than blank or "0", or an
+// accounting causal (CAUS_CONT). Their print shows the money asked; others
+// (quotes, delivery notes, vouchers) print what they list.
+bool FiguresReachMoney(const QString &scadenze, const QString &causCont);
+
 } // namespace core

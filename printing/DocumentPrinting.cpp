@@ -31,10 +31,13 @@ QString DocumentPrinting::typeDescription(const QString &type) const
 QString DocumentPrinting::storedRefusal(qint64 numero) const
 {
     engine::Database &db = m_services.dati->database();
-    engine::Statement st = db.prepare(QStringLiteral("SELECT TIPODOC, NUMDOC, DATA, CALCOLATO FROM %1 WHERE NUMERO = ?1")
-                                          .arg(db.qualifiedName(db.table(QStringLiteral("doct00.DBF")))));
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT D.TIPODOC, D.NUMDOC, D.DATA, D.CALCOLATO, T.SCADENZE, T.CAUS_CONT FROM %1 D "
+                       "LEFT JOIN %2 T ON T.DOC = D.TIPODOC WHERE D.NUMERO = ?1 LIMIT 1")
+            .arg(db.qualifiedName(db.table(QStringLiteral("doct00.DBF"))),
+                 db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))));
     st.bind(1, numero);
-    if (!st.next())
+    if (!st.next() || !core::FiguresReachMoney(st.textValue(4), st.textValue(5)))
         return {};
     const QDate date = QDate::fromString(st.textValue(2).left(10), Qt::ISODate);
     const QString name = typeDescription(st.textValue(0)).trimmed() + QStringLiteral(" n. ") + st.textValue(1).trimmed()
@@ -166,7 +169,7 @@ void DocumentPrinting::PrintStoredDocument(qint64 numero)
 {
     core::TDati &dati = *m_services.dati;
     core::TDatiTmp &tmp = *m_services.tmp;
-    // A stored document is printed with the totals its header holds: only
+    // A stored invoice is printed with the totals its header holds: only
     // while they are those of its lines. The open document's print asks
     // for the recalculation instead.
     const QString refusal = storedRefusal(numero);

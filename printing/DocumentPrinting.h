@@ -49,7 +49,9 @@ public:
 
 private:
     void askRecalculation();
-    // Why a stored document's totals may not be printed (core::FiguresRefusal); empty when they may.
+    // Why a stored document's totals may not be printed (core::FiguresRefusal,
+    // for the types whose figures reach the due dates or the books); empty
+    // when they may.
     QString storedRefusal(qint64 numero) const;
     void showForm(class TFStampaDoc &form);
     QString typeDescription(const QString &type) const;
