@@ -358,7 +358,10 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     if (before && row.contains(QStringLiteral("STATOPAG")) && wanted == QLatin1String("N") && was != QLatin1String("N"))
         m_pagrisc.remove(QStringLiteral("RIFSCADENZ = ?"), m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), key));
     // The state follows the payments and the amount, whichever was changed.
-    if (before && (row.contains(QStringLiteral("STATOPAG")) || row.contains(QStringLiteral("IMPORTO"))))
+    const bool stateSet = row.contains(QStringLiteral("STATOPAG")) && wanted != was;
+    const bool amountSet = row.contains(QStringLiteral("IMPORTO"))
+                           && compareAmounts(number(row, "IMPORTO"), before ? number(*before, "IMPORTO") : 0.0) != 0;
+    if (before && (stateSet || amountSet))
         writeState(key);
     tx.commit();
 }
