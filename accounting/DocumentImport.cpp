@@ -5,6 +5,7 @@
 #include "accounting/VatDocument.h"
 #include "accounting/YearEnd.h"
 #include "core/Currency.h"
+#include "core/DocumentFigures.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
@@ -385,6 +386,7 @@ QList<Header> Run::documents(const QString &year)
             h.chargeRate = charge.rate;
             h.chargeAlias = m_lastAlias;
         }
+        h.calcolato = rowValue(r, QStringLiteral("CALCOLATO"));
         h.causCont = rowText(r, QStringLiteral("CAUS_CONT")).trimmed();
         h.cliConto = rowText(r, QStringLiteral("CLICONTO"));
         out << h;
@@ -510,6 +512,13 @@ Summary Run::Execute(const QString &year)
             const QString customer = CustomerCode(h);
             if (alreadyImported(customer, Identity(h)))
                 continue;
+            // Totals of an old calculation are never offered as a registration.
+            const QString unreadable = core::FiguresRefusal(
+                h.calcolato, QStringLiteral("Documento %1 %2").arg(h.tipoDoc.trimmed(), h.numDoc.trimmed()));
+            if (!unreadable.isEmpty()) {
+                sum.skipped << unreadable;
+                continue;
+            }
             const int causale = h.causCont.left(2).toInt();
             if (!IsImportable(causale)) {
                 sum.skipped << QStringLiteral("Documento %1 %2: causale %3 non importabile.")

@@ -52,6 +52,7 @@ struct Header {
     // The payment discount % (SCPAG): the slots' taxable amounts carry it,
     // the lines' amounts do not.
     double scPag = 0;
+    QVariant calcolato; // CALCOLATO: its figures are those of its lines now
     QString causCont;  // the type's accounting causal ("01".."06")
     QString cliConto;  // the customer's own account key (Cli00 CONTO)
 };

@@ -2,6 +2,7 @@
 
 #include "cashbook/CashUtil.h"
 #include "cashbook/Dati.h"
+#include "core/DocumentFigures.h"
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -166,6 +167,12 @@ ImportCounts ImportDocumentsToCashBook(engine::Database &db, const QString &type
         }
         if (alreadyImported(db, doc)) {
             ++counts.skipped;
+            continue;
+        }
+        const QString unreadable = core::FiguresRefusal(
+            f("CALCOLATO").value(), MovementDescription(typeDescription, doc.numDoc, doc.data));
+        if (!unreadable.isEmpty()) {
+            counts.notCalculated << unreadable;
             continue;
         }
         const bool writesMovements = doc.imponibile != 0 || doc.iva != 0 || doc.spese != 0;

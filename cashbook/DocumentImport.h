@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <stdexcept>
@@ -43,6 +44,9 @@ QString ChargesDescription(const QString &typeDescription, const QString &numDoc
 struct ImportCounts {
     int imported = 0; // documents that got movements or instalments
     int skipped = 0;  // documents already in the cash book
+    // Documents left out because their figures are not those of their lines
+    // (not calculated), each named with why.
+    QStringList notCalculated;
 };
 
 // Takes over every document of a type that is not in the cash book yet: one

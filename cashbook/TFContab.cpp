@@ -421,6 +421,9 @@ void TFContab::ToolButton10Click()
         m_ui.showMessage(QStringLiteral("Importazione completata: documenti importati %1, già presenti %2.")
                              .arg(counts.imported)
                              .arg(counts.skipped));
+        if (!counts.notCalculated.isEmpty())
+            m_ui.showWarning(QStringLiteral("Questi documenti non sono stati importati:\n")
+                             + counts.notCalculated.join(QLatin1Char('\n')));
     }
 }
 

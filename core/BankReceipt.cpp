@@ -166,11 +166,12 @@ RibaStanding RibaStandingOf(const QString &channel, const QString &tipoScad, boo
     if (c.isEmpty())
         return RibaStanding::NotRiba;
     const auto waiting = [paid] { return paid ? RibaStanding::PaidBeforeBatch : RibaStanding::Waiting; };
-    if (c.compare(RibaWaitingChannel, Qt::CaseInsensitive) == 0)
-        return waiting();
-    if (c.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
-        return tipoScad.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 ? RibaStanding::NotRiba
-                                                                                       : waiting();
+    // Money to pay (a credit note) is no receipt to collect, whatever mark
+    // its payment term gave it: no batch takes it, and its payments are
+    // booked as money paid back.
+    const bool passive = tipoScad.trimmed().compare(QLatin1String("P"), Qt::CaseInsensitive) == 0;
+    if (c.compare(RibaWaitingChannel, Qt::CaseInsensitive) == 0 || c.compare(QLatin1String("S"), Qt::CaseInsensitive) == 0)
+        return passive ? RibaStanding::NotRiba : waiting();
     return isBatchCode && isBatchCode(c) ? RibaStanding::InBatch : RibaStanding::NotRiba;
 }
 

@@ -89,11 +89,11 @@ QString BatchRefusalText(const QString &code, const QString &dueDate, const QStr
 inline const QString RibaWaitingChannel = QStringLiteral("RI. BA.");
 
 // Where a due date stands towards bank receipts, by its channel (PAGCONRIBA),
-// its type (TIPOSCAD) and whether it is paid: waiting for a batch ("RI. BA.",
+// its type (TIPOSCAD) and whether it is paid: waiting for a batch ("RI. BA."
 // or "S" on money to collect), in a batch (the channel is the code of a batch
 // that exists), or not collected by bank receipt, whatever else its channel
-// says ("N", "RID", "CONTANTI", "BONIFICO", "RIMESSA DIRETTA", empty, "S" on
-// money to pay...). A receipt marked as waiting that is already paid, in full
+// says ("N", "RID", "CONTANTI", "BONIFICO", "RIMESSA DIRETTA", empty, "S" or
+// "RI. BA." on money to pay...). A receipt marked as waiting that is already paid, in full
 // or in part, may no longer join a batch (ReceiptFaults): it is out of the
 // receipts, and its payments are booked as any other payment.
 // The one rule that the batches, the accounting program's payment import and

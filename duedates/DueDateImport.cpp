@@ -1,6 +1,7 @@
 #include "duedates/DueDateImport.h"
 
 #include "core/Currency.h"
+#include "core/DocumentFigures.h"
 #include "duedates/TDMTabelleScad.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
@@ -69,6 +70,15 @@ QString DueDateImport::Reference(const QString &typeName, const QString &number,
     return name + tail;
 }
 
+QString DueDateImport::Channel(const QString &flag, const QString &termChannel)
+{
+    if (IsActiveFlag(flag))
+        return termChannel;
+    const bool receiptMark = core::HasWaitingMark(
+        core::RibaStandingOf(termChannel, QStringLiteral("A"), false, [](const QString &) { return false; }));
+    return receiptMark ? QStringLiteral("N") : termChannel;
+}
+
 std::optional<Row> DueDateImport::existing(const QVariant &numero, const QString &tipoDoc, const QString &codDoc,
                                            int rata, const QVariant &date) const
 {
@@ -112,7 +122,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
         QVariant scad[6];
         double imp[6] = {0, 0, 0, 0, 0, 0};
         double totale = 0, impRit = 0;
-        bool calcolato = false;
+        QVariant calcolato;
     };
     QList<Doc> docs;
     try {
@@ -149,7 +159,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 d.imp[i] = st.doubleValue(16 + 2 * i);
             }
             d.channel = st.textValue(27);
-            d.calcolato = st.intValue(28) != 0;
+            d.calcolato = st.value(28);
             docs << d;
         }
     } catch (const engine::EngineError &) {
@@ -167,6 +177,16 @@ DueDateImport::Result DueDateImport::ImportDueDates()
     try {
         engine::Transaction tx(db);
         for (const Doc &d : docs) {
+            // Figures of an old calculation never reach the register, not
+            // even to move the due dates already in it.
+            const QString unreadable =
+                core::FiguresRefusal(d.calcolato, Reference(d.typeName, d.numDoc, d.data.toDate()));
+            if (!unreadable.isEmpty()) {
+                result.skipped << unreadable;
+                if (m_progress)
+                    m_progress->stepProgress();
+                continue;
+            }
             failedDoc = (d.scad[0].isValid() ? d.scad[0].toDate().toString(QStringLiteral("dd/MM/yyyy")) : QString())
                         + QLatin1Char(' ') + d.tipoDoc.trimmed() + QLatin1Char(' ') + d.numDoc.trimmed();
             int qualifying = 0;
@@ -198,7 +218,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 row.insert(QStringLiteral("IMPORTO"), amount);
                 row.insert(QStringLiteral("STATOPAG"), QStringLiteral("N"));
                 row.insert(QStringLiteral("MODOPAG"), d.desPag);
-                row.insert(QStringLiteral("PAGCONRIBA"), d.channel);
+                row.insert(QStringLiteral("PAGCONRIBA"), Channel(d.flag, d.channel));
                 row.insert(QStringLiteral("NUMERO"), d.numero);
                 double rit = 0;
                 if (part != 0) {
@@ -256,9 +276,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
             } else if (!written && !present && qualifying == 0) {
                 // Nothing to import: the person is told which document and why.
                 const QString name = Reference(d.typeName, d.numDoc, d.data.toDate());
-                result.skipped << (d.calcolato ? name + QStringLiteral(": il totale del documento è zero.")
-                                               : name + QStringLiteral(": documento non calcolato, eseguire "
-                                                                       "\"Calcola documento\" e salvarlo."));
+                result.skipped << name + QStringLiteral(": il totale del documento è zero.");
             }
             if (m_progress)
                 m_progress->stepProgress();

@@ -52,6 +52,10 @@ public:
     // at a word (dropping a short linking word left at its end), never the
     // number or the date.
     static QString Reference(const QString &typeName, const QString &number, const QDate &date);
+    // The channel (PAGCONRIBA) of a document's due date: its payment term's.
+    // Money to pay back (a credit note) is never a bank receipt to collect:
+    // a term's receipt mark becomes "N" on it.
+    static QString Channel(const QString &flag, const QString &termChannel);
 
 private:
     // The due date of a document's instalment (by NUMERO and RATA), or one

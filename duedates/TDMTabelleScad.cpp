@@ -259,10 +259,58 @@ QString TDMTabelleScad::insertDueDateRow(Row &row)
     return fieldText(row, "CHIAVE");
 }
 
+QString TDMTabelleScad::PaidStateRefusal(const std::optional<Row> &before, const Row &after) const
+{
+    const QString name = QStringLiteral("STATOPAG");
+    if (!after.contains(name))
+        return {};
+    const QString wanted = fieldText(after, "STATOPAG").trimmed();
+    const QString was = before ? fieldText(*before, "STATOPAG").trimmed() : QStringLiteral("N");
+    if (wanted == was)
+        return {};
+    const QString key = before ? fieldText(*before, "CHIAVE").trimmed() : QString();
+    const QString who = key.isEmpty() ? QStringLiteral("La nuova scadenza") : QStringLiteral("La scadenza ") + key;
+    if (wanted == QLatin1String("N")) {
+        // Set back to not paid: its payments go, unless the accounts booked
+        // one or a withholding due date was made from one.
+        for (const Row &p : Payments(key)) {
+            const QString paymentKey = fieldText(p, "CHIAVE").trimmed();
+            const Booking booking = BookingOf(p);
+            if (booking.booked())
+                return QStringLiteral("%1 ha il pagamento %2 registrato in contabilità (%3): non può tornare non "
+                                      "pagata. Per cambiarla, cancellare prima la registrazione in contabilità.")
+                    .arg(who, paymentKey, RegistrationText(booking));
+            if (std::optional<Row> linked = m_scadenze.first(
+                    QStringLiteral("CHIAVEPAG = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVEPAG"), paymentKey)))
+                return QStringLiteral("%1 ha il pagamento %2 da cui è nata la scadenza %3 della ritenuta: non può "
+                                      "tornare non pagata. Per cambiarla, cancellare prima la scadenza %3.")
+                    .arg(who, paymentKey, fieldText(*linked, "CHIAVE").trimmed());
+        }
+        return {};
+    }
+    if (wanted != QLatin1String("P"))
+        return {};
+    // Partly paid is what its payments say, not a mark of its own.
+    const double amount = after.contains(QStringLiteral("IMPORTO")) ? number(after, "IMPORTO")
+                                                                     : (before ? number(*before, "IMPORTO") : 0.0);
+    const double paid = key.isEmpty() ? 0.0 : PaidAmount(key);
+    if (!HasPaid(paid))
+        return QStringLiteral("%1 non ha pagamenti: è parzialmente pagata solo con un pagamento minore del suo "
+                              "importo. Registrare il pagamento in \"Dettaglio pagamenti e Ricevute bancarie\".")
+            .arg(who);
+    if (compareAmounts(paid, amount) >= 0)
+        return QStringLiteral("%1 ha pagamenti per %2, tutto il suo importo: è parzialmente pagata solo con pagamenti "
+                              "minori del suo importo. Cambiare i pagamenti in \"Dettaglio pagamenti e Ricevute "
+                              "bancarie\", o l'importo.")
+            .arg(who, FormatAmount(paid, IsLireLetter(fieldText(before ? *before : after, "VALUTA")) ? 0 : 2));
+    return {};
+}
+
 QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
 {
     engine::Transaction tx(m_db);
     refuseWhen(DueDateChangeRefusal(std::nullopt, row));
+    refuseWhen(PaidStateRefusal(std::nullopt, row));
     const QString key = insertDueDateRow(row);
     if (fieldText(row, "STATOPAG") == QLatin1String("T")) {
         // Entered as totally paid: one payment of the whole amount.
@@ -295,14 +343,26 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     if (before) {
         refuseWhen(DueDateChangeRefusal(before, row));
         refuseWhen(BookedDueDateRefusal(*before, row));
+        refuseWhen(PaidStateRefusal(before, row));
     }
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
+    const QString wanted = fieldText(row, "STATOPAG").trimmed();
+    const QString was = before ? fieldText(*before, "STATOPAG").trimmed() : QString();
     // Set as totally paid: the payment of what is left, as "Imposta come
     // pagata" records it, so that the books have a receipt to book.
-    if (before && fieldText(row, "STATOPAG") == QLatin1String("T") && fieldText(*before, "STATOPAG") != QLatin1String("T"))
+    if (before && wanted == QLatin1String("T") && was != QLatin1String("T"))
         if (std::optional<PaymentResult> result = payRemainder(key); result && paid)
             *paid = *result;
+    // Set back to not paid: the payments that made it paid go with the state.
+    if (before && row.contains(QStringLiteral("STATOPAG")) && wanted == QLatin1String("N") && was != QLatin1String("N"))
+        m_pagrisc.remove(QStringLiteral("RIFSCADENZ = ?"), m_pagrisc.keyParams(QStringLiteral("RIFSCADENZ"), key));
+    // The state follows the payments and the amount, whichever was changed.
+    const bool stateSet = row.contains(QStringLiteral("STATOPAG")) && wanted != was;
+    const bool amountSet = row.contains(QStringLiteral("IMPORTO"))
+                           && compareAmounts(number(row, "IMPORTO"), before ? number(*before, "IMPORTO") : 0.0) != 0;
+    if (before && (stateSet || amountSet))
+        writeState(key);
     tx.commit();
 }
 

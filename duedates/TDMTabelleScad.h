@@ -121,7 +121,16 @@ public:
     // Writes the row's fields over the due date. A row that sets the due
     // date as totally paid ("T") also gets the payment of what is left to
     // pay, in the same transaction; its follow-up goes in `paid` when given.
+    // One that sets it back to not paid ("N") loses its payments. The state
+    // then follows the payments and the amount: an amount raised above what
+    // was paid leaves it partly paid. Refused as PaidStateRefusal says.
     void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr);
+    // The check on the paid state typed for a due date (`before` none for a
+    // new one): the state follows the payments. Set back to not paid it
+    // removes them, so not when the accounts booked one or a withholding due
+    // date was made from one; partly paid only with payments below its
+    // amount. Empty when it may be stored.
+    QString PaidStateRefusal(const std::optional<Row> &before, const Row &after) const;
     // Deletes a due date without payments and brings back the due dates
     // merged into it. False (nothing changed) when it has payments; refused
     // when it is in a registered batch.

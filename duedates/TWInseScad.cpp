@@ -1,9 +1,11 @@
 #include "duedates/TWInseScad.h"
 
 #include "duedates/TDMTabelleScad.h"
+#include "core/ListedCode.h"
 #include "engine/Database.h"
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
+#include "ui/FieldCaption.h"
 #include "ui/FormUtil.h"
 #include "ui/DateEdit.h"
 
@@ -41,6 +43,19 @@ QLineEdit *greyEdit(QWidget *parent)
     e->setReadOnly(true);
     e->setEnabled(false);
     return e;
+}
+
+// The code of `table` that a typed code names (core::ListedCode); none when
+// the table has none.
+std::optional<QString> listedIn(engine::Database &db, const QString &table, const QString &field, const QString &typed)
+{
+    TableRows rows(db, table);
+    if (rows.first(field + QStringLiteral(" = ?"), rows.keyParams(field, typed.trimmed())))
+        return typed.trimmed();
+    QStringList keys;
+    for (const Row &r : rows.select({}, {}, field))
+        keys << r.value(field).toString();
+    return core::ListedCode(keys, typed);
 }
 
 QButtonGroup *radioGroup(QWidget *parent, QGroupBox *box, const QStringList &captions)
@@ -333,6 +348,7 @@ void TWInseScad::RxDBComboEdit1Exit()
     // Said once for this code; the code stays for the user to correct.
     EditCLIENTE->clear();
     const QString who = RGTipo->checkedId() == 0 ? QStringLiteral("Cliente") : QStringLiteral("Fornitore");
+    m_customerSaid = true;
     if (m_context.ui)
         m_context.ui->showWarning(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));
 }
@@ -366,7 +382,10 @@ void TWInseScad::BRegistraClick()
         return;
     }
     // A code typed and confirmed at once takes its customer too.
+    m_customerSaid = false;
     RxDBComboEdit1Exit();
+    if (!takeTypedCodes())
+        return;
     Values = m_base;
     Values.insert(QStringLiteral("DATA"), *date);
     Values.insert(QStringLiteral("IMPORTO"), EditIMPORTO->value());
@@ -386,6 +405,74 @@ void TWInseScad::BRegistraClick()
     if (confirm && !confirm(Values))
         return;
     accept();
+}
+
+bool TWInseScad::takeTypedCodes()
+{
+    engine::Database &db = m_store.database();
+    struct Code {
+        QWidget *widget;
+        QLineEdit *edit;
+        QString caption, list;
+        std::function<std::optional<QString>(const QString &)> listed;
+    };
+    const auto inTable = [&db](const char *table, const char *field) {
+        return [&db, table, field](const QString &typed) {
+            return listedIn(db, QString::fromLatin1(table), QString::fromLatin1(field), typed);
+        };
+    };
+    // The channels: those of the combo (yes, no and the payment terms'), the
+    // receipts' mark, and the codes of the batches, which a due date joins by
+    // its channel.
+    const auto channel = [this, &db](const QString &typed) -> std::optional<QString> {
+        // The receipts' own mark is a channel whatever the payment terms hold.
+        QStringList listed{RibaWaiting};
+        for (int i = 0; i < DBComboBox3->count(); ++i)
+            listed << DBComboBox3->itemText(i);
+        if (const std::optional<QString> own = core::ListedCode(listed, typed))
+            return own;
+        return listedIn(db, QStringLiteral("RIBAT.DB"), QStringLiteral("CODICEUNIC"), typed);
+    };
+    const Code codes[] = {
+        {RxDBComboEdit1, RxDBComboEdit1, QStringLiteral("Cliente/Fornitore"), QStringLiteral("Lista clienti/fornitori"),
+         inTable("CLI00.DBF", "CODICE")},
+        {RxDBComboEdit2, RxDBComboEdit2, QStringLiteral("Banca cliente/fornitore"), QStringLiteral("Lista banche"),
+         inTable("Banca.DBF", "CODBANCA")},
+        {RxDBComboEdit3, RxDBComboEdit3, QStringLiteral("Conto corrente interno"), QStringLiteral("Lista banche"),
+         inTable("Banca.DBF", "CODBANCA")},
+        {DBComboBox3, DBComboBox3->lineEdit(), QStringLiteral("Pag. con Ri.Ba."), QStringLiteral("lista dei canali"),
+         channel},
+    };
+    // A code is taken as its list holds it; the first one its list does not
+    // hold keeps the form open on it, with nothing stored. What the due date
+    // already held (older data) stays.
+    QList<QPair<QLineEdit *, QString>> taken;
+    for (const Code &c : codes) {
+        const QString typed = c.edit->text().trimmed();
+        const QString field = c.edit == RxDBComboEdit1   ? QStringLiteral("RIFSOGG")
+                              : c.edit == RxDBComboEdit2 ? QStringLiteral("BANCACLI")
+                              : c.edit == RxDBComboEdit3 ? QStringLiteral("CCINTERESS")
+                                                         : QStringLiteral("PAGCONRIBA");
+        if (typed.isEmpty() || typed == m_base.value(field).toString().trimmed())
+            continue;
+        std::optional<QString> listed;
+        try {
+            listed = c.listed(typed);
+        } catch (const std::exception &) {
+        }
+        if (!listed) {
+            // An unknown customer just said on leaving its code is not said twice.
+            if (m_context.ui && !(c.edit == RxDBComboEdit1 && m_customerSaid))
+                m_context.ui->showWarning(ui::unlistedCodeText(c.caption, typed, c.list));
+            c.widget->setFocus();
+            return false;
+        }
+        taken << qMakePair(c.edit, listed->trimmed());
+    }
+    for (const auto &[edit, code] : taken)
+        if (edit->text() != code)
+            edit->setText(code);
+    return true;
 }
 
 } // namespace duedates

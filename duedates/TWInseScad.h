@@ -79,11 +79,15 @@ private:
     // and bank (the values in the list's result order).
     void takeCustomer(const QVariantList &customer);
     void showBanks();
+    // The typed customer, bank and channel codes as their lists hold them;
+    // false (said, naming the field) when a list does not hold one.
+    bool takeTypedCodes();
 
     TDMTabelleScad &m_store;
     PickerContext m_context;
     Row m_base;
     QString m_customerTaken; // the code whose customer the form holds (or was said unknown)
+    bool m_customerSaid = false; // an unknown customer was said while registering
 };
 
 } // namespace duedates

@@ -859,8 +859,10 @@ void TWScadenze::BuildFilter()
         } else if (!CBRiba->currentText().isEmpty()) {
             s.add(QStringLiteral(" and PAGCONRIBA=")).value(CBRiba->currentText());
         } else {
+            // Receipts waiting for a batch: money to collect only.
             s.add(QStringLiteral(" and (PAGCONRIBA=")).value(QStringLiteral("S"));
             s.add(QStringLiteral(" or PAGCONRIBA=")).value(RibaWaiting).add(QStringLiteral(")"));
+            s.add(QStringLiteral(" and TIPOSCAD=")).value(QStringLiteral("A"));
         }
     }
     const auto state = [&](QCheckBox *box, const char *letter) {

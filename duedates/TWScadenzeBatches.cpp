@@ -167,6 +167,9 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
     // Nor does what the accounts booked of its payments.
     if (registered.isEmpty() && stored)
         registered = m_store->BookedDueDateRefusal(*stored, values);
+    // Nor a paid state that its payments do not give.
+    if (registered.isEmpty())
+        registered = m_store->PaidStateRefusal(stored, values);
     if (!registered.isEmpty()) {
         warn(registered);
         return false;

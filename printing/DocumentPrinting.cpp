@@ -1,6 +1,7 @@
 #include "printing/DocumentPrinting.h"
 
 #include "core/Dati.h"
+#include "core/DocumentFigures.h"
 #include "core/DocumentStore.h"
 #include "core/WorkingCopy.h"
 #include "engine/Database.h"
@@ -25,6 +26,23 @@ QString DocumentPrinting::typeDescription(const QString &type) const
                     .arg(db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))),
                 {type})
         .toString();
+}
+
+QString DocumentPrinting::storedRefusal(qint64 numero) const
+{
+    engine::Database &db = m_services.dati->database();
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT D.TIPODOC, D.NUMDOC, D.DATA, D.CALCOLATO, T.SCADENZE, T.CAUS_CONT FROM %1 D "
+                       "LEFT JOIN %2 T ON T.DOC = D.TIPODOC WHERE D.NUMERO = ?1 LIMIT 1")
+            .arg(db.qualifiedName(db.table(QStringLiteral("doct00.DBF"))),
+                 db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))));
+    st.bind(1, numero);
+    if (!st.next() || !core::FiguresReachMoney(st.textValue(4), st.textValue(5)))
+        return {};
+    const QDate date = QDate::fromString(st.textValue(2).left(10), Qt::ISODate);
+    const QString name = typeDescription(st.textValue(0)).trimmed() + QStringLiteral(" n. ") + st.textValue(1).trimmed()
+                         + QStringLiteral(" del ") + date.toString(QStringLiteral("dd/MM/yyyy"));
+    return core::FiguresRefusal(st.value(3), name);
 }
 
 void AskRecalculation(platform::IUserInteraction *ui, bool calculated, const std::function<bool()> &isDocumentReadOnly,
@@ -151,6 +169,15 @@ void DocumentPrinting::PrintStoredDocument(qint64 numero)
 {
     core::TDati &dati = *m_services.dati;
     core::TDatiTmp &tmp = *m_services.tmp;
+    // A stored invoice is printed with the totals its header holds: only
+    // while they are those of its lines. The open document's print asks
+    // for the recalculation instead.
+    const QString refusal = storedRefusal(numero);
+    if (!refusal.isEmpty()) {
+        if (m_services.ui)
+            m_services.ui->showWarning(refusal + QStringLiteral("\nIl documento non viene stampato."));
+        return;
+    }
     const QString n = QString::number(numero);
     if (!dati.OpenSql(QStringLiteral("select * from doct00 where NUMERO=") + n, tmp.QT, true))
         return;
@@ -164,8 +191,20 @@ void DocumentPrinting::PrintStoredDocument(qint64 numero)
     tmp.QD->close();
 }
 
-void DocumentPrinting::PrintBatch(const QList<qint64> &numbers, const QString &type)
+void DocumentPrinting::PrintBatch(const QList<qint64> &chosen, const QString &type)
 {
+    QList<qint64> numbers;
+    QStringList refused;
+    for (qint64 numero : chosen) {
+        const QString refusal = storedRefusal(numero);
+        if (refusal.isEmpty())
+            numbers << numero;
+        else
+            refused << refusal;
+    }
+    if (!refused.isEmpty() && m_services.ui)
+        m_services.ui->showWarning(QStringLiteral("Questi documenti non vengono stampati:\n")
+                                   + refused.join(QLatin1Char('\n')));
     if (numbers.isEmpty())
         return;
     const PrintModule module = FindPrintModule(*m_services.dati, QString(), type);

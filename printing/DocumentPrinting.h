@@ -33,9 +33,11 @@ public:
                        bool askHeader);
     // "Stampa documento" of the File menu: the open document.
     void FileStampaDocumentoExecute();
-    // "Stampa documento" of the catalogue tree: a stored document by its internal number.
+    // "Stampa documento" of the catalogue tree: a stored document by its
+    // internal number; one not calculated is named and not printed.
     void PrintStoredDocument(qint64 numero);
-    // The batch of the document list: the stored documents, one template.
+    // The batch of the document list: the stored documents, one template;
+    // those not calculated are named and left out.
     void PrintBatch(const QList<qint64> &numbers, const QString &type);
     // "Stampa nota materiale": the recalculation question, then the materials note.
     void FileStampaNotaMaterialeExecute();
@@ -47,6 +49,10 @@ public:
 
 private:
     void askRecalculation();
+    // Why a stored document's totals may not be printed (core::FiguresRefusal,
+    // for the types whose figures reach the due dates or the books); empty
+    // when they may.
+    QString storedRefusal(qint64 numero) const;
     void showForm(class TFStampaDoc &form);
     QString typeDescription(const QString &type) const;
 

@@ -194,8 +194,7 @@ void DBEdit::takeCodesWith(const QString &listCaption, std::function<bool(const 
     m_link.writeTyped = [this, listCaption, take = std::move(take)](Field &, const QVariant &value) {
         const QString code = value.toString().trimmed();
         if (!take(code))
-            throw engine::EngineError(
-                QStringLiteral("«%1»: «%2» non è nella «%3».").arg(fieldCaption(this), code, listCaption));
+            throw engine::EngineError(unlistedCodeText(fieldCaption(this), code, listCaption));
     };
 }
 

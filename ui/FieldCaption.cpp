@@ -154,4 +154,9 @@ QString fieldCaption(const QAbstractItemModel &model, int column)
     return text.isEmpty() ? QStringLiteral("Colonna %1").arg(column + 1) : text;
 }
 
+QString unlistedCodeText(const QString &field, const QString &code, const QString &listCaption)
+{
+    return QStringLiteral("«%1»: «%2» non è nella «%3».").arg(field, code, listCaption);
+}
+
 } // namespace ui

@@ -25,4 +25,8 @@ QString fieldCaption(const QWidget *widget);
 // column has none).
 QString fieldCaption(const QAbstractItemModel &model, int column);
 
+// What refuses a code typed in a field that its list does not hold, the same
+// in every window: "«Banca»: «B02B02» non è nella «Lista banche»."
+QString unlistedCodeText(const QString &field, const QString &code, const QString &listCaption);
+
 } // namespace ui

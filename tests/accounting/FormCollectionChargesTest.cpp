@@ -85,8 +85,8 @@ struct ChargesFixture : ImportFixture {
     {
         const double total = imp22 + iva22 + totSpDoc;
         ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, TOTPRIRIT, "
-                    "TOTSPDOC, SPESEBANCA, IVASPBANCA, IMPONIB1, ALIVA1, IVA1) "
-                    "SELECT 1, '2024', 'FT', ?1, '2024-06-03', CODICE, RAGIONE, PIVA, 'EUR', ?2, ?2, ?3, ?4, ?5, ?6, '22%', ?7 "
+                    "TOTSPDOC, SPESEBANCA, IVASPBANCA, IMPONIB1, ALIVA1, IVA1, CALCOLATO) "
+                    "SELECT 1, '2024', 'FT', ?1, '2024-06-03', CODICE, RAGIONE, PIVA, 'EUR', ?2, ?2, ?3, ?4, ?5, ?6, '22%', ?7, 1 "
                     "FROM CLI00 WHERE CODICE = 'C1'",
                     {storedNumber("9"), total, totSpDoc, charge, chargeCode, imp22, iva22});
         ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (1, 100, '40-1', 1000, 1, 0)");

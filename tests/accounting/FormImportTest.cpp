@@ -71,6 +71,36 @@ TEST(FormImport, DocumentsAreBookedFromTheMenuWithTheirDocumentFixed)
     EXPECT_TRUE(shown.isEmpty()) << "nothing offered twice";
 }
 
+// A purchase invoice saved without the calculation (lines of 735,00, header
+// totals 0): no registration is offered for it, neither stored nor shown in
+// the editor; the summary names it and why. The calculated one goes in.
+TEST(FormImport, ADocumentNotCalculatedIsNamedAndNoRegistrationIsOffered)
+{
+    ImportWindowFixture f;
+    f.document(1, "FF", "A-7", QDate(2024, 5, 2), "F1", 0, 0);
+    f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (1, 100, '', 735, 1, 0)");
+    f.ws->db.exec("UPDATE doct00 SET CALCOLATO = 0 WHERE NUMERO = 1");
+    f.document(2, "FT", "2", QDate(2024, 5, 3), "C1", 100, 0);
+    QStringList shown;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        shown << d.metaObject()->className();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d))
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(shown, QStringList{"accounting::TFTipoRegistro"}) << "only the calculated invoice is offered";
+    const QString summary = f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).last();
+    EXPECT_TRUE(summary.contains("Totale DOCUMENTI aggiunti : 1")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("Documento FF A-7: documento non calcolato")) << summary.toStdString();
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE CodiceInt = '2024FF" + storedNumber("A-7") + "'"), 0);
+    EXPECT_GT(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE CodiceInt = '2024FT" + storedNumber("2") + "'"), 0);
+}
+
 TEST(FormImport, PaymentsAreSelectedAndRegistered)
 {
     ImportWindowFixture f;
@@ -111,6 +141,46 @@ TEST(FormImport, PaymentsAreSelectedAndRegistered)
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG = 1"), 3);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 730);
     EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '20-4'").toDouble(), 200);
+}
+
+// A credit note for a customer paying by RiBa: its due date is money paid
+// back, whatever mark its payment term left on it ("RI. BA." here), and never
+// a receipt waiting for a batch. Its payment is offered and booked: the
+// customer in Dare, the bank in Avere.
+TEST(FormImport, ACreditNotesPaymentIsOfferedAsMoneyPaidBack)
+{
+    ImportWindowOptions options;
+    options.dueDates = false;
+    options.beforeStart = [](engine::Database &db) {
+        db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('NA', 'Nota di accredito', '05')");
+        db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, "
+                "IMPORTO, IFRIT, STATOPAG) VALUES ('1-2024', 'P', '2024-05-31', 'C1', 'Rossi', 'NA', '4', "
+                "'RI. BA.', 54.88, 0, 'T')");
+        db.exec("INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, PRP, IMPORTO, CCINTERESS) VALUES "
+                "('1-2024/1', '1-2024', 1, '2024-05-31', 'P', 54.88, 'B1')");
+    };
+    ImportWindowFixture f(options);
+    int offered = -1;
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFPagReg *>(&d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return 0;
+        d.show();
+        offered = w->Grid->rowCount();
+        if (offered == 1) {
+            w->selectRows({0});
+            QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        }
+        QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+        return d.result();
+    };
+    f.window->Importazionepagamenti1->trigger();
+    EXPECT_EQ(offered, 1);
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NREG = 1"), 1);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Dare FROM Registrazioni WHERE ContoSottoconto LIKE '10-1-%'").toDouble(), 54.88);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '15-1'").toDouble(), 54.88);
 }
 
 TEST(FormImport, ARibaBatchIsRegisteredOnce)

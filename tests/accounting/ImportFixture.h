@@ -42,14 +42,14 @@ struct ImportFixture : Fixture {
                 "('B2', 'Senza conto', NULL, '05034', '11701')");
     }
 
-    // A document: VAT slot 1 at 22% and slot 2 at 10%, one line per rate on an account.
+    // A calculated document: VAT slot 1 at 22% and slot 2 at 10%, one line per rate on an account.
     void document(qint64 numero, const QString &tipo, const QString &number, const QDate &date, const QString &cli,
                   double imp22, double imp10, const QString &account = "40-1")
     {
         const double iva22 = imp22 * 0.22, iva10 = imp10 * 0.10;
         ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
-                    "IMPONIB1, ALIVA1, IVA1, IMPONIB2, ALIVA2, IVA2) "
-                    "SELECT ?1, '2024', ?2, ?3, ?4, CODICE, RAGIONE, PIVA, 'EUR', ?5, ?6, '22%', ?7, ?8, '10%', ?9 "
+                    "IMPONIB1, ALIVA1, IVA1, IMPONIB2, ALIVA2, IVA2, CALCOLATO) "
+                    "SELECT ?1, '2024', ?2, ?3, ?4, CODICE, RAGIONE, PIVA, 'EUR', ?5, ?6, '22%', ?7, ?8, '10%', ?9, 1 "
                     "FROM CLI00 WHERE CODICE = ?10",
                     {numero, tipo, storedNumber(number), date, imp22 + iva22 + imp10 + iva10, imp22, iva22, imp10, iva10, cli});
         int riga = 0;

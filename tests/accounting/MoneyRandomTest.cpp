@@ -134,10 +134,10 @@ void storeMoneyDocument(engine::Database &db, const Generated &g)
                    t.totale, t.totPriRit, t.totSpDoc, t.imponibile, t.iva, g.header.speseBanca, g.header.ivaSpBanca,
                    QString::number(g.header.data.year()), g.codCli, g.header.scpag, g.header.bolli, g.header.speseDoc};
     QString cols = "NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, TOTPRIRIT, TOTSPDOC, "
-                   "IMPONIBILE, IVA, SPESEBANCA, IVASPBANCA, SCPAG, BOLLI, SPESEDOC, CODPAG, DESPAG, CODBANCA";
+                   "IMPONIBILE, IVA, SPESEBANCA, IVASPBANCA, SCPAG, BOLLI, SPESEDOC, CODPAG, DESPAG, CODBANCA, CALCOLATO";
     QString vals = "?1, ?13, ?2, ?3, ?4, ?14, (SELECT RAGIONE FROM CLI00 WHERE CODICE = ?14), "
                    "(SELECT PIVA FROM CLI00 WHERE CODICE = ?14), ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?15, ?16, ?17, "
-                   "'RB', 'Ricevuta bancaria', 'B1'";
+                   "'RB', 'Ricevuta bancaria', 'B1', 1";
     int n = 17;
     for (int i = 0; i < 3; ++i) {
         cols += QString(", IMPONIB%1, ALIVA%1, IVA%1").arg(i + 1);

@@ -67,14 +67,15 @@ struct DocHeader {
     QString valuta = "EUR";
     QString ragsoc = "Rossi Impianti";
     double totspdoc = 0; // charges outside the taxable amount
+    bool calcolato = true; // its figures are those of its lines
 };
 
 inline void addDocument(CashData &d, const DocHeader &h)
 {
-    QString cols = "NUMERO, ANNO, TIPODOC, NUMDOC, DATA, IMPONIBILE, IVA, VALUTA, RAGSOC, CODCLI, CITTA, ABI";
-    QString marks = "?, ?, ?, ?, ?, ?, ?, ?, ?, 'C1', 'Pavia', '03069'";
+    QString cols = "NUMERO, ANNO, TIPODOC, NUMDOC, DATA, IMPONIBILE, IVA, VALUTA, RAGSOC, CODCLI, CITTA, ABI, CALCOLATO";
+    QString marks = "?, ?, ?, ?, ?, ?, ?, ?, ?, 'C1', 'Pavia', '03069', ?";
     QVariantList params{h.numero, h.anno, h.tipodoc, h.numdoc, h.data.toString(Qt::ISODate), h.imponibile,
-                        h.iva, CashData::nullIfEmpty(h.valuta), h.ragsoc};
+                        h.iva, CashData::nullIfEmpty(h.valuta), h.ragsoc, h.calcolato ? 1 : 0};
     if (h.totspdoc != 0) {
         cols += ", TOTSPDOC";
         marks += ", ?";

@@ -820,6 +820,32 @@ TEST(TFContab, ImportThroughTheChooser)
     EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
 }
 
+// A document whose figures are not those of its lines (changed and saved
+// without the calculation) is named and left out: nothing of its old
+// calculation reaches the cash book; the next run offers it again.
+TEST(TFContab, ADocumentNotCalculatedIsNamedAndLeftOut)
+{
+    Window t;
+    t.d.db.exec("INSERT INTO " + t.d.table("DOC00.DBF") + " (DOC, DESCRIZION, SCADENZE) VALUES ('FA', 'Fattura', '1')");
+    addDocument(t.d, DocHeader{.numero = 1, .imponibile = 105, .iva = 23.10, .instalments = {{128.10, {2024, 4, 30}}},
+                               .calcolato = false});
+    addDocument(t.d, DocHeader{.numero = 2, .numdoc = "   13", .instalments = {{1220, {2024, 4, 30}}}});
+    t.start();
+    t.onModal = [&](QDialog &dialog) {
+        auto &c = static_cast<TFormTipi &>(dialog);
+        c.ListView1->item(0)->setSelected(true);
+        c.BitBtn1->click();
+        return dialog.result();
+    };
+    t.w->ToolButton10->click();
+    EXPECT_EQ(t.d.count("MOVIMENT.DBF"), 2);
+    EXPECT_EQ(t.d.count("scadenze.DBF"), 1);
+    const QStringList warnings = t.ui.texts(platform::ScriptedUserInteraction::Shown::Warning);
+    ASSERT_EQ(warnings.size(), 1) << t.ui.texts().join('|').toStdString();
+    EXPECT_TRUE(warnings.first().contains("Fattura n. 12 del 15/03/2024: documento non calcolato"))
+        << warnings.first().toStdString();
+}
+
 // The program's own message boxes, owned by the main window as the program
 // wires them: the message that follows the import chooser shows over the main
 // window, not at the centre of the screen, although no window has the

@@ -115,6 +115,36 @@ TEST_F(DocumentTreePopup, EachKindOfNodeShowsItsCommands)
     popup()->hide();
 }
 
+// A stored document whose type reaches the due dates and whose figures are
+// not those of its lines (saved without the calculation) is named and not
+// printed from the tree: its header's totals are an old calculation's.
+// Calculated, it prints.
+TEST_F(DocumentTreePopup, AStoredInvoiceNotCalculatedIsNamedAndNotPrinted)
+{
+    QFile layout(prg + QStringLiteral("/Preventivo.prn"));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("[Options]\r\nPageSize=10\r\nHeaderLine=2\r\nFooterLine=1\r\n"
+                 "[Header]\r\nRAGSOC=1,1,C,30\r\n[Detail]\r\nDESCRIZION=1,1,C,28\r\n");
+    layout.close();
+    db().exec(QStringLiteral("UPDATE DOC00 SET DLLSTAMPA = 'Preventivo.prn', SCADENZE = '1' WHERE DOC = 'PR'"));
+    db().exec(QStringLiteral("UPDATE doct00 SET CALCOLATO = 0, TOTALE = 128.10 WHERE NUMERO = ?1"), {first});
+    reports::ScriptedReportDialogs dialogs;
+    dialogs.printerOutput = dir.file(QStringLiteral("stampante.txt"));
+    window->findChild<shell::PrintCommands *>()->setDialogs(&dialogs);
+    answers.clear();
+    choose(node(QStringList(bianchi) << QStringLiteral("n. 1 ")), QStringLiteral("Stampa documento"));
+    EXPECT_FALSE(QFile::exists(dialogs.printerOutput));
+    ASSERT_EQ(warnings().size(), 1);
+    EXPECT_TRUE(warnings().first().startsWith(QStringLiteral("Preventivo n. 1 del ")));
+    EXPECT_TRUE(warnings().first().contains(QStringLiteral("documento non calcolato"))) << warnings().first().toStdString();
+
+    db().exec(QStringLiteral("UPDATE doct00 SET CALCOLATO = 1 WHERE NUMERO = ?1"), {first});
+    answers.clear();
+    choose(node(QStringList(bianchi) << QStringLiteral("n. 1 ")), QStringLiteral("Stampa documento"));
+    EXPECT_TRUE(warnings().isEmpty());
+    EXPECT_TRUE(QFile::exists(dialogs.printerOutput));
+}
+
 TEST_F(DocumentTreePopup, ADocumentNodeOpensPrintsAndDeletesThatDocument)
 {
     ASSERT_EQ(session().NrInt(), second);

@@ -101,3 +101,63 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     ctrlS();
     EXPECT_TRUE(answers.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
 }
+
+// Calculated and saved, then given one more line and saved with "No" to the
+// calculation: the header keeps the old calculation's total, but
+// "Importa scadenze" names the invoice and writes nothing at that total.
+TEST_F(UncalculatedSaveTest, AnInvoiceChangedAfterItsCalculationGoesIntoNoDueDateAtItsOldTotal)
+{
+    startCatalog();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("6"));
+    ASSERT_GE(numero, 0);
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    const auto ctrlS = [&] {
+        window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == window.get());
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    };
+    const auto header = [&](const char *field) {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
+    };
+    drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    answers.clear();
+    ctrlS();
+    ASSERT_EQ(header("CALCOLATO").toInt(), 1);
+    const double calculated = header("TOTALE").toDouble();
+    ASSERT_GT(calculated, 0);
+
+    riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 3));
+    answers.clear();
+    answers.yesNoAnswers = {false};
+    ctrlS();
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
+    ASSERT_EQ(header("CALCOLATO").toInt(), 0);
+
+    platform::ScriptedUserInteraction ui;
+    platform::NullProgress progress;
+    duedates::DueDateServices services;
+    services.db = &db();
+    services.dati = &dati();
+    services.ui = &ui;
+    services.progress = &progress;
+    services.workingYear = [this] { return window->GetWorkingYear(); };
+    services.workstationFolder = ws;
+    services.templateFolder = prg;
+    services.runModal = [this](QDialog &d) { return runDialog(d); };
+    duedates::TWScadenze dueDates(services);
+    dueDates.show();
+    dueDates.activateWindow();
+    QTest::mouseClick(dueDates.BImporta, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toInt(), 0)
+        << "written at " << calculated;
+    bool said = false;
+    for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
+        said |= w.contains(QStringLiteral("Fattura n. 6 del 15/03/2024: documento non calcolato"));
+    EXPECT_TRUE(said) << ui.texts().join(" | ").toStdString();
+}

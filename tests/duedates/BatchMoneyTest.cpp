@@ -47,13 +47,13 @@ protected:
                  const QList<QPair<QDate, double>> &instalments)
     {
         QStringList cols = {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "CODPAG", "DESPAG",
-                            "CODBANCA", "VALUTA", "TOTALE"};
+                            "CODBANCA", "VALUTA", "TOTALE", "CALCOLATO"};
         double total = 0;
         for (const auto &i : instalments)
             total += i.second;
         QVariantList values = {numero, "2004", type, QString::fromLatin1(number).rightJustified(15, ' '),
                                date.toString(Qt::ISODate), "C0001", "BIANCHI MARIO", "R1", "Ricevuta bancaria",
-                               "B2", "EUR", total};
+                               "B2", "EUR", total, 1};
         for (int i = 0; i < instalments.size(); ++i) {
             cols << QString("SCAD%1").arg(i + 1) << QString("IMP%1").arg(i + 1);
             values << instalments[i].first.toString(Qt::ISODate) << instalments[i].second;

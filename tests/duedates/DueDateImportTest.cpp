@@ -9,15 +9,15 @@ namespace {
 
 class ImportTest : public DueDateFixture {
 protected:
-    // A document header of the working year with up to six instalments.
+    // A calculated document header of the working year with up to six instalments.
     void document(int numero, const char *type, const char *number, const QList<QPair<QDate, double>> &instalments,
                   double total = 0, double withholding = 0, const char *currency = "EUR", const char *payment = "R1",
                   const char *year = "2004")
     {
         QStringList cols = {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "RAGSOC2", "CODPAG",
-                            "DESPAG", "CODBANCA", "VALUTA", "TOTALE", "IMP_RIT"};
+                            "DESPAG", "CODBANCA", "VALUTA", "TOTALE", "IMP_RIT", "CALCOLATO"};
         QVariantList values = {numero, year, type, number, "2004-03-01", "C0001", "BIANCHI MARIO", "SNC",
-                               payment, "Ricevuta bancaria 30/60", "B2", currency, total, withholding};
+                               payment, "Ricevuta bancaria 30/60", "B2", currency, total, withholding, 1};
         for (int i = 0; i < instalments.size(); ++i) {
             cols << QString("SCAD%1").arg(i + 1) << QString("IMP%1").arg(i + 1);
             values << instalments[i].first.toString(Qt::ISODate) << instalments[i].second;

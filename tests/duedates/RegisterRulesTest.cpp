@@ -66,7 +66,7 @@ protected:
     }
 };
 
-TEST_F(RegisterRulesTest, ATypedCustomerCodeFillsTheCustomerAndAnUnknownOneIsSaid)
+TEST_F(RegisterRulesTest, ATypedCustomerCodeFillsTheCustomerAndAnUnknownOneIsSaidAndNotStored)
 {
     struct Case {
         bool active;
@@ -89,6 +89,8 @@ TEST_F(RegisterRulesTest, ATypedCustomerCodeFillsTheCustomerAndAnUnknownOneIsSai
         ui.clear();
         QStringList saidOnLeaving;
         QString shownName;
+        bool keptOpen = false;
+        const int before = int(store->scadenze().select().size());
         driver.scripts.push_back([&](QDialog &d) {
             auto &f = static_cast<TWInseScad &>(d);
             regtest::tick(f.RGTipo->button(c.active ? 0 : 1));
@@ -104,8 +106,22 @@ TEST_F(RegisterRulesTest, ATypedCustomerCodeFillsTheCustomerAndAnUnknownOneIsSai
             saidOnLeaving = ui.texts();
             shownName = f.EditCLIENTE->text();
             click(f.BRegistra);
+            keptOpen = f.isVisible();
+            if (keptOpen)
+                click(f.BEsci);
         });
         click(w.BInserisci);
+        // An unknown code keeps the form open, refused naming its field:
+        // nothing is stored.
+        const bool unknown = *c.warning != 0;
+        EXPECT_EQ(keptOpen, unknown);
+        if (unknown) {
+            EXPECT_EQ(int(store->scadenze().select().size()), before);
+            EXPECT_EQ(ui.texts(), (QStringList{QString::fromUtf8(c.warning),
+                                               QStringLiteral("«Cliente/Fornitore»: «X9» non è nella «Lista "
+                                                              "clienti/fornitori».")}));
+            continue;
+        }
         const QString key = w.CurrentKey();
         ASSERT_FALSE(key.isEmpty());
         const Row stored = *store->DueDate(key);

@@ -497,8 +497,8 @@ TEST_F(RegisterTest, SelectAndMerge)
 TEST_F(RegisterTest, ImportButtonTakesTheDocuments)
 {
     db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, CODPAG, VALUTA, SCAD1, IMP1, "
-            "TOTALE) VALUES (1, '2004', 'FA', '7', '2004-03-01', 'C0001', 'BIANCHI MARIO', 'R1', 'EUR', '2004-04-30', "
-            "122, 122)");
+            "TOTALE, CALCOLATO) VALUES (1, '2004', 'FA', '7', '2004-03-01', 'C0001', 'BIANCHI MARIO', 'R1', 'EUR', "
+            "'2004-04-30', 122, 122, 1)");
     TWScadenze &w = open();
     click(w.BImporta);
     EXPECT_EQ(listed(), QStringList{"1-2004"});
