@@ -473,7 +473,12 @@ void Recalc::addVatRate(QHash<QString, VatRate> &rates, const QString &code)
 
 std::optional<PaymentTerms> Recalc::ReadPaymentTerms(const QString &code)
 {
-    const RowLookup lookup(m_dati.database(), QStringLiteral("PAG00.DBF"), {QStringLiteral("CODICE")},
+    return core::ReadPaymentTerms(m_dati.database(), code);
+}
+
+std::optional<PaymentTerms> ReadPaymentTerms(engine::Database &db, const QString &code)
+{
+    const RowLookup lookup(db, QStringLiteral("PAG00.DBF"), {QStringLiteral("CODICE")},
                            {QStringLiteral("INIZIO"), QStringLiteral("PERIODO"), QStringLiteral("NRATE"),
                             QStringLiteral("TIPOSCAD"), QStringLiteral("TEST1RATA")});
     const std::optional<QVariantList> row = lookup.find({code});

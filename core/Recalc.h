@@ -184,6 +184,9 @@ Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QSt
                              const QDate &date, double amountDue, double vat,
                              QStringList *warnings = nullptr);
 
+// The payment terms of a code (PAG00.DBF); none when the code is missing.
+std::optional<PaymentTerms> ReadPaymentTerms(engine::Database &db, const QString &code);
+
 // The recalculation of the open document and the routines around it: the
 // tables are read, CalculateDocument computes, the working lines are written
 // in one transaction and the header's new values are kept in TDati's working

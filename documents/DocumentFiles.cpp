@@ -317,6 +317,10 @@ bool DocumentFiles::ImportIntoCurrentDocument(const QString &fileName)
     try {
         h.edit();
         if (assignRecord(h, head[0].items, head[1], {QStringLiteral("NUMERO")}, &error)) {
+            // The file's figures are not the calculation of the lines the
+            // document takes until "Calcola documento" runs on them.
+            if (const engine::Field *calculated = h.findField(QStringLiteral("CALCOLATO")))
+                h.fieldByName(calculated->name()).setValue(false);
             h.post();
             headerRead = true;
         }

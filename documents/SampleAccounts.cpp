@@ -242,23 +242,6 @@ struct SampleLine {
     double quantity = 0, price = 0, cost = 0;
 };
 
-// The payment terms of a code, as the calculation reads them.
-std::optional<core::PaymentTerms> sampleTerms(engine::Database &db, const QString &code)
-{
-    engine::Statement st = db.prepare(
-        QStringLiteral("SELECT INIZIO, PERIODO, NRATE, TIPOSCAD, TEST1RATA FROM %1 WHERE CODICE = ?1").arg(tableName(db, "PAG00.DBF")));
-    st.bind(1, code);
-    if (!st.next())
-        return std::nullopt;
-    core::PaymentTerms t;
-    t.inizio = int(st.intValue(0));
-    t.periodo = int(st.intValue(1));
-    t.nrate = int(st.intValue(2));
-    t.fineMese = st.textValue(3).trimmed() == QLatin1String("FINE MESE");
-    t.conIva = st.textValue(4).trimmed() == QLatin1String("CON IVA");
-    return t;
-}
-
 // Stores a document of the working year with its lines, totals (22 % VAT
 // on every line) and instalments, as "Calcola documento" leaves it.
 void storeDocument(engine::Database &db, SampleCounters &counters, const QString &year, const char *type,
@@ -294,7 +277,7 @@ void storeDocument(engine::Database &db, SampleCounters &counters, const QString
         return v;
     }();
     const core::Instalments due =
-        core::SplitInstalments(sampleTerms(db, paymentCode), QStringLiteral("EUR"), date, total, vat);
+        core::SplitInstalments(core::ReadPaymentTerms(db, paymentCode), QStringLiteral("EUR"), date, total, vat);
     QVariantList header{numero, year, type, QString::number(number).rightJustified(15), date, causal, "EUR",
                         goods, goods, goods, goods, "22%", vat, vat, total, total, goods, total, true, false,
                         paymentCode.isEmpty() ? QVariant() : QVariant(paymentCode)};

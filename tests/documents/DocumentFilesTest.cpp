@@ -167,6 +167,32 @@ TEST_F(DocumentFilesTest, AnExportAfterARecalculationNotYetSavedCarriesItsTotals
     EXPECT_TRUE(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).isNull());
 }
 
+// A calculated document's file taken into another one: its figures are not
+// the calculation of what the document holds until it is calculated again.
+TEST_F(DocumentFilesTest, AHeaderImportedIntoTheOpenDocumentIsStoredNotCalculated)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("7"), QStringLiteral("C0001"));
+    line(QStringLiteral("LED18"), 3);
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    ASSERT_TRUE(commands->SaveDocument());
+    fileNames.push_back(path(QStringLiteral("calcolato")));
+    trigger("FileEsporta");
+
+    newDocument(QStringLiteral("FA"), QStringLiteral("8"), QStringLiteral("C0002"));
+    line(QStringLiteral("PRESA16"), 1);
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    ASSERT_TRUE(commands->SaveDocument());
+    const qint64 numero = session().NrInt();
+    ASSERT_EQ(scalar(QStringLiteral("SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    answers.yesNoAnswers.push_back(true);
+    fileNames.push_back(path(QStringLiteral("calcolato.es1")));
+    trigger("FileImporta");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 0);
+    EXPECT_FALSE(session().Calcolato());
+}
+
 TEST_F(DocumentFilesTest, ADamagedExchangeFileChangesNothingAndSaysWhere)
 {
     newDocument(QStringLiteral("PR"), QStringLiteral("9"));

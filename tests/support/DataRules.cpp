@@ -1,11 +1,13 @@
 #include "tests/support/DataRules.h"
 
 #include "core/CompanyData.h"
+#include "core/DocumentTypeRules.h"
 #include "core/Currency.h"
 #include "core/Recalc.h"
 #include "core/Util.h"
 #include "core/VatInclusion.h"
 #include "engine/Database.h"
+#include "engine/Query.h"
 #include "engine/Statement.h"
 #include "schema/Schema.h"
 #include "warehouse/StockRecalc.h"
@@ -88,66 +90,37 @@ Row document(engine::Database &db, qint64 numero)
 
 // The calculation of a stored document from its stored lines and header,
 // nothing repriced.
-core::RecalcResult calculate(engine::Database &db, const Row &doc, const DataRules::Settings &settings)
+core::RecalcInput calculationInput(engine::Database &db, const Row &doc, const DataRules::Settings &settings)
 {
+    // Header and lines read as the calculation of the open document reads them.
     core::RecalcInput in;
-    core::DocumentHeader &h = in.header;
-    h.valuta = trimmed(doc, "VALUTA");
-    h.scpag = number(doc, "SCPAG");
-    h.speseBanca = number(doc, "SPESEBANCA");
-    h.ivaSpBanca = trimmed(doc, "IVASPBANCA");
-    h.fixRit = flag(doc, "FIX_RIT");
-    h.alRit = number(doc, "AL_RIT");
-    h.impRit = number(doc, "IMP_RIT");
-    h.fixPag = flag(doc, "FIXPAG");
-    h.codPag = trimmed(doc, "CODPAG");
-    h.data = date(doc, "DATA");
-    h.acconto = number(doc, "ACCONTO");
-    h.bolli = number(doc, "BOLLI");
-    h.speseDoc = number(doc, "SPESEDOC");
-    for (const Row &r : rows(db, QStringLiteral("SELECT * FROM docd00 WHERE NUMERO = ?1 ORDER BY RIGA, AUTOINC"),
-                             {number(doc, "NUMERO")})) {
-        core::DocumentLine l;
-        l.riga = number(r, "RIGA");
-        l.listino = trimmed(r, "LISTINO");
-        l.codart = trimmed(r, "CODART");
-        l.iva = trimmed(r, "IVA");
-        l.qta = number(r, "QTA");
-        l.npezzi = int(number(r, "NPEZZI"));
-        l.prezzo = number(r, "PREZZO");
-        l.prezzo1 = number(r, "PREZZO1");
-        l.sconto1 = number(r, "SCONTO1");
-        l.ricarico = number(r, "RICARICO");
-        l.prezzo2 = number(r, "PREZZO2");
-        l.fix = flag(r, "FIX");
-        l.raee = number(r, "RAEE");
-        l.costuni = number(r, "COSTUNI");
-        l.noprint = flag(r, "NOPRINT");
-        l.nocalc = flag(r, "NOCALC");
+    engine::Query header(db);
+    header.setSqliteSql(QStringLiteral("SELECT * FROM doct00 WHERE NUMERO = :numero"));
+    header.setParam(QStringLiteral("numero"), number(doc, "NUMERO"));
+    header.open();
+    in.header = core::DocumentHeader::read(header);
+    engine::Query lines(db);
+    lines.setSqliteSql(QStringLiteral("SELECT * FROM docd00 WHERE NUMERO = :numero ORDER BY RIGA, AUTOINC"));
+    lines.setParam(QStringLiteral("numero"), number(doc, "NUMERO"));
+    lines.open();
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const core::DocumentLine l = core::DocumentLine::read(lines);
         if (!in.vatRates.contains(l.iva))
             in.vatRates.insert(l.iva, core::GetVatRate(db, l.iva));
         in.lines.push_back(l);
     }
     in.articles.resize(in.lines.size());
+    const core::DocumentHeader &h = in.header;
     if (!in.vatRates.contains(h.ivaSpBanca))
         in.vatRates.insert(h.ivaSpBanca, core::GetVatRate(db, h.ivaSpBanca));
     in.options.fromRiga = 1; // an empty range: no line is repriced
     in.options.toRiga = 0;
     in.scorporoIVA = settings.scorporoIVA;
     in.dueDecimali = settings.dueDecimali;
-    if (!h.fixPag) {
-        const QList<Row> t = rows(db, QStringLiteral("SELECT * FROM PAG00 WHERE CODICE = ?1"), {h.codPag});
-        if (!t.isEmpty()) {
-            core::PaymentTerms terms;
-            terms.inizio = int(number(t.first(), "INIZIO"));
-            terms.periodo = int(number(t.first(), "PERIODO"));
-            terms.nrate = int(number(t.first(), "NRATE"));
-            terms.fineMese = trimmed(t.first(), "TIPOSCAD") == QLatin1String("FINE MESE");
-            terms.conIva = trimmed(t.first(), "TEST1RATA") == QLatin1String("CON IVA");
-            in.terms = terms;
-        }
-    }
-    return core::CalculateDocument(in);
+    if (!h.fixPag)
+        in.terms = core::ReadPaymentTerms(db, h.codPag);
+    in.payableDueDates = core::DocumentTypeRules::read(db, trimmed(doc, "TIPODOC")).payableDueDates();
+    return in;
 }
 
 // What a document is, for telling that it changed: its header's identity,
@@ -239,11 +212,28 @@ QStringList DataRules::check(const QString &dataFolder, bool keptUnbalanced)
     return out;
 }
 
-QStringList DataRules::calculatedDocuments(engine::Database &db) const
+QStringList DataRules::calculatedDocuments(engine::Database &db)
 {
     QStringList out;
+    QHash<qint64, Calculation> seen;
     for (const Row &doc : rows(db, QStringLiteral("SELECT * FROM doct00 WHERE CALCOLATO = 1 ORDER BY NUMERO"))) {
-        const core::RecalcResult r = calculate(db, doc, m_settings);
+        core::RecalcInput in = calculationInput(db, doc, m_settings);
+        // The payment terms and VAT rates are the ones the calculation read:
+        // a later change to their tables does not reach a document already
+        // calculated, until it is changed and calculated again.
+        QStringList print;
+        for (auto it = doc.cbegin(); it != doc.cend(); ++it)
+            print << it.key() + QLatin1Char('=') + it.value().toString();
+        print << fingerprint(db, doc);
+        const qint64 numero = qint64(number(doc, "NUMERO"));
+        Calculation c{print.join(QLatin1Char('|')), in.terms, in.vatRates};
+        if (const auto was = m_calculated.constFind(numero); was != m_calculated.cend() && was->document == c.document) {
+            in.terms = was->terms;
+            in.vatRates = was->vatRates;
+            c = *was;
+        }
+        seen.insert(numero, c);
+        const core::RecalcResult r = core::CalculateDocument(in);
         const core::DocumentTotals &t = r.totals;
         QStringList wrong;
         const auto compare = [&](const char *field, double want) {
@@ -278,6 +268,7 @@ QStringList DataRules::calculatedDocuments(engine::Database &db) const
         if (!wrong.isEmpty())
             out << QStringLiteral("calculated document %1 holds old figures: %2").arg(named(doc), wrong.join(QStringLiteral(", ")));
     }
+    m_calculated = seen;
     return out;
 }
 
@@ -520,15 +511,15 @@ QStringList DataRules::closedYears(engine::Database &db)
 QStringList DataRules::documentYears(engine::Database &db) const
 {
     QStringList out;
-    // The types the company numbers itself (sales) whose documents reach the
-    // due dates or the books.
-    for (const Row &doc : rows(db, QStringLiteral("SELECT D.* FROM doct00 D JOIN DOC00 T ON T.DOC = D.TIPODOC "
-                                                  "WHERE T.TIPO = -1 AND (TRIM(COALESCE(T.SCADENZE, '0')) NOT IN ('', '0') "
-                                                  "OR TRIM(COALESCE(T.CAUS_CONT, '')) <> '') "
-                                                  "AND D.DATA IS NOT NULL AND strftime('%Y', D.DATA) <> TRIM(D.ANNO) "
-                                                  "ORDER BY D.NUMERO")))
-        out << QStringLiteral("%1 is dated %2, outside its year's series")
-                   .arg(named(doc), date(doc, "DATA").toString(QStringLiteral("dd/MM/yyyy")));
+    QHash<QString, bool> dated; // by type: whether its documents are dated in their series' year
+    for (const Row &doc : rows(db, QStringLiteral("SELECT * FROM doct00 WHERE DATA IS NOT NULL ORDER BY NUMERO"))) {
+        const QString type = trimmed(doc, "TIPODOC");
+        if (!dated.contains(type))
+            dated.insert(type, core::DocumentTypeRules::read(db, type).datedInItsYear());
+        if (dated.value(type) && date(doc, "DATA").year() != trimmed(doc, "ANNO").toInt())
+            out << QStringLiteral("%1 is dated %2, outside its year's series")
+                       .arg(named(doc), date(doc, "DATA").toString(QStringLiteral("dd/MM/yyyy")));
+    }
     return out;
 }
 

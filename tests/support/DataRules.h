@@ -7,6 +7,8 @@
 // left, so that a later change to them is found too: keep one DataRules for
 // one data folder's run.
 
+#include "core/Recalc.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -39,7 +41,7 @@ public:
 
     // The rules one by one, on an open copy of the database; `stock` may
     // write it (it replays the documents).
-    QStringList calculatedDocuments(engine::Database &db) const;
+    QStringList calculatedDocuments(engine::Database &db);
     QStringList dueDates(engine::Database &db) const;
     QStringList bookedDocuments(engine::Database &db);
     QStringList registrations(engine::Database &db) const;
@@ -50,6 +52,14 @@ public:
 
 private:
     Settings m_settings;
+    // NUMERO -> a calculated document as first seen, with the payment terms
+    // and VAT rates of that moment.
+    struct Calculation {
+        QString document;
+        std::optional<core::PaymentTerms> terms;
+        QHash<QString, core::VatRate> vatRates;
+    };
+    QHash<qint64, Calculation> m_calculated;
     // NUMERO -> the document as it was when first seen booked.
     QHash<qint64, QString> m_booked;
     // Year -> its registrations as the closing left them.
