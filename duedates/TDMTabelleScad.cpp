@@ -366,17 +366,37 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     tx.commit();
 }
 
+QStringList TDMTabelleScad::DeletedWith(const QString &key) const
+{
+    const std::optional<Row> due = DueDate(key);
+    const double numero = due ? number(*due, "NUMERO") : 0.0;
+    if (numero == 0)
+        return {key};
+    QStringList keys;
+    for (const Row &r : m_scadenze.select(QStringLiteral("NUMERO = ?"), {numero}))
+        keys << fieldText(r, "CHIAVE");
+    if (!keys.contains(key))
+        keys << key;
+    keys.sort();
+    return keys;
+}
+
 bool TDMTabelleScad::DeleteDueDate(const QString &key)
 {
     engine::Transaction tx(m_db);
-    if (!Payments(key).isEmpty())
-        return false;
-    if (const std::optional<Row> due = DueDate(key))
-        refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
-    m_scadenze.remove(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key));
-    Row unmerge;
-    unmerge.insert(QStringLiteral("CHIAVEACC"), QVariant());
-    m_scadenze.update(unmerge, QStringLiteral("CHIAVEACC = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVEACC"), key));
+    const QStringList keys = DeletedWith(key);
+    for (const QString &k : keys) {
+        if (!Payments(k).isEmpty())
+            return false;
+        if (const std::optional<Row> due = DueDate(k))
+            refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+    }
+    for (const QString &k : keys) {
+        m_scadenze.remove(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), k));
+        Row unmerge;
+        unmerge.insert(QStringLiteral("CHIAVEACC"), QVariant());
+        m_scadenze.update(unmerge, QStringLiteral("CHIAVEACC = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVEACC"), k));
+    }
     tx.commit();
     return true;
 }

@@ -135,6 +135,10 @@ public:
     // merged into it. False (nothing changed) when it has payments; refused
     // when it is in a registered batch.
     bool DeleteDueDate(const QString &key);
+    // The due dates deleted with this one: a document's instalments go
+    // together (the register holds all of a document's or none), any other
+    // due date alone. Sorted by key.
+    QStringList DeletedWith(const QString &key) const;
     // Inserts the merged due date and points the merged ones to it.
     QString MergeDueDates(Row merged, const QStringList &keys);
     // The checks before a merge; empty when the due dates may be merged.

@@ -1127,14 +1127,24 @@ void TWScadenze::DeleteDueDate()
     const QString key = CurrentKey();
     if (key.isEmpty())
         return;
-    if (!m_store->Payments(key).isEmpty()) {
-        info(QStringLiteral("Non è consentito cancellare una scadenza se vi sono in archivio pagamenti/riscossioni a "
-                            "questa collegati!"));
-        return;
-    }
+    // A document's instalments are deleted together: the register holds all
+    // of them or none, so that the document is free again or its total whole.
+    const QStringList keys = m_store->DeletedWith(key);
+    for (const QString &k : keys)
+        if (!m_store->Payments(k).isEmpty()) {
+            info(QStringLiteral("Non è consentito cancellare una scadenza se vi sono in archivio pagamenti/riscossioni a "
+                                "questa collegati!"));
+            return;
+        }
     if (refusedAsRegistered(currentChannel()))
         return;
-    if (!ask(QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(key)))
+    const QString question =
+        keys.size() > 1
+            ? QStringLiteral("La scadenza «%1» è una rata di un documento: con essa si cancellano tutte le sue scadenze "
+                             "(%2). Confermi cancellazione?")
+                  .arg(key, keys.join(QStringLiteral(", ")))
+            : QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(key);
+    if (!ask(question))
         return;
     // The row to come back to: the next one, or the previous one after the last.
     QString back;

@@ -107,6 +107,9 @@ core::CompanyData randomCompany(QRandomGenerator &r)
     d.vatNumber = maybe(randomText(r, "0123456789", 11));
     d.fiscalCode = maybe(r.bounded(2) ? randomText(r, "0123456789", 11) : randomText(r, "ABCDEFGHILMNOPRSTUVZ0123456789", 16));
     d.siaCode = maybe(randomText(r, "ABCDEFGHILMNOPRSTUVZ0123456789", 5));
+    // A company has a VAT number or a fiscal code.
+    if (d.vatNumber.isEmpty() && d.fiscalCode.isEmpty())
+        d.vatNumber = randomText(r, "0123456789", 11);
     return d;
 }
 
@@ -207,7 +210,10 @@ TEST_F(CompanyWindowCbiTest, TheCbiWindowAndTheCompanyWindowShowAndKeepOneRecord
 
         // The bank file's window shows the same creditor; what it keeps the
         // company's window shows, the rest stays.
-        const core::CompanyData other = randomCompany(r);
+        core::CompanyData other = randomCompany(r);
+        // The creditor's VAT number left blank only where the fiscal code stays.
+        if (model.fiscalCode.isEmpty() && other.vatNumber.isEmpty())
+            other.vatNumber = randomText(r, "0123456789", 11);
         EXPECT_EQ(cbiShowsThenType(other.siaCode, other.name, other.vatNumber),
                   (QStringList{model.siaCode, model.name, model.vatNumber}));
         model.siaCode = other.siaCode;

@@ -230,3 +230,45 @@ TEST_F(DocumentFiguresAndStatesTest, ACodeTypedInTheEntryFormIsTakenOnlyFromItsL
 }
 
 } // namespace
+
+// "Cancella" on one instalment of a document takes all of its due dates with
+// it, after saying so: the register holds all of a document's instalments or
+// none. A due date of no document goes alone.
+TEST_F(DocumentFiguresAndStatesTest, ADocumentsInstalmentsAreDeletedTogether)
+{
+    db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, CODPAG, DESPAG, CODBANCA, "
+            "VALUTA, TOTALE, SCAD1, IMP1, SCAD2, IMP2, CALCOLATO) VALUES (1, '2004', 'FA', '              1', "
+            "'2004-03-01', 'C0001', 'BIANCHI MARIO', 'R1', 'Ricevuta bancaria', 'B2', 'EUR', 100, '2004-04-30', 50, "
+            "'2004-05-31', 50, 1)");
+    const QString alone = add("A", 30);
+    TWScadenze &w = open();
+    click(w.BImporta);
+    const auto sorted = [this] {
+        QStringList keys = listed();
+        keys.sort();
+        return keys;
+    };
+    ASSERT_EQ(sorted(), (QStringList{alone, "2-2004", "3-2004"}));
+
+    // Asked, answered No: nothing goes.
+    clickRow("3-2004");
+    ui.clear();
+    ui.yesNoAnswers = {false};
+    click(w.BCancella);
+    ASSERT_EQ(ui.texts().size(), 1);
+    EXPECT_EQ(ui.texts().first(), QStringLiteral("La scadenza «3-2004» è una rata di un documento: con essa si cancellano "
+                                                 "tutte le sue scadenze (2-2004, 3-2004). Confermi cancellazione?"));
+    EXPECT_EQ(sorted(), (QStringList{alone, "2-2004", "3-2004"}));
+    // Yes: both instalments go, the other due date stays.
+    clickRow("3-2004");
+    ui.yesNoAnswers = {true};
+    click(w.BCancella);
+    EXPECT_EQ(listed(), QStringList{alone});
+    // One of no document: alone, asked as before.
+    clickRow(alone);
+    ui.clear();
+    ui.yesNoAnswers = {true};
+    click(w.BCancella);
+    EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(alone)});
+    EXPECT_TRUE(listed().isEmpty());
+}
