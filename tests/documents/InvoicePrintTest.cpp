@@ -300,6 +300,9 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     typed.vatNumber = maybe(text("0123456789", 11));
     typed.fiscalCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 16));
     typed.siaCode = maybe(text("ABCDEFGHILMNOPRSTUVZ0123456789", 5));
+    // A company has a VAT number or a fiscal code.
+    if (typed.vatNumber.isEmpty() && typed.fiscalCode.isEmpty())
+        typed.vatNumber = text("0123456789", 11);
 
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();

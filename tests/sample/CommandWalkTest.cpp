@@ -218,19 +218,19 @@ public:
     {
         // Every window a command opens is worked by the random person; the
         // first, which asks for a document, is left without one.
-        const auto modal = [this](QDialog &d) { return work(d); };
+        const auto modal = [this](QDialog &d) {
+            if (started)
+                return work(d);
+            d.reject();
+            return int(QDialog::Rejected);
+        };
         shell::TFTarvelloOptions options;
         options.workstationFolder = f.ws;
         options.programFolder = f.prg;
         options.executableFolder = f.prg;
         options.interaction = &person;
         options.registryFile = f.dir.file(QStringLiteral("registry.ini"));
-        options.runModal = [this](QDialog &d) {
-            if (started)
-                return work(d);
-            d.reject();
-            return int(QDialog::Rejected);
-        };
+        options.runModal = modal;
         options.archiveDialogs = &f.archiveDialogs;
         f.window = std::make_unique<shell::TFTarvello>(options);
         f.window->CreateModules();
@@ -307,10 +307,12 @@ public:
             {"NC", "C0002", "4", {{"PRESA16", 1}}, true},
             {"FF", "F0001", "7", {{"CAVO3G25", 100}}, true},
         };
+        // The calculation as each document says; anything else asked on
+        // the way (a document left to save, say) answered Sì.
         person.decide = [this](const QString &text) -> std::optional<bool> {
             if (text.contains(QStringLiteral("alcol"), Qt::CaseInsensitive))
                 return calculateWhenAsked;
-            return std::nullopt;
+            return true;
         };
         for (const Doc &d : docs) {
             calculateWhenAsked = d.calculate;
