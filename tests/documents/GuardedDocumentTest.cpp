@@ -18,6 +18,7 @@
 #include "engine/Statement.h"
 #include "printing/DocumentPrinting.h"
 #include "shell/PrintCommands.h"
+#include "tests/support/DataRules.h"
 #include "tests/support/DatabaseDump.h"
 #include "tests/support/ModalScripts.h"
 
@@ -338,6 +339,7 @@ protected:
         return out;
     }
 
+    testsupport::DataRules rules;
     qint64 numero = -1;
     QString type, description;
     QList<QVariantList> header, lines;
@@ -416,8 +418,13 @@ TEST_F(GuardedDocumentTest, NoCommandChangesTheLinesOfALockedOrReadOnlyDocumentA
             lock.set();
             const QStringList before = working();
             const testsupport::DatabaseDump dump = testsupport::dumpDatabase(folder);
+            // The data's rules: the lock set here by hand may break some
+            // (a due date of no amount); a command breaks none.
+            const QStringList broken = rules.check(folder);
             answers.defaultYesNo = true;
             run(c);
+            for (const QString &r : rules.check(folder))
+                EXPECT_TRUE(broken.contains(r)) << r.toStdString();
             EXPECT_EQ(working(), before);
             EXPECT_FALSE(session().Modificato());
             EXPECT_EQ(testsupport::dumpDifference(dump, testsupport::dumpDatabase(folder)), QString());

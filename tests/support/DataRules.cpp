@@ -221,12 +221,9 @@ QStringList DataRules::calculatedDocuments(engine::Database &db)
         // The payment terms and VAT rates are the ones the calculation read:
         // a later change to their tables does not reach a document already
         // calculated, until it is changed and calculated again.
-        QStringList print;
-        for (auto it = doc.cbegin(); it != doc.cend(); ++it)
-            print << it.key() + QLatin1Char('=') + it.value().toString();
-        print << fingerprint(db, doc);
+        // Known by its figures and lines: calculated again, it reads the tables anew.
         const qint64 numero = qint64(number(doc, "NUMERO"));
-        Calculation c{print.join(QLatin1Char('|')), in.terms, in.vatRates};
+        Calculation c{fingerprint(db, doc), in.terms, in.vatRates};
         if (const auto was = m_calculated.constFind(numero); was != m_calculated.cend() && was->document == c.document) {
             in.terms = was->terms;
             in.vatRates = was->vatRates;
