@@ -15,7 +15,23 @@ namespace {
 
 const QString CalcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?");
 
-class UncalculatedSaveTest : public WindowFixture {};
+class UncalculatedSaveTest : public WindowFixture {
+protected:
+    // The due-date register on the program's data, as "Gestione SCADENZE" opens it.
+    duedates::DueDateServices registerServices(platform::IUserInteraction &ui, platform::IProgress &progress)
+    {
+        duedates::DueDateServices services;
+        services.db = &db();
+        services.dati = &dati();
+        services.ui = &ui;
+        services.progress = &progress;
+        services.workingYear = [this] { return window->GetWorkingYear(); };
+        services.workstationFolder = ws;
+        services.templateFolder = prg;
+        services.runModal = [this](QDialog &d) { return runDialog(d); };
+        return services;
+    }
+};
 
 } // namespace
 
@@ -42,16 +58,7 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     // "Importa scadenze da Tarvello" of the due-date register.
     platform::ScriptedUserInteraction ui;
     platform::NullProgress progress;
-    duedates::DueDateServices services;
-    services.db = &db();
-    services.dati = &dati();
-    services.ui = &ui;
-    services.progress = &progress;
-    services.workingYear = [this] { return window->GetWorkingYear(); };
-    services.workstationFolder = ws;
-    services.templateFolder = prg;
-    services.runModal = [this](QDialog &d) { return runDialog(d); };
-    duedates::TWScadenze dueDates(services);
+    duedates::TWScadenze dueDates(registerServices(ui, progress));
     dueDates.show();
     const auto import = [&] {
         ui.clear();
@@ -140,16 +147,7 @@ TEST_F(UncalculatedSaveTest, AnInvoiceChangedAfterItsCalculationGoesIntoNoDueDat
 
     platform::ScriptedUserInteraction ui;
     platform::NullProgress progress;
-    duedates::DueDateServices services;
-    services.db = &db();
-    services.dati = &dati();
-    services.ui = &ui;
-    services.progress = &progress;
-    services.workingYear = [this] { return window->GetWorkingYear(); };
-    services.workstationFolder = ws;
-    services.templateFolder = prg;
-    services.runModal = [this](QDialog &d) { return runDialog(d); };
-    duedates::TWScadenze dueDates(services);
+    duedates::TWScadenze dueDates(registerServices(ui, progress));
     dueDates.show();
     dueDates.activateWindow();
     QTest::mouseClick(dueDates.BImporta, Qt::LeftButton);
