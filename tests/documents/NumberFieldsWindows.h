@@ -15,6 +15,7 @@
 #include "reports/TFWizReport.h"
 #include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/DataRules.h"
 #include "tests/support/FieldWalker.h"
 
 #include <QComboBox>
@@ -31,7 +32,9 @@ protected:
         start();
         answers.clear();
         walker.readMessagesFrom(answers);
+        walker.dataRules = [this] { return rules.check(db().dataFolder()); };
     }
+    testsupport::DataRules rules;
 
     // Opens the window of a command, walks it and leaves it with its cancel button.
     void walkCommand(const char *action, const char *cancel, QStringList *names = nullptr)

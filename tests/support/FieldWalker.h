@@ -80,6 +80,10 @@ public:
     // What the window has stored where the walker cannot see it (the rows
     // of a table, say): a refused text, and leaving, must leave it as it was.
     std::function<QString()> storedState;
+    // The data's rules of the folder the windows work on (DataRules::check):
+    // a rule that breaks while a field is walked, and did not break before
+    // the walk, is a failure of that field.
+    std::function<QStringList()> dataRules;
     // Failures already known, each "field|typed text", a whole "field" (by
     // object name or "grid.FIELD"), or "*|typed text" for every field; they
     // are listed in `knownGapsSeen` in place of `failures`. A known gap that
@@ -130,6 +134,8 @@ public:
     void walk(QWidget &window)
     {
         m_window = &window;
+        if (dataRules)
+            m_rulesBefore = dataRules();
         m_greysDone.clear();
         if (hands && !hands->waitActive(&window)) {
             failures << window.windowTitle() + QStringLiteral(": la finestra non prende la tastiera");
@@ -250,6 +256,7 @@ public:
             wrong << QStringLiteral("il campo tiene %1 invece di %2").arg(valueText(t, after), valueText(t, before));
         if (storedState && storedState() != state)
             wrong << QStringLiteral("i dati sono stati registrati");
+        wrong << rulesBroken();
         if (!wrong.isEmpty())
             note(t, text,
                  QStringLiteral("%1: %2 \"%3\" (%4): scritto \"%5\" e uscito con %6: %7")
@@ -333,6 +340,18 @@ private:
             window.hide();
         QApplication::processEvents();
     }
+
+    // The data's rules broken now that were not broken when the walk began.
+    QStringList rulesBroken() const
+    {
+        QStringList out;
+        if (dataRules)
+            for (const QString &r : dataRules())
+                if (!m_rulesBefore.contains(r))
+                    out << QStringLiteral("regola dei dati: ") + r;
+        return out;
+    }
+    QStringList m_rulesBefore;
 
     void walkVisible(QWidget &window, std::set<QObject *> &done)
     {
@@ -964,6 +983,7 @@ private:
         if ((editing && t.widget && !(bound->field() && bound->field()->dataset().isEditing()))
             || (storedState && storedState() != state))
             wrong << QStringLiteral("i dati sono stati registrati");
+        wrong << rulesBroken();
         if (!wrong.isEmpty())
             note(t, c.text,
                  who + QStringLiteral(": scritto \"%1\" e %2, mostrato \"%3\", registrato %4: %5")
