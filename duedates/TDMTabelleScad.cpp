@@ -344,6 +344,7 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
         refuseWhen(DueDateChangeRefusal(before, row));
         refuseWhen(BookedDueDateRefusal(*before, row));
         refuseWhen(PaidStateRefusal(before, row));
+        refuseWhen(InstalmentAmountRefusal(before, row));
     }
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
@@ -800,6 +801,17 @@ bool TDMTabelleScad::ChangesWhatTheBankReads(const Row &before, const Row &after
     const QString letter = BatchCurrency(fieldText(before, "PAGCONRIBA").trimmed());
     return core::ReceiptUnits(fieldText(before, "VALUTA"), letter, number(after, "IMPORTO"))
            != core::ReceiptUnits(fieldText(before, "VALUTA"), letter, number(before, "IMPORTO"));
+}
+
+QString TDMTabelleScad::InstalmentAmountRefusal(const std::optional<Row> &before, const Row &after) const
+{
+    if (!before || number(*before, "NUMERO") == 0 || !after.contains(QStringLiteral("IMPORTO"))
+        || compareAmounts(number(after, "IMPORTO"), number(*before, "IMPORTO")) == 0)
+        return {};
+    return QStringLiteral("La scadenza %1 è una rata di un documento: il suo importo (%2) è quello del documento e non "
+                          "si cambia qui. Per cambiarlo cancellare le scadenze del documento, correggerlo, ricalcolarlo "
+                          "e importarle di nuovo.")
+        .arg(fieldText(*before, "CHIAVE").trimmed(), FormatAmount(number(*before, "IMPORTO"), 2));
 }
 
 QString TDMTabelleScad::DueDateChangeRefusal(const std::optional<Row> &before, const Row &after) const

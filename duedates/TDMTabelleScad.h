@@ -131,6 +131,9 @@ public:
     // date was made from one; partly paid only with payments below its
     // amount. Empty when it may be stored.
     QString PaidStateRefusal(const std::optional<Row> &before, const Row &after) const;
+    // A document's instalment keeps the document's amount: the register holds
+    // what the document's calculation gave, all of it. Empty when it may be stored.
+    QString InstalmentAmountRefusal(const std::optional<Row> &before, const Row &after) const;
     // Deletes a due date without payments and brings back the due dates
     // merged into it. False (nothing changed) when it has payments; refused
     // when it is in a registered batch.

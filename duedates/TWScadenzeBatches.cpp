@@ -170,6 +170,9 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
     // Nor a paid state that its payments do not give.
     if (registered.isEmpty())
         registered = m_store->PaidStateRefusal(stored, values);
+    // Nor a document's instalment its amount.
+    if (registered.isEmpty())
+        registered = m_store->InstalmentAmountRefusal(stored, values);
     if (!registered.isEmpty()) {
         warn(registered);
         return false;

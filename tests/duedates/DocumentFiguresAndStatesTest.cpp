@@ -272,3 +272,25 @@ TEST_F(DocumentFiguresAndStatesTest, ADocumentsInstalmentsAreDeletedTogether)
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(alone)});
     EXPECT_TRUE(listed().isEmpty());
 }
+
+// "Varia" on a document's instalment: its amount is the document's, refused
+// with the form open; its date may move. A due date of no document takes a
+// new amount.
+TEST_F(DocumentFiguresAndStatesTest, ADocumentsInstalmentKeepsItsAmount)
+{
+    document(1, "FA", 50, true);
+    const QString alone = add("A", 30);
+    TWScadenze &w = open();
+    click(w.BImporta);
+    const QString instalment = QStringLiteral("2-2004");
+    ASSERT_TRUE(store->DueDate(instalment));
+    ui.clear();
+    EXPECT_TRUE(varia(instalment, [](TWInseScad &f) { typeInto(f.EditIMPORTO, "2026"); })) << "the form stays open";
+    EXPECT_DOUBLE_EQ(store->DueDate(instalment)->value("IMPORTO").toDouble(), 50);
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("La scadenza 2-2004 è una rata di un documento: il suo importo "
+                                                     "(50,00) è quello del documento e non si cambia qui. Per cambiarlo "
+                                                     "cancellare le scadenze del documento, correggerlo, ricalcolarlo e "
+                                                     "importarle di nuovo.")});
+    EXPECT_FALSE(varia(alone, [](TWInseScad &f) { typeInto(f.EditIMPORTO, "35"); }));
+    EXPECT_DOUBLE_EQ(store->DueDate(alone)->value("IMPORTO").toDouble(), 35);
+}
