@@ -98,15 +98,16 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
     }
 
     // The model: a receipt waits for a batch when it is marked "RI. BA." or
-    // "S" on money to collect and nothing of it is paid (by its state or its
-    // payment), is in one when its kind is the code of a batch; the
-    // register's command leaves the marked ones as they are and empties the
-    // others. Every other receipt not registered is offered.
+    // "S" on money to collect (money to pay is never a receipt) and nothing
+    // of it is paid (by its state or its payment), is in one when its kind
+    // is the code of a batch; the register's command leaves the marked ones
+    // as they are and empties the others. Every other receipt not
+    // registered is offered.
     QStringList expected;
     for (const DrawnReceipt &r : receipts) {
         QString kind = r.markFrom.isEmpty() ? r.kind.toString() : r.markFrom;
         const auto waiting = [&r](const QString &k) {
-            return k == QLatin1String("RI. BA.") || (k == QLatin1String("S") && r.type == QLatin1String("A"));
+            return (k == QLatin1String("RI. BA.") || k == QLatin1String("S")) && r.type == QLatin1String("A");
         };
         if (!r.markFrom.isEmpty() && !waiting(kind))
             kind.clear();
