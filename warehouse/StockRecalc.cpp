@@ -56,9 +56,7 @@ void StockRecalc::replay(Scope scope, const QString &year, const QString &captio
 {
     const QString headers = m_db.qualifiedName(m_db.table(HeaderTable));
     const QString lines = m_db.qualifiedName(m_db.table(LineTable));
-    const QString where = scope == Scope::Year       ? QStringLiteral("WHERE T.ANNO = ?1 ")
-                          : scope == Scope::UpToYear ? QStringLiteral("WHERE T.ANNO <= ?1 ")
-                                                     : QString();
+    const QString where = scope == Scope::UpToYear ? QStringLiteral("WHERE T.ANNO <= ?1 ") : QString();
 
     const int headerCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(headers)).toInt();
     if (m_progress)
@@ -142,9 +140,11 @@ void StockRecalc::RecalculateAll()
 
 void StockRecalc::RecalculateYear(const QString &year)
 {
+    // The working year's documents on the stock the years before left: with
+    // them alone, every article of a new year would start from nothing.
     inTransaction([&] {
         zeroFigures(QStringLiteral("Calcolo esistenze"));
-        replay(Scope::Year, year, QStringLiteral("Calcolo esistenze"));
+        replay(Scope::UpToYear, year, QStringLiteral("Calcolo esistenze"));
     });
 }
 

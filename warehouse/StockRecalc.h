@@ -36,7 +36,8 @@ public:
 
     // "Ricalcolo esistenze": every document of any year.
     void RecalculateAll();
-    // "Ricalcolo esistenze anno corrente": only the documents of that year.
+    // "Ricalcolo esistenze anno corrente": the documents of that year and of
+    // the years before it (later years' are left out).
     void RecalculateYear(const QString &year);
     // "Azzeramenti": the closing stock of the working year written as a new
     // "SF" document dated `today`, then the stock of every document rebuilt.
@@ -47,7 +48,7 @@ public:
     std::function<void(const QString &)> faultInjection;
 
 private:
-    enum class Scope { All, Year, UpToYear };
+    enum class Scope { All, UpToYear };
     void zeroFigures(const QString &caption);
     void replay(Scope scope, const QString &year, const QString &caption);
     int writeClosingDocument(const QString &year, const QDate &today);

@@ -77,8 +77,8 @@ public:
         if (decide)
             if (const std::optional<bool> a = decide(text))
                 return note(text, *a);
-        // The year-only stock recomputation, as the working year changes, is
-        // left out with its command.
+        // The working year's stock recomputation, as the working year
+        // changes, is left out with its command.
         if (text.contains(QStringLiteral("ricalcolare le esistenze dell'anno corrente")))
             return note(text, false);
         return note(text, rng.bounded(2) == 0);
@@ -160,8 +160,8 @@ const QStringList LeftOut = {
     QStringLiteral("ServiziRestoreDocumenti"), QStringLiteral("ServiziConfigurazioneTarvello"),
     QStringLiteral("ServiziPersonalizzaToolbar"), QStringLiteral("ServiziGestioneListini"),
     QStringLiteral("Circa"), QStringLiteral("Esci"),
-    // Counts only the working year's documents, without the stock that
-    // earlier years left: it leaves the stock short by design.
+    // Leaves out the documents of years after the working year, which the
+    // person may have set back: the stock is then short of them by design.
     QStringLiteral("MagazzinoCalcoloEsistenzeAnnoCorrente"), QStringLiteral("Esci1"), QStringLiteral("Chiudi"),
 };
 

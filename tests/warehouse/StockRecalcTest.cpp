@@ -44,15 +44,20 @@ TEST(StockRecalc, RecomputationGivesWhatSavingTheDocumentsOneByOneGave)
     EXPECT_DOUBLE_EQ(f.field("QUANT", "N1"), 0);
 }
 
-TEST(StockRecalc, TheCurrentYearReplaysOnlyItsDocuments)
+// The working year's documents count on the stock the years before left,
+// never on nothing; a later year's documents are left out.
+TEST(StockRecalc, TheCurrentYearCountsItsDocumentsOnTheStockOfTheYearsBefore)
 {
     Recalc f;
     f.sample();
+    f.save(f.document("2025", "FT", {2025, 1, 10}, "VE", "EUR", {{QStringLiteral("Magazzino"), "A1", 5, 50}}));
     f.recalc.RecalculateYear("2024");
-    EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 3);
-    EXPECT_DOUBLE_EQ(f.field("ORDINATO", "A1"), 0);
-    EXPECT_DOUBLE_EQ(f.field("QUANT", "A2"), -2);
-    EXPECT_DOUBLE_EQ(f.field("QUANT", "B1"), -1);
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 12);
+    EXPECT_DOUBLE_EQ(f.field("ORDINATO", "A1"), 7);
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "A2"), 4);
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "B1"), 3);
+    f.recalc.RecalculateYear("2025");
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 7);
 }
 
 TEST(StockRecalc, AFailureHalfWayLeavesTheOldFigures)
