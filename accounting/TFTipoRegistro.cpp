@@ -163,8 +163,18 @@ void TFTipoRegistro::BitBtn1Click()
         DateEdit2->setFocus();
         return;
     }
-    DataReg = *registration;
     const QDate doc = documentDate();
+    // A document is registered on its date or later, never before it was issued.
+    if (doc.isValid() && *registration < doc) {
+        if (m_ui)
+            m_ui->showWarning(QStringLiteral("La data di registrazione (%1) è anteriore alla data del documento (%2): "
+                                             "il documento si registra dalla sua data in poi.")
+                                  .arg(registration->toString(QStringLiteral("dd/MM/yyyy")),
+                                       doc.toString(QStringLiteral("dd/MM/yyyy"))));
+        DateEdit1->setFocus();
+        return;
+    }
+    DataReg = *registration;
     DataDoc = doc.isValid() ? doc : DataReg;
     Causale = CausalOf(ComboBox1->currentText(), 0);
     if (m_dm.CheckNumberingAfter(Causale, DataReg) != 0) {

@@ -849,7 +849,11 @@ void TWPrincipale::ImportDocumentsClick()
     run.ask = [this](const QString &question) { return m_ui->askYesNo(question); };
     run.confirm = [this](const DocumentImport::Header &h, int causale) -> std::optional<DocumentImport::Confirmation> {
         TFTipoRegistro choice(*m_dm, m_ui, period().Year(), this);
-        choice.DataReg = SystemDate.isValid() ? SystemDate : platform::clock().today();
+        // Proposed today, or the document's date when it comes later: a
+        // document is registered from its date on.
+        const QDate today = SystemDate.isValid() ? SystemDate : platform::clock().today();
+        const QDate issued = h.data;
+        choice.DataReg = issued.isValid() && issued > today ? issued : today;
         choice.DateEdit2->setText(h.data.toString(QStringLiteral("dd/MM/yyyy")));
         choice.Edit1->setText(h.numDoc.trimmed());
         for (int i = 0; i < choice.ComboBox1->count(); ++i)

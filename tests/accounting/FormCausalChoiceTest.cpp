@@ -114,14 +114,14 @@ TEST(FormCausalChoice, ADocumentDateThatIsNoDateIsRefusedAndTheDateTypedNextGoes
                 if (!c.DateEdit2->hasFocus())
                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 EXPECT_TRUE(c.DateEdit2->hasFocus());
-                QTest::keyClicks(c.DateEdit2, QStringLiteral("14/12/2026"));
+                QTest::keyClicks(c.DateEdit2, QStringLiteral("14/05/2024"));
                 QTest::keyClick(c.DateEdit2, Qt::Key_Return);
             });
             EXPECT_EQ(said, QStringList{QStringLiteral("«Data documento»: «%1» non è una data valida.").arg(text)});
             EXPECT_TRUE(open);
             EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
             EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QStringLiteral("2024-05-20"));
-            EXPECT_EQ(o.dataDoc.toString(Qt::ISODate), QStringLiteral("2026-12-14"));
+            EXPECT_EQ(o.dataDoc.toString(Qt::ISODate), QStringLiteral("2024-05-14"));
         }
     }
 }
@@ -210,4 +210,28 @@ TEST(FormCausalChoice, TheRegistrationDateIsEditedWhereThePersonPoints)
             EXPECT_EQ(shownAfter, QStringLiteral("20/05/2024"));
         }
     }
+}
+
+// A document is registered on its date or later: a registration date before
+// the document's is refused with the dialog open, the date typed next goes on.
+TEST(FormCausalChoice, ARegistrationDateBeforeTheDocumentsIsRefused)
+{
+    ChoiceWindow f;
+    f.ws->ui.clear();
+    QStringList said;
+    bool open = false;
+    const ChoiceWindow::Opened o = f.newRegistration([&](accounting::TFTipoRegistro &c) {
+        QTest::mouseClick(c.DateEdit2, Qt::LeftButton, {}, QPoint(4, c.DateEdit2->height() / 2));
+        QTest::keyClicks(c.DateEdit2, QStringLiteral("08/01/2025"));
+        leave(c, c.DateEdit2, Leave::ClickOk);
+        said = f.ws->warnings();
+        open = c.isVisible() && c.result() != QDialog::Accepted;
+        c.DateEdit1->setDate(QDate(2025, 1, 10));
+        leave(c, c.DateEdit1, Leave::ClickOk);
+    });
+    EXPECT_EQ(said, QStringList{QStringLiteral("La data di registrazione (20/05/2024) è anteriore alla data del documento "
+                                               "(08/01/2025): il documento si registra dalla sua data in poi.")});
+    EXPECT_TRUE(open);
+    EXPECT_EQ(o.seen, (QStringList{"FTipoRegistro", "WSingolaReg"}));
+    EXPECT_EQ(o.dataReg.toString(Qt::ISODate), QStringLiteral("2025-01-10"));
 }
