@@ -95,6 +95,18 @@ void TFConfigConti::BitBtn1Click()
             it.value()->selectAll();
             return;
         }
+        // The customers' and suppliers' ledgers open below these two: a
+        // sottoconto, so that each one's key is the chart's form.
+        const bool ledgers = it.key() == QLatin1String("Crediti_Clienti") || it.key() == QLatin1String("Debiti_Fornitori");
+        if (ledgers && account->count(QLatin1Char('-')) != 1) {
+            if (m_ui)
+                m_ui->showWarning(QStringLiteral("Il conto «%1» indicato in «%2» deve essere un sottoconto (conto-sottoconto): "
+                                                 "i partitari dei clienti e dei fornitori si aprono sotto di esso.")
+                                      .arg(typed, m_captions.value(it.key())));
+            it.value()->setFocus();
+            it.value()->selectAll();
+            return;
+        }
         taken.insert(it.key(), *account);
     }
     for (auto it = taken.constBegin(); it != taken.constEnd(); ++it)

@@ -233,12 +233,15 @@ TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartI
     ChargesFixture f("");
     const QString ini = QDir(f.program).filePath("Tarvello.ini");
     struct Case {
-        const char *typed;
+        const char *key, *typed;
         const char *stored; // null: refused
     };
-    const Case cases[] = {{"12,50", nullptr}, {"22", nullptr}, {" 40-2", "40-2"}, {"40-3 ", "40-3"}};
+    // The suppliers' ledgers open below a sottoconto, never below a conto.
+    const Case cases[] = {{"Spese_Incasso", "12,50", nullptr}, {"Spese_Incasso", "22", nullptr},
+                          {"Spese_Incasso", " 40-2", "40-2"},  {"Spese_Incasso", "40-3 ", "40-3"},
+                          {"Debiti_Fornitori", "30", nullptr}, {"Debiti_Fornitori", "30-1", "30-1"}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
         f.ws->ui.clear();
         bool accepted = true;
         f.window->execDialog = [&](QDialog &d) -> int {
@@ -247,7 +250,7 @@ TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartI
             if (!config)
                 return 0;
             d.show();
-            QLineEdit *edit = config->edits.value("Spese_Incasso");
+            QLineEdit *edit = config->edits.value(c.key);
             edit->setFocus();
             edit->selectAll();
             QTest::keyClick(edit, Qt::Key_Delete);
@@ -259,7 +262,7 @@ TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartI
             return d.result();
         };
         f.window->ConfigurazioneCONTI1->trigger();
-        const QString stored = platform::IniFile(ini).readString("Conti", "Spese_Incasso", "");
+        const QString stored = platform::IniFile(ini).readString("Conti", c.key, "");
         if (c.stored) {
             EXPECT_TRUE(accepted);
             EXPECT_EQ(stored, c.stored);
