@@ -1,4 +1,5 @@
 #include "documents/LineTools.h"
+#include "ui/FieldCaption.h"
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
@@ -111,6 +112,10 @@ void TFRangeDialog::showEvent(QShowEvent *event)
 void TFRangeDialog::BitBtn1Click()
 {
     m_changed = 0;
+    if (const QString typed = typedRefusal(); !typed.isEmpty()) {
+        m_host.main.ShowWarning(typed);
+        return;
+    }
     const QString refused = refusal();
     if (!refused.isEmpty()) {
         m_host.main.ShowWarning(refused);
@@ -317,6 +322,27 @@ void TFFixCausale::ContoLookup()
         EditConto->setText(*account);
         EditConto->setFocus();
     }
+}
+
+QString TFFixCausale::typedRefusal()
+{
+    // An account of the accounting program's chart, taken in the chart's own
+    // form: the books would put a line on any other in no ledger.
+    const QString typed = EditConto->text().trimmed();
+    if (typed.isEmpty() || !m_host.dati().IsSemprulo())
+        return {};
+    engine::Database &db = m_host.dati().database();
+    const QString chart = db.qualifiedName(db.table(QStringLiteral("PDC.DB")));
+    QVariant found = db.scalar(QStringLiteral("SELECT CSP FROM %1 WHERE CSP = ?1").arg(chart), {typed});
+    if (found.isNull())
+        found = db.scalar(QStringLiteral("SELECT CSP FROM %1 WHERE UPPER(CSP) = ?1 ORDER BY CSP").arg(chart), {typed.toUpper()});
+    if (found.isNull()) {
+        EditConto->setFocus();
+        EditConto->selectAll();
+        return ui::unlistedCodeText(QStringLiteral("Contropartita contabile"), typed, QStringLiteral("Lista conti"));
+    }
+    EditConto->setText(found.toString());
+    return {};
 }
 
 QString TFFixCausale::refusal()

@@ -49,6 +49,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     // A message when the change is refused; empty to go on.
     virtual QString refusal() { return {}; }
+    // What is typed in the window, refused with it open (the focus on the
+    // field); empty when it may be taken.
+    virtual QString typedRefusal() { return {}; }
     virtual void change(engine::Dataset &line) = 0;
     virtual void afterChange() {}
     // Where the dialog's own controls go, above the range.
@@ -139,6 +142,7 @@ public Q_SLOTS:
     void ContoLookup();
 
 protected:
+    QString typedRefusal() override;
     QString refusal() override;
     void change(engine::Dataset &line) override;
 };

@@ -143,6 +143,24 @@ TEST_F(LinePickersTest, TheCounterAccountFieldsOpenTheChartOfAccounts)
     for (tmp().Documento->first(); !tmp().Documento->eof(); tmp().Documento->next())
         EXPECT_EQ(lineField("CSP"), QStringLiteral("3000-0001"));
     EXPECT_TRUE(session().Modificato());
+
+    // Typed by hand: an account the chart lacks is refused with the window
+    // open; one typed in another form is taken as the chart writes it.
+    bool stayedOpen = false;
+    drivers.push_back([&](QDialog &tool) {
+        QLineEdit *account = child<QLineEdit>(tool, "EditConto");
+        account->setText(QStringLiteral("2027"));
+        click(tool, "BitBtn1");
+        stayedOpen = tool.isVisible() && tool.result() != QDialog::Accepted;
+        account->setText(QStringLiteral(" 4000-0002 "));
+        click(tool, "BitBtn1");
+    });
+    answers.clear();
+    trigger("DocumentoFissaCausaleContabile");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Contropartita contabile»: «2027» non è nella «Lista conti».")});
+    for (tmp().Documento->first(); !tmp().Documento->eof(); tmp().Documento->next())
+        EXPECT_EQ(lineField("CSP"), QStringLiteral("4000-0002"));
 }
 
 TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLineMode)
