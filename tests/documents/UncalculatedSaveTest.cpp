@@ -17,6 +17,20 @@ const QString CalcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseg
 
 class UncalculatedSaveTest : public WindowFixture {
 protected:
+    // Ctrl+S in the main window, back in it as a person clicks it.
+    void ctrlS()
+    {
+        window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == window.get());
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    QVariant headerField(qint64 numero, const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
+    }
+
     // The due-date register on the program's data, as "Gestione SCADENZE" opens it.
     duedates::DueDateServices registerServices(platform::IUserInteraction &ui, platform::IProgress &progress)
     {
@@ -44,17 +58,7 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
     riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 3));
-    const auto ctrlS = [&] {
-        // Back in the main window, as a person clicks it.
-        window->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == window.get());
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-        QApplication::processEvents();
-    };
-    const auto header = [&](const char *field) {
-        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
-    };
+    const auto header = [&](const char *field) { return headerField(numero, field); };
     // "Importa scadenze da Tarvello" of the due-date register.
     platform::ScriptedUserInteraction ui;
     platform::NullProgress progress;
@@ -119,16 +123,7 @@ TEST_F(UncalculatedSaveTest, AnInvoiceChangedAfterItsCalculationGoesIntoNoDueDat
     ASSERT_GE(numero, 0);
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
-    const auto ctrlS = [&] {
-        window->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == window.get());
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-        QApplication::processEvents();
-    };
-    const auto header = [&](const char *field) {
-        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
-    };
+    const auto header = [&](const char *field) { return headerField(numero, field); };
     drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
     trigger("CalcoliDocumento");
     answers.clear();

@@ -40,24 +40,6 @@ protected:
         return store->InsertDueDate(due(type, amount, QDate(2004, 4, 30), "C0001", channel));
     }
 
-    // "Varia" with a change typed into the entry form, then "Registra e
-    // esci": whether the form was still open afterwards.
-    bool varia(const QString &key, const std::function<void(TWInseScad &)> &change)
-    {
-        clickRow(key);
-        bool keptOpen = false;
-        driver.scripts.push_back([&](QDialog &d) {
-            auto &f = static_cast<TWInseScad &>(d);
-            change(f);
-            click(f.BRegistra);
-            keptOpen = f.isVisible();
-            if (keptOpen)
-                click(f.BEsci);
-        });
-        click(reg->BVaria);
-        return keptOpen;
-    }
-
     static std::function<void(TWInseScad &)> state(int button)
     {
         return [button](TWInseScad &f) { regtest::tick(f.RGStato->button(button)); };

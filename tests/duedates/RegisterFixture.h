@@ -7,6 +7,7 @@
 
 #include "core/Dati.h"
 #include "duedates/TFDatiRiba.h"
+#include "duedates/TWInseScad.h"
 #include "duedates/TWScadenze.h"
 #include "engine/Query.h"
 #include "platform/Progress.h"
@@ -151,6 +152,24 @@ protected:
     }
 
     // Makes the row with that key the list's current one, as a click on it does.
+    // "Varia" on a due date with a change typed into the entry form, then
+    // "Registra e esci": whether the form was still open afterwards.
+    bool varia(const QString &key, const std::function<void(duedates::TWInseScad &)> &change)
+    {
+        clickRow(key);
+        bool keptOpen = false;
+        driver.scripts.push_back([&](QDialog &d) {
+            auto &f = static_cast<duedates::TWInseScad &>(d);
+            change(f);
+            regtest::click(f.BRegistra);
+            keptOpen = f.isVisible();
+            if (keptOpen)
+                regtest::click(f.BEsci);
+        });
+        regtest::click(reg->BVaria);
+        return keptOpen;
+    }
+
     void clickRow(const QString &key)
     {
         const QStringList keys = listed();

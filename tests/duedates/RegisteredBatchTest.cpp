@@ -99,24 +99,6 @@ protected:
 
     QStringList warnings() const { return ui.texts(ScriptedUserInteraction::Shown::Warning); }
 
-    // "Varia" on a due date with a change typed into the entry form, then
-    // "Registra e esci": whether the form was still open afterwards.
-    bool varia(const QString &key, const std::function<void(TWInseScad &)> &change)
-    {
-        clickRow(key);
-        bool keptOpen = false;
-        driver.scripts.push_back([&](QDialog &d) {
-            auto &f = static_cast<TWInseScad &>(d);
-            change(f);
-            click(f.BRegistra);
-            keptOpen = f.isVisible();
-            if (keptOpen)
-                click(f.BEsci);
-        });
-        click(reg->BVaria);
-        return keptOpen;
-    }
-
     QString code, other, first, second, waiting;
 };
 
