@@ -155,7 +155,20 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     }
     if (!player->leave(s.leave))
         return QStringLiteral("leaving did not reach the program");
-    QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 15000);
+    // A refusal's box closes, then the field shows the value it keeps: on a
+    // busy machine the two come apart, so wait for both before judging (after
+    // a grey box's click the field may rightly show the keys typed after it).
+    const bool clicksGrey =
+        std::any_of(s.acts.cbegin(), s.acts.cend(), [](const Act &a) { return a.type == Act::ClickGrey; });
+    QTest::qWaitFor(
+        [&] {
+            if (QApplication::activeModalWidget())
+                return false;
+            QLineEdit *box = textBoxOf(b.field);
+            return clicksGrey || b.refusals.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty()
+                   || !box || box->text() == shown;
+        },
+        15000);
     Outcome got;
     got.messages = b.refusals.take();
     // After a refusal the field shows the value it keeps again.
@@ -198,8 +211,7 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     // A text refused as the grey box is clicked brings the keyboard back to
     // the field, which takes the keys after it (the rule of a refusal): the
     // plain box, which refuses nothing, cannot tell what it then holds.
-    const bool grey = std::any_of(s.acts.cbegin(), s.acts.cend(), [](const Act &a) { return a.type == Act::ClickGrey; });
-    if (grey && (b.refusedAtGrey || (expected.refused() && got.refused()))
+    if (clicksGrey && (b.refusedAtGrey || (expected.refused() && got.refused()))
         && !qEnvironmentVariableIsSet("TARVELLO_FIELDS_TRACE"))
         return {};
     const QString caption = QStringLiteral("«%1»").arg(captionOf(b.kind));
