@@ -203,7 +203,7 @@ QString ChartOfAccounts::useOf(const Account &account, const PostingAccounts *co
                                           "JOIN DOC00 B ON B.DOC = T.TIPODOC "
                                           "WHERE B.CAUS_CONT IS NOT NULL AND TRIM(B.CAUS_CONT) <> '' "
                                           "AND NOT EXISTS (SELECT 1 FROM REGISTRAZIONI R WHERE R.CODICEINT = "
-                                          "COALESCE(T.ANNO, '') || COALESCE(T.TIPODOC, '') || COALESCE(T.NUMDOC, '')) AND "),
+                                          "T.ANNO || T.TIPODOC || T.NUMDOC) AND "),
                            QStringLiteral("D.CSP"), QStringLiteral(" ORDER BY T.DATA, T.TIPODOC, T.NUMDOC"));
     if (!line.isEmpty())
         return refused(text(line, "CSP"), QStringLiteral("su una riga del documento %1 %2 del %3, non ancora registrato")
