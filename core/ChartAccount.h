@@ -18,8 +18,8 @@ namespace ChartAccount {
 // What such a field stores for a typed text: the account as the chart writes
 // it (the key typed with blanks around it or in another case names the same
 // account), nothing for a blank text. None when the chart lacks the account:
-// the field refuses it. A data folder without the chart takes the text
-// trimmed and upper-cased.
+// the field refuses it. A data folder without the chart, or whose chart holds
+// no account, takes the text trimmed and upper-cased.
 std::optional<QString> For(engine::Database &db, const QString &typed);
 
 // The refusal of an account the chart lacks, naming the field and the account.
