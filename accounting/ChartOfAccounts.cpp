@@ -1,6 +1,7 @@
 #include "accounting/ChartOfAccounts.h"
 
 #include "accounting/AccountKey.h"
+#include "accounting/PostingAccounts.h"
 #include "accounting/TextReport.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
@@ -137,6 +138,80 @@ bool ChartOfAccounts::isUsed(const Account &account)
     return m_books.scalar(st).toInt() > 0;
 }
 
+QString ChartOfAccounts::useOf(const Account &account, const PostingAccounts *conti)
+{
+    if (isUsed(account))
+        return UsedMessage();
+    const QString key = account.csp().trimmed();
+    const QString upper = key.toUpper();
+    const auto refused = [](const QString &used, const QString &where) {
+        return QStringLiteral("Impossibile: il conto %1 è indicato %2.").arg(used, where);
+    };
+    if (conti) {
+        for (const PostingAccounts::KeyInfo &info : PostingAccounts::Layout()) {
+            const QString configured = conti->account(QString::fromLatin1(info.key)).trimmed();
+            if (AccountKey::IsUnder(configured.toUpper(), upper))
+                return refused(configured, QStringLiteral("nella configurazione dei CONTI come «%1»")
+                                               .arg(QString::fromLatin1(info.caption)));
+        }
+    }
+    // The first row of a table whose column holds the account or one below it.
+    const auto first = [&](const QString &select, const QString &column, const QString &tail = {}) {
+        SqlStatement st(select);
+        AccountKey::AddUnderCondition(st, QStringLiteral("UPPER(TRIM(") + column + QStringLiteral("))"), upper);
+        st.add(tail);
+        return m_books.select(st).value(0);
+    };
+    const auto text = [](const Row &r, const char *field) { return rowText(r, QString::fromLatin1(field)).trimmed(); };
+    for (const auto &[column, caption] : {std::pair{"CONTO", "Contropartita"}, std::pair{"CSP", "Sottoconto contabile"}}) {
+        const Row card = first(QStringLiteral("SELECT CODICE, RAGIONE, TIPO, ") + QString::fromLatin1(column)
+                                   + QStringLiteral(" AS USED FROM CLI00 WHERE "),
+                               QString::fromLatin1(column), QStringLiteral(" ORDER BY CODICE"));
+        if (!card.isEmpty())
+            return refused(text(card, "USED"),
+                           QStringLiteral("nell'anagrafica del %1 %2 (%3), campo «%4»")
+                               .arg(text(card, "TIPO") == QLatin1String("F") ? QStringLiteral("fornitore")
+                                                                             : QStringLiteral("cliente"),
+                                    text(card, "CODICE"), text(card, "RAGIONE"), QString::fromLatin1(caption)));
+    }
+    if (const Row article = first(QStringLiteral("SELECT CODICE, DESCRIZION, CSP FROM LISTINO WHERE "), QStringLiteral("CSP"),
+                                  QStringLiteral(" ORDER BY CODICE"));
+        !article.isEmpty())
+        return refused(text(article, "CSP"), QStringLiteral("nella scheda dell'articolo %1 (%2)")
+                                                 .arg(text(article, "CODICE"), text(article, "DESCRIZION")));
+    if (const Row bank = first(QStringLiteral("SELECT CODBANCA, DESCRIZION, CSP FROM BANCA WHERE "), QStringLiteral("CSP"),
+                               QStringLiteral(" ORDER BY CODBANCA"));
+        !bank.isEmpty())
+        return refused(text(bank, "CSP"), QStringLiteral("nella scheda della banca %1 (%2)")
+                                              .arg(text(bank, "CODBANCA"), text(bank, "DESCRIZION")));
+    if (const Row type = first(QStringLiteral("SELECT DOC, DESCRIZION, CSP FROM DOC00 WHERE "), QStringLiteral("CSP"),
+                               QStringLiteral(" ORDER BY DOC"));
+        !type.isEmpty())
+        return refused(text(type, "CSP"), QStringLiteral("nel tipo documento %1 (%2)")
+                                              .arg(text(type, "DOC"), text(type, "DESCRIZION")));
+    for (const char *side : {"DARE", "AVERE"}) {
+        const Row causal = first(QStringLiteral("SELECT CAUSALE, ") + QString::fromLatin1(side)
+                                     + QStringLiteral(" AS USED FROM CAUSALE WHERE "),
+                                 QString::fromLatin1(side), QStringLiteral(" ORDER BY CAUSALE"));
+        if (!causal.isEmpty())
+            return refused(text(causal, "USED"), QStringLiteral("nello schema della causale %1").arg(text(causal, "CAUSALE")));
+    }
+    // A line of a document the import will register: its type has an
+    // accounting causal and no registration holds the document yet.
+    const Row line = first(QStringLiteral("SELECT T.TIPODOC, T.NUMDOC, T.DATA, D.CSP FROM DOCD00 D "
+                                          "JOIN DOCT00 T ON T.NUMERO = D.NUMERO "
+                                          "JOIN DOC00 B ON B.DOC = T.TIPODOC "
+                                          "WHERE B.CAUS_CONT IS NOT NULL AND TRIM(B.CAUS_CONT) <> '' "
+                                          "AND NOT EXISTS (SELECT 1 FROM REGISTRAZIONI R WHERE R.CODICEINT = "
+                                          "T.ANNO || T.TIPODOC || T.NUMDOC) AND "),
+                           QStringLiteral("D.CSP"), QStringLiteral(" ORDER BY T.DATA, T.TIPODOC, T.NUMDOC"));
+    if (!line.isEmpty())
+        return refused(text(line, "CSP"), QStringLiteral("su una riga del documento %1 %2 del %3, non ancora registrato")
+                                              .arg(text(line, "TIPODOC"), text(line, "NUMDOC"),
+                                                   rowDate(line, QStringLiteral("DATA")).toString(QStringLiteral("dd/MM/yyyy"))));
+    return {};
+}
+
 namespace {
 
 // The rows of an account and everything below it.
@@ -151,14 +226,14 @@ void addPathCondition(SqlStatement &st, const Account &a)
 
 } // namespace
 
-bool ChartOfAccounts::remove(const Account &account, QString *error)
+bool ChartOfAccounts::remove(const Account &account, QString *error, const PostingAccounts *conti)
 {
     m_books.begin();
     try {
-        if (isUsed(account)) {
+        if (const QString used = useOf(account, conti); !used.isEmpty()) {
             m_books.rollback();
             if (error)
-                *error = UsedMessage();
+                *error = used;
             return false;
         }
         SqlStatement del(QStringLiteral("DELETE FROM PDC "));

@@ -10,6 +10,7 @@
 namespace accounting {
 
 class TextReport;
+struct PostingAccounts;
 
 // One row of the chart of accounts (PDC.DB).
 struct Account {
@@ -48,9 +49,15 @@ public:
 
     // Whether registration lines are posted on the account or below it.
     bool isUsed(const Account &account);
+    // Where the account, or one below it, is used, as a message naming the
+    // use; empty when it is used nowhere: in registrations, as a posting
+    // account of `conti` (when given), on a customer's, supplier's, bank's or
+    // article's card, on a document type or a causal's template, on a line
+    // of a document not yet registered.
+    QString useOf(const Account &account, const PostingAccounts *conti = nullptr);
     // Deletes the account with everything below it. Refused (false, with the
-    // message in *error) when registrations use it; throws BooksError on failure.
-    bool remove(const Account &account, QString *error);
+    // message of useOf in *error) when it is used; throws BooksError on failure.
+    bool remove(const Account &account, QString *error, const PostingAccounts *conti = nullptr);
     // Gives a conto or sottoconto a new code; the rows below follow and every
     // key is recomputed. Refused when the code is taken or registrations use
     // the account (their lines keep the key they were posted with).

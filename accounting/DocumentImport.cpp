@@ -275,6 +275,8 @@ QString Summary::text() const
     QString t = QStringLiteral("Totale CLIENTI aggiunti : ") + QString::number(customers) + QLatin1Char('\r')
                 + QStringLiteral("Totale FORNITORI aggiunti : ") + QString::number(suppliers) + QLatin1Char('\r')
                 + QStringLiteral("Totale DOCUMENTI aggiunti : ") + QString::number(documents);
+    if (!skipped.isEmpty())
+        t += QLatin1Char('\r') + QStringLiteral("Totale DOCUMENTI esclusi : ") + QString::number(skipped.size());
     for (const QString &s : skipped)
         t += QLatin1Char('\r') + s;
     return t;
@@ -548,6 +550,13 @@ Summary Run::Execute(const QString &year)
                 } catch (const ClosedYearError &e) {
                     // Left out whole and named; the others of open years still go in.
                     sum.skipped << QStringLiteral("Documento %1 %2: %3").arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(), e.text());
+                    continue;
+                } catch (const UnknownAccountError &e) {
+                    // Nothing of it is booked; the others still go in.
+                    sum.skipped << QStringLiteral("Documento %1 %2 del %3 non importato: il conto \"%4\" non è nel "
+                                                  "piano dei conti.")
+                                       .arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(),
+                                            h.data.toString(QStringLiteral("dd/MM/yyyy")), e.account());
                     continue;
                 }
             } else if (edit) {

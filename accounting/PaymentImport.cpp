@@ -69,7 +69,7 @@ QList<Payment> LoadPayments(Books &books, int year)
     // row is still listed (on the posting and cash accounts) and one held
     // twice in them is listed once.
     SqlStatement st(QStringLiteral("select P.CHIAVE, P.RIFSCADENZ, P.NRIGA, P.DATAPAGRIS, P.IMPORTO, P.PRP, P.CCINTERESS, "
-                                   "P.NREG, P.IMP_RIT, S.DATA, S.RIFSOGG, S.CLIENTE, S.TIPODOC, S.CODDOC, S.STATOPAG, "
+                                   "P.NREG, P.IMP_RIT, S.DATA, S.NUMERO, S.RIFSOGG, S.CLIENTE, S.TIPODOC, S.CODDOC, S.STATOPAG, "
                                    "S.IFRIT, S.PAGCONRIBA, S.TIPOSCAD "));
     st.line(QStringLiteral("from PAGRISC.DB P join SCADENZE.DB S on P.RIFSCADENZ = S.CHIAVE "));
     st.line(QStringLiteral("where S.TIPODOC in (select DOC from DOC00 where CAUS_CONT in ") + kPaymentCausals
@@ -81,6 +81,21 @@ QList<Payment> LoadPayments(Books &books, int year)
                          QStringLiteral(" and CAUS_CONT in ") + kPaymentCausals);
     FirstRowByCode customers(books, QStringLiteral("select CONTO from CLI00 where CODICE = "));
     FirstRowByCode banks(books, QStringLiteral("select CSP from BANCA where CODBANCA = "));
+    // The date of a due date's document, by the document's number (NUMERO).
+    QHash<qint64, QDate> documentDates;
+    const auto documentDate = [&](const QVariant &numero) {
+        const qint64 n = numero.isNull() ? 0 : qint64(std::llround(numero.toDouble()));
+        if (n == 0)
+            return QDate();
+        const auto it = documentDates.constFind(n);
+        if (it != documentDates.constEnd())
+            return *it;
+        SqlStatement doc(QStringLiteral("select DATA from DOCT00 where NUMERO = "));
+        doc.value(n).add(QStringLiteral(" order by DATA"));
+        const QDate d = rowDate(books.select(doc).value(0), QStringLiteral("DATA"));
+        documentDates.insert(n, d);
+        return d;
+    };
     // Receipts waiting for a RiBa batch or in one are booked with their batch;
     // every other is booked here, whatever its kind text says, and so is one
     // paid before any batch took it (it can no longer join one).
@@ -107,6 +122,10 @@ QList<Payment> LoadPayments(Books &books, int year)
         p.nReg = int(rowWhole(r, QStringLiteral("NREG")));
         p.impRit = rowNumber(r, QStringLiteral("IMP_RIT"));
         p.data = rowDate(r, QStringLiteral("DATA"));
+        // The registration names the document by its own date, not the due date's.
+        p.docDate = documentDate(rowValue(r, QStringLiteral("NUMERO")));
+        if (!p.docDate.isValid())
+            p.docDate = p.data;
         p.rifSogg = rowText(r, QStringLiteral("RIFSOGG")).trimmed();
         p.cliente = rowText(r, QStringLiteral("CLIENTE")).trimmed();
         p.tipoDoc = rowText(r, QStringLiteral("TIPODOC"));
@@ -251,12 +270,12 @@ QList<Row> paymentLines(const QList<Payment> &selected, const PostingAccounts &c
                           : p.cliConto.trimmed();
         const QString nFatt = p.codDoc.trimmed();
         QString descr = prefix + p.rifSogg + QStringLiteral(" n. ") + nFatt + QStringLiteral(" del ")
-                        + p.data.toString(QStringLiteral("dd/MM/yyyy"));
+                        + p.docDate.toString(QStringLiteral("dd/MM/yyyy"));
         if (p.ifRit) {
             key = conti.account(QStringLiteral("Ritenuta_Da_Versare"));
             descr = QStringLiteral("Pag. ritenuta d'acconto ");
         }
-        lines << line(key, descr, dare, amount, p.data, nFatt);
+        lines << line(key, descr, dare, amount, p.docDate, nFatt);
         if (owners)
             *owners << (p.ifRit ? Party{} : Party{p.rifSogg, p.cliente, posting == QLatin1String("Crediti_Clienti")});
     }

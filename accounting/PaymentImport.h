@@ -31,7 +31,8 @@ struct Payment {
     int nReg = 0;
     int annoReg = 0; // the year of registration nReg
     double impRit = 0;
-    QDate data;
+    QDate data;    // the due date's date
+    QDate docDate; // the date of the due date's document (the due date's own without one)
     QString rifSogg, cliente, tipoDoc, codDoc, statoPag, descrizion, causCont;
     bool ifRit = false;
     QString cliConto; // the customer's own account key (Cli00 CONTO)

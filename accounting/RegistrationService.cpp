@@ -169,17 +169,16 @@ void RegistrationService::normalizeLine(Row &line)
     auto put = [&line](const char *field, const QVariant &v) { line.insert(QString::fromLatin1(field), v); };
     // The account as the chart writes it, with its parts: a key typed with
     // blanks around it or in another case names the same account.
-    const std::optional<Row> account = ChartOfAccounts(m_books).accountRow(rowText(line, QStringLiteral("CONTOSOTTOCONTO")));
-    if (account) {
-        put("CONTOSOTTOCONTO", rowText(*account, QStringLiteral("CSP")));
-        put("CONTO", rowValue(*account, QStringLiteral("CONTO")));
-        put("SOTTOCONTO", rowValue(*account, QStringLiteral("SOTTOCONTO")));
-        put("PARTITARIO", rowValue(*account, QStringLiteral("PARTITARIO")));
-    } else {
-        put("CONTO", QVariant());
-        put("SOTTOCONTO", QVariant());
-        put("PARTITARIO", QVariant());
-    }
+    // A line on an account the chart lacks would sit in no ledger and
+    // no balance: it is never stored.
+    const QString key = rowText(line, QStringLiteral("CONTOSOTTOCONTO"));
+    const std::optional<Row> account = ChartOfAccounts(m_books).accountRow(key);
+    if (!account)
+        throw UnknownAccountError(key.trimmed());
+    put("CONTOSOTTOCONTO", rowText(*account, QStringLiteral("CSP")));
+    put("CONTO", rowValue(*account, QStringLiteral("CONTO")));
+    put("SOTTOCONTO", rowValue(*account, QStringLiteral("SOTTOCONTO")));
+    put("PARTITARIO", rowValue(*account, QStringLiteral("PARTITARIO")));
     for (const char *f : {"IVAREG", "NREGBOL"})
         if (rowWhole(line, QString::fromLatin1(f)) == 0)
             put(f, QVariant());

@@ -33,6 +33,20 @@ struct RegistrationKey {
     QDate data;
 };
 
+// A registration line on an account the chart of accounts lacks: refused by
+// the one writer of registration lines, whoever calls it.
+class UnknownAccountError : public BooksError {
+public:
+    explicit UnknownAccountError(const QString &account)
+        : BooksError(QStringLiteral("Il conto \"%1\" non è nel piano dei conti.").arg(account)), m_account(account)
+    {
+    }
+    const QString &account() const { return m_account; }
+
+private:
+    QString m_account;
+};
+
 // Loads, checks and saves registrations. A save is one change of the books:
 // the stored lines of the registration are deleted and its lines stored again
 // with new row numbers, its VAT rows replaced or moved, and every number it
@@ -119,7 +133,8 @@ private:
     bool numberStored(const RegistrationKey &key);
     void step(const QString &name);
     // A line as stored: the account in the chart's own form with its parts,
-    // amounts rounded to the currency, empty values as nulls.
+    // amounts rounded to the currency, empty values as nulls. A line whose
+    // account the chart lacks throws UnknownAccountError.
     void normalizeLine(Row &line);
     // Whether the lines a removal takes are those of the year's closing.
     bool isClosing(const RegistrationKey &key, std::optional<qint64> causale);

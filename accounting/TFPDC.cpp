@@ -336,7 +336,7 @@ void TFPDC::BitBtn3Click()
         return;
     QString error;
     try {
-        if (!m_chart.remove(*accountOf(item), &error)) {
+        if (!m_chart.remove(*accountOf(item), &error, postingAccounts)) {
             message(error);
             return;
         }

@@ -33,6 +33,8 @@ public:
     ~TFPDC() override;
 
     bool PickMode = false;
+    // The posting accounts of the configuration: one of them is not deleted.
+    const PostingAccounts *postingAccounts = nullptr;
     QString SearchText;
     QString SelConto, SelSottoconto, SelPartitario, SelCSP, SelDescr, SelPartitaIVA, SelCodiceFiscale;
 

@@ -536,6 +536,7 @@ void TWPrincipale::GoToDayClick()
 
 bool TWPrincipale::configureChart(TFPDC &pdc)
 {
+    pdc.postingAccounts = &Conti;
     pdc.editAccount = [this, &pdc](int level, Account &account, bool isNew) {
         TFDettConto dialog(*m_dm, m_ui, level, account, isNew, &pdc);
         if (dialog.exec() != QDialog::Accepted)

@@ -6,6 +6,7 @@
 #include "engine/EngineError.h"
 #include "engine/Field.h"
 #include "platform/UserInteraction.h"
+#include "shell/AccountField.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBComboBox.h"
 #include "ui/DBEdit.h"
@@ -139,6 +140,9 @@ void MasterCard::setChooser(const QString &field, std::function<void()> handler)
 void MasterCard::setAccountChooser(const QString &field, const QString &start, const QString &target)
 {
     m_accountChoosers << field.toUpper();
+    // Typed or pasted, the field takes only an account of the chart.
+    if (auto *edit = control<ui::DBEdit>(field); edit && m_host.dati)
+        shell::TakeChartAccounts(edit, *m_host.dati);
     setChooser(field, [this, start, target] {
         if (!m_host.chartAvailable())
             return;

@@ -1,6 +1,6 @@
 #include "documents/LineTools.h"
-#include "ui/FieldCaption.h"
 
+#include "core/ChartAccount.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/Pricing.h"
@@ -328,20 +328,16 @@ QString TFFixCausale::typedRefusal()
 {
     // An account of the accounting program's chart, taken in the chart's own
     // form: the books would put a line on any other in no ledger.
-    const QString typed = EditConto->text().trimmed();
-    if (typed.isEmpty() || !m_host.dati().IsSemprulo())
+    const QString typed = EditConto->text();
+    if (typed.trimmed().isEmpty() || !m_host.dati().IsSemprulo())
         return {};
-    engine::Database &db = m_host.dati().database();
-    const QString chart = db.qualifiedName(db.table(QStringLiteral("PDC.DB")));
-    QVariant found = db.scalar(QStringLiteral("SELECT CSP FROM %1 WHERE CSP = ?1").arg(chart), {typed});
-    if (found.isNull())
-        found = db.scalar(QStringLiteral("SELECT CSP FROM %1 WHERE UPPER(CSP) = ?1 ORDER BY CSP").arg(chart), {typed.toUpper()});
-    if (found.isNull()) {
+    const std::optional<QString> account = core::ChartAccount::For(m_host.dati().database(), typed);
+    if (!account) {
         EditConto->setFocus();
         EditConto->selectAll();
-        return ui::unlistedCodeText(QStringLiteral("Contropartita contabile"), typed, QStringLiteral("Lista conti"));
+        return core::ChartAccount::Refusal(QStringLiteral("Contropartita contabile"), typed);
     }
-    EditConto->setText(found.toString());
+    EditConto->setText(*account);
     return {};
 }
 

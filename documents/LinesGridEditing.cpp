@@ -1,5 +1,7 @@
 #include "documents/LinesGridEditing.h"
 
+#include "core/ChartAccount.h"
+#include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
@@ -86,7 +88,14 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
     const bool done = ui::runUserAction(host.ui(), [&] {
         engine::Field &f = lines.fieldByName(field);
         const QString title = index.model()->headerData(index.column(), Qt::Horizontal).toString();
-        const QVariant value = ui::parseInput(f, text, title);
+        QVariant value = ui::parseInput(f, text, title);
+        if (field == QLatin1String("CSP") && host.dati().IsSemprulo()) {
+            // The counter-account: an account of the chart, in its form.
+            const std::optional<QString> account = core::ChartAccount::For(host.dati().database(), text);
+            if (!account)
+                throw engine::EngineError(core::ChartAccount::Refusal(title, text));
+            value = account->isEmpty() ? QVariant() : QVariant(*account);
+        }
         if (!lines.isEditing())
             lines.edit();
         if (field == QLatin1String("COSTTOT")) {

@@ -6,6 +6,7 @@
 #include "core/WorkingCopy.h"
 #include "documents/Host.h"
 #include "engine/Table.h"
+#include "shell/AccountField.h"
 #include "shell/LookupDialog.h"
 #include "shell/Session.h"
 #include "shell/TFTarvello.h"
@@ -126,6 +127,7 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     g->addWidget(jobButton, 6, 2);
     connect(jobButton, &QPushButton::clicked, this, &TFRiga::CommessaLookup);
     addEdit(g, 6, 3, QStringLiteral("Contropartita contabile"), QStringLiteral("CSP"), Upper);
+    shell::TakeChartAccounts(Edit(QStringLiteral("CSP")), m_host.dati());
     BtnConto = new QPushButton(QStringLiteral("..."), this);
     BtnConto->setObjectName(QStringLiteral("BtnConto"));
     BtnConto->setAutoDefault(false);

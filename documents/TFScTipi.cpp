@@ -1,5 +1,6 @@
 #include "documents/TFScTipi.h"
 
+#include "core/ChartAccount.h"
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/Util.h"
@@ -257,6 +258,17 @@ void TFScTipi::FormShow()
 
 void TFScTipi::BitBtn1Click()
 {
+    // The counter-account the type's lines take: an account of the chart, in its form.
+    if (m_host.dati().IsSemprulo()) {
+        const std::optional<QString> account = core::ChartAccount::For(m_host.dati().database(), EditCsp->text());
+        if (!account) {
+            m_host.ui()->showWarning(core::ChartAccount::Refusal(QStringLiteral("Contropartita contabile"), EditCsp->text()));
+            EditCsp->setFocus();
+            EditCsp->selectAll();
+            return;
+        }
+        EditCsp->setText(*account);
+    }
     save();
     accept();
 }

@@ -36,6 +36,24 @@ inline void seedChart(engine::Database &db)
             "('10', 'Iva 10', '10%', 10)");
 }
 
+// Adds to the chart the accounts a fixture books on that its chart lacks,
+// in the chart's form: each key's conto, sottoconto and partitario rows
+// ("70-1-X" makes 70, 70-1 and 70-1-X), a conto of the balance sheet.
+inline void chartHolds(engine::Database &db, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        const QStringList parts = key.trimmed().split(QLatin1Char('-'));
+        for (qsizetype level = 1; level <= parts.size() && level <= 3; ++level) {
+            const QString csp = parts.mid(0, level).join(QLatin1Char('-'));
+            if (db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = ?1", QVariantList{csp}).toInt() > 0)
+                continue;
+            db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Descr) VALUES (?1, ?2, ?3, ?4, ?5, ?6)",
+                    QVariantList{parts[0], level >= 2 ? QVariant(parts[1]) : QVariant(), level >= 3 ? QVariant(parts[2]) : QVariant(), csp,
+                     level == 1 ? QVariant(QStringLiteral("P")) : QVariant(), QString(QStringLiteral("Conto ") + csp)});
+        }
+    }
+}
+
 // The year end's accounts in the chart (the result, the profit and the loss,
 // the closing and opening balance sheets), and its posting accounts set to
 // them.

@@ -3,7 +3,8 @@
 // One accounting year (2024) for the printed books: an opening entry, sales
 // invoices (two on one day numbered "9" and "10"), a purchase invoice with a
 // half non-deductible line, a credit note, receipts, payments, a line on an
-// account missing from the chart and an April invoice. Reports are laid out
+// account missing from the chart (left by an older program: the writer
+// refuses one now) and an April invoice. Reports are laid out
 // on short pages so that page breaks show.
 
 #include "AccountingFixture.h"
@@ -44,7 +45,9 @@ struct BooksYear : Fixture {
         save(journal(QDate(2024, 2, 14), 0, {{"20-2-F1", 476, 0, "Pagamento fornitore"}, {"30-1", 0, 476, "Pagamento fornitore"}}));
         save(document(QDate(2024, 3, 5), 4, 10, "NC1", "10-1-C1", "Rossi Mario", "Nota di credito", {{"22", 22, 20, 4.4}}));
         save(document(QDate(2024, 3, 10), 2, 20, "1", "30-1", "", "Corrispettivi", {{"22", 22, 100, 22}}));
-        save(journal(QDate(2024, 3, 20), 0, {{"10-1-C1", 10, 0, "Arrotondamento"}, {"99-9", 0, 10, "Arrotondamento"}}));
+        save(journal(QDate(2024, 3, 20), 0, {{"10-1-C1", 10, 0, "Arrotondamento"}, {"10-10", 0, 10, "Arrotondamento"}}));
+        ws->db.exec("UPDATE Registrazioni SET ContoSottoconto = '99-9', Conto = NULL, SottoConto = NULL, Partitario = NULL "
+                    "WHERE Data = '2024-03-20' AND ContoSottoconto = '10-10'");
         save(document(QDate(2024, 4, 12), 1, 10, "11", "10-1-C2", "Bianchi Srl", "Fattura di vendita", {{"22", 22, 1000, 220}}));
         save(journal(QDate(2024, 5, 2), 0, {{"30-1", 122, 0, "Incasso Rossi"}, {"10-1-C1", 0, 122, "Incasso Rossi"}}));
     }

@@ -44,6 +44,7 @@ Registration closingOf(int year)
 TEST(ClosedYearWriter, NothingIsWrittenIntoOrOutOfAClosedYearWhileItsClosingStands)
 {
     Fixture f;
+    chartHolds(f.ws->db, {"15-2"});
     auto &svc = f.ws->dm->registrations();
     Registration december = salesInvoice(QDate(2024, 12, 5), "9", 1000, 220);
     svc.save(december, std::nullopt);

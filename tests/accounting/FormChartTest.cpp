@@ -219,3 +219,50 @@ TEST(FormChart, TheRightClickMenuActsOnTheNodeUnderTheMouse)
     QApplication::sendEvent(viewport, &beside);
     EXPECT_FALSE(menu->isVisible());
 }
+
+// "Cancella" keeps an account the main program's data name, saying where:
+// a customer's or supplier's card, an article's card, a line of a document
+// the import will register. Once nothing names it, it goes.
+TEST(FormChart, AnAccountNamedOnACardOrAnUnregisteredDocumentIsNotDeleted)
+{
+    const struct {
+        const char *setup, *account, *refusal;
+    } cases[] = {
+        {"INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, CONTO) VALUES ('C1', 'C', 'Rossi', '10-1-C1')", "10-1-C1",
+         "Impossibile: il conto 10-1-C1 è indicato nell'anagrafica del cliente C1 (Rossi), campo «Contropartita»."},
+        {"INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, CSP) VALUES ('F1', 'F', 'Verdi', '50-1')", "50",
+         "Impossibile: il conto 50-1 è indicato nell'anagrafica del fornitore F1 (Verdi), campo «Sottoconto contabile»."},
+        {"INSERT INTO LISTINO (CODICE, DESCRIZION, CSP) VALUES ('LED18', 'Lampada', '40-1')", "40-1",
+         "Impossibile: il conto 40-1 è indicato nella scheda dell'articolo LED18 (Lampada)."},
+        {"INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA) VALUES (5, 100, '40-1', 10, 1)", "40-1",
+         "Impossibile: il conto 40-1 è indicato su una riga del documento FT 12 del 03/06/2024, non ancora registrato."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        ChartFixture f;
+        f.ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01'), ('DD', 'DDT', NULL)");
+        f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (5, '2024', 'FT', '12', '2024-06-03')");
+        f.ws->db.exec(c.setup);
+        f.ws->ui.defaultYesNo = true;
+        f.pdc->TreeView1->setCurrentItem(f.node(c.account));
+        QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message), QStringList{c.refusal});
+        EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = ?1", QVariantList{c.account}).toInt(), 1);
+    }
+    // A document the accounts never register (no accounting causal), or one
+    // registered already, names the account no more.
+    for (const char *registered : {"UPDATE doct00 SET TIPODOC = 'DD'", "INSERT INTO Registrazioni (Codice, NReg, NRiga, "
+                                                                       "Data, ContoSottoconto, CodiceInt) VALUES (1, 1, 1, "
+                                                                       "'2024-06-03', '10-1-C1', '2024FT12')"}) {
+        SCOPED_TRACE(registered);
+        ChartFixture f;
+        f.ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01'), ('DD', 'DDT', NULL)");
+        f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (5, '2024', 'FT', '12', '2024-06-03')");
+        f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA) VALUES (5, 100, '40-1', 10, 1)");
+        f.ws->db.exec(registered);
+        f.ws->ui.defaultYesNo = true;
+        f.pdc->TreeView1->setCurrentItem(f.node("40-1"));
+        QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = '40-1'").toInt(), 0);
+    }
+}

@@ -4,6 +4,7 @@
 #include "accounting/Period.h"
 #include "accounting/ReportOutput.h"
 #include "accounting/TFConfigConti.h"
+#include "accounting/TFPDC.h"
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
@@ -271,5 +272,89 @@ TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartI
             EXPECT_NE(stored, c.typed);
             EXPECT_TRUE(f.ws->ui.texts().join("|").contains(QString("«%1»").arg(c.typed))) << f.ws->ui.texts().join("|").toStdString();
         }
+    }
+}
+
+// An account configured as a posting account stays in the chart: "Cancella"
+// refuses it naming the configuration, and the import books on it with its parts.
+TEST(CollectionCharges, AConfiguredAccountIsNotDeletedFromTheChart)
+{
+    ChargesFixture f("");
+    chartHolds(f.ws->db, {"4000-0007"});
+    f.invoice(3, "E15", 1000, 220, 3);
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
+        EXPECT_TRUE(config);
+        if (!config)
+            return 0;
+        d.show();
+        QTest::keyClicks(config->edits.value("Spese_Incasso"), "4000-0007");
+        QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        return d.result();
+    };
+    f.window->ConfigurazioneCONTI1->trigger();
+    ASSERT_EQ(f.window->Conti.account("Spese_Incasso"), "4000-0007");
+
+    f.ws->ui.clear();
+    f.ws->ui.defaultYesNo = true;
+    f.window->runChart = [&](accounting::TFPDC &pdc) {
+        pdc.show();
+        const auto account = accounting::ChartOfAccounts(f.ws->dm->books()).find("4000-0007");
+        EXPECT_TRUE(account);
+        if (account)
+            pdc.TreeView1->setCurrentItem(pdc.nodeOf(*account));
+        QTest::mouseClick(pdc.BitBtn3, Qt::LeftButton);
+        return false;
+    };
+    f.window->PianodeiCONTI1->trigger();
+    EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{"Impossibile: il conto 4000-0007 è indicato nella configurazione dei CONTI come «SPESE INCASSO»."});
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM PDC WHERE CSP = '4000-0007'"), 1);
+
+    f.window->execDialog = [&](QDialog &d) -> int {
+        d.show();
+        if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d))
+            QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        if (d.isVisible())
+            d.close();
+        return d.result();
+    };
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '4000-0007' AND Avere = 3 "
+                              "AND Conto = '4000' AND SottoConto = '0007'"),
+              1);
+}
+
+// A document with a line on an account the chart lacks (typed on a line, or
+// the customer's own account on its card) is left out whole, named with the
+// account, and counted among those left out; the others go in.
+TEST(CollectionCharges, TheImportLeavesOutADocumentOnAnAccountTheChartLacks)
+{
+    const struct {
+        const char *change, *account;
+    } cases[] = {{"UPDATE docd00 SET CSP = 'BIANCO' WHERE NUMERO = 1", "BIANCO"},
+                 {"UPDATE CLI00 SET CONTO = '10-1-ZZ9' WHERE CODICE = 'C1'", "10-1-ZZ9"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        ChargesFixture f("40-2");
+        f.invoice(0, "", 1000, 220, 0);
+        // A second invoice, to another customer, on the chart's accounts.
+        f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
+                      "IMPONIB1, ALIVA1, IVA1, CALCOLATO) SELECT 2, '2024', 'FT', ?1, '2024-06-04', CODICE, RAGIONE, PIVA, "
+                      "'EUR', 122, 100, '22%', 22, 1 FROM CLI00 WHERE CODICE = 'C7'",
+                      {storedNumber("10")});
+        f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (2, 100, '40-1', 100, 1, 0)");
+        f.ws->db.exec(c.change);
+        f.window->Importazionedocumenti1->trigger();
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 0) << "nothing of it is booked";
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Fatt WHERE Imponibile = 1000"), 0);
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '10'"), 3);
+        const QString summary = f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).join("|");
+        EXPECT_TRUE(summary.contains("Totale DOCUMENTI aggiunti : 1\rTotale DOCUMENTI esclusi : 1\r"
+                                     + QString("Documento FT 9 del 03/06/2024 non importato: il conto \"%1\" non è nel "
+                                               "piano dei conti.")
+                                           .arg(c.account)))
+            << summary.toStdString();
+        EXPECT_EQ(f.editorShown, 0);
     }
 }

@@ -155,3 +155,40 @@ TEST(FormPaymentKinds, EveryReceiptThatIsNotRibaIsOfferedWhateverItsKindText)
     EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
         << f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join(QLatin1Char('|')).toStdString();
 }
+
+// A receipt's registration names its invoice by the invoice's own number and
+// date, not the due date's: invoice 2 of 31/12/2026, due 31/01/2027.
+TEST(FormPaymentKinds, AReceiptNamesItsInvoiceByTheInvoicesDate)
+{
+    ImportWindowOptions options;
+    options.dueDates = false;
+    options.today = QDate(2027, 2, 15);
+    ImportWindowFixture f(options);
+    engine::Database &db = f.ws->db;
+    db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA) VALUES ('C0011', 'C', 'Neri spa', '01111111111')");
+    db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE) VALUES "
+            "(41, '2026', 'FT', ?, '2026-12-31', 'C0011', 'Neri spa', '01111111111', 'EUR', 39.16)",
+            QVariantList{storedNumber("2")});
+    db.exec("INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, CLIENTE, TIPODOC, CODDOC, PAGCONRIBA, IMPORTO, IFRIT, "
+            "STATOPAG, VALUTA, NUMERO) VALUES ('1-2027', 'A', '2027-01-31', 'C0011', 'Neri spa', 'FT', '2', 'BONIFICO', "
+            "39.16, 0, 'T', 'E', 41)");
+    db.exec("INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, IMPORTO, PRP, CCINTERESS, IMP_RIT) VALUES "
+            "('1-2027/1', '1-2027', 1, '2027-01-31', 39.16, 'R', 'B1', 0)");
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *w = qobject_cast<accounting::TFPagReg *>(&d);
+        EXPECT_TRUE(w);
+        if (!w)
+            return 0;
+        d.show();
+        EXPECT_EQ(w->Grid->rowCount(), 1);
+        w->selectRows({0});
+        QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+        return d.result();
+    };
+    f.window->Importazionepagamenti1->trigger();
+    EXPECT_TRUE(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty())
+        << f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Warning).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(db.scalar("SELECT DESCRIZIONE || '|' || DFATT FROM REGISTRAZIONI WHERE CONTOSOTTOCONTO = '10-1-C0011'").toString(),
+              "Risc. fatt. C0011 n. 2 del 31/12/2026|2026-12-31");
+}

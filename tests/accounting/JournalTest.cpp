@@ -118,6 +118,7 @@ TEST(Journal, DocumentLinesNameTheirDocument)
 TEST(Journal, AYearBeforeTheEuroPrintsLinesInLireAndTotalsWithCents)
 {
     Fixture f;
+    chartHolds(f.ws->db, {"30-1"});
     accounting::Registration reg = BooksYear::journal(QDate(2001, 6, 1), 0, {{"30-1", 1500000, 0, "Versamento"}, {"10-10", 0, 1500000, "Versamento"}});
     for (accounting::Row &r : reg.lines)
         r.insert("VALUTA", "LIT");

@@ -166,9 +166,21 @@ TEST(RegistrationService, LinesAreNormalisedAsTheyAreStored)
     lire.insert("IVAREG", 0);
     lire.insert("DFATT", QDate(1899, 12, 30));
     reg.lines << lire;
-    accounting::Row unknown = line(2, "99-9", 0, 2.5);
-    unknown.insert("VALUTA", QVariant());
-    reg.lines << unknown;
+    accounting::Row sales = line(2, " 40-1 ", 0, 2.5);
+    sales.insert("VALUTA", QVariant());
+    reg.lines << sales;
+    // A line on an account the chart lacks is never stored: the whole
+    // registration is refused, naming the account.
+    Registration unknown = reg;
+    unknown.lines[1].insert("CONTOSOTTOCONTO", "99-9");
+    try {
+        svc.save(unknown, std::nullopt);
+        ADD_FAILURE() << "a line on an account the chart lacks was stored";
+    } catch (const accounting::UnknownAccountError &e) {
+        EXPECT_EQ(e.account(), "99-9");
+        EXPECT_EQ(e.text(), "Il conto \"99-9\" non è nel piano dei conti.");
+    }
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni").toInt(), 0);
     svc.save(reg, std::nullopt);
     engine::Statement st = f.ws->db.prepare("SELECT Dare, IVAReg, DFatt, Conto, Avere, Valuta FROM Registrazioni ORDER BY NRiga");
     ASSERT_TRUE(st.next());
@@ -177,7 +189,7 @@ TEST(RegistrationService, LinesAreNormalisedAsTheyAreStored)
     EXPECT_TRUE(st.isNull(2));
     EXPECT_EQ(st.value(3).toString(), "10");
     ASSERT_TRUE(st.next());
-    EXPECT_TRUE(st.isNull(3)) << "an account missing from the chart has no parts";
+    EXPECT_EQ(st.value(3).toString(), "40") << "the account as the chart writes it, with its parts";
     EXPECT_DOUBLE_EQ(st.value(4).toDouble(), 3) << "in lire, to the whole lira";
     EXPECT_EQ(st.value(5).toString(), "LIT") << "a blank currency follows the date";
 }

@@ -90,6 +90,7 @@ TEST(TDM, RegisterCaptionAndSignOfEveryFixedCausal)
 TEST(TDM, TotalsOfTheChartFollowTheAccountLevels)
 {
     Fixture f;
+    chartHolds(f.ws->db, {"99-9"});
     TDM &dm = *f.ws->dm;
     saveLines(dm, QDate(2024, 2, 1), {line(1, "10-1-C1", 100.004, 0), line(2, "40-1", 0, 100)});
     saveLines(dm, QDate(2024, 2, 2), {line(1, "10-1-C2", 50, 0), line(2, "40-1", 0, 50)});
@@ -106,13 +107,13 @@ TEST(TDM, TotalsOfTheChartFollowTheAccountLevels)
         double dare, avere;
     } all[] = {{"10-1-C1", 100, 0}, {"10-1-C2", 50, 0}, {"10-1", 157, 0}, {"10-10", 23, 150},
                {"10", 180, 157},    {"40-1", 150, 150}, {"40", 150, 150}, {"20-1", 0, 20}, {"20", 0, 20},
-               {"50-1", 0, 0}};
+               {"50-1", 0, 0},      {"99-9", 0, 3},     {"99", 0, 3}};
     for (const Case &c : all) {
         const Totals t = totals(f.ws->db, c.csp);
         EXPECT_DOUBLE_EQ(t.dare, c.dare) << c.csp;
         EXPECT_DOUBLE_EQ(t.avere, c.avere) << c.csp;
     }
-    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Valuta = 'EUR'").toInt(), 11);
+    EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE Valuta = 'EUR'").toInt(), 13) << "every row of the chart";
 
     // Without closing: causal 98 stays out, the opening (96) stays in.
     ASSERT_TRUE(dm.TotalizzaPDC(1, QDate(2024, 1, 1), QDate(2024, 12, 31)));

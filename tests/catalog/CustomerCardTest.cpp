@@ -207,3 +207,57 @@ TEST_F(CustomerCard, TheCounterAccountButtonFillsTheCounterAccount)
 }
 
 } // namespace
+
+// The card's accounts ("Contropartita", "Sottoconto contabile") take only an
+// account of the chart, in the chart's form: another is refused naming the
+// field and the account, the card staying open and nothing stored.
+TEST_F(CustomerCard, TheCardsAccountsTakeOnlyAnAccountOfTheChart)
+{
+    startCatalog();
+    const struct {
+        const char *field, *caption, *typed, *stored; // stored null: refused
+    } cases[] = {{"CONTO", "Contropartita", "1200-0001-zz9", nullptr},
+                 {"CSP", "Sottoconto contabile", "4000-00 02", nullptr},
+                 {"CSP", "Sottoconto contabile", " 4000-0002 ", "4000-0002"},
+                 {"CONTO", "Contropartita", "1200-0001", "1200-0001"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.clear();
+        const QString before = scalar(QStringLiteral("SELECT COALESCE(%1, '') FROM CLI00 WHERE CODICE = 'C0002'")
+                                          .arg(QLatin1String(c.field)))
+                                   .toString();
+        bool stayedOpen = false;
+        drivers.push_back([&](QDialog &list) {
+            ASSERT_TRUE(clickRow(grid(list), QStringLiteral("CODICE"), QStringLiteral("C0002")));
+            drivers.push_back([&](QDialog &card) {
+                // Typed, then OK pressed at once.
+                QLineEdit *account = edit(card, c.field);
+                account->setFocus();
+                account->selectAll();
+                QTest::keyClick(account, Qt::Key_Delete);
+                QTest::keyClicks(account, QString::fromUtf8(c.typed));
+                click(card, "BitBtn1");
+                stayedOpen = card.isVisible();
+                if (stayedOpen)
+                    click(card, "BitBtn2");
+            });
+            click(list, "BitBtn4");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaClienti");
+        const QString stored = scalar(QStringLiteral("SELECT COALESCE(%1, '') FROM CLI00 WHERE CODICE = 'C0002'")
+                                          .arg(QLatin1String(c.field)))
+                                   .toString();
+        if (c.stored) {
+            EXPECT_FALSE(stayedOpen);
+            EXPECT_EQ(stored, QString::fromUtf8(c.stored));
+            EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+        } else {
+            EXPECT_TRUE(stayedOpen) << "the card stays open";
+            EXPECT_EQ(stored, before) << "nothing stored";
+            EXPECT_TRUE(warnings().contains(QStringLiteral("«%1»: «%2» non è nella «Lista conti».")
+                                                .arg(QLatin1String(c.caption), QString::fromUtf8(c.typed).trimmed().toUpper())))
+                << warnings().join('|').toStdString();
+        }
+    }
+}

@@ -180,10 +180,10 @@ TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLin
     EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse) << answers.texts().join('|').toStdString();
     EXPECT_TRUE(session().Modificato());
     EXPECT_FALSE(session().Calcolato());
-    typeInCell(100, "CSP", QStringLiteral("60-2"));
-    EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), QStringLiteral("60-2"));
-    typeInCell(200, "CSP", QStringLiteral("abc"));
-    EXPECT_EQ(cell(200, "CSP").data().toString().trimmed(), QStringLiteral("ABC"));
+    typeInCell(100, "CSP", QStringLiteral("3000-0001"));
+    EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), QStringLiteral("3000-0001"));
+    typeInCell(200, "CSP", QStringLiteral(" 4000-0002 "));
+    EXPECT_EQ(cell(200, "CSP").data().toString().trimmed(), QStringLiteral("4000-0002"));
 
     // A total cost typed stays: the unit cost follows it.
     typeInCell(200, "COSTTOT", QStringLiteral("30"));
@@ -395,3 +395,57 @@ TEST_F(LinePickersTest, TheLinePicturesTurnOverOnAClickOrTheSpaceBarInLineModeOn
 }
 
 } // namespace
+
+// The counter-account of a line takes only an account of the chart, in the
+// chart's form, whether typed in the grid's cell or in the line editor: any
+// other is refused naming the field and the account, the cell or the editor
+// staying open on it and the line keeping its account.
+TEST_F(LinePickersTest, TheCounterAccountOfALineTakesOnlyAnAccountOfTheChart)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("7"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
+    const QString before = cell(100, "CSP").data().toString().trimmed();
+    ASSERT_FALSE(before.isEmpty());
+    const struct {
+        const char *typed, *stored; // stored null: refused
+    } cases[] = {{" BIANCO", nullptr}, {"4000-00", nullptr}, {" 3000-0002", "3000-0002"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        answers.clear();
+        const QString was = cell(100, "CSP").data().toString().trimmed();
+        typeInCell(100, "CSP", QString::fromUtf8(c.typed));
+        if (c.stored) {
+            EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), QString::fromUtf8(c.stored));
+            EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+            continue;
+        }
+        EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Contropartita»: «%1» non è nella «Lista conti».")
+                                              .arg(QString::fromUtf8(c.typed).trimmed())});
+        EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "the keyboard stays in the cell";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), was);
+    }
+
+    // The line editor: refused with the window open, then taken in the chart's form.
+    answers.clear();
+    bool stayedOpen = false;
+    drivers.push_back([&](QDialog &editor) {
+        ui::DBEdit *csp = static_cast<documents::TFRiga &>(editor).Edit(QStringLiteral("CSP"));
+        csp->setFocus();
+        csp->selectAll();
+        QTest::keyClicks(csp, QStringLiteral("bianco"));
+        click(editor, "BitBtn1");
+        stayedOpen = editor.isVisible() && editor.result() != QDialog::Accepted;
+        csp->selectAll();
+        QTest::keyClicks(csp, QStringLiteral("4000-0001"));
+        click(editor, "BitBtn1");
+    });
+    tmp().Documento->first();
+    trigger("DocumentoModificaRiga");
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Contropartita contabile»: «BIANCO» non è nella «Lista conti».")});
+    tmp().Documento->first();
+    EXPECT_EQ(lineField("CSP"), QStringLiteral("4000-0001"));
+}
