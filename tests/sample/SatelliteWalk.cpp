@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
@@ -354,16 +356,36 @@ struct SatelliteWalk::Impl {
         return QStringLiteral("accepted");
     }
 
+    // A control as the steps name it: its object name, else its class and
+    // the nearest named widget around it.
+    static QString nameOf(const QWidget *w)
+    {
+        if (!w->objectName().isEmpty())
+            return w->objectName();
+        const QWidget *named = w->parentWidget();
+        while (named && named->objectName().isEmpty())
+            named = named->parentWidget();
+        return QStringLiteral("%1 in %2").arg(QString::fromLatin1(w->metaObject()->className()),
+                                              named ? named->objectName() : QString());
+    }
+
     // What a window offers now, under the program's name.
-    QList<Command> commandsOf(QWidget *w, const QString &program)
+    // `window`: the window's name goes in the commands' names too.
+    QList<Command> commandsOf(QWidget *w, const QString &program, bool window = false)
     {
         QList<Command> out;
-        const QString at = program + QLatin1Char('/');
+        const QString at = program + QLatin1Char('/') + (window ? w->objectName() + QLatin1Char('/') : QString());
         QSet<QAction *> toggles;
         for (QToolBar *bar : w->findChildren<QToolBar *>())
             toggles.insert(bar->toggleViewAction());
         for (QAction *a : w->findChildren<QAction *>()) {
             if (a->isSeparator() || a->menu() || toggles.contains(a) || (a->text().isEmpty() && a->objectName().isEmpty()))
+                continue;
+            // Only the window's own: not those of a dialog it holds.
+            QObject *owner = a->parent();
+            while (owner && !owner->isWidgetType())
+                owner = owner->parent();
+            if (!owner || static_cast<QWidget *>(owner)->window() != w)
                 continue;
             QPointer<QAction> action(a);
             out.push_back({at + (a->objectName().isEmpty() ? satwalk::plain(a->text()) : a->objectName()), [action] {
@@ -381,9 +403,10 @@ struct SatelliteWalk::Impl {
             if (!b->isVisible() || !b->isEnabled() || b->window() != w)
                 continue;
             QPointer<QAbstractButton> button(b);
-            const QString name = !b->objectName().isEmpty() ? b->objectName()
+            const QString name = !b->objectName().isEmpty()              ? b->objectName()
                                  : !satwalk::plain(b->text()).isEmpty() ? satwalk::plain(b->text())
-                                                               : b->toolTip();
+                                 : !b->toolTip().isEmpty()              ? b->toolTip()
+                                                                        : nameOf(b);
             out.push_back({at + QStringLiteral("button %1").arg(name), [button] {
                                if (button && button->isVisible() && button->isEnabled())
                                    QTest::mouseClick(button, Qt::LeftButton);
@@ -393,7 +416,7 @@ struct SatelliteWalk::Impl {
             if (!v->isVisible() || v->window() != w)
                 continue;
             QPointer<QAbstractItemView> view(v);
-            const QString name = v->objectName();
+            const QString name = nameOf(v);
             const auto cell = [this, view]() -> QModelIndex {
                 if (!view || !view->model() || view->model()->rowCount() == 0)
                     return {};
@@ -407,6 +430,9 @@ struct SatelliteWalk::Impl {
                                view->scrollTo(i);
                                QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
                            }});
+            // A header is clicked (to sort, say), nothing else.
+            if (qobject_cast<QHeaderView *>(v))
+                continue;
             out.push_back({at + QStringLiteral("double click in %1").arg(name), [view, cell] {
                                const QModelIndex i = cell();
                                if (!i.isValid())
@@ -436,8 +462,11 @@ struct SatelliteWalk::Impl {
             if (!e->isVisible() || !e->isEnabled() || e->isReadOnly() || e->window() != w)
                 continue;
             QPointer<QLineEdit> edit(e);
-            const QString name = e->objectName().isEmpty() && e->parentWidget() ? e->parentWidget()->objectName()
-                                                                                 : e->objectName();
+            // The field a spin box's or a combo box's editor belongs to.
+            QWidget *field = e;
+            if (e->parentWidget() && (qobject_cast<QAbstractSpinBox *>(e->parentWidget()) || qobject_cast<QComboBox *>(e->parentWidget())))
+                field = e->parentWidget();
+            const QString name = nameOf(field);
             out.push_back({at + QStringLiteral("typed in %1").arg(name), [this, edit] {
                                if (!edit)
                                    return;
@@ -458,10 +487,10 @@ struct SatelliteWalk::Impl {
                                    combo->setCurrentIndex(int(rng().bounded(combo->count())));
                            }});
         }
-        QPointer<QWidget> window(w);
-        out.push_back({at + QStringLiteral("close %1").arg(w->objectName()), [window] {
-                           if (window)
-                               window->close();
+        QPointer<QWidget> shown(w);
+        out.push_back({at + QStringLiteral("close %1").arg(w->objectName()), [shown] {
+                           if (shown)
+                               shown->close();
                        }});
         return out;
     }
@@ -738,7 +767,7 @@ QList<SatelliteWalk::Command> SatelliteWalk::commands()
         for (QWidget *w : {static_cast<QWidget *>(d->orvetta.get()), static_cast<QWidget *>(d->importForm.get()),
                            static_cast<QWidget *>(d->importForm->limitsDialog())})
             if (w && w->isVisible())
-                all += d->commandsOf(w, orvetta);
+                all += d->commandsOf(w, orvetta, true);
         add(orvetta, all);
     } else {
         add(orvetta, {{QStringLiteral("Orvetta/start Orvetta on the walk's METEL file"),

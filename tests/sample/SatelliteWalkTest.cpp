@@ -7,7 +7,11 @@
 // TARVELLO_SATELLITE_SEED replays one seed, TARVELLO_SATELLITE_STEPS sets the
 // steps of the run.
 
+#include "archive/IArchiveDialogs.h"
+#include "backup/BackupRun.h"
 #include "documents/SampleData.h"
+#include "engine/Database.h"
+#include "schema/Schema.h"
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
 #include "tests/sample/SatelliteWalk.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -79,11 +84,10 @@ struct ClockAt {
 const testsupport::SatelliteWalk::Command &pick(const QList<testsupport::SatelliteWalk::Command> &commands,
                                                 QRandomGenerator &rng)
 {
-    QStringList programs;
-    for (const auto &c : commands)
-        if (const QString p = c.first.section(u'/', 0, 0); !programs.contains(p))
-            programs << p;
-    const QString program = programs[rng.bounded(int(programs.size()))] + QLatin1Char('/');
+    // The cash book most, a backup least.
+    const QString programs[] = {QStringLiteral("Cassolva"), QStringLiteral("Cassolva"), QStringLiteral("Cassolva"),
+                                QStringLiteral("Orvetta"), QStringLiteral("Orvetta"), QStringLiteral("MarbenoBackup")};
+    const QString program = programs[rng.bounded(int(std::size(programs)))] + QLatin1Char('/');
     std::vector<int> weighted;
     for (int k = 0; k < commands.size(); ++k) {
         const QString &n = commands[k].first;
@@ -100,7 +104,34 @@ const testsupport::SatelliteWalk::Command &pick(const QList<testsupport::Satelli
 
 } // namespace satwalktest
 
-TEST(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
+// The sample company in a folder of the test's own, on the clock of December.
+class SatelliteWalkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(prg);
+        QDir().mkpath(ws);
+        ASSERT_TRUE(documents::MakeSampleDataFolder(data, QStringLiteral("2026"), true));
+    }
+    satwalktest::ClockAt clock;
+    testsupport::TempDir dir;
+    const QString prg = dir.file(QStringLiteral("prg")), ws = dir.file(QStringLiteral("ws")),
+                  data = prg + QStringLiteral("/Doc"), scratch = dir.file(QStringLiteral("scratch"));
+    QStringList log;
+
+    // Runs the command of that name once, if the walk offers it now.
+    static bool give(testsupport::SatelliteWalk &walk, const QString &command)
+    {
+        for (const auto &[name, run] : walk.commands())
+            if (name == command) {
+                run();
+                return true;
+            }
+        return false;
+    }
+};
+
+TEST_F(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
 {
     const quint32 seed = qEnvironmentVariableIsSet("TARVELLO_SATELLITE_SEED")
                              ? quint32(qEnvironmentVariableIntValue("TARVELLO_SATELLITE_SEED"))
@@ -109,22 +140,13 @@ TEST(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
                           ? qEnvironmentVariableIntValue("TARVELLO_SATELLITE_STEPS")
                           : 60;
     const QStringList workingFolder = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    satwalktest::ClockAt clock;
-    testsupport::TempDir dir;
-    const QString prg = dir.file(QStringLiteral("prg")), ws = dir.file(QStringLiteral("ws")),
-                  data = prg + QStringLiteral("/Doc");
-    QDir().mkpath(prg);
-    QDir().mkpath(ws);
-    ASSERT_TRUE(documents::MakeSampleDataFolder(data, QStringLiteral("2026"), true));
-
     QRandomGenerator rng(seed);
-    QStringList log;
     satwalktest::RandomPerson person(rng, log);
     testsupport::DataRules rules;
     QStringList broken = rules.check(data);
     ASSERT_TRUE(broken.isEmpty()) << broken.join(u'\n').toStdString();
     {
-        testsupport::SatelliteWalk walk({prg, ws, data, dir.file(QStringLiteral("scratch")), &person, {}, &rng, &log});
+        testsupport::SatelliteWalk walk({prg, ws, data, scratch, &person, {}, &rng, &log});
         for (int i = 1; i <= steps && broken.isEmpty(); ++i) {
             const QList<testsupport::SatelliteWalk::Command> commands = walk.commands();
             const auto &[name, run] = satwalktest::pick(commands, rng);
@@ -143,6 +165,14 @@ TEST(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
             broken += walk.takeFaults();
             broken += rules.check(data);
         }
+        // However the steps went, a backup restored and compared before the end.
+        for (int i = 0; i < 20 && broken.isEmpty() && log.filter(QStringLiteral("the restored database equals")).isEmpty(); ++i)
+            for (const QString command : {QStringLiteral("MarbenoBackup/backup"),
+                                          QStringLiteral("MarbenoBackup/restore into a new folder and compare")}) {
+                log << QStringLiteral("end: %1").arg(command);
+                give(walk, command);
+                broken += walk.takeFaults();
+            }
         walk.finish();
         broken += walk.takeFaults();
         broken += rules.check(data);
@@ -155,10 +185,46 @@ TEST(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
     EXPECT_TRUE(broken.isEmpty()) << "seed " << seed << " (replay with TARVELLO_SATELLITE_SEED=" << seed << "):\n  "
                                   << log.join(QStringLiteral("\n  ")).toStdString() << "\n"
                                   << broken.join(u'\n').toStdString();
-    // The walk reached every program and compared a restore.
+    // The walk started the programs and compared a restore.
     EXPECT_TRUE(log.filter(QStringLiteral("Cassolva started")).size() > 0);
     EXPECT_TRUE(log.filter(QStringLiteral("Orvetta started")).size() > 0);
     EXPECT_TRUE(log.filter(QStringLiteral("the restored database equals")).size() > 0);
     // Nothing was written in the working folder.
     EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), workingFolder);
+}
+
+// A restore that does not give back the database backed up is named, with
+// the first difference: here the archive was replaced, behind the walk, by
+// one of the data folder with a cash movement changed.
+TEST_F(SatelliteWalkTest, ARestoreThatDiffersFromItsBackupIsNamed)
+{
+    QRandomGenerator rng(1);
+    satwalktest::RandomPerson person(rng, log);
+    testsupport::SatelliteWalk walk({prg, ws, data, scratch, &person, {}, &rng, &log});
+    ASSERT_TRUE(give(walk, QStringLiteral("MarbenoBackup/backup")));
+    const QStringList archives = QDir(scratch + QStringLiteral("/salvataggi")).entryList({QStringLiteral("*.mmm")});
+    ASSERT_EQ(archives.size(), 1) << log.join(u'\n').toStdString();
+
+    const QString other = dir.file(QStringLiteral("altro"));
+    {
+        engine::Database db(schema::catalogue());
+        db.openDataFolder(data, QString());
+        const QString movements = db.qualifiedName(db.table(QStringLiteral("MOVIMENT.DBF")));
+        db.exec(QStringLiteral("UPDATE %1 SET SPEC = 'Cambiata dopo il backup' WHERE rowid = (SELECT MIN(rowid) FROM %1)")
+                    .arg(movements));
+    }
+    archive::NoArchiveDialogs quiet;
+    backup::BackupRun replaced({QStringLiteral("BACKUP"), data, other, archives[0]}, quiet, {});
+    ASSERT_EQ(replaced.prepare(), -1);
+    ASSERT_EQ(replaced.execute(), backup::BackupRun::Done);
+    const QString archive = scratch + QStringLiteral("/salvataggi/") + archives[0];
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_TRUE(QFile::copy(other + QLatin1Char('/') + archives[0], archive));
+
+    ASSERT_TRUE(give(walk, QStringLiteral("MarbenoBackup/restore into a new folder and compare")));
+    const QStringList faults = walk.takeFaults();
+    ASSERT_EQ(faults.size(), 1) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(faults[0].contains(QStringLiteral("differs from the data folder backed up"))) << faults[0].toStdString();
+    EXPECT_TRUE(faults[0].contains(QStringLiteral("Cambiata dopo il backup"))) << faults[0].toStdString();
+    walk.finish();
 }
