@@ -271,7 +271,7 @@ struct SatelliteWalk::Impl {
         } else {
             for (int n = int(rng().bounded(3)); n > 0 && guard && d.isVisible(); --n)
                 did << fill(d);
-            if (kind == 3 && guard && d.isVisible())
+            if (kind <= 5 && guard && d.isVisible())
                 did << press(d);
             if (guard && d.isVisible())
                 did << affirm(d);
