@@ -17,6 +17,7 @@
 #include "schema/Schema.h"
 #include "tests/pricelistimport/ImportFixture.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -213,8 +214,10 @@ QString firstDifference(const DatabaseDump &original, const DatabaseDump &restor
 
 } // namespace satwalk
 
-
 struct SatelliteWalk::Impl {
+    // The user's settings of the suite (the folder a preview last saved
+    // in), put back as they were when the walk ends.
+    UserSettingsGuard settings;
     Context c;
     QStringList faults;
     QMap<QString, int> stepsOf;
