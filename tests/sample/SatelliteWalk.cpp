@@ -626,9 +626,13 @@ struct SatelliteWalk::Impl {
         const DatabaseDump before = dumpDatabase(c.dataFolder);
         const int code = marbeno({QStringLiteral("BACKUP"), c.dataFolder, archiveFolder, name});
         note(QStringLiteral("MarbenoBackup: backup into %1: exit code %2").arg(name).arg(code));
+        // A refused or failed run replaces nothing; one that left files out
+        // holds an archive that is not the folder's whole.
         if (code == backup::BackupRun::Done)
             archives.insert(name, before);
-        else if (code != backup::BackupRun::Failed && code != backup::BackupRun::DoneWithSkips)
+        else if (code == backup::BackupRun::DoneWithSkips)
+            archives.remove(name);
+        else if (code != backup::BackupRun::Failed)
             faults << QStringLiteral("MarbenoBackup: the backup into %1 ended with exit code %2").arg(name).arg(code);
     }
 
