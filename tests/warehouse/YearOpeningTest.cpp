@@ -7,7 +7,13 @@
 #include "tests/documents/DocumentsFixture.h"
 #include "tests/support/DataRules.h"
 
+#include "documents/TFIns.h"
 #include "engine/Counters.h"
+#include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
+#include "reports/TFWizReport.h"
+#include "shell/PrintCommands.h"
+#include "warehouse/StockToolForms.h"
 
 #include <QSpinBox>
 #include "warehouse/WarehouseCommands.h"
@@ -18,19 +24,33 @@ class YearOpeningTest : public DocumentsFixture {
 protected:
     void SetUp() override
     {
-        sampleWorkSite = true;
+        platform::setClock(&clock);
+        open(QStringLiteral("a"));
+    }
+
+    // The main window on a new sample company (work site included) in a
+    // folder of its own, on 31/12/2024.
+    void open(const QString &folder)
+    {
+        if (window) {
+            answers.defaultYesNo = false;
+            window->close();
+        }
+        commands = nullptr;
+        window.reset();
         clock.set(QDate(2024, 12, 31).startOfDay());
-        DocumentsFixture::SetUp();
+        prg = dir.file(folder + QStringLiteral("/prg"));
+        ws = dir.file(folder + QStringLiteral("/ws"));
+        QDir().mkpath(prg);
+        QDir().mkpath(ws);
+        ASSERT_TRUE(documents::MakeSampleDataFolder(prg + QStringLiteral("/Doc"), QStringLiteral("2024"), true));
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
-        new warehouse::WarehouseCommands(*window);
+        window->findChild<shell::PrintCommands *>()->setDialogs(&reportDialogs);
+        auto *warehouse = new warehouse::WarehouseCommands(*window);
+        warehouse->runModal = [this](QDialog &d) { return runDialog(d); };
         answers.clear();
-        // The sample's opening causal moves the opening stock.
-        db().exec(QStringLiteral("UPDATE CAUSMAG SET GI = 1 WHERE CODICE = 'CI'"));
-        db().exec(QStringLiteral(
-            "UPDATE Listino SET GIACENZA = COALESCE((SELECT SUM(D.QTA) FROM docd00 D JOIN doct00 T ON T.NUMERO = "
-            "D.NUMERO WHERE T.COD_CAUS = 'CI' AND D.CODART = Listino.CODICE AND D.LISTINO = 'Magazzino'), 0) "
-            "WHERE INVENTARIO = 1"));
+        rules = testsupport::DataRules();
     }
 
     // "Servizi", "Gestione anno contabile": the year typed, OK.
@@ -66,7 +86,59 @@ protected:
 
     std::string broken() { return rules.stock(db()).join(QLatin1Char('\n')).toStdString(); }
 
+    // A document typed as a person does: its type and number, the header
+    // confirmed, the articles by "Inserimento veloce", calculated and saved.
+    void typeDocument(const QString &type, const QString &who, const QList<std::pair<QString, double>> &items)
+    {
+        newDocument(type, QStringLiteral("1"), who);
+        drivers.push_back([items](QDialog &d) {
+            auto &form = static_cast<documents::TFIns &>(d);
+            for (const auto &[code, qty] : items) {
+                form.ComboBox1->setCurrentText(QStringLiteral("MAGAZZINO"));
+                DocumentsFixture::type(form.Edit1, code.toLower());
+                DocumentsFixture::type(form.Edit3, QString::number(qty));
+                QTest::keyClick(form.Edit3, Qt::Key_Return);
+            }
+            click(d, "BitBtn2");
+        });
+        trigger("DocumentoInserimentoVeloce");
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        EXPECT_FALSE(session().Modificato());
+    }
+
+    // "Inventario" printed without a template: the texts of each row of the
+    // preview's first page, by field, for the row whose code is `code`.
+    QMap<QString, QString> printedInventoryRow(const QString &code)
+    {
+        drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+        reports::PageModel model;
+        reportDialogs.onModal = [&](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d))
+                QTest::mouseClick(wizard->Anteprima, Qt::LeftButton);
+            else if (auto *preview = qobject_cast<reports::TFPreview *>(&d))
+                model = preview->model();
+            return int(QDialog::Rejected);
+        };
+        trigger("MagazzinoCalcoloInventario");
+        QMap<QString, QString> row;
+        if (model.pageCount() < 1)
+            return row;
+        const reports::Page &page = model.pages[0];
+        for (const reports::PageItem *c : page.itemsNamed(QStringLiteral("CODICE")))
+            if (c->text.trimmed() == code)
+                for (const reports::PageItem &item : page.items)
+                    if (item.kind == reports::PageItem::Text && !item.name.isEmpty()
+                        && qAbs(item.rect.top() - c->rect.top()) < 0.5)
+                        row.insert(item.name, item.text.trimmed());
+        return row;
+    }
+
     testsupport::DataRules rules;
+    reports::ScriptedReportDialogs reportDialogs;
 };
 
 TEST_F(YearOpeningTest, TheCheckerNamesAStockThatIsNotTheDocumentsCountedYearByYear)
@@ -92,6 +164,99 @@ TEST_F(YearOpeningTest, TheWorkingYearsRecomputationCountsTheOpenedYearOnce)
     ASSERT_EQ(window->GetWorkingYear(), QStringLiteral("2025"));
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
     EXPECT_EQ(broken(), "");
+}
+
+
+TEST_F(YearOpeningTest, TheInventorysPrintShowsItsQuantityAndValueAlsoWhenEveryRowHolds0)
+{
+    // 2023: no document of the sample counts yet.
+    answers.yesNoAnswers.push_back(true);
+    changeYear(2023);
+    ASSERT_EQ(window->GetWorkingYear(), QStringLiteral("2023"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 0);
+    const QMap<QString, QString> row = printedInventoryRow(QStringLiteral("PRESA16"));
+    EXPECT_EQ(row.value(QStringLiteral("QI")), QStringLiteral("0,00"));
+    EXPECT_EQ(row.value(QStringLiteral("VI")), QStringLiteral("0,00"));
+}
+
+const QString CarryOver = QStringLiteral(
+    "L'anno 2025 non ha ancora un documento di apertura del magazzino: le sue esistenze proseguono da quelle degli "
+    "anni precedenti.\nPer riportare una volta sola le esistenze di fine 2024 rispondere No ed eseguire "
+    "\"Azzeramenti\" (menu Magazzino) con anno contabile 2024, oppure registrare nell'anno 2025 un documento "
+    "\"Giacenza iniziale\" datato 01/01/2025.");
+const QString RecountQuestion = QStringLiteral("Vuoi veramente ricalcolare le esistenze dell'anno corrente?");
+
+enum class OpeningStep { Reset, ChangeYear, TypeOpening, RecountYear };
+
+// The three ways a person opens 2025: the questions asked on the way (each
+// answered Yes unless listed in `noTo`).
+struct OpeningWay {
+    const char *name;
+    std::vector<OpeningStep> steps;
+    QStringList questions;
+    QStringList noTo;
+};
+
+TEST_F(YearOpeningTest, EachWayOfOpeningTheYearCountsDecembersStockOnceAndTheInventorySaysTheSame)
+{
+    const OpeningWay ways[] = {
+        {"\"Azzeramenti\", then the year changed",
+         {OpeningStep::Reset, OpeningStep::ChangeYear, OpeningStep::RecountYear},
+         {QStringLiteral("Vuoi veramente azzerare il magazzino ?"), RecountQuestion, RecountQuestion}},
+        {"the year changed without its recomputation, then the opening document typed",
+         {OpeningStep::ChangeYear, OpeningStep::TypeOpening, OpeningStep::RecountYear},
+         {CarryOver + QStringLiteral("\nCambiare comunque l'anno contabile?"), CarryOver + u'\n' + RecountQuestion, RecountQuestion},
+         {CarryOver + u'\n' + RecountQuestion}},
+        {"the year changed, then the opening document typed as the message says",
+         {OpeningStep::ChangeYear, OpeningStep::TypeOpening, OpeningStep::RecountYear},
+         {CarryOver + QStringLiteral("\nCambiare comunque l'anno contabile?"), CarryOver + u'\n' + RecountQuestion, RecountQuestion}},
+    };
+    int run = 0;
+    for (const OpeningWay &way : ways) {
+        SCOPED_TRACE(way.name);
+        if (run++)
+            open(QString::number(run));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100) << "at 31/12/2024";
+        for (const QString &q : way.questions)
+            answers.yesNoAnswers.push_back(!way.noTo.contains(q));
+        QStringList asked;
+        for (OpeningStep s : way.steps) {
+            answers.shown.clear();
+            switch (s) {
+            case OpeningStep::Reset:
+                trigger("MagazzinoAzzeramenti");
+                break;
+            case OpeningStep::ChangeYear:
+                clock.set(QDate(2025, 1, 1).startOfDay());
+                changeYear(2025);
+                break;
+            case OpeningStep::TypeOpening:
+                typeDocument(QStringLiteral("GI"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 100}});
+                break;
+            case OpeningStep::RecountYear:
+                trigger("MagazzinoCalcoloEsistenzeAnnoCorrente");
+                break;
+            }
+            asked << answers.texts(platform::ScriptedUserInteraction::Shown::Question);
+            EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100) << int(s);
+            EXPECT_EQ(broken(), "") << int(s);
+        }
+        EXPECT_EQ(asked, way.questions);
+        EXPECT_TRUE(answers.yesNoAnswers.empty());
+        EXPECT_EQ(window->GetWorkingYear(), QStringLiteral("2025"));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE ANNO = '2025'")).toInt(), 1);
+
+        // The inventory of 2025, printed: 100 at the cost of 2.10.
+        const QMap<QString, QString> row = printedInventoryRow(QStringLiteral("PRESA16"));
+        EXPECT_EQ(row.value(QStringLiteral("QI")), QStringLiteral("100,00"));
+        EXPECT_EQ(row.value(QStringLiteral("VI")), QStringLiteral("210,00"));
+
+        // A sale in January.
+        clock.set(QDate(2025, 1, 15).startOfDay());
+        typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 10}});
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 90);
+        EXPECT_EQ(broken(), "");
+    }
 }
 
 } // namespace
