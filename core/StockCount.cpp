@@ -73,8 +73,26 @@ bool MovingNeedsACount(engine::Database &db, const QString &year, const std::opt
 {
     if (causal && causal->GI != 0)
         return true;
-    const QString first = FirstCountedYear(db);
-    return !first.isEmpty() && year < first;
+    // A later year opened: read through the year index, so a save stays quick.
+    QStringList codes;
+    {
+        engine::Statement st = db.prepare(QStringLiteral("SELECT CODICE FROM %1 C WHERE COALESCE(C.GI, 0) <> 0 AND "
+                                                         "C.rowid = (SELECT MIN(C2.rowid) FROM %1 C2 WHERE C2.CODICE = C.CODICE)")
+                                              .arg(table(db, "CAUSMAG.DBF")));
+        while (st.next())
+            codes << st.textValue(0);
+    }
+    if (codes.isEmpty())
+        return false;
+    QStringList marks;
+    for (int i = 0; i < codes.size(); ++i)
+        marks << QStringLiteral("?%1").arg(i + 2);
+    engine::Statement later = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE ANNO > ?1 AND COD_CAUS IN (%2) LIMIT 1")
+                                             .arg(table(db, "doct00.DBF"), marks.join(QLatin1Char(','))));
+    later.bind(1, year);
+    for (int i = 0; i < codes.size(); ++i)
+        later.bind(i + 2, codes[i]);
+    return later.next();
 }
 
 void ZeroStockFigures(engine::Database &db)

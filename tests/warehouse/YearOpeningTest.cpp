@@ -167,6 +167,20 @@ TEST_F(YearOpeningTest, TheWorkingYearsRecomputationCountsTheOpenedYearOnce)
 }
 
 
+TEST_F(YearOpeningTest, ASecondYearEndResetIsRefusedOnceTheNextYearIsOpened)
+{
+    answers.yesNoAnswers = {true, true};
+    trigger("MagazzinoAzzeramenti");
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "L'anno 2025 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2025: le "
+                              "esistenze di fine 2024 vi sono già riportate.\rPer riportarle di nuovo cancellare "
+                              "prima quel documento.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'SF'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    EXPECT_EQ(broken(), "");
+}
+
 TEST_F(YearOpeningTest, TheInventorysPrintShowsItsQuantityAndValueAlsoWhenEveryRowHolds0)
 {
     // 2023: no document of the sample counts yet.
@@ -192,6 +206,7 @@ enum class OpeningStep { Reset, ChangeYear, TypeOpening, RecountYear };
 // answered Yes unless listed in `noTo`).
 struct OpeningWay {
     const char *name;
+    const char *openingType;
     std::vector<OpeningStep> steps;
     QStringList questions;
     QStringList noTo;
@@ -200,14 +215,14 @@ struct OpeningWay {
 TEST_F(YearOpeningTest, EachWayOfOpeningTheYearCountsDecembersStockOnceAndTheInventorySaysTheSame)
 {
     const OpeningWay ways[] = {
-        {"\"Azzeramenti\", then the year changed",
+        {"\"Azzeramenti\", then the year changed", "SF",
          {OpeningStep::Reset, OpeningStep::ChangeYear, OpeningStep::RecountYear},
          {QStringLiteral("Vuoi veramente azzerare il magazzino ?"), RecountQuestion, RecountQuestion}},
-        {"the year changed without its recomputation, then the opening document typed",
+        {"the year changed without its recomputation, then the opening document typed", "GI",
          {OpeningStep::ChangeYear, OpeningStep::TypeOpening, OpeningStep::RecountYear},
          {CarryOver + QStringLiteral("\nCambiare comunque l'anno contabile?"), CarryOver + u'\n' + RecountQuestion, RecountQuestion},
          {CarryOver + u'\n' + RecountQuestion}},
-        {"the year changed, then the opening document typed as the message says",
+        {"the year changed, then the opening document typed as the message says", "GI",
          {OpeningStep::ChangeYear, OpeningStep::TypeOpening, OpeningStep::RecountYear},
          {CarryOver + QStringLiteral("\nCambiare comunque l'anno contabile?"), CarryOver + u'\n' + RecountQuestion, RecountQuestion}},
     };
@@ -254,6 +269,20 @@ TEST_F(YearOpeningTest, EachWayOfOpeningTheYearCountsDecembersStockOnceAndTheInv
         // A sale in January.
         clock.set(QDate(2025, 1, 15).startOfDay());
         typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 10}});
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 90);
+        EXPECT_EQ(broken(), "");
+
+        // The opening document deleted: 2025 goes on from December's 100 again.
+        drivers.push_back(chooseType(QString::fromLatin1(way.openingType)));
+        drivers.push_back([](QDialog &list) {
+            EXPECT_TRUE(clickRow(child<ui::DBGrid>(list, "DBGrid1"), QStringLiteral("NUMDOC"), QStringLiteral("1")));
+            click(list, "BitBtn1");
+            if (list.isVisible())
+                click(list, "BitBtn2");
+        });
+        answers.yesNoAnswers = {true};
+        trigger("FileCancella");
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = ?1 AND ANNO = '2025'"), {way.openingType}).toInt(), 0);
         EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 90);
         EXPECT_EQ(broken(), "");
     }
