@@ -8,6 +8,7 @@
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
 #include "core/Stock.h"
+#include "core/StockCount.h"
 #include "core/Util.h"
 #include "core/VatInclusion.h"
 #include "core/WorkingCopy.h"
@@ -44,6 +45,22 @@ const QString TypeTable = QStringLiteral("DOC00.DBF");
 const QString SeriesTable = QStringLiteral("Num00.dbf");
 
 const QString BusyMessage = QStringLiteral("Archivi in uso da un altro utente. Attendere.");
+
+// A document that opens its year, or lies before the latest opened one,
+// changes which documents the stock counts: its figures are counted anew.
+void CountStockAfterMoving(engine::Database &db, TDatiTmp &tmp, const QString &year,
+                           const std::optional<StockCausal> &causal, platform::IUserInteraction *warnings,
+                           bool noWarning)
+{
+    if (!MovingNeedsACount(db, year, causal))
+        return;
+    StockCountRun run;
+    run.convertAmount = [&tmp](const QString &from, const QString &to, double value, const QString &mode,
+                               double stepSize) { return tmp.ConvertAmount(from, to, value, mode, stepSize); };
+    run.warnings = warnings;
+    run.noWarning = noWarning;
+    CountStock(db, {}, run);
+}
 
 bool sameName(const QString &a, const char *b)
 {
@@ -971,6 +988,7 @@ bool DocumentStore::SaveDocument()
             else if (!l.state.isEmpty() || newAutoinc >= 0)
                 workingUpdates.push_back({l.rowid, false, newAutoinc >= 0 ? newAutoinc : l.autoinc});
         }
+        CountStockAfterMoving(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
         markPendingSources(nrInt, serverMarked);
         step(QStringLiteral("commit"));
         tx->commit();
@@ -1072,6 +1090,7 @@ bool DocumentStore::DeleteDocument(qint64 numero)
         }
         RowWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("NUMERO")}).remove(header->rowid);
         step(QStringLiteral("header"));
+        CountStockAfterMoving(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
         step(QStringLiteral("commit"));
         tx->commit();
     } catch (const std::exception &e) {

@@ -1,4 +1,6 @@
 #include "documents/DocumentCommands.h"
+
+#include "core/StockCount.h"
 #include "documents/CommandRows.h"
 #include "documents/DocumentFiles.h"
 #include "catalog/ArticleDrag.h"
@@ -684,10 +686,25 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
 {
     engine::Database &db = m_host.dati().database();
     const std::optional<core::StockCausal> found = core::Stock::FindCausal(db, causal.trimmed());
-    if (!found)
-        return;
     engine::Table &h = *m_host.dati().DocT00;
     core::TDatiTmp &tmp = m_host.tmp();
+    // A document that opens its year changes which documents count: once the
+    // lines are applied, the stock is counted anew.
+    const bool needs = core::MovingNeedsACount(db, text(h, "ANNO").trimmed(), found);
+    if (sign < 0)
+        m_countStockOnApply = needs;
+    else if (std::exchange(m_countStockOnApply, false) || needs) {
+        core::StockCountRun run;
+        run.convertAmount = [&tmp](const QString &f, const QString &t, double v, const QString &m, double st) {
+            return tmp.ConvertAmount(f, t, v, m, st);
+        };
+        run.warnings = m_host.ui();
+        run.noWarning = m_host.session().cNoWarningMagazzino();
+        core::CountStock(db, {}, run);
+        return;
+    }
+    if (!found)
+        return;
     std::unique_ptr<core::Stock> own;
     core::Stock *stock = given;
     if (!stock) {

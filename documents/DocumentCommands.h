@@ -68,6 +68,9 @@ public:
     // Moves the stored lines of the open header by a causal (+1 applies, -1 takes back).
     void ApplyStoredLinesStock(const QString &causal, int sign);
     // The same for the header DocT00 is on now, inside the caller's transaction.
+    // Where the document opens its year (or lies before the latest opened
+    // one) under the causal taken back or the one applied, the applying
+    // counts the stock anew instead.
     void moveStoredLinesStock(const QString &causal, int sign, core::Stock *stock = nullptr);
     // Runs the save question when the document changed; false only when the
     // user asked to save and the save failed. "No" leaves the document
@@ -208,6 +211,8 @@ private:
     QLabel *m_totalPanel = nullptr;
     QLabel *m_labelPanel = nullptr;
     bool m_selectionMode = false;
+    // The lines taken back moved a year's opening: the applying counts the stock.
+    bool m_countStockOnApply = false;
 };
 
 } // namespace documents

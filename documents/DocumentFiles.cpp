@@ -444,6 +444,9 @@ qint64 DocumentFiles::ImportDocumentFiles(const QString &prefix, const QString &
         }
         if (!assignRecord(h, names, values, {QStringLiteral("NUMERO")}, &error))
             throw engine::EngineError(error);
+        // A header file without its year: the document is of the year it is numbered in.
+        if (!year.isEmpty() && h.fieldByName(QStringLiteral("ANNO")).asString().trimmed().isEmpty())
+            h.fieldByName(QStringLiteral("ANNO")).setValue(year);
         const auto named = [&](const char *field) {
             for (const QString &n : names)
                 if (n.trimmed().compare(QLatin1String(field), Qt::CaseInsensitive) == 0)

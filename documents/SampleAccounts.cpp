@@ -7,6 +7,7 @@
 #include "core/Currency.h"
 #include "core/Recalc.h"
 #include "core/Stock.h"
+#include "core/StockCount.h"
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
 #include "platform/IniFile.h"
@@ -329,43 +330,17 @@ void fillStockDocuments(engine::Database &db, const QString &year, int y)
     writeCounter(db, "docd00.DBF", "AUTOINC", counters.line);
 }
 
-// The articles' stock figures rebuilt from every stored document in date
-// order through the program's own stock routine.
+// The articles' stock figures counted from the stored documents as the
+// programs count them.
 void replayStock(engine::Database &db)
 {
-    QStringList sets;
-    for (const char *f : {"QUANT", "ORDINATO", "IMPEGNATO", "GIACENZA", "CARICO", "CARICO_VA", "CALTRI", "SVENDITA",
-                          "SALTRI", "SCARICO_VA", "VALORE", "COSTO"})
-        sets << QString::fromLatin1(f) + QStringLiteral(" = 0");
-    db.exec(QStringLiteral("UPDATE %1 SET %2").arg(tableName(db, "Listino.dbf"), sets.join(QStringLiteral(", "))));
-    core::Stock stock(
-        db,
-        [](const QString &from, const QString &to, double value, const QString &mode, double step) {
-            const auto m = core::roundModeFromCode(mode).value_or(core::RoundMode::Nearest);
-            return core::Currency::convert(from, to, value, m, step).value_or(0);
-        },
-        nullptr);
-    stock.SetNoWarning(true);
-    engine::Statement read = db.prepare(
-        QStringLiteral("SELECT T.NUMERO, T.DATA, T.VALUTA, T.COD_CAUS, D.LISTINO, D.CODART, D.QTA, D.PREZZO2 "
-                       "FROM %1 T JOIN %2 D ON D.NUMERO = T.NUMERO ORDER BY T.DATA, T.NUMERO, T.rowid, D.RIGA, D.rowid")
-            .arg(tableName(db, "doct00.DBF"), tableName(db, "docd00.DBF")));
-    qint64 current = -1;
-    bool moves = false;
-    while (read.next()) {
-        if (read.intValue(0) != current) {
-            current = read.intValue(0);
-            const auto causal = core::Stock::FindCausal(db, read.textValue(3));
-            moves = causal.has_value();
-            if (moves) {
-                stock.SetCausal(*causal);
-                stock.SetDocumentCurrency(read.textValue(2));
-            }
-        }
-        if (moves)
-            stock.UpdateStock(+1, read.textValue(4), QDate::fromString(read.textValue(1), Qt::ISODate),
-                              read.doubleValue(7), read.doubleValue(6), read.textValue(5));
-    }
+    core::StockCountRun run;
+    run.convertAmount = [](const QString &from, const QString &to, double value, const QString &mode, double step) {
+        const auto m = core::roundModeFromCode(mode).value_or(core::RoundMode::Nearest);
+        return core::Currency::convert(from, to, value, m, step).value_or(0);
+    };
+    run.noWarning = true;
+    core::CountStock(db, {}, run);
 }
 
 void fillCashBook(engine::Database &db, int y)
@@ -426,10 +401,12 @@ void FillSampleBooks(engine::Database &db, const QString &workingYear)
 
     // The warehouse causals of the opening stock and of an invoice made
     // from delivery notes (their goods went out with the notes).
+    // The opening stock's causal moves the opening stock (GI): its document
+    // opens the year, which counts from it.
     InsertSampleRows(db, QStringLiteral("CAUSMAG.DBF"),
-               {"CODICE", "DESCRIZION", "ES", "CF", "VC", "VG", "SV", "VS", "QO", "QI", "DUS", "DUC", "UCA"},
-               {{"CI", "Carico iniziale", 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1},
-                {"FD", "Fattura di DDT (merce già scaricata)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
+               {"CODICE", "DESCRIZION", "ES", "GI", "CF", "VC", "VG", "SV", "VS", "QO", "QI", "DUS", "DUC", "UCA"},
+               {{"CI", "Carico iniziale", 1, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1, 1},
+                {"FD", "Fattura di DDT (merce già scaricata)", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}});
     const QStringList typeFields = {"DOC", "DESCRIZION", "CODNUM", "TIPO", "CAUSALE", "CAUS_TRASP", "CAUS_CONT",
                                     "COMMESSE", "PROGRESSIV", "TIPOTEST", "IVA", "IMPORTAZIO", "SCADENZE",
                                     "DLLSTAMPA"};

@@ -221,6 +221,13 @@ ReportLayout ListLayout::build(const QString &title, const QList<FieldAlias> &vi
             if (c.filled && engine::isNumericType(c.type))
                 c.longest = formatValue(c.largest, c.format, c.decimals);
     }
+    // The inventory's quantity and value are its answer: shown also when every row holds 0.
+    static const QStringList alwaysShown{QStringLiteral("QI"), QStringLiteral("VI")};
+    for (Column &c : columns)
+        if (!c.filled && alwaysShown.contains(c.field.toUpper())) {
+            c.filled = true;
+            c.longest = formatValue(0.0, c.format, 2);
+        }
     if (anyRow)
         columns.erase(std::remove_if(columns.begin(), columns.end(), [](const Column &c) { return !c.filled; }),
                       columns.end());

@@ -16,7 +16,8 @@ namespace reports {
 // price, amounts, currency), and the amounts' totals at the end; internal
 // numbers, line numbers, flags and notes are left out. Other rows (registers
 // of customers, agents...) show their fields in order. Only columns that hold
-// something are shown, each as wide as its widest text and apart from the
+// something are shown (an inventory's quantity QI and value VI always), each
+// as wide as its widest text and apart from the
 // next, until the page is full. Amounts and quantities have two decimals, unit
 // prices two to four.
 class ListLayout {

@@ -1,4 +1,6 @@
 #include "shell/ServiceCommands.h"
+
+#include "core/StockCount.h"
 #include "shell/TFDatiAzienda.h"
 
 #include "core/Dati.h"
@@ -255,6 +257,14 @@ void ServiceCommands::ServiziGestioneAnnoContabileExecute()
         return;
     }
     dialog.reportError = [this](const QString &text) { m_window.ShowWarning(text); };
+    // A year not opened yet goes on from the stock of the years before: said
+    // before the change, so that the stock can be carried over first.
+    dialog.confirmYear = [this](const QString &year) {
+        if (!core::YearCarriesStockOver(m_window.database(), year))
+            return true;
+        return m_window.askYesNo(core::StockCarryOverNotice(year)
+                                 + QStringLiteral("\nCambiare comunque l'anno contabile?"));
+    };
     if (m_window.RunModal(dialog) != QDialog::Accepted)
         return;
     // The tables' components show the new numbering.

@@ -167,6 +167,12 @@ TFGestAnno::TFGestAnno(Session &session, engine::Database &db, QWidget *parent)
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         QString error;
+        EAnno->interpretText();
+        const QString year = WorkingYearText(EAnno->value());
+        if (!year.isEmpty() && confirmYear && !confirmYear(year)) {
+            reject();
+            return;
+        }
         if (BitBtn1Click(&error)) {
             accept();
         } else if (reportError) {

@@ -64,6 +64,9 @@ public:
     WorkingYearChange hooks;
     // Failures of the OK button, shown to the user.
     std::function<void(const QString &)> reportError;
+    // Asked with the new year before anything changes; false closes the
+    // dialog with nothing changed.
+    std::function<bool(const QString &year)> confirmYear;
 
 private:
     Session &m_session;

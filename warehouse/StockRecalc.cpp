@@ -2,6 +2,7 @@
 
 #include "core/ArticleCost.h"
 #include "core/DeferredWarnings.h"
+#include "core/StockCount.h"
 #include "engine/Counters.h"
 #include "engine/Database.h"
 #include "engine/RowWriter.h"
@@ -17,14 +18,6 @@
 
 namespace warehouse {
 
-namespace {
-
-// The stock figures every command zeroes, in this order.
-const char *const StockFields[] = {"QUANT",  "ORDINATO", "IMPEGNATO", "GIACENZA",   "CARICO", "CARICO_VA",
-                                   "CALTRI", "SVENDITA", "SALTRI",    "SCARICO_VA", "VALORE", "COSTO"};
-
-} // namespace
-
 StockRecalc::StockRecalc(engine::Database &db, ConvertFn convertAmount, ConvertFn convertPrice,
                          platform::IUserInteraction *ui, platform::IProgress *progress)
     : m_db(db), m_convertAmount(std::move(convertAmount)), m_convertPrice(std::move(convertPrice)), m_ui(ui),
@@ -38,75 +31,24 @@ void StockRecalc::step(const QString &name)
         faultInjection(name);
 }
 
-void StockRecalc::zeroFigures(const QString &caption)
+void StockRecalc::count(const QString &upToYear, const QString &zeroCaption, const QString &caption)
 {
-    const QString table = m_db.qualifiedName(m_db.table(ArticleTable));
     if (m_progress)
-        m_progress->showProgress(caption, QStringLiteral("Azzeramento"), 1);
-    QStringList sets;
-    for (const char *f : StockFields)
-        sets << QString::fromLatin1(f) + QStringLiteral(" = 0");
-    m_db.exec(QStringLiteral("UPDATE %1 SET %2").arg(table, sets.join(QStringLiteral(", "))));
-    if (m_progress)
-        m_progress->stepProgress();
-    step(QStringLiteral("zero"));
-}
-
-void StockRecalc::replay(Scope scope, const QString &year, const QString &caption)
-{
-    const QString headers = m_db.qualifiedName(m_db.table(HeaderTable));
-    const QString lines = m_db.qualifiedName(m_db.table(LineTable));
-    const QString where = scope == Scope::UpToYear ? QStringLiteral("WHERE T.ANNO <= ?1 ") : QString();
-
-    const int headerCount = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(headers)).toInt();
-    if (m_progress)
-        m_progress->showProgress(caption, QStringLiteral("Riassetto magazzino"), headerCount);
-
-    core::Stock stock(m_db, m_convertAmount, m_warnings);
-    stock.SetNoWarning(m_noWarning);
-    QHash<QString, std::optional<core::StockCausal>> causals;
-
-    // Every header in date, internal number and line order, each with its lines.
-    engine::Statement read = m_db.prepare(
-        QStringLiteral("SELECT T.rowid, T.DATA, T.VALUTA, T.COD_CAUS, D.LISTINO, D.CODART, D.QTA, D.PREZZO2 "
-                       "FROM %1 T LEFT JOIN %2 D ON D.NUMERO = T.NUMERO %3"
-                       "ORDER BY T.DATA, T.NUMERO, T.rowid, D.RIGA, D.rowid")
-            .arg(headers, lines, where));
-    if (scope != Scope::All)
-        read.bind(1, year);
-    qint64 current = -1;
-    bool moves = false;
-    QDate date;
-    while (read.next()) {
-        const qint64 header = read.intValue(0);
-        if (header != current) {
-            if (current != -1) {
-                if (m_progress)
-                    m_progress->stepProgress();
-                step(QStringLiteral("document"));
-            }
-            current = header;
-            date = engine::WriteRules::parseIsoDate(read.textValue(1));
-            const QString code = read.textValue(3);
-            auto found = causals.find(code);
-            if (found == causals.end())
-                found = causals.insert(code, core::Stock::FindCausal(m_db, code));
-            // A document whose causal is unknown moves no stock.
-            moves = found->has_value();
-            if (moves) {
-                stock.SetCausal(**found);
-                stock.SetDocumentCurrency(read.textValue(2));
-            }
-        }
-        if (moves && !read.isNull(4))
-            stock.UpdateStock(+1, read.textValue(4), date, read.doubleValue(7), read.doubleValue(6),
-                              read.textValue(5));
-    }
-    if (current != -1) {
+        m_progress->showProgress(zeroCaption, QStringLiteral("Azzeramento"), 1);
+    core::StockCountRun run;
+    run.convertAmount = m_convertAmount;
+    run.warnings = m_warnings;
+    run.noWarning = m_noWarning;
+    run.started = [&](int headers) {
+        if (m_progress)
+            m_progress->showProgress(caption, QStringLiteral("Riassetto magazzino"), headers);
+    };
+    run.step = [&](const char *name) {
         if (m_progress)
             m_progress->stepProgress();
-        step(QStringLiteral("document"));
-    }
+        step(QString::fromLatin1(name));
+    };
+    core::CountStock(m_db, upToYear, run);
 }
 
 void StockRecalc::inTransaction(const std::function<void()> &work)
@@ -132,39 +74,66 @@ void StockRecalc::inTransaction(const std::function<void()> &work)
 
 void StockRecalc::RecalculateAll()
 {
-    inTransaction([&] {
-        zeroFigures(QStringLiteral("Calcolo esistenze"));
-        replay(Scope::All, {}, QStringLiteral("Calcolo esistenze"));
-    });
+    inTransaction([&] { count({}, QStringLiteral("Calcolo esistenze"), QStringLiteral("Calcolo esistenze")); });
 }
 
 void StockRecalc::RecalculateYear(const QString &year)
 {
-    // The working year's documents on the stock the years before left: with
-    // them alone, every article of a new year would start from nothing.
-    inTransaction([&] {
-        zeroFigures(QStringLiteral("Calcolo esistenze"));
-        replay(Scope::UpToYear, year, QStringLiteral("Calcolo esistenze"));
-    });
+    inTransaction([&] { count(year, QStringLiteral("Calcolo esistenze"), QStringLiteral("Calcolo esistenze")); });
 }
 
-int StockRecalc::YearEndReset(const QString &workingYear, const QDate &today)
+QString StockRecalc::NextYear(const QString &year)
+{
+    return QString::number(year.trimmed().toInt() + 1).rightJustified(4, QLatin1Char('0'));
+}
+
+std::optional<QString> StockRecalc::YearEndResetRefusal(engine::Database &db, const QString &workingYear)
+{
+    const QString next = NextYear(workingYear);
+    if (const std::optional<QString> opening = core::OpeningDocumentOf(db, next))
+        return QStringLiteral("L'anno %1 ha già il documento di apertura del magazzino %2: le esistenze di fine %3 "
+                              "vi sono già riportate.\rPer riportarle di nuovo cancellare prima quel documento.")
+            .arg(next, *opening, workingYear);
+    const std::optional<core::StockCausal> causal = core::Stock::FindCausal(db, ClosingCausal);
+    if (causal && (causal->GI == 0 || causal->ES == 0))
+        return QStringLiteral("La causale di magazzino \"%1\" del documento di saldo finale non carica la giacenza "
+                              "iniziale (GI) e l'esistenza (ES): il documento non aprirebbe l'anno %2.")
+            .arg(ClosingCausal, next);
+    return std::nullopt;
+}
+
+int StockRecalc::YearEndReset(const QString &workingYear)
 {
     int number = 0;
     inTransaction([&] {
-        zeroFigures(QStringLiteral("Azzero esistenze"));
-        // The closing stock of the working year: every document up to it.
-        replay(Scope::UpToYear, workingYear, QStringLiteral("Calcolo esistenze"));
-        number = writeClosingDocument(workingYear, today);
-        zeroFigures(QStringLiteral("Azzero esistenze"));
-        replay(Scope::All, {}, QStringLiteral("Calcolo esistenze"));
+        // The closing stock of the working year: its documents on what the years before left.
+        count(workingYear, QStringLiteral("Azzero esistenze"), QStringLiteral("Calcolo esistenze"));
+        // Written as the opening document of the next year, which then counts from it.
+        number = writeClosingDocument(workingYear);
+        count({}, QStringLiteral("Azzero esistenze"), QStringLiteral("Calcolo esistenze"));
     });
     return number;
 }
 
-int StockRecalc::writeClosingDocument(const QString &year, const QDate &today)
+void StockRecalc::ensureClosingCausal()
+{
+    if (core::Stock::FindCausal(m_db, ClosingCausal))
+        return;
+    // Made on the first reset: it loads the stock and the opening stock at cost.
+    engine::RowWriter causal(m_db, m_db.table(CausalTable),
+                             {"CODICE", "DESCRIZION", "ES", "GI", "VG", "UCA"});
+    const QVariantList values = {ClosingCausal, "Saldo finale (apertura anno)", 1, 1, 1, 1};
+    for (int i = 0; i < values.size(); ++i)
+        causal.set(i, values[i]);
+    causal.insert();
+}
+
+int StockRecalc::writeClosingDocument(const QString &year)
 {
     const QString seriesCode = year + QStringLiteral("SF");
+    const QString next = NextYear(year);
+    const QString nextSeries = next + QStringLiteral("SF");
+    ensureClosingCausal();
 
     // The document type "SF", made on the first reset of a data folder.
     const engine::TableDef &types = m_db.table(TypeTable);
@@ -172,23 +141,23 @@ int StockRecalc::writeClosingDocument(const QString &year, const QDate &today)
         engine::RowWriter type(m_db, types,
                                {"DOC", "CODNUM", "DESCRIZION", "ICONA", "TIPO", "TIPOTEST", "SCADENZE", "CAUSALE",
                                 "IMPORTAZIO", "ACCORPA", "PROGRESSIV", "IVA"});
-        const QVariantList values = {"SF", seriesCode, "Saldo finale", "Default.ico", 1, 17, "0", "02",
+        const QVariantList values = {"SF", seriesCode, "Saldo finale", "Default.ico", 1, 17, "0", ClosingCausal,
                                      true, false, false, false};
         for (int i = 0; i < values.size(); ++i)
             type.set(i, values[i]);
         type.insert();
     }
 
-    // The next number of the year's series.
+    // The next number of the series of the year it opens.
     const engine::TableDef &series = m_db.table(SeriesTable);
     int number = 1;
     {
         engine::Statement find = m_db.prepare(
             QStringLiteral("SELECT rowid, NUM FROM %1 WHERE CODNUM = ?1 ORDER BY rowid LIMIT 1")
                 .arg(m_db.qualifiedName(series)));
-        find.bind(1, seriesCode);
+        find.bind(1, nextSeries);
         engine::RowWriter writer(m_db, series, {"CODNUM", "NUM"});
-        writer.set(0, seriesCode);
+        writer.set(0, nextSeries);
         if (find.next()) {
             number = int(find.intValue(1)) + 1;
             writer.set(1, number);
@@ -207,9 +176,9 @@ int StockRecalc::writeClosingDocument(const QString &year, const QDate &today)
                              {"NUMERO", "ANNO", "NUMDOC", "TIPODOC", "DATA", "VALUTA", "RICARICO", "CAUSALE",
                               "MAGAZZINO", "ESTRATTA", "PAGATO", "COD_CAUS", "IMPORTATO", "FATTURATO", "BOLLATO",
                               "CALCOLATO", "ACORPO"});
-    const QVariantList values = {double(numero), year, QString::number(number).rightJustified(15, QLatin1Char(' ')),
-                                 "SF", today, "EUR", 0, "Saldo finale", false, false, false, "02", false, false,
-                                 false, false, false};
+    const QVariantList values = {double(numero), next, QString::number(number).rightJustified(15, QLatin1Char(' ')),
+                                 "SF", QDate(next.toInt(), 1, 1), "EUR", 0, "Saldo finale", false, false, false,
+                                 ClosingCausal, false, false, false, false, false};
     for (int i = 0; i < values.size(); ++i)
         header.set(i, values[i]);
     header.insert();

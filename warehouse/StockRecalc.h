@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Database;
@@ -18,11 +19,11 @@ class IUserInteraction;
 namespace warehouse {
 
 // Rebuilds the stock figures of the warehouse articles from the stored
-// documents, through the same movement routine that saving a document uses
-// (core::Stock). Every run is one write transaction: the figures are zeroed
-// and every chosen document replayed in a fixed order (date, then internal
-// number, then line), so a failure leaves the old figures and a workstation
-// saving a document meanwhile waits for the end instead of racing.
+// documents, counted year by year as core::CountStock does (a year with an
+// opening document starts from it), through the movement routine that saving
+// a document uses. Every run is one write transaction, so a failure leaves
+// the old figures and a workstation saving a document meanwhile waits for
+// the end instead of racing.
 class StockRecalc {
 public:
     // Amount and unit-price conversions between currencies (from, to, value, mode, step).
@@ -34,24 +35,30 @@ public:
     // Missing articles are not reported (the session's cNoWarningMagazzino).
     void SetNoWarning(bool on) { m_noWarning = on; }
 
-    // "Ricalcolo esistenze": every document of any year.
+    // "Ricalcolo esistenze": every year.
     void RecalculateAll();
-    // "Ricalcolo esistenze anno corrente": the documents of that year and of
-    // the years before it (later years' are left out).
+    // "Ricalcolo esistenze anno corrente": the years up to that one (later
+    // years' documents are left out).
     void RecalculateYear(const QString &year);
-    // "Azzeramenti": the closing stock of the working year written as a new
-    // "SF" document dated `today`, then the stock of every document rebuilt.
-    // Gives the number the closing document took.
-    int YearEndReset(const QString &workingYear, const QDate &today);
+    // "Azzeramenti": the closing stock of the working year written as the
+    // opening document of the next year (type "SF", causal "02", dated 1
+    // January, numbered in that year's series), then the stock of every year
+    // counted again. Gives the number the closing document took.
+    int YearEndReset(const QString &workingYear);
+    // Why the reset may not run: the next year is opened already, or the
+    // closing causal would not open it. None when it may.
+    static std::optional<QString> YearEndResetRefusal(engine::Database &db, const QString &workingYear);
+    static QString NextYear(const QString &year);
+    // The warehouse causal of the closing document.
+    static inline const QString ClosingCausal = QStringLiteral("02");
 
     // Called between the steps with the step's name; tests throw from it.
     std::function<void(const QString &)> faultInjection;
 
 private:
-    enum class Scope { All, UpToYear };
-    void zeroFigures(const QString &caption);
-    void replay(Scope scope, const QString &year, const QString &caption);
-    int writeClosingDocument(const QString &year, const QDate &today);
+    void count(const QString &upToYear, const QString &zeroCaption, const QString &caption);
+    void ensureClosingCausal();
+    int writeClosingDocument(const QString &year);
     void step(const QString &name);
     void inTransaction(const std::function<void()> &work);
 

@@ -5,6 +5,7 @@
 #include "core/DeferredWarnings.h"
 #include "core/DocumentSession.h"
 #include "core/Stock.h"
+#include "core/StockCount.h"
 #include "core/VatInclusion.h"
 #include "core/WorkingCopy.h"
 #include "engine/Database.h"
@@ -172,20 +173,24 @@ void StockTools::ComputeInventory(const QString &year)
     }
     stepProgress();
 
-    // 4. The quantities the year's warehouse lines moved, by their causal's ES.
+    // 4. The quantities of the year's stock, by their causal's ES.
     m_db.exec(QStringLiteral("UPDATE %1 SET QI = 0.0").arg(articles));
     {
-        const int count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 T, %2 D WHERE T.ANNO = ?1 "
-                                                     "AND D.LISTINO = 'Magazzino' AND D.CODART <> '' "
+        // The year's stock as every command counts it: from its opening
+        // document, or on what the years before left when it has none.
+        const QString from = core::FirstCountedYear(m_db, year);
+        const int count = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 T, %2 D WHERE T.ANNO <= ?1 "
+                                                     "AND T.ANNO >= ?2 AND D.LISTINO = 'Magazzino' AND D.CODART <> '' "
                                                      "AND T.NUMERO = D.NUMERO").arg(headers, lines),
-                                      {year}).toInt();
+                                      {year, from}).toInt();
         show("Quantità movimentate", "Calcolo", count);
         engine::Statement st = m_db.prepare(
-            QStringLiteral("SELECT T.COD_CAUS, D.CODART, D.QTA FROM %1 T, %2 D WHERE T.ANNO = ?1 "
+            QStringLiteral("SELECT T.COD_CAUS, D.CODART, D.QTA FROM %1 T, %2 D WHERE T.ANNO <= ?1 AND T.ANNO >= ?2 "
                            "AND D.LISTINO = 'Magazzino' AND D.CODART <> '' AND D.CODART IS NOT NULL "
                            "AND T.NUMERO = D.NUMERO ORDER BY T.DATA, T.NUMERO, D.RIGA, D.rowid")
                 .arg(headers, lines));
         st.bind(1, year);
+        st.bind(2, from);
         core::Stock stock(m_db, {}, &deferred);
         if (core::DocumentSession *s = m_tmp ? &m_tmp->session() : nullptr)
             stock.SetNoWarning(s->cNoWarningMagazzino());

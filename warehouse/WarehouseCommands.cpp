@@ -2,6 +2,7 @@
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
+#include "core/StockCount.h"
 #include "core/WorkingCopy.h"
 #include "engine/Dataset.h"
 #include "engine/EngineError.h"
@@ -187,9 +188,13 @@ void WarehouseCommands::MagazzinoCalcoloEsistenzeExecute()
 
 void WarehouseCommands::MagazzinoCalcoloEsistenzeAnnoCorrenteExecute()
 {
-    if (!m_window.askYesNo(QStringLiteral("Vuoi veramente ricalcolare le esistenze dell'anno corrente?")))
-        return;
     const QString year = m_window.GetWorkingYear();
+    QString question = QStringLiteral("Vuoi veramente ricalcolare le esistenze dell'anno corrente?");
+    // A year not opened yet goes on from the stock of the years before: said first.
+    if (m_window.database().isOpen() && core::YearCarriesStockOver(m_window.database(), year))
+        question = core::StockCarryOverNotice(year) + QLatin1Char('\n') + question;
+    if (!m_window.askYesNo(question))
+        return;
     run([&year](StockRecalc &r) { r.RecalculateYear(year); });
 }
 
@@ -198,8 +203,11 @@ void WarehouseCommands::MagazzinoAzzeramentiExecute()
     if (!m_window.askYesNo(QStringLiteral("Vuoi veramente azzerare il magazzino ?")))
         return;
     const QString year = m_window.GetWorkingYear();
-    const QDate date = today ? today() : QDate::currentDate();
-    run([&year, &date](StockRecalc &r) { r.YearEndReset(year, date); });
+    if (const std::optional<QString> refusal = StockRecalc::YearEndResetRefusal(m_window.database(), year)) {
+        m_window.ShowWarning(*refusal);
+        return;
+    }
+    run([&year](StockRecalc &r) { r.YearEndReset(year); });
 }
 
 } // namespace warehouse

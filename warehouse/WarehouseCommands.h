@@ -27,7 +27,8 @@ public:
 
     // Runs a tool window modally; exec() unless a test or the screenshot hook replaces it.
     std::function<int(QDialog &)> runModal;
-    // Today's date for the closing document (tests fix it).
+    // Kept for the callers that set it: the closing document is dated the
+    // first day of the year it opens, not today.
     std::function<QDate()> today;
 
 public Q_SLOTS:

@@ -10,7 +10,6 @@
 #include "engine/Query.h"
 #include "engine/Statement.h"
 #include "schema/Schema.h"
-#include "warehouse/StockRecalc.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -189,9 +188,6 @@ QString unbalancedSql()
                           "GROUP BY NReg, Data HAVING ROUND(SUM(COALESCE(Dare, 0)) - SUM(COALESCE(Avere, 0)), 2) <> 0 "
                           "ORDER BY Data, NReg");
 }
-
-const char *const QuantityFigures[] = {"QUANT", "ORDINATO", "IMPEGNATO", "GIACENZA",
-                                       "CARICO", "CALTRI", "SVENDITA", "SALTRI"};
 
 } // namespace
 
@@ -528,46 +524,6 @@ QStringList DataRules::company(engine::Database &db) const
         return {QStringLiteral("the company record (%1, VAT number \"%2\", fiscal code \"%3\") is refused: %4")
                     .arg(c.name, c.vatNumber, c.fiscalCode, refusal)};
     return {};
-}
-
-QStringList DataRules::stock(engine::Database &db) const
-{
-    QStringList fields;
-    for (const char *f : QuantityFigures)
-        fields << QStringLiteral("COALESCE(%1, 0)").arg(QLatin1String(f));
-    const QString sql = QStringLiteral("SELECT CODICE, %1 FROM Listino ORDER BY CODICE, rowid").arg(fields.join(QLatin1Char(',')));
-    const auto figures = [&] {
-        QStringList out;
-        engine::Statement st = db.prepare(sql);
-        while (st.next()) {
-            QStringList v{st.textValue(0).trimmed()};
-            for (int c = 1; c < st.columnCount(); ++c)
-                v << QString::number(st.doubleValue(c), 'f', 3);
-            out << v.join(QLatin1Char(' '));
-        }
-        return out;
-    };
-    const QStringList stored = figures();
-    const core::Currency currency;
-    const auto amount = [&currency](const QString &from, const QString &to, double v, const QString &mode, double step) {
-        return currency.ConvertAmount(from, to, v, mode, step);
-    };
-    const auto price = [&currency](const QString &from, const QString &to, double v, const QString &mode, double step) {
-        return currency.ConvertPrice(from, to, v, mode, step);
-    };
-    warehouse::StockRecalc replay(db, amount, price, nullptr, nullptr);
-    replay.SetNoWarning(true);
-    replay.RecalculateAll();
-    const QStringList moved = figures();
-    QStringList out;
-    QStringList heads;
-    for (const char *f : QuantityFigures)
-        heads << QLatin1String(f);
-    for (int i = 0; i < std::max(stored.size(), moved.size()); ++i)
-        if (stored.value(i) != moved.value(i))
-            out << QStringLiteral("article stock (%1) is %2 where the documents move %3")
-                       .arg(heads.join(QLatin1Char(' ')), stored.value(i), moved.value(i));
-    return out;
 }
 
 } // namespace testsupport

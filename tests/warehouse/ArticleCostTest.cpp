@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <cmath>
 #include <random>
@@ -397,17 +398,36 @@ protected:
         const qint64 numero =
             scalar(QStringLiteral("SELECT MAX(NUMERO) FROM doct00 WHERE TIPODOC = 'SF'")).toLongLong();
         for (const Unit &u : kUnits) {
-            const Model &m = models[u.code];
+            Model &m = models[u.code];
             const Line l = storedLine(numero, QString::fromLatin1(u.code));
             if (m.onHand == 0) {
                 if (l.found)
                     faults << QStringLiteral("closing %1: a line for no stock").arg(QLatin1String(u.code));
-                continue;
+            } else {
+                // The price is the unit's cost to the cent; the amount follows it.
+                expectPricedAtCost(QStringLiteral("closing-balance line"), u, l, m.onHand,
+                                   0.0051 * std::fabs(m.onHand) / m.pieces + 1e-6);
             }
-            // The price is the unit's cost to the cent; the amount follows it.
-            expectPricedAtCost(QStringLiteral("closing-balance line"), u, l, m.onHand,
-                               0.0051 * std::fabs(m.onHand) / m.pieces + 1e-6);
+            // The closing document opens the next year: its line is the receipt
+            // that year counts from, and its cost the line's, as a receipt's.
+            m.received = l.found && l.qta != 0;
+            m.piece = m.received ? std::round(l.amount * 100) / 100 / l.qta : 0;
+            m.boughtQty = m.boughtAmount = 0;
         }
+        // The next year, where the documents go on.
+        day = QDate(day.year() + 1, 1, 1);
+        clock.set(day.startOfDay());
+        drivers.push_back([next = day.year()](QDialog &d) {
+            auto *edit = d.findChild<QSpinBox *>(QStringLiteral("EAnno"));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::number(next));
+            click(d, "BitBtn1");
+        });
+        answers.yesNoAnswers.push_back(true);
+        trigger("ServiziGestioneAnnoContabile");
+        if (window->GetWorkingYear() != QString::number(day.year()))
+            faults << QStringLiteral("closing: the working year is %1").arg(window->GetWorkingYear());
     }
 
     // One article's card from the warehouse grid: a new N. Pz. and a new

@@ -58,6 +58,20 @@ TEST(StockRecalc, TheCurrentYearCountsItsDocumentsOnTheStockOfTheYearsBefore)
     EXPECT_DOUBLE_EQ(f.field("QUANT", "B1"), 3);
     f.recalc.RecalculateYear("2025");
     EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 7);
+
+    // A year with an opening document counts from it, every figure from nothing.
+    f.db.exec("INSERT INTO CAUSMAG (CODICE, ES, GI) VALUES ('AP', 1, 1)");
+    f.document("2025", "GI", {2025, 1, 1}, "AP", "EUR", {{QStringLiteral("Magazzino"), "A1", 30, 0}});
+    for (const char *year : {"2025", ""}) {
+        year[0] ? f.recalc.RecalculateYear(year) : f.recalc.RecalculateAll();
+        EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 25) << year;
+        EXPECT_DOUBLE_EQ(f.field("GIACENZA", "A1"), 30) << year;
+        EXPECT_DOUBLE_EQ(f.field("ORDINATO", "A1"), 0) << year;
+        EXPECT_DOUBLE_EQ(f.field("QUANT", "A2"), 0) << year;
+    }
+    // The years before it count as they did.
+    f.recalc.RecalculateYear("2024");
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 12);
 }
 
 TEST(StockRecalc, AFailureHalfWayLeavesTheOldFigures)
@@ -77,10 +91,11 @@ TEST(StockRecalc, AFailureHalfWayLeavesTheOldFigures)
             if (step == where && ++seen == at)
                 throw std::runtime_error("disco pieno");
         };
-        EXPECT_THROW(f.recalc.YearEndReset("2023", {2024, 1, 10}), std::runtime_error);
+        EXPECT_THROW(f.recalc.YearEndReset("2023"), std::runtime_error);
         EXPECT_EQ(f.figures(), before);
         EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM doct00").toInt(), headers);
-        EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM Num00 WHERE CODNUM = '2023SF'").toInt(), 0);
+        EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM Num00 WHERE CODNUM = '2024SF'").toInt(), 0);
+        EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM CAUSMAG WHERE CODICE = '02'").toInt(), 0);
         EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM DOC00 WHERE DOC = 'SF'").toInt(), 0);
     }
 }
@@ -90,21 +105,23 @@ TEST(StockRecalc, YearEndResetWritesTheClosingDocumentAndRebuildsTheStock)
     Recalc f;
     f.sample();
     f.article("Z0", "EUR"); // no movement: no closing line
-    const int number = f.recalc.YearEndReset("2023", {2024, 1, 10});
+    const int number = f.recalc.YearEndReset("2023");
     EXPECT_EQ(number, 1);
 
-    // The document type and its series, made on the first reset.
+    // The document type, its causal that opens a year, and the series of the
+    // year it opens, made on the first reset.
     EXPECT_EQ(f.db.scalar("SELECT CODNUM || '|' || DESCRIZION || '|' || TIPOTEST || '|' || CAUSALE FROM DOC00 "
                           "WHERE DOC = 'SF'").toString(),
               "2023SF|Saldo finale|17|02");
-    EXPECT_EQ(f.db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '2023SF'").toInt(), 1);
+    EXPECT_EQ(f.db.scalar("SELECT ES || GI || VG || UCA FROM CAUSMAG WHERE CODICE = '02'").toString(), "1111");
+    EXPECT_EQ(f.db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '2024SF'").toInt(), 1);
 
     const QVariant numero = f.db.scalar("SELECT NUMERO FROM doct00 WHERE TIPODOC = 'SF'");
     ASSERT_TRUE(numero.isValid());
     EXPECT_EQ(f.db.scalar("SELECT NUMDOC FROM doct00 WHERE TIPODOC = 'SF'").toString(), QString(14, ' ') + "1");
     EXPECT_EQ(f.db.scalar("SELECT ANNO || '|' || VALUTA || '|' || COD_CAUS || '|' || CAUSALE || '|' || DATA "
                           "FROM doct00 WHERE TIPODOC = 'SF'").toString(),
-              "2023|EUR|02|Saldo finale|2024-01-10");
+              "2024|EUR|02|Saldo finale|2024-01-01");
 
     // Lines in code order, the closing stock of 2023 at its cost in euro.
     QStringList lines;
@@ -120,16 +137,20 @@ TEST(StockRecalc, YearEndResetWritesTheClosingDocumentAndRebuildsTheStock)
     // B1: 4 pieces counted by zero pieces per unit, as one.
     EXPECT_EQ(lines.join(' ').toStdString(), "10|A1|9|1|10.33|92.97 20|A2|6|1|10.33|61.98 30|B1|4|1|10|40");
 
-    // Afterwards the stock is that of every document (the causal "02" is not in this data folder).
+    // Afterwards 2024 counts from the closing stock of 2023: A1 9 + 4 - 1; the
+    // order of 2023 stays in 2023.
     const std::string after = f.figures();
     f.recalc.RecalculateAll();
     EXPECT_EQ(f.figures(), after);
     EXPECT_DOUBLE_EQ(f.field("QUANT", "A1"), 12);
+    EXPECT_DOUBLE_EQ(f.field("ORDINATO", "A1"), 0);
+    EXPECT_DOUBLE_EQ(f.field("QUANT", "A2"), 4);
 
-    // A second reset takes the next number.
-    EXPECT_EQ(f.recalc.YearEndReset("2023", {2024, 1, 11}), 2);
-    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'SF'").toInt(), 2);
-    EXPECT_EQ(f.db.scalar("SELECT COUNT(*) FROM DOC00 WHERE DOC = 'SF'").toInt(), 1);
+    // A second reset is refused: 2024 is opened already.
+    EXPECT_EQ(StockRecalc::YearEndResetRefusal(f.db, "2023").value_or(QString()).toStdString(),
+              "L'anno 2024 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2024: le esistenze di "
+              "fine 2023 vi sono già riportate.\rPer riportarle di nuovo cancellare prima quel documento.");
+    EXPECT_FALSE(StockRecalc::YearEndResetRefusal(f.db, "2024"));
 }
 
 TEST(StockRecalc, NegativeStockGetsANegativeClosingLine)
@@ -137,7 +158,7 @@ TEST(StockRecalc, NegativeStockGetsANegativeClosingLine)
     Recalc f;
     f.article("A1", "EUR");
     f.document("2024", "FT", {2024, 3, 1}, "VE", "EUR", {{"Magazzino", "A1", 2, 20}});
-    f.recalc.YearEndReset("2024", {2024, 12, 31});
+    f.recalc.YearEndReset("2024");
     EXPECT_EQ(f.db.scalar("SELECT QTA FROM docd00 WHERE CODART = 'A1' AND NUMERO = "
                           "(SELECT NUMERO FROM doct00 WHERE TIPODOC = 'SF')").toDouble(),
               -2);

@@ -107,6 +107,13 @@ TEST(StockTools, InventoryAveragesEveryPurchaseLineOfTheYear)
     f.stored("2023", "FF", {2023, 4, 10}, "AC", {{M, "I1", 50, 50}}); // another year
     f.stored("2024", "OR", {2024, 4, 11}, "OR", {{M, "I1", 70, 70}}); // an order moves no quantity on hand
 
+    // Without an opening document 2024 goes on from the stock 2023 left.
+    f.tools.ComputeInventory("2024");
+    EXPECT_DOUBLE_EQ(f.listino("I1", "QI"), 65);
+    // Opened by its opening document, 2024 counts from it alone.
+    f.db.exec("INSERT INTO CAUSMAG (CODICE, ES, GI) VALUES ('AP', 1, 1)");
+    f.stored("2024", "GI", {2024, 1, 1}, "AP", {{M, "I2", 0, 0}});
+
     f.tools.ComputeInventory("2024");
     struct Case {
         const char *code;
