@@ -124,6 +124,11 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                     w.second += deductible * sign;
                 }
             }
+            // What the total holds outside the taxable amount (stamps,
+            // document expenses, exempt collection charges) is listed among
+            // the VAT rows as excluded, so that they add up to the total.
+            if (const double excluded = number(doc, "TOTSPDOC"); cents(excluded) != 0)
+                wantVat[QString::number(0)].first += excluded * sign;
             vat = converted(vat * sign, docCurrency, currency);
             // The first line: the customer's or supplier's, or the receipts'.
             const double firstWant = causal == 2 ? -(total - vat) : (causal == 3 || causal == 5) ? -total : total;
