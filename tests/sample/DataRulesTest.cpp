@@ -43,7 +43,7 @@ struct Line {
 // A sales invoice of "Fuori listino" lines, calculated by the documents'
 // own calculation and stored with its figures.
 qint64 storeInvoice(engine::Database &db, const QString &number, const QDate &day, const QString &customer,
-                    const QList<Line> &lines)
+                    const QList<Line> &lines, double collectionCharge = 0)
 {
     const qint64 numero = db.scalar(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM doct00")).toLongLong();
     db.exec(QStringLiteral("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, CF, CODPAG, "
@@ -54,6 +54,12 @@ qint64 storeInvoice(engine::Database &db, const QString &number, const QDate &da
     in.header.valuta = QStringLiteral("EUR");
     in.header.data = day;
     in.header.codPag = db.scalar(QStringLiteral("SELECT CODPAG FROM doct00 WHERE NUMERO = ?1"), {numero}).toString();
+    // A collection charge outside VAT.
+    in.header.speseBanca = collectionCharge;
+    in.header.ivaSpBanca = QStringLiteral("E15");
+    db.exec(QStringLiteral("UPDATE doct00 SET SPESEBANCA = ?2, IVASPBANCA = ?3 WHERE NUMERO = ?1"),
+            {numero, in.header.speseBanca, in.header.ivaSpBanca});
+    in.vatRates.insert(in.header.ivaSpBanca, core::GetVatRate(db, in.header.ivaSpBanca));
     in.terms = core::ReadPaymentTerms(db, in.header.codPag);
     int riga = 0;
     for (const Line &l : lines) {
@@ -103,10 +109,10 @@ qint64 storeInvoice(engine::Database &db, const QString &number, const QDate &da
     return numero;
 }
 
-// The sample company's 2026: two invoices to a customer paying by RiBa and
-// one in cash on the year's last day; their due dates, the cash one paid, the
-// RiBa ones in a batch; every document, the payment and the batch booked;
-// the year closed and 2027 opened.
+// The sample company's 2026: two invoices to a customer paying by RiBa (one
+// with a collection charge) and one in cash on the year's last day; their
+// due dates, the cash one paid, the RiBa ones in a batch; every document, the
+// payment and the batch booked; the year closed and 2027 opened.
 void makeConsistentFolder(const QString &folder, const QString &programFolder)
 {
     ASSERT_TRUE(documents::MakeSampleDataFolder(folder, QStringLiteral("2026"), true));
@@ -116,7 +122,7 @@ void makeConsistentFolder(const QString &folder, const QString &programFolder)
     engine::Database db(schema::catalogue());
     db.openDataFolder(folder, QDir(folder).filePath(QStringLiteral("../Tmp")));
     storeInvoice(db, QStringLiteral("1"), QDate(2026, 3, 10), QStringLiteral("C0001"),
-                 {{"Quadro elettrico", 2, 99.5, 10, "22"}, {"Posa in opera", 3, 12.34, 0, "10"}});
+                 {{"Quadro elettrico", 2, 99.5, 10, "22"}, {"Posa in opera", 3, 12.34, 0, "10"}}, 3);
     storeInvoice(db, QStringLiteral("2"), QDate(2026, 5, 4), QStringLiteral("C0001"), {{"Collaudo", 1, 180, 0, "22"}});
     storeInvoice(db, QStringLiteral("3"), QDate(2026, 12, 31), QStringLiteral("C0003"), {{"Riparazione", 1, 75.4, 5, "22"}});
 
@@ -240,7 +246,7 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
         {"net goods", {"UPDATE doct00 SET NETTOMERCE = 0 WHERE NUMERO = " + invoice1}, "NETTOMERCE 0.00 where its lines give 216.12"},
         {"total in euro", {"UPDATE doct00 SET TOTALEEURO = 1 WHERE NUMERO = " + invoice1}, "TOTALEEURO 1.00 where its lines give"},
         {"VAT slot name", {"UPDATE doct00 SET ALIVA2 = 'X' WHERE NUMERO = " + invoice1}, "ALIVA2 \"X\" where its lines give"},
-        {"stamps not in the totals", {"UPDATE doct00 SET BOLLI = 2 WHERE NUMERO = " + invoice1}, "TOTSPDOC 0.00 where its lines give 2.00"},
+        {"stamps not in the totals", {"UPDATE doct00 SET BOLLI = 2 WHERE NUMERO = " + invoice1}, "TOTSPDOC 3.00 where its lines give 5.00"},
         {"instalment", {"UPDATE doct00 SET IMP2 = IMP2 + 1 WHERE NUMERO = " + invoice1}, "IMP2 "},
         {"due day", {"UPDATE doct00 SET SCAD2 = '2026-05-20' WHERE NUMERO = " + invoice1}, "SCAD2 20/05/2026 where its terms give 31/05/2026"},
         {"document number twice", {"UPDATE doct00 SET NUMDOC = '              1' WHERE TIPODOC = 'FA' AND TRIM(NUMDOC) = '2'"},
@@ -250,7 +256,7 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
          "where the document's customer is C0002"},
         {"booked document no longer calculated", {"UPDATE doct00 SET CALCOLATO = 0 WHERE NUMERO = " + invoice1}, "the document is not calculated"},
         {"customer line", {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE NRiga = 1 AND NReg = " + invoice1Reg + " AND Data = '2026-03-10'"},
-         "line 1 holds 260.22 where the document's total gives 259.22"},
+         "line 1 holds 263.22 where the document's total gives 262.22"},
         {"VAT rows", {"UPDATE Fatt SET IVA = IVA + 1 WHERE IVA_Perc = 22 AND AnnoReg = '2026' AND NReg = " + invoice1Reg},
          "its VAT rows at 22% hold"},
         {"booked twice",
