@@ -9,6 +9,7 @@
 #include "accounting/PostingAccounts.h"
 #include "accounting/TDM.h"
 #include "accounting/YearEnd.h"
+#include "cashbook/DocumentImport.h"
 #include "core/Recalc.h"
 #include "core/VatInclusion.h"
 #include "documents/SampleAccounts.h"
@@ -112,7 +113,8 @@ qint64 storeInvoice(engine::Database &db, const QString &number, const QDate &da
 // The sample company's 2026: two invoices to a customer paying by RiBa (one
 // with a collection charge) and one in cash on the year's last day; their
 // due dates, the cash one paid, the RiBa ones in a batch; every document, the
-// payment and the batch booked; the year closed and 2027 opened.
+// payment and the batch booked; the year closed and 2027 opened; the
+// invoices taken into the cash book.
 void makeConsistentFolder(const QString &folder, const QString &programFolder)
 {
     ASSERT_TRUE(documents::MakeSampleDataFolder(folder, QStringLiteral("2026"), true));
@@ -171,6 +173,7 @@ void makeConsistentFolder(const QString &folder, const QString &programFolder)
     accounting::YearEnd end(dm, conti, 2026);
     ASSERT_EQ(end.Epilogue(), QString());
     ASSERT_EQ(end.Close(true), QString());
+    ASSERT_EQ(cashbook::ImportDocumentsToCashBook(db, QStringLiteral("FA"), 1, QStringLiteral("Fattura"), QDate(2002, 1, 1)).imported, 3);
     db.close();
 }
 
@@ -296,6 +299,10 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
          {"INSERT INTO MOVIMENT (DTEM, DTRS, TIPODOC, ANNO, NMRO, RATA, AREA, OGGE, SPEC, CIFR) VALUES "
           "('2026-05-04', '2026-05-04', 'FA', '2026', '         9', ' 0', 'FATTURE', 'EMESSE', 'Fattura n. 9 del 04/05/2026', 100)"},
          "cash-book movement \"Fattura n. 9 del 04/05/2026\" of 04/05/2026 (100.00) comes from document FA NUMERO 9, which does not exist"},
+        {"cash-book movement", {"UPDATE MOVIMENT SET CIFR = CIFR + 1 WHERE TRIM(RATA) = 'IV' AND SPEC LIKE '%n. 2 %'"},
+         "cash-book movement \"IVA della fattura n. 2 del 04/05/2026\" of 04/05/2026 (40.60) holds 40.60 where its document FA 2/2026 has 39.60"},
+        {"cash-book instalment", {"UPDATE ScadenzeCassa SET IMPORTO = IMPORTO + 1 WHERE TRIM(RATA) = '1' AND TRIM(NUMERO) = '3'"},
+         "cash-book instalment 1 of FA 3 (88.39) where the document's instalment is 87.39"},
         {"work site", {"UPDATE Cantieri SET CCOMMESSA = 'ALTRO'"}, "work-site report"},
         {"connection", {"INSERT INTO Conness (CODICE, LISTINO, CODICEINT) VALUES ('NESSUNO', 'ELNORD', 'NIENTE')"},
          "connection of NESSUNO to ELNORD NIENTE names warehouse article NESSUNO, which does not exist"},

@@ -401,7 +401,7 @@ QStringList DataRules::cashBook(engine::Database &db) const
     QStringList out;
     // The movements taken from a document: its taxable amount (instalment
     // " 0") and its VAT ("IV"), with the sign of the movement's kind.
-    for (const Row &m : select(db, QStringLiteral("SELECT M.rowid AS ID, M.*, T.NUMERO AS DOC, T.IMPONIBILE AS I, T.IVA AS V, "
+    for (const Row &m : select(db, QStringLiteral("SELECT M.rowid AS ID, M.*, T.NUMERO AS DOC, T.IMPONIBILE AS I, T.IVA AS V, T.TOTSPDOC AS S, "
                                                   "T.TIPODOC AS DOCTYPE, T.NUMDOC AS DOCNUM, T.ANNO AS DOCYEAR FROM MOVIMENT M "
                                                   "LEFT JOIN doct00 T ON T.NUMERO = CAST(TRIM(M.NMRO) AS INTEGER) "
                                                   "AND TRIM(T.TIPODOC) = TRIM(M.TIPODOC) "
@@ -415,11 +415,29 @@ QStringList DataRules::cashBook(engine::Database &db) const
         }
         const double sign = number(m, "CIFR") < 0 ? -1 : 1;
         const QString rata = trimmed(m, "RATA");
-        const double want = rata == QLatin1String("IV") ? number(m, "V") : rata == QLatin1String("0") ? number(m, "I") : std::nan("");
+        const double want = rata == QLatin1String("IV")  ? number(m, "V")
+                            : rata == QLatin1String("0") ? number(m, "I")
+                            : rata == QLatin1String("SP") ? number(m, "S")
+                                                         : std::nan("");
         if (!std::isnan(want) && cents(std::fabs(number(m, "CIFR"))) != cents(std::fabs(want)))
             out << which + QStringLiteral(" holds %1 where its document %2 %3/%4 has %5")
                                .arg(money(number(m, "CIFR")), trimmed(m, "DOCTYPE"), trimmed(m, "DOCNUM"), trimmed(m, "DOCYEAR"),
                                     money(sign * want));
+    }
+    // Its instalments: the document's, with the sign of the movements.
+    for (const Row &i : select(db, QStringLiteral("SELECT S.*, T.NUMERO AS DOC, T.IMP1, T.IMP2, T.IMP3, T.IMP4 FROM ScadenzeCassa S "
+                                                  "LEFT JOIN doct00 T ON T.NUMERO = CAST(TRIM(S.NMRO) AS INTEGER) "
+                                                  "AND TRIM(T.TIPODOC) = TRIM(S.TIPODOC) "
+                                                  "WHERE TRIM(COALESCE(S.NMRO, '')) <> '' ORDER BY S.SCADENZA, S.rowid"))) {
+        const QString which = QStringLiteral("cash-book instalment %1 of %2 %3 (%4)")
+                                  .arg(trimmed(i, "RATA"), trimmed(i, "TIPODOC"), trimmed(i, "NUMERO"), money(number(i, "IMPORTO")));
+        const int k = trimmed(i, "RATA").toInt();
+        if (i.value(QStringLiteral("DOC")).isNull())
+            out << which + QStringLiteral(" comes from document NUMERO %1, which does not exist").arg(trimmed(i, "NMRO"));
+        else if (k >= 1 && k <= 4
+                 && cents(std::fabs(number(i, "IMPORTO"))) != cents(std::fabs(number(i, QByteArray("IMP" + QByteArray::number(k)).constData()))))
+            out << which + QStringLiteral(" where the document's instalment is %1")
+                               .arg(money(number(i, QByteArray("IMP" + QByteArray::number(k)).constData())));
     }
     return out;
 }
