@@ -62,11 +62,13 @@ protected:
         // The two registrations, as Semprulo made them, and the firm whose books they are.
         db.exec("INSERT INTO PDC (Conto, Sottoconto, CSP) VALUES ('1200', '0001', '1200-0001'), "
                 "('1200', '0002', '1200-0002'), ('1300', '0001', '1300-0001')");
-        db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, SottoConto, Dare, Avere) "
-                "VALUES (1, 7, 1, '2004-03-01', '1300-0001', '1300', '0001', 320, 0), "
-                "(2, 7, 2, '2004-03-01', '1200-0001', '1200', '0001', 0, 320), "
-                "(3, 12, 1, '2004-05-31', '1200-0002', '1200', '0002', 250, 0), "
-                "(4, 12, 2, '2004-05-31', '1200-0001', '1200', '0001', 0, 250)");
+        db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, SottoConto, Dare, Avere, "
+                "Descrizione) VALUES (1, 7, 1, '2004-03-01', '1300-0001', '1300', '0001', 320, 0, NULL), "
+                "(2, 7, 2, '2004-03-01', '1200-0001', '1200', '0001', 0, 320, NULL), "
+                "(3, 12, 1, '2004-05-31', '1200-0001', '1200', '0001', 0, 100, 'Pres. RIBA C0001 fatt. n. 15'), "
+                "(4, 12, 2, '2004-05-31', '1200-0001', '1200', '0001', 0, 150, 'Pres. RIBA C0002 fatt. n. 15'), "
+                "(5, 12, 3, '2004-05-31', '1200-0002', '1200', '0002', 250, 0, 'Pres. RIBA ' || ?1)",
+                {batch});
         ASSERT_TRUE(core::SaveCompanyData(db, core::SampleCompanyData()));
         ASSERT_EQ(rules.check(db.dataFolder()).join('\n').toStdString(), "");
     }

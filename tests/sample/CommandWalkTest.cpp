@@ -35,6 +35,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -701,12 +702,31 @@ private:
             log << QStringLiteral("      Semprulo started again");
             startSemprulo();
         }
-        check(c.name, person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")).size() > 0);
+        for (const QString &s : person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")))
+            keepUnbalanced(s);
+        check(c.name);
     }
 
-    void check(const QString &after, bool keptUnbalanced = false)
+    // The registration the person chose to keep unbalanced: the one that
+    // does not balance with the totals the question showed.
+    void keepUnbalanced(const QString &question)
     {
-        const QStringList found = rules.check(f.prg + QStringLiteral("/Doc"), keptUnbalanced);
+        static const QRegularExpression totals(QStringLiteral("Totale Dare (-?[0-9.]+(?:,[0-9]+)?), totale Avere (-?[0-9.]+(?:,[0-9]+)?)"));
+        const QRegularExpressionMatch m = totals.match(question);
+        if (!m.hasMatch())
+            return;
+        const auto cents = [](QString t) { return qRound64(t.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100); };
+        for (const testsupport::DataRules::Registration &r :
+             testsupport::DataRules::unbalancedRegistrations(f.prg + QStringLiteral("/Doc")))
+            if (qRound64(r.dare * 100) == cents(m.captured(1)) && qRound64(r.avere * 100) == cents(m.captured(2))) {
+                log << QStringLiteral("      kept unbalanced: registration %1/%2").arg(r.number).arg(r.year);
+                rules.keepUnbalanced(r);
+            }
+    }
+
+    void check(const QString &after)
+    {
+        const QStringList found = rules.check(f.prg + QStringLiteral("/Doc"));
         if (found.isEmpty())
             return;
         broken << QStringLiteral("after %1:").arg(after);

@@ -2,14 +2,10 @@
 
 #include "core/CompanyData.h"
 #include "core/DocumentTypeRules.h"
-#include "core/Currency.h"
-#include "core/Recalc.h"
-#include "core/Util.h"
-#include "core/VatInclusion.h"
 #include "engine/Database.h"
-#include "engine/Query.h"
 #include "engine/Statement.h"
 #include "schema/Schema.h"
+#include "tests/support/DataRulesRows.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -23,62 +19,16 @@ namespace testsupport {
 
 namespace {
 
-using Row = QVariantMap;
+using namespace datarows;
 
 QList<Row> rows(engine::Database &db, const QString &sql, const QVariantList &params = {})
 {
-    QList<Row> out;
-    engine::Statement st = db.prepare(sql);
-    for (int i = 0; i < params.size(); ++i)
-        st.bind(i + 1, params[i]);
-    while (st.next()) {
-        Row r;
-        for (int c = 0; c < st.columnCount(); ++c)
-            r.insert(st.columnName(c).toUpper(), st.value(c));
-        out << r;
-    }
-    return out;
+    return select(db, sql, params);
 }
 
-QString text(const Row &r, const char *field)
-{
-    return r.value(QString::fromLatin1(field)).toString();
-}
-QString trimmed(const Row &r, const char *field)
-{
-    return text(r, field).trimmed();
-}
-double number(const Row &r, const char *field)
-{
-    return r.value(QString::fromLatin1(field)).toDouble();
-}
-bool flag(const Row &r, const char *field)
-{
-    return r.value(QString::fromLatin1(field)).toInt() != 0;
-}
-QDate date(const Row &r, const char *field)
-{
-    return QDate::fromString(text(r, field).left(10), Qt::ISODate);
-}
-qint64 cents(double v)
-{
-    return qint64(std::llround(v * 100));
-}
 bool differ(double a, double b)
 {
     return cents(a) != cents(b);
-}
-QString money(double v)
-{
-    return QString::number(v, 'f', 2);
-}
-
-// "FA 4/2026 (NUMERO 12)": a document as the messages name it.
-QString named(const Row &doc)
-{
-    return QStringLiteral("%1 %2/%3 (NUMERO %4)")
-        .arg(trimmed(doc, "TIPODOC"), trimmed(doc, "NUMDOC"), trimmed(doc, "ANNO"))
-        .arg(qint64(number(doc, "NUMERO")));
 }
 
 Row document(engine::Database &db, qint64 numero)
@@ -87,57 +37,24 @@ Row document(engine::Database &db, qint64 numero)
     return r.isEmpty() ? Row{} : r.first();
 }
 
-// The calculation of a stored document from its stored lines and header,
-// nothing repriced.
-core::RecalcInput calculationInput(engine::Database &db, const Row &doc, const DataRules::Settings &settings)
-{
-    // Header and lines read as the calculation of the open document reads them.
-    core::RecalcInput in;
-    engine::Query header(db);
-    header.setSqliteSql(QStringLiteral("SELECT * FROM doct00 WHERE NUMERO = :numero"));
-    header.setParam(QStringLiteral("numero"), number(doc, "NUMERO"));
-    header.open();
-    in.header = core::DocumentHeader::read(header);
-    engine::Query lines(db);
-    lines.setSqliteSql(QStringLiteral("SELECT * FROM docd00 WHERE NUMERO = :numero ORDER BY RIGA, AUTOINC"));
-    lines.setParam(QStringLiteral("numero"), number(doc, "NUMERO"));
-    lines.open();
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const core::DocumentLine l = core::DocumentLine::read(lines);
-        if (!in.vatRates.contains(l.iva))
-            in.vatRates.insert(l.iva, core::GetVatRate(db, l.iva));
-        in.lines.push_back(l);
-    }
-    in.articles.resize(in.lines.size());
-    const core::DocumentHeader &h = in.header;
-    if (!in.vatRates.contains(h.ivaSpBanca))
-        in.vatRates.insert(h.ivaSpBanca, core::GetVatRate(db, h.ivaSpBanca));
-    in.options.fromRiga = 1; // an empty range: no line is repriced
-    in.options.toRiga = 0;
-    in.scorporoIVA = settings.scorporoIVA;
-    in.dueDecimali = settings.dueDecimali;
-    if (!h.fixPag)
-        in.terms = core::ReadPaymentTerms(db, h.codPag);
-    in.payableDueDates = core::DocumentTypeRules::read(db, trimmed(doc, "TIPODOC")).payableDueDates();
-    return in;
-}
-
 // What a document is, for telling that it changed: its header's identity,
-// customer, figures and instalments, and its lines.
+// customer, figures and instalments, and its lines as they print.
 QString fingerprint(engine::Database &db, const Row &doc)
 {
     QStringList header{QStringLiteral("header")};
-    for (const char *f : {"ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "CODPAG", "VALUTA", "IMPONIBILE", "IVA", "TOTALE",
-                          "IMP_RIT", "SCAD1", "IMP1", "SCAD2", "IMP2", "SCAD3", "IMP3", "SCAD4", "IMP4", "SCAD5",
-                          "IMP5", "SCAD6", "IMP6"})
+    for (const char *f : {"ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "PIVA", "CF", "CODPAG", "VALUTA",
+                          "IMPONIBILE", "IVA", "TOTALE", "IMP_RIT", "SCAD1", "IMP1", "SCAD2", "IMP2", "SCAD3", "IMP3",
+                          "SCAD4", "IMP4", "SCAD5", "IMP5", "SCAD6", "IMP6"})
         header << QString::fromLatin1(f) + QLatin1Char('=') + text(doc, f);
     QStringList out{header.join(QLatin1Char('|'))};
     for (const Row &r : rows(db,
-                             QStringLiteral("SELECT RIGA, CODART, QTA, PREZZO2, IVA FROM docd00 WHERE NUMERO = ?1 "
-                                            "ORDER BY RIGA, AUTOINC"),
+                             QStringLiteral("SELECT RIGA, CODART, DESCRIZION, QTA, PREZZO1, SCONTO1, PREZZO2, IVA, CSP "
+                                            "FROM docd00 WHERE NUMERO = ?1 ORDER BY RIGA, AUTOINC"),
                              {number(doc, "NUMERO")}))
-        out << QStringLiteral("line %1|CODART=%2|QTA=%3|PREZZO2=%4|IVA=%5")
-                   .arg(text(r, "RIGA"), trimmed(r, "CODART"), text(r, "QTA"), text(r, "PREZZO2"), trimmed(r, "IVA"));
+        out << QStringLiteral("line %1|CODART=%2|DESCRIZION=%3|QTA=%4|PREZZO1=%5|SCONTO1=%6|PREZZO2=%7|IVA=%8|CSP=%9")
+                   .arg(text(r, "RIGA"), trimmed(r, "CODART"), trimmed(r, "DESCRIZION"), text(r, "QTA"),
+                        text(r, "PREZZO1"), text(r, "SCONTO1"), text(r, "PREZZO2"), trimmed(r, "IVA"),
+                        trimmed(r, "CSP"));
     return out.join(QLatin1Char('\n'));
 }
 
@@ -179,7 +96,7 @@ QString difference(const QString &was, const QString &is,
 // A registration as its number and date name it: "8 del 31/12/2026".
 QString registration(const Row &r)
 {
-    return QStringLiteral("%1 del %2").arg(text(r, "NREG"), date(r, "DATA").toString(QStringLiteral("dd/MM/yyyy")));
+    return QStringLiteral("%1 del %2").arg(text(r, "NREG"), dayText(date(r, "DATA")));
 }
 
 QString unbalancedSql()
@@ -189,79 +106,93 @@ QString unbalancedSql()
                           "ORDER BY Data, NReg");
 }
 
+QString keptKey(qint64 number, int year)
+{
+    return QStringLiteral("%1/%2").arg(number).arg(year);
+}
+
+// The check digit of an Italian VAT number (eleven digits): the digits in
+// odd places summed, those in even places doubled (less 9 above 9) and
+// summed, and the last digit brings the whole to a multiple of ten.
+bool vatNumberValid(const QString &n)
+{
+    if (n.size() != 11)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < 11; ++i) {
+        if (!n[i].isDigit())
+            return false;
+        int d = n[i].digitValue();
+        if (i % 2 == 1) {
+            d *= 2;
+            if (d > 9)
+                d -= 9;
+        }
+        sum += d;
+    }
+    return sum % 10 == 0;
+}
+
+// The control letter of a person's fiscal code (sixteen characters): the
+// characters in odd places by their table, those in even places by their
+// value, the sum modulo 26 as a letter.
+bool fiscalCodeValid(const QString &code)
+{
+    if (code.size() == 11)
+        return vatNumberValid(code);
+    if (code.size() != 16)
+        return false;
+    static const int odd[] = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21, 2, 4, 18, 20, 11, 3, 6, 8, 12, 14, 16, 10, 22, 25, 24, 23};
+    int sum = 0;
+    for (int i = 0; i < 15; ++i) {
+        const QChar c = code[i].toUpper();
+        int v = 0;
+        if (c.isDigit())
+            v = c.digitValue();
+        else if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            v = c.unicode() - 'A';
+        else
+            return false;
+        sum += i % 2 == 0 ? odd[v] : v;
+    }
+    return code[15].toUpper() == QChar('A' + sum % 26);
+}
+
 } // namespace
 
-QStringList DataRules::check(const QString &dataFolder, bool keptUnbalanced)
+
+QStringList DataRules::check(const QString &dataFolder)
 {
     QTemporaryDir dir;
     engine::Database::copyConsistent(QDir(dataFolder).filePath(QString::fromLatin1(engine::Database::DataFileName)),
                                      dir.filePath(QString::fromLatin1(engine::Database::DataFileName)));
     engine::Database db(schema::catalogue());
     db.openDataFolder(dir.path(), QString());
-    if (keptUnbalanced)
-        for (const Row &r : rows(db, unbalancedSql()))
-            m_keptUnbalanced.insert(registration(r));
     QStringList out;
-    out << calculatedDocuments(db) << dueDates(db) << bookedDocuments(db) << registrations(db) << closedYears(db)
-        << documentYears(db) << company(db) << stock(db);
+    out << calculatedDocuments(db) << documentNumbers(db) << dueDates(db) << bookedDocuments(db)
+        << documentRegistrations(db) << paymentRegistrations(db) << vatRegisters(db) << registrationNumbers(db)
+        << registrations(db) << closedYears(db) << customerLedgers(db) << cashBook(db) << workSites(db)
+        << articleReferences(db) << documentYears(db) << company(db) << stock(db);
     db.close();
     return out;
 }
 
-QStringList DataRules::calculatedDocuments(engine::Database &db)
+void DataRules::keepUnbalanced(const Registration &r)
 {
-    QStringList out;
-    QHash<qint64, Calculation> seen;
-    for (const Row &doc : rows(db, QStringLiteral("SELECT * FROM doct00 WHERE CALCOLATO = 1 ORDER BY NUMERO"))) {
-        core::RecalcInput in = calculationInput(db, doc, m_settings);
-        // The payment terms and VAT rates are the ones the calculation read:
-        // a later change to their tables does not reach a document already
-        // calculated, until it is changed and calculated again.
-        // Known by its figures and lines: calculated again, it reads the tables anew.
-        const qint64 numero = qint64(number(doc, "NUMERO"));
-        Calculation c{fingerprint(db, doc), in.terms, in.vatRates};
-        if (const auto was = m_calculated.constFind(numero); was != m_calculated.cend() && was->document == c.document) {
-            in.terms = was->terms;
-            in.vatRates = was->vatRates;
-            c = *was;
-        }
-        seen.insert(numero, c);
-        const core::RecalcResult r = core::CalculateDocument(in);
-        const core::DocumentTotals &t = r.totals;
-        QStringList wrong;
-        const auto compare = [&](const char *field, double want) {
-            if (differ(number(doc, field), want))
-                wrong << QStringLiteral("%1 %2 where its lines give %3")
-                             .arg(QLatin1String(field), money(number(doc, field)), money(want));
-        };
-        compare("IMPONIBILE", t.imponibile);
-        compare("IVA", t.iva);
-        compare("TOTALE", t.totale);
-        if (!t.clearWithholdingRate)
-            compare("IMP_RIT", t.withholding);
-        for (int n = 0; n < 3; ++n) {
-            const QByteArray i = QByteArray::number(n + 1);
-            compare(QByteArray("IMPONIB" + i).constData(), t.slots[size_t(n)].taxable);
-            compare(QByteArray("IVA" + i).constData(), t.slots[size_t(n)].vat);
-        }
-        if (t.instalments) {
-            for (int n = 0; n < 6; ++n) {
-                const QByteArray i = QByteArray::number(n + 1);
-                compare(QByteArray("IMP" + i).constData(), t.instalments->amounts[size_t(n)]);
-                const QDate want = t.instalments->dates[size_t(n)];
-                const QDate got = date(doc, QByteArray("SCAD" + i).constData());
-                // A due date on 31 August or 31 December is moved as the person says.
-                const bool closingDay = want.isValid() && want.day() == 31 && (want.month() == 8 || want.month() == 12);
-                if (t.instalments->amounts[size_t(n)] != 0 && got != want && !closingDay)
-                    wrong << QStringLiteral("SCAD%1 %2 where its terms give %3")
-                                 .arg(n + 1)
-                                 .arg(got.toString(QStringLiteral("dd/MM/yyyy")), want.toString(QStringLiteral("dd/MM/yyyy")));
-            }
-        }
-        if (!wrong.isEmpty())
-            out << QStringLiteral("calculated document %1 holds old figures: %2").arg(named(doc), wrong.join(QStringLiteral(", ")));
-    }
-    m_calculated = seen;
+    m_keptUnbalanced.insert(keptKey(r.number, r.year), r);
+}
+
+QList<DataRules::Registration> DataRules::unbalancedRegistrations(const QString &dataFolder)
+{
+    QTemporaryDir dir;
+    engine::Database::copyConsistent(QDir(dataFolder).filePath(QString::fromLatin1(engine::Database::DataFileName)),
+                                     dir.filePath(QString::fromLatin1(engine::Database::DataFileName)));
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(dir.path(), QString());
+    QList<Registration> out;
+    for (const Row &r : rows(db, unbalancedSql()))
+        out << Registration{qint64(number(r, "NREG")), date(r, "DATA").year(), number(r, "D"), number(r, "A")};
+    db.close();
     return out;
 }
 
@@ -328,8 +259,7 @@ QStringList DataRules::bookedDocuments(engine::Database &db)
         const QList<Row> docs =
             rows(db, QStringLiteral("SELECT NUMERO FROM doct00 WHERE RTRIM(ANNO || TIPODOC || COALESCE(NUMDOC, '')) = RTRIM(?1)"),
                  {identity});
-        if (docs.isEmpty())
-            out << QStringLiteral("registration %1 books document \"%2\", which does not exist").arg(registration(r), identity);
+        // A document that does not exist is named by the rule of the document registrations.
         for (const Row &d : docs)
             booked.insert(qint64(number(d, "NUMERO")), QStringLiteral("registration ") + registration(r));
     }
@@ -381,10 +311,19 @@ QStringList DataRules::bookedDocuments(engine::Database &db)
 QStringList DataRules::registrations(engine::Database &db) const
 {
     QStringList out;
-    for (const Row &r : rows(db, unbalancedSql()))
-        if (!m_keptUnbalanced.contains(registration(r)))
-            out << QStringLiteral("registration %1 does not balance: Dare %2, Avere %3")
-                       .arg(registration(r), money(number(r, "D")), money(number(r, "A")));
+    for (const Row &r : rows(db, unbalancedSql())) {
+        // Exempt only as the person kept it: made worse (or better) later, it is named.
+        const auto kept = m_keptUnbalanced.constFind(keptKey(qint64(number(r, "NREG")), date(r, "DATA").year()));
+        const bool asKept = kept != m_keptUnbalanced.cend() && cents(kept->dare) == cents(number(r, "D"))
+                            && cents(kept->avere) == cents(number(r, "A"));
+        if (asKept)
+            continue;
+        out << QStringLiteral("registration %1 does not balance: Dare %2, Avere %3%4")
+                   .arg(registration(r), money(number(r, "D")), money(number(r, "A")),
+                        kept == m_keptUnbalanced.cend()
+                            ? QString()
+                            : QStringLiteral(" (kept unbalanced with Dare %1, Avere %2)").arg(money(kept->dare), money(kept->avere)));
+    }
     // Each line on an account of the chart, in the chart's own form.
     for (const Row &l : rows(db, QStringLiteral("SELECT R.NReg, R.Data, R.NRiga, R.ContoSottoconto, R.Conto, R.SottoConto, "
                                                 "R.Partitario, P.CSP AS CHART, P.Conto AS PC, P.Sottoconto AS PS, "
@@ -518,12 +457,15 @@ QStringList DataRules::documentYears(engine::Database &db) const
 
 QStringList DataRules::company(engine::Database &db) const
 {
-    // The company as the windows that edit it would take it.
+    // The company's VAT number and fiscal code carry their check digits.
     const core::CompanyData c = core::ReadCompanyData(db);
-    if (const QString refusal = core::CompanyDataRefusal(c); !refusal.isEmpty())
-        return {QStringLiteral("the company record (%1, VAT number \"%2\", fiscal code \"%3\") is refused: %4")
-                    .arg(c.name, c.vatNumber, c.fiscalCode, refusal)};
-    return {};
+    QStringList out;
+    const QString vat = c.vatNumber.trimmed(), fiscal = c.fiscalCode.trimmed();
+    if (!vat.isEmpty() && !vatNumberValid(vat))
+        out << QStringLiteral("the company record (%1) has VAT number \"%2\", whose check digit is wrong").arg(c.name, vat);
+    if (!fiscal.isEmpty() && !fiscalCodeValid(fiscal))
+        out << QStringLiteral("the company record (%1) has fiscal code \"%2\", whose check character is wrong").arg(c.name, fiscal);
+    return out;
 }
 
 } // namespace testsupport

@@ -3,11 +3,12 @@
 // The rules that the data of a data folder keeps whatever command has run,
 // each stated once: every walk through the programs' commands calls check()
 // after each step. A rule broken gives one line naming it and the rows it
-// concerns. The checker remembers what was booked and what a year's closing
-// left, so that a later change to them is found too: keep one DataRules for
-// one data folder's run.
-
-#include "core/Recalc.h"
+// concerns. Each rule computes what it expects from the rows with its own
+// arithmetic; most need nothing but the folder as found. Beside them the
+// checker remembers what was booked and what a year's closing left, so that a
+// later change no rule of the rows can see (a booked line's description, a
+// registration moved within its closed year) is found too: keep one
+// DataRules for one data folder's run.
 
 #include <QHash>
 #include <QSet>
@@ -28,43 +29,75 @@ public:
         bool dueDecimali = false; // unit prices with two more decimals
     };
 
+    // A registration by its number and year, with its totals.
+    struct Registration {
+        qint64 number = 0;
+        int year = 0;
+        double dare = 0, avere = 0;
+    };
+
     explicit DataRules(Settings settings) : m_settings(settings) {}
     DataRules() = default;
 
     // Every broken rule of the committed data of the folder (read from a
     // consistent copy, so the open programs are left alone).
-    // `keptUnbalanced`: the person was told that a registration does not
-    // balance and chose to keep it as it is (the editor allows it, leaving the
-    // balancing to them): the registrations that do not balance now are
-    // theirs, not a fault.
-    QStringList check(const QString &dataFolder, bool keptUnbalanced = false);
+    QStringList check(const QString &dataFolder);
 
-    // The rules one by one, on an open copy of the database; `stock` may
-    // write it (it replays the documents).
+    // The person was told that this registration does not balance and chose
+    // to keep it as it is (the editor allows it, leaving the balancing to
+    // them): it is not named for its balance while its totals stay those it
+    // was kept with. No other registration is exempt.
+    void keepUnbalanced(const Registration &registration);
+    // The registrations of a folder that do not balance, by date and number:
+    // for a walk to find the one the person kept.
+    static QList<Registration> unbalancedRegistrations(const QString &dataFolder);
+
+    // The rules one by one, on an open copy of the database.
     QStringList calculatedDocuments(engine::Database &db);
+    QStringList documentNumbers(engine::Database &db) const;
     QStringList dueDates(engine::Database &db) const;
     QStringList bookedDocuments(engine::Database &db);
+    QStringList documentRegistrations(engine::Database &db) const;
+    QStringList paymentRegistrations(engine::Database &db) const;
+    QStringList vatRegisters(engine::Database &db) const;
+    QStringList registrationNumbers(engine::Database &db) const;
     QStringList registrations(engine::Database &db) const;
     QStringList closedYears(engine::Database &db);
+    QStringList customerLedgers(engine::Database &db) const;
+    QStringList cashBook(engine::Database &db) const;
+    QStringList workSites(engine::Database &db) const;
+    QStringList articleReferences(engine::Database &db) const;
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;
     QStringList stock(engine::Database &db) const;
 
 private:
     Settings m_settings;
-    // NUMERO -> a calculated document as first seen, with the payment terms
-    // and VAT rates of that moment.
+    // What the calculation of a document read of the tables, by NUMERO: the
+    // payment terms and VAT rates of the moment it was first seen calculated
+    // (a later change to those tables does not reach it until it is
+    // calculated again), kept while its figures and lines stay.
+    struct Terms {
+        bool found = false;
+        int inizio = 0, periodo = 0, nrate = 0;
+        bool fineMese = false, conIva = false;
+    };
+    struct Rate {
+        double rate = 0;
+        QString shortName;
+    };
     struct Calculation {
         QString document;
-        std::optional<core::PaymentTerms> terms;
-        QHash<QString, core::VatRate> vatRates;
+        Terms terms;
+        QHash<QString, Rate> vatRates;
     };
     QHash<qint64, Calculation> m_calculated;
     // NUMERO -> the document as it was when first seen booked.
     QHash<qint64, QString> m_booked;
     // Year -> its registrations as the closing left them.
     QHash<int, QString> m_closed;
-    QSet<QString> m_keptUnbalanced;
+    // "number/year" -> the registration as the person kept it.
+    QHash<QString, Registration> m_keptUnbalanced;
 };
 
 } // namespace testsupport

@@ -1,0 +1,351 @@
+// The data rules' checker on the sample company after a year's work done by
+// the programs' own routines (invoices calculated, their due dates, a cash
+// payment and a RiBa batch, everything booked, the year closed and reopened):
+// it finds nothing there, and each break of a copy of that folder, one row of
+// the table, is named by the rule it breaks.
+
+#include "accounting/DocumentImport.h"
+#include "accounting/PaymentImport.h"
+#include "accounting/PostingAccounts.h"
+#include "accounting/TDM.h"
+#include "accounting/YearEnd.h"
+#include "cashbook/DocumentImport.h"
+#include "core/Recalc.h"
+#include "core/VatInclusion.h"
+#include "documents/SampleAccounts.h"
+#include "documents/SampleData.h"
+#include "duedates/DueDateImport.h"
+#include "duedates/TDMTabelleScad.h"
+#include "engine/Database.h"
+#include "platform/Clock.h"
+#include "platform/ScriptedUserInteraction.h"
+#include "schema/Schema.h"
+#include "tests/support/DataRules.h"
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <iostream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace DI = accounting::DocumentImport;
+namespace PI = accounting::PaymentImport;
+
+struct Line {
+    const char *description;
+    double qta, prezzo, sconto;
+    const char *iva;
+};
+
+// A sales invoice of "Fuori listino" lines, calculated by the documents'
+// own calculation and stored with its figures.
+qint64 storeInvoice(engine::Database &db, const QString &number, const QDate &day, const QString &customer,
+                    const QList<Line> &lines, double collectionCharge = 0)
+{
+    const qint64 numero = db.scalar(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) + 1 FROM doct00")).toLongLong();
+    db.exec(QStringLiteral("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, CF, CODPAG, "
+                           "VALUTA, CODBANCA, CALCOLATO) SELECT ?1, ?2, 'FA', ?3, ?4, CODICE, RAGIONE, PIVA, CF, COD_PAG, "
+                           "'EUR', CODBANCA, 1 FROM CLI00 WHERE CODICE = ?5"),
+            {numero, QString::number(day.year()), number.rightJustified(15, QLatin1Char(' ')), day, customer});
+    core::RecalcInput in;
+    in.header.valuta = QStringLiteral("EUR");
+    in.header.data = day;
+    in.header.codPag = db.scalar(QStringLiteral("SELECT CODPAG FROM doct00 WHERE NUMERO = ?1"), {numero}).toString();
+    // A collection charge outside VAT.
+    in.header.speseBanca = collectionCharge;
+    in.header.ivaSpBanca = QStringLiteral("E15");
+    db.exec(QStringLiteral("UPDATE doct00 SET SPESEBANCA = ?2, IVASPBANCA = ?3 WHERE NUMERO = ?1"),
+            {numero, in.header.speseBanca, in.header.ivaSpBanca});
+    in.vatRates.insert(in.header.ivaSpBanca, core::GetVatRate(db, in.header.ivaSpBanca));
+    in.terms = core::ReadPaymentTerms(db, in.header.codPag);
+    int riga = 0;
+    for (const Line &l : lines) {
+        core::DocumentLine d;
+        d.riga = riga += 100;
+        d.listino = d.listest = d.codartf = QStringLiteral("Fuori listino");
+        d.iva = QString::fromLatin1(l.iva);
+        d.qta = l.qta;
+        d.prezzo = l.prezzo;
+        d.sconto1 = l.sconto;
+        in.lines.push_back(d);
+        if (!in.vatRates.contains(d.iva))
+            in.vatRates.insert(d.iva, core::GetVatRate(db, d.iva));
+    }
+    in.articles.resize(in.lines.size());
+    in.options.precisione = true;
+    in.options.fromRiga = 0;
+    in.options.toRiga = 1000000;
+    in.today = day;
+    const core::RecalcResult r = core::CalculateDocument(in);
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        const core::DocumentLine &d = r.lines[i];
+        const qint64 autoinc = db.scalar(QStringLiteral("SELECT COALESCE(MAX(AUTOINC), 0) + 1 FROM docd00")).toLongLong();
+        db.exec(QStringLiteral("INSERT INTO docd00 (NUMERO, AUTOINC, RIGA, LISTINO, LISTEST, CODARTF, DESCRIZION, UM, QTA, "
+                               "NPEZZI, PREZZO, PREZZO1, SCONTO1, PREZZO2, IVA, CSP) VALUES (?1, ?2, ?3, ?4, ?4, ?4, ?5, 'NR', "
+                               "?6, 1, ?7, ?8, ?9, ?10, ?11, '4000-0001')"),
+                {numero, autoinc, d.riga, d.listino, QString::fromLatin1(lines[int(i)].description), d.qta, d.prezzo,
+                 d.prezzo1, d.sconto1, d.prezzo2, d.iva});
+    }
+    const core::DocumentTotals &t = r.totals;
+    QStringList set{QStringLiteral("TOTMERCE = ?2"), QStringLiteral("NETTOMERCE = ?3"), QStringLiteral("IMPONIBILE = ?4"),
+                    QStringLiteral("IVA = ?5"), QStringLiteral("IMP_RIT = ?6"), QStringLiteral("TOTSPDOC = ?7"),
+                    QStringLiteral("TOTPRIRIT = ?8"), QStringLiteral("TOTALE = ?9"), QStringLiteral("TOTALEEURO = ?10"),
+                    QStringLiteral("TOTIPO = ?11")};
+    QVariantList p{numero, t.totMerce, t.nettoMerce, t.imponibile, t.iva, t.withholding, t.totSpDoc, t.totPriRit, t.totale,
+                   t.totaleEuro, t.totIpo};
+    for (int n = 0; n < 3; ++n) {
+        set << QStringLiteral("IMPONIB%1 = ?%2, IVA%1 = ?%3, ALIVA%1 = ?%4").arg(n + 1).arg(p.size() + 1).arg(p.size() + 2).arg(p.size() + 3);
+        p << t.slots[size_t(n)].taxable << t.slots[size_t(n)].vat << t.slots[size_t(n)].shortName;
+    }
+    for (int n = 0; n < 6; ++n) {
+        set << QStringLiteral("IMP%1 = ?%2, SCAD%1 = ?%3").arg(n + 1).arg(p.size() + 1).arg(p.size() + 2);
+        const QDate due = t.instalments->dates[size_t(n)];
+        p << t.instalments->amounts[size_t(n)] << (due.isValid() ? QVariant(due) : QVariant());
+    }
+    db.exec(QStringLiteral("UPDATE doct00 SET %1 WHERE NUMERO = ?1").arg(set.join(QStringLiteral(", "))), p);
+    return numero;
+}
+
+// The sample company's 2026: two invoices to a customer paying by RiBa (one
+// with a collection charge) and one in cash on the year's last day; their
+// due dates, the cash one paid, the RiBa ones in a batch; every document, the
+// payment and the batch booked; the year closed and 2027 opened; the
+// invoices taken into the cash book.
+void makeConsistentFolder(const QString &folder, const QString &programFolder)
+{
+    ASSERT_TRUE(documents::MakeSampleDataFolder(folder, QStringLiteral("2026"), true));
+    ASSERT_TRUE(documents::WriteSamplePostingAccounts(programFolder));
+    const accounting::PostingAccounts conti =
+        accounting::PostingAccounts::read(QDir(programFolder).filePath(QStringLiteral("Tarvello.ini")));
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(folder, QDir(folder).filePath(QStringLiteral("../Tmp")));
+    storeInvoice(db, QStringLiteral("1"), QDate(2026, 3, 10), QStringLiteral("C0001"),
+                 {{"Quadro elettrico", 2, 99.5, 10, "22"}, {"Posa in opera", 3, 12.34, 0, "10"}}, 3);
+    storeInvoice(db, QStringLiteral("2"), QDate(2026, 5, 4), QStringLiteral("C0001"), {{"Collaudo", 1, 180, 0, "22"}});
+    storeInvoice(db, QStringLiteral("3"), QDate(2026, 12, 31), QStringLiteral("C0003"), {{"Riparazione", 1, 75.4, 5, "22"}});
+
+    duedates::TDMTabelleScad store(db, [] { return QStringLiteral("2026"); });
+    ASSERT_TRUE(duedates::DueDateImport(store, nullptr, nullptr).ImportDueDates().ok);
+    QStringList cash, riba;
+    for (const auto &[list, channel] : {std::pair{&cash, QStringLiteral("CONTANTI")}, std::pair{&riba, duedates::RibaWaiting}}) {
+        engine::Statement st = db.prepare(QStringLiteral("SELECT CHIAVE FROM SCADENZE WHERE PAGCONRIBA = ?1 ORDER BY CHIAVE"));
+        st.bind(1, channel);
+        while (st.next())
+            *list << st.value(0).toString();
+    }
+    ASSERT_EQ(cash.size(), 1);
+    ASSERT_EQ(riba.size(), 6);
+    store.SetPaid(cash);
+    duedates::Row batch;
+    batch.insert(QStringLiteral("CCINTERESS"), QStringLiteral("B01"));
+    batch.insert(QStringLiteral("VALUTAEI"), QStringLiteral("E"));
+    batch.insert(QStringLiteral("DATAPRES"), QDate(2026, 12, 20));
+    const QString code = store.InsertBatch(batch);
+    ASSERT_EQ(store.IncludeAll(riba, code, QStringLiteral("B01")), riba.size());
+
+    platform::ScriptedUserInteraction ui;
+    accounting::TDM dm(db, &ui, nullptr);
+    DI::Run run(dm.books(), dm.registrations(), conti);
+    int protocol = 0;
+    run.confirm = [&](const DI::Header &h, int) -> std::optional<DI::Confirmation> {
+        return DI::Confirmation{h.data, QString::number(++protocol), QStringLiteral("EUR")};
+    };
+    QStringList edited;
+    run.edit = [&](accounting::Registration &, const DI::Header &h, int, const DI::Confirmation &) -> std::optional<int> {
+        edited << h.numDoc.trimmed();
+        return std::nullopt;
+    };
+    run.ask = [](const QString &) { return true; };
+    const DI::Summary summary = run.Execute(QStringLiteral("2026"));
+    ASSERT_TRUE(summary.error.isEmpty()) << summary.error.toStdString();
+    ASSERT_EQ(summary.documents, 3) << summary.skipped.join(QStringLiteral("; ")).toStdString();
+    ASSERT_TRUE(edited.isEmpty()) << edited.join(QStringLiteral(", ")).toStdString();
+    QList<PI::Payment> payments = PI::LoadPayments(dm.books(), 2026);
+    ASSERT_EQ(payments.size(), 1);
+    ASSERT_GT(PI::RegisterPayments(dm.books(), dm.registrations(), payments, conti), 0);
+    QList<PI::Batch> batches = PI::LoadBatches(dm.books(), 2026);
+    ASSERT_EQ(batches.size(), 1);
+    ASSERT_GT(PI::RegisterBatch(dm.books(), dm.registrations(), batches.first(), conti), 0);
+    accounting::YearEnd end(dm, conti, 2026);
+    ASSERT_EQ(end.Epilogue(), QString());
+    ASSERT_EQ(end.Close(true), QString());
+    ASSERT_EQ(cashbook::ImportDocumentsToCashBook(db, QStringLiteral("FA"), 1, QStringLiteral("Fattura"), QDate(2002, 1, 1)).imported, 3);
+    db.close();
+}
+
+class DataRulesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        dir = new testsupport::TempDir;
+        platform::setClock(&today);
+        makeConsistentFolder(consistent(), dir->file(QStringLiteral("Prg")));
+        platform::setClock(nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        delete dir;
+        dir = nullptr;
+    }
+    void SetUp() override { platform::setClock(&today); }
+    void TearDown() override { platform::setClock(nullptr); }
+
+    static QString consistent() { return dir->file(QStringLiteral("Doc")); }
+    // A copy of the consistent folder with the statements run on it.
+    QString broken(const QString &name, const QStringList &statements)
+    {
+        const QString folder = dir->file(name);
+        QDir().mkpath(folder);
+        const QString file = QString::fromLatin1(engine::Database::DataFileName);
+        engine::Database::copyConsistent(QDir(consistent()).filePath(file), QDir(folder).filePath(file));
+        engine::Database db(schema::catalogue());
+        db.openDataFolder(folder, dir->file(QStringLiteral("Tmp")));
+        for (const QString &sql : statements)
+            db.exec(sql);
+        db.close();
+        return folder;
+    }
+
+    static inline testsupport::TempDir *dir = nullptr;
+    static inline platform::FixedClock today{QDate(2027, 1, 20)};
+};
+
+TEST_F(DataRulesTest, TheConsistentFolderBreaksNoRule)
+{
+    if (HasFatalFailure() || !dir)
+        GTEST_SKIP();
+    testsupport::DataRules rules;
+    EXPECT_EQ(rules.check(consistent()).join(QLatin1Char('\n')).toStdString(), "");
+    // It runs after every step of the walks: one check of the sample's folder.
+    QElapsedTimer timer;
+    timer.start();
+    rules.check(consistent());
+    std::cout << "[ DataRules ] one check of the sample folder: " << timer.elapsed() << " ms" << std::endl;
+}
+
+struct Break {
+    const char *name;
+    QStringList sql;
+    QString expected; // a part of the line the checker prints
+    bool remembered = false; // the checker saw the consistent folder first
+};
+
+// The registrations by what they book.
+const QString invoice1Reg = QStringLiteral("(SELECT NReg FROM Registrazioni WHERE RTRIM(CodiceInt) = '2026FA              1' LIMIT 1)");
+const QString invoice2Reg = QStringLiteral("(SELECT NReg FROM Registrazioni WHERE RTRIM(CodiceInt) = '2026FA              2' LIMIT 1)");
+const QString invoice1 = QStringLiteral("(SELECT NUMERO FROM doct00 WHERE TIPODOC = 'FA' AND TRIM(NUMDOC) = '1')");
+
+TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
+{
+    const Break breaks[] = {
+        {"line discount", {"UPDATE docd00 SET SCONTO1 = 20 WHERE RIGA = 100 AND NUMERO = " + invoice1},
+         "holds figures its lines do not give: line 100 PREZZO2 179.10 where QTA 2 x PREZZO1 99.5 less SCONTO1 20% over NPEZZI 1 give 159.20"},
+        {"line price", {"UPDATE docd00 SET PREZZO1 = 100 WHERE RIGA = 200 AND NUMERO = " + invoice1}, "line 200 PREZZO2 37.02 where QTA 3 x PREZZO1 100 less SCONTO1 0% over NPEZZI 1 give 300.00"},
+        {"goods total", {"UPDATE doct00 SET TOTMERCE = TOTMERCE + 1 WHERE NUMERO = " + invoice1}, "TOTMERCE 217.12 where its lines give 216.12"},
+        {"net goods", {"UPDATE doct00 SET NETTOMERCE = 0 WHERE NUMERO = " + invoice1}, "NETTOMERCE 0.00 where its lines give 216.12"},
+        {"total in euro", {"UPDATE doct00 SET TOTALEEURO = 1 WHERE NUMERO = " + invoice1}, "TOTALEEURO 1.00 where its lines give"},
+        {"VAT slot name", {"UPDATE doct00 SET ALIVA2 = 'X' WHERE NUMERO = " + invoice1}, "ALIVA2 \"X\" where its lines give"},
+        {"stamps not in the totals", {"UPDATE doct00 SET BOLLI = 2 WHERE NUMERO = " + invoice1}, "TOTSPDOC 3.00 where its lines give 5.00"},
+        {"instalment", {"UPDATE doct00 SET IMP2 = IMP2 + 1 WHERE NUMERO = " + invoice1}, "IMP2 "},
+        {"due day", {"UPDATE doct00 SET SCAD2 = '2026-05-20' WHERE NUMERO = " + invoice1}, "SCAD2 20/05/2026 where its terms give 31/05/2026"},
+        {"document number twice", {"UPDATE doct00 SET NUMDOC = '              1' WHERE TIPODOC = 'FA' AND TRIM(NUMDOC) = '2'"},
+         "document number FA 1/2026 is given to more than one document"},
+        {"booked invoice's customer changed",
+         {"UPDATE doct00 SET CODCLI = 'C0002', RAGSOC = 'BIANCHI COSTRUZIONI SPA', PIVA = '02345670166' WHERE NUMERO = " + invoice1},
+         "where the document's customer is C0002"},
+        {"booked document no longer calculated", {"UPDATE doct00 SET CALCOLATO = 0 WHERE NUMERO = " + invoice1}, "the document is not calculated"},
+        {"customer line", {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE NRiga = 1 AND NReg = " + invoice1Reg + " AND Data = '2026-03-10'"},
+         "line 1 holds 263.22 where the document's total gives 262.22"},
+        {"VAT rows", {"UPDATE Fatt SET IVA = IVA + 1 WHERE IVA_Perc = 22 AND AnnoReg = '2026' AND NReg = " + invoice1Reg},
+         "its VAT rows at 22% hold"},
+        {"booked twice",
+         {"INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, SottoConto, Partitario, Descrizione, "
+          "Causale, LibroIVA, Fattura, CodiceInt, Dare, Avere) SELECT Codice + 100000, 900, NRiga, Data, ContoSottoconto, Conto, "
+          "SottoConto, Partitario, Descrizione, Causale, LibroIVA, Fattura, CodiceInt, Dare, Avere FROM Registrazioni "
+          "WHERE Data = '2026-05-04'"},
+         "is booked by 2 registrations: 2 del 04/05/2026, 900 del 04/05/2026"},
+        {"document's date", {"UPDATE Registrazioni SET DFatt = '2027-01-31' WHERE RTRIM(CodiceInt) = '2026FA              3'"},
+         "names document n. 3 del 31/01/2027 where it is n. 3 del 31/12/2026"},
+        {"receipt described with the due date",
+         {"UPDATE Registrazioni SET Descrizione = 'Risc. fatt. C0003 n. 3 del 31/01/2027' WHERE Descrizione LIKE 'Risc. fatt.%'"},
+         "has no line \"Risc. fatt. C0003 n. 3 del 31/12/2026\", but \"Risc. fatt. C0003 n. 3 del 31/01/2027\""},
+        {"payment amount", {"UPDATE Registrazioni SET Avere = Avere - 1 WHERE Descrizione LIKE 'Risc. fatt.%'"},
+         "holds -86.39 on \"Risc. fatt. C0003 n. 3 del 31/12/2026\" where they make -87.39"},
+        {"batch receipt", {"UPDATE Registrazioni SET Avere = Avere + 1 WHERE Descrizione = 'Pres. RIBA C0001 fatt. n. 2'"},
+         "on \"Pres. RIBA C0001 fatt. n. 2\" where they make"},
+        {"VAT rows without registration",
+         {"INSERT INTO Fatt (NReg, AnnoReg, CodIva, Valuta, IVA_Perc, Imponibile, IVA, NonDed_Perc) VALUES (777, '2026', '22', 'EUR', 22, 10, 2.2, 0)"},
+         "VAT rows of registration 777/2026 (10.00 + 2.20) belong to no registration of a VAT register"},
+        {"registration number twice", {"UPDATE Registrazioni SET NReg = " + invoice1Reg + " WHERE Descrizione LIKE 'Risc. fatt.%' OR Descrizione = 'Versamento'"},
+         "registration number 1 of 2026 is given to registrations of"},
+        {"protocol twice", {"UPDATE Registrazioni SET NProt = '1' WHERE RTRIM(CodiceInt) = '2026FA              2'"},
+         "protocol 1 of VAT register"},
+        {"unbalanced", {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE Descrizione = 'Versamento'"}, "does not balance: Dare"},
+        {"account outside the chart", {"UPDATE Registrazioni SET ContoSottoconto = '9999-0009' WHERE NRiga = 3 AND Data = '2026-05-04'"},
+         "line 3 of registration 2 del 04/05/2026 is on \"9999-0009\", not an account of the chart"},
+        {"closed year's registration re-dated", {"UPDATE Registrazioni SET Data = '2027-05-04' WHERE Data = '2026-05-04'"},
+         "2026 is closed but its accounts are not at zero"},
+        {"closed year's registration moved within it", {"UPDATE Registrazioni SET Data = '2026-06-04' WHERE Data = '2026-05-04'"},
+         "2026 is closed but its registrations changed", true},
+        {"opening", {"UPDATE Registrazioni SET Dare = Dare + 1, Avere = Avere + 1 WHERE Causale = 96 AND NRiga IN (1, 2)"}, "2027 opens with"},
+        {"ledger and due dates", {"UPDATE SCADENZE SET IMPORTO = IMPORTO + 1 WHERE PAGCONRIBA = 'CONTANTI'"},
+         "customer C0003's ledger stands at 0.00 where his due dates leave 1.00 open"},
+        {"due date's state", {"UPDATE SCADENZE SET STATOPAG = 'T' WHERE PAGCONRIBA <> 'CONTANTI'"}, "is \"T\" with payments of 0.00"},
+        {"cash book",
+         {"INSERT INTO MOVIMENT (DTEM, DTRS, TIPODOC, ANNO, NMRO, RATA, AREA, OGGE, SPEC, CIFR) VALUES "
+          "('2026-05-04', '2026-05-04', 'FA', '2026', '         9', ' 0', 'FATTURE', 'EMESSE', 'Fattura n. 9 del 04/05/2026', 100)"},
+         "cash-book movement \"Fattura n. 9 del 04/05/2026\" of 04/05/2026 (100.00) comes from document FA NUMERO 9, which does not exist"},
+        {"cash-book movement", {"UPDATE MOVIMENT SET CIFR = CIFR + 1 WHERE TRIM(RATA) = 'IV' AND SPEC LIKE '%n. 2 %'"},
+         "cash-book movement \"IVA della fattura n. 2 del 04/05/2026\" of 04/05/2026 (40.60) holds 40.60 where its document FA 2/2026 has 39.60"},
+        {"cash-book instalment", {"UPDATE ScadenzeCassa SET IMPORTO = IMPORTO + 1 WHERE TRIM(RATA) = '1' AND TRIM(NUMERO) = '3'"},
+         "cash-book instalment 1 of FA 3 (88.39) where the document's instalment is 87.39"},
+        {"work site", {"UPDATE Cantieri SET CCOMMESSA = 'ALTRO'"}, "work-site report"},
+        {"connection", {"INSERT INTO Conness (CODICE, LISTINO, CODICEINT) VALUES ('NESSUNO', 'ELNORD', 'NIENTE')"},
+         "connection of NESSUNO to ELNORD NIENTE names warehouse article NESSUNO, which does not exist"},
+        {"price-list row", {"INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION) VALUES ('ZZZ', 'A1', 'x')"}, "price-list rows of \"ZZZ\""},
+        {"document year", {"UPDATE doct00 SET DATA = '2025-12-31' WHERE NUMERO = " + invoice1}, "dated 31/12/2025, outside its year's series"},
+        {"company", {"DELETE FROM Parametri", "INSERT INTO Parametri (RAGSOC, PIVA) VALUES ('ELETTRICA', '01234560158')"},
+         "VAT number \"01234560158\", whose check digit is wrong"},
+        {"stock", {"UPDATE Listino SET QUANT = QUANT + 1 WHERE CODICE = 'PRESA16'"}, "PRESA16"},
+        {"booked line's description", {"UPDATE docd00 SET DESCRIZION = 'Altro' WHERE RIGA = 100 AND NUMERO = " + invoice1},
+         "DESCRIZION=Quadro elettrico -> Altro", true},
+    };
+    int n = 0;
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(b.name);
+        testsupport::DataRules rules;
+        if (b.remembered) {
+            ASSERT_EQ(rules.check(consistent()).join(QLatin1Char('\n')).toStdString(), "");
+        }
+        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
+        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(DataRulesTest, OnlyTheRegistrationKeptUnbalancedIsExemptAndOnlyAsItWasKept)
+{
+    const QString folder = broken(QStringLiteral("kept"), {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE Descrizione = 'Versamento'"});
+    const QList<testsupport::DataRules::Registration> unbalanced = testsupport::DataRules::unbalancedRegistrations(folder);
+    ASSERT_EQ(unbalanced.size(), 1);
+    testsupport::DataRules rules;
+    rules.keepUnbalanced(unbalanced.first());
+    EXPECT_EQ(rules.check(folder).filter(QStringLiteral("does not balance")).join(QLatin1Char('\n')).toStdString(), "");
+
+    // Made worse later, it is named; so is another one.
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(folder, dir->file(QStringLiteral("Tmp")));
+    db.exec(QStringLiteral("UPDATE Registrazioni SET Dare = Dare + 1 WHERE Descrizione = 'Versamento'"));
+    db.exec(QStringLiteral("UPDATE Registrazioni SET Avere = COALESCE(Avere, 0) + 3 WHERE NRiga = 1 AND Data = '2026-05-04'"));
+    db.close();
+    const QStringList found = rules.check(folder).filter(QStringLiteral("does not balance"));
+    EXPECT_EQ(found.size(), 2) << found.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(QStringLiteral("(kept unbalanced with Dare ")))
+        << found.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
