@@ -99,13 +99,17 @@ void TFIntestazione::OKClick()
     // The window holds these fields; what it does not show of a sample company goes.
     const unsigned held = core::CompanyName | core::CompanyAddress | core::CompanyPostCode | core::CompanyTown
                         | core::CompanyProvince | core::CompanyVatNumber;
+    // The window has no fiscal code: another company's stored one goes, said.
+    const QString dropped = m_db ? core::CompanyFieldsDroppedNote(*m_db, c, held) : QString();
     QString error;
     if (m_db ? !core::SaveCompanyFields(*m_db, c, held, &error)
              : !(error = core::CompanyDataRefusal(c)).isEmpty()) {
         if (reportError)
-            reportError(error);
+            reportError(dropped.isEmpty() ? error : error + QLatin1Char('\n') + dropped);
         return;
     }
+    if (!dropped.isEmpty() && tell)
+        tell(dropped);
     m_header.Ragione = ERagione->text();
     m_header.Indirizzo = EIndirizzo->text();
     m_header.Cap = ECap->text();

@@ -28,6 +28,8 @@ public:
     QLineEdit *ERagione, *EIndirizzo, *ECap, *ECitta, *EProvincia, *EPartitaIVA;
     // Shows a message to the person (refused data, a failed save).
     std::function<void(const QString &)> reportError;
+    // Tells the person what the save took away (another company's fiscal code).
+    std::function<void(const QString &)> tell;
 
     // The header of a data folder: its company record when it names the
     // company, else the section of Database.ini (nothing for an empty section).

@@ -619,6 +619,10 @@ void TWPrincipale::IntestazioneDittaClick()
 {
     TFIntestazione dialog(Company, databaseIniFile(), CurrentDB, this, &m_db);
     dialog.reportError = [this](const QString &text) { ui::showError(m_ui, text); };
+    dialog.tell = [this](const QString &text) {
+        if (m_ui)
+            m_ui->showMessage(text);
+    };
     dialog.exec();
 }
 

@@ -280,7 +280,12 @@ void TFNProdotto::buildArticlePage(QWidget *page)
         if (ds && ds->isActive() && (alsoEditing || ds->state() != engine::Dataset::State::Edit))
             m_unitPieces = ds->fieldByName(QStringLiteral("NPEZZI")).asFloat();
     };
-    connect(dataSource(), &engine::DataSource::stateChanged, this, [rememberUnit] { rememberUnit(true); });
+    connect(dataSource(), &engine::DataSource::stateChanged, this, [this, rememberUnit] {
+        rememberUnit(true);
+        // A new edit starts with no cost typed.
+        if (dataset() && dataset()->state() != engine::Dataset::State::Edit)
+            m_costTyped = false;
+    });
     connect(dataSource(), &engine::DataSource::currentChanged, this, [rememberUnit] { rememberUnit(false); });
     connect(dataSource(), &engine::DataSource::dataSetChanged, this, [rememberUnit] { rememberUnit(false); });
     connect(dataSource(), &engine::DataSource::recordChanged, this, &TFNProdotto::keepPieceCost);
@@ -503,6 +508,7 @@ void TFNProdotto::FormShow()
         m_unitPieces = dataset()->fieldByName(QStringLiteral("NPEZZI")).asFloat();
     CostNote->clear();
     CostNote->hide();
+    m_costTyped = false;
     PageControl1->setCurrentIndex(0);
     refreshPending();
     setNavigatorTarget(dataSource());
@@ -548,14 +554,7 @@ void TFNProdotto::keepPieceCost(int field)
     if (!ds || ds->state() != engine::Dataset::State::Edit)
         return;
     engine::Field &pieces = ds->fieldByName(QStringLiteral("NPEZZI"));
-    if (field != pieces.index() || !core::PriceUnitChanged(m_unitPieces, pieces.asFloat()))
-        return;
     engine::Field &cost = ds->fieldByName(QStringLiteral("COSTO"));
-    const double oldPieces = core::PriceUnitPieces(m_unitPieces), newPieces = core::PriceUnitPieces(pieces.asFloat());
-    const double oldCost = cost.asFloat();
-    const double newCost = core::ConvertedArticleCost(oldCost, oldPieces, newPieces);
-    m_unitPieces = newPieces;
-    cost.setValue(newCost);
     const QLocale it(QLocale::Italian);
     const auto number = [&it](double v) {
         QString t = it.toString(v, 'f', 6);
@@ -564,11 +563,41 @@ void TFNProdotto::keepPieceCost(int field)
             t.chop(1);
         return t;
     };
-    const QString text =
-        QStringLiteral("N. Pz. da %1 a %2: il costo è riportato al nuovo numero di pezzi, da %3 a %4 "
-                       "(un pezzo costa sempre %5). I prezzi restano come scritti.")
-            .arg(QString::number(oldPieces), QString::number(newPieces), number(oldCost), number(newCost),
-                 number(core::PieceCost(newCost, newPieces)));
+    const auto stored = [&] {
+        const double n = core::PriceUnitPieces(pieces.asFloat());
+        return QStringLiteral("OK registra il costo %1 per %2 pezzi (un pezzo costa %3).")
+            .arg(number(cost.asFloat()), QString::number(n), number(core::PieceCost(cost.asFloat(), n)));
+    };
+    if (field == cost.index()) {
+        // A cost typed is stored as typed, for the N. Pz. shown.
+        if (m_convertingCost)
+            return;
+        m_costTyped = true;
+        if (CostNote->isVisible())
+            CostNote->setText(QStringLiteral("Costo scritto a mano: ") + stored());
+        return;
+    }
+    if (field != pieces.index() || !core::PriceUnitChanged(m_unitPieces, pieces.asFloat()))
+        return;
+    const double oldPieces = core::PriceUnitPieces(m_unitPieces), newPieces = core::PriceUnitPieces(pieces.asFloat());
+    m_unitPieces = newPieces;
+    QString text;
+    if (m_costTyped) {
+        // The cost was typed in this edit: it stays as typed.
+        text = QStringLiteral("N. Pz. da %1 a %2: il costo resta come scritto. ")
+                   .arg(QString::number(oldPieces), QString::number(newPieces))
+               + stored();
+    } else {
+        const double oldCost = cost.asFloat();
+        const double newCost = core::ConvertedArticleCost(oldCost, oldPieces, newPieces);
+        m_convertingCost = true;
+        cost.setValue(newCost);
+        m_convertingCost = false;
+        text = QStringLiteral("N. Pz. da %1 a %2: il costo è riportato al nuovo numero di pezzi, da %3 a %4 "
+                              "(un pezzo costa sempre %5). I prezzi restano come scritti.")
+                   .arg(QString::number(oldPieces), QString::number(newPieces), number(oldCost), number(newCost),
+                        number(core::PieceCost(newCost, newPieces)));
+    }
     CostNote->setText(text);
     CostNote->show();
 }

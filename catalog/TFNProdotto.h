@@ -112,7 +112,9 @@ private:
     void FormHide();
     bool inserting() const;
     void refreshPending();
-    // A changed N. Pz. converts the cost shown to the new price unit and says so.
+    // A changed N. Pz. converts the cost shown to the new price unit and says
+    // so, unless the cost was typed in this edit; a typed cost stays as typed
+    // and the note says what OK stores.
     void keepPieceCost(int field);
     void setNavigatorTarget(engine::DataSource *source);
     // The navigator's buttons and "Check P.A." for the article's state.
@@ -133,6 +135,8 @@ private:
     bool m_optional = false;
     bool m_shown = false;
     double m_unitPieces = 1; // the article's N. Pz. the cost shown is for
+    bool m_costTyped = false;      // the cost was typed in this edit
+    bool m_convertingCost = false; // the card itself is writing the converted cost
     bool m_vatWasOpen = true;
     std::unique_ptr<Connections> m_connections;
     std::function<void(engine::Dataset &)> m_savedCalc; // the supplier articles' own handler

@@ -151,9 +151,14 @@ CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, u
     }
     const CompanyData sample = SampleCompanyData();
     const bool wasSample = d.name.trimmed() == sample.name || d.vatNumber.trimmed() == sample.vatNumber;
+    const bool another = AnotherCompanyTyped(d, typed, held);
     for (const Field &f : Fields)
         if (held & f.flag)
             d.*f.member = (typed.*f.member).trimmed();
+    // A window that changes the name or the VAT number without showing the
+    // fiscal code: the stored one is the other company's and goes.
+    if (another && !(held & CompanyFiscalCode))
+        d.fiscalCode.clear();
     if (wasSample && (d.name.trimmed() != sample.name || d.vatNumber.trimmed() != sample.vatNumber)) {
         // Another company now: what is left of the sample's is not its own.
         for (const Field &f : Fields)
@@ -161,6 +166,36 @@ CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, u
                 (d.*f.member).clear();
     }
     return d;
+}
+
+bool AnotherCompanyTyped(const CompanyData &stored, const CompanyData &typed, unsigned held)
+{
+    const auto differs = [](const QString &a, const QString &b) {
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) != 0;
+    };
+    return ((held & CompanyName) && differs(stored.name, typed.name))
+           || ((held & CompanyVatNumber) && differs(stored.vatNumber, typed.vatNumber));
+}
+
+QString CompanyFieldsDroppedNote(engine::Database &db, const CompanyData &typed, unsigned held)
+{
+    if (held & CompanyFiscalCode)
+        return {};
+    CompanyData stored;
+    try {
+        stored = ReadCompanyData(db);
+    } catch (const engine::EngineError &) {
+        return {};
+    }
+    const QString fiscal = stored.fiscalCode.trimmed();
+    // The sample's data go without a word (CompanyDataAsSaved).
+    if (fiscal.isEmpty() || fiscal == SampleCompanyData().fiscalCode
+        || !CompanyDataAsSaved(db, typed, held).fiscalCode.isEmpty())
+        return {};
+    const QString whose = stored.name.trimmed().isEmpty() ? QString() : QStringLiteral(" di ") + stored.name.trimmed();
+    return QStringLiteral("Il codice fiscale %1%2 è tolto: non vale per %3. "
+                          "Il codice fiscale della ditta si scrive in \"Dati azienda\" del programma principale.")
+        .arg(fiscal, whose, typed.name.trimmed());
 }
 
 QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned held)

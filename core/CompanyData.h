@@ -60,8 +60,20 @@ enum CompanyField : unsigned {
 // is still the one the sample data folder ships and the name or the VAT
 // number typed are another company's, every field the window does not hold
 // that is still the sample's is taken away, so that no document mixes the
-// two companies.
+// two companies; the fiscal code goes whenever the window changes the name
+// or the VAT number and does not hold it (AnotherCompanyTyped).
 CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, unsigned held);
+
+// Whether the fields a window holds name another company than the stored
+// one: its name (letter case aside) or its VAT number changed. The stored
+// fiscal code is then that other company's: CompanyDataAsSaved takes it
+// away when the window does not hold it.
+bool AnotherCompanyTyped(const CompanyData &stored, const CompanyData &typed, unsigned held);
+
+// What saving the window's fields takes away of the stored company that the
+// window does not show (the fiscal code of another company), in words for
+// the person; empty when nothing goes.
+QString CompanyFieldsDroppedNote(engine::Database &db, const CompanyData &typed, unsigned held);
 
 // Why the window's data cannot be kept (CompanyDataRefusal of the record as
 // it would be saved), or empty.

@@ -1,6 +1,5 @@
 #include "core/Dati.h"
 
-#include "core/ArticleCost.h"
 #include "core/DocumentTypeRules.h"
 #include "core/Recalc.h"
 
@@ -220,27 +219,6 @@ void TDati::warn(const QString &text) const
         m_ui->showWarning(text);
 }
 
-namespace {
-
-void KeepPieceCost(Dataset &article)
-{
-    // The cost is for the price unit: a changed unit keeps the cost of one
-    // piece. A cost typed (or already converted) with the new unit stands.
-    const engine::Record *stored = article.currentRecord();
-    if (article.state() != Dataset::State::Edit || !stored)
-        return;
-    engine::Field &pieces = article.fieldByName(QStringLiteral("NPEZZI"));
-    engine::Field &cost = article.fieldByName(QStringLiteral("COSTO"));
-    const auto storedNumber = [&](const engine::Field &f) {
-        return size_t(f.index()) < stored->values.size() ? stored->values[size_t(f.index())].toDouble() : 0.0;
-    };
-    const double oldPieces = storedNumber(pieces), oldCost = storedNumber(cost);
-    if (PriceUnitChanged(oldPieces, pieces.asFloat()) && cost.asFloat() == oldCost)
-        cost.setValue(ConvertedArticleCost(oldCost, oldPieces, pieces.asFloat()));
-}
-
-} // namespace
-
 void TDati::wireHandlers()
 {
     Listini->afterInsert = [this](Dataset &d) {
@@ -256,7 +234,8 @@ void TDati::wireHandlers()
         d.fieldByName(QStringLiteral("PREZZO"))
             .setValue((1 - d.fieldByName(QStringLiteral("SCONTO")).asFloat() / 100)
                       * d.fieldByName(QStringLiteral("PR_LISTINO")).asFloat());
-        KeepPieceCost(d);
+        // COSTO is stored as the writer gave it: the card converts a cost
+        // left untouched when N. Pz. changes, and knows what was typed.
     };
     Listini->beforeDelete = [this](Dataset &d) {
         // The article's links go with it.

@@ -61,6 +61,13 @@ bool differ(double a, double b)
     return std::fabs(a - b) > 1e-10 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
+// The stored identity of the current row (0 when none).
+qint64 currentRowid(const Dataset &d)
+{
+    const engine::Record *r = d.currentRecord();
+    return r ? r->rowid : 0;
+}
+
 // The conversions of one calculation; a missing currency pair gives 0 and
 // tells the user once.
 class Money {
@@ -164,31 +171,67 @@ DocumentHeader DocumentHeader::read(const Dataset &d)
     return h;
 }
 
+namespace {
+
+// The fields of CalculationLineFields (and STATO), found once for a walk over
+// many lines (a field the dataset lacks reads as empty, 0 or false).
+class RecalcLineReader {
+public:
+    explicit RecalcLineReader(const Dataset &d)
+    {
+        m_stato = d.findField(QStringLiteral("STATO"));
+        for (size_t i = 0; i < std::size(CalculationLineFields); ++i)
+            m_fields[i] = d.findField(QString::fromLatin1(CalculationLineFields[i]));
+    }
+
+    QString stato() const { return m_stato ? m_stato->asString() : QString(); }
+
+    DocumentLine read() const
+    {
+        DocumentLine l;
+        l.riga = number(Riga);
+        l.listino = text(Listino);
+        l.listest = text(Listest);
+        l.codart = text(Codart);
+        l.codartf = text(Codartf);
+        l.codforn = text(Codforn);
+        l.iva = text(Iva);
+        l.qta = number(Qta);
+        l.npezzi = int(number(Npezzi));
+        l.prezzo = number(Prezzo);
+        l.ricext = number(Ricext);
+        l.scoext = number(Scoext);
+        l.prezzo1 = number(Prezzo1);
+        l.sconto1 = number(Sconto1);
+        l.ricarico = number(Ricarico);
+        l.prezzo2 = number(Prezzo2);
+        l.fix = flag(Fix);
+        l.raee = number(Raee);
+        l.costuni = number(Costuni);
+        l.noprint = flag(Noprint);
+        l.nocalc = flag(Nocalc);
+        return l;
+    }
+
+private:
+    // In CalculationLineFields' order.
+    enum Name { Riga, Listino, Listest, Codart, Codartf, Codforn, Iva, Qta, Npezzi, Prezzo, Ricext,
+                Scoext, Prezzo1, Sconto1, Ricarico, Prezzo2, Fix, Raee, Costuni, Noprint, Nocalc, Count };
+    static_assert(Count == std::size(CalculationLineFields));
+
+    QString text(Name n) const { return m_fields[n] ? m_fields[n]->asString() : QString(); }
+    double number(Name n) const { return m_fields[n] ? m_fields[n]->asFloat() : 0.0; }
+    bool flag(Name n) const { return m_fields[n] && m_fields[n]->asBoolean(); }
+
+    const engine::Field *m_stato = nullptr;
+    std::array<const engine::Field *, std::size(CalculationLineFields)> m_fields{};
+};
+
+} // namespace
+
 DocumentLine DocumentLine::read(const Dataset &d)
 {
-    DocumentLine l;
-    l.riga = fieldNumber(d, "RIGA");
-    l.listino = fieldText(d, "LISTINO");
-    l.listest = fieldText(d, "LISTEST");
-    l.codart = fieldText(d, "CODART");
-    l.codartf = fieldText(d, "CODARTF");
-    l.codforn = fieldText(d, "CODFORN");
-    l.iva = fieldText(d, "IVA");
-    l.qta = fieldNumber(d, "QTA");
-    l.npezzi = int(fieldNumber(d, "NPEZZI"));
-    l.prezzo = fieldNumber(d, "PREZZO");
-    l.ricext = fieldNumber(d, "RICEXT");
-    l.scoext = fieldNumber(d, "SCOEXT");
-    l.prezzo1 = fieldNumber(d, "PREZZO1");
-    l.sconto1 = fieldNumber(d, "SCONTO1");
-    l.ricarico = fieldNumber(d, "RICARICO");
-    l.prezzo2 = fieldNumber(d, "PREZZO2");
-    l.fix = fieldFlag(d, "FIX");
-    l.raee = fieldNumber(d, "RAEE");
-    l.costuni = fieldNumber(d, "COSTUNI");
-    l.noprint = fieldFlag(d, "NOPRINT");
-    l.nocalc = fieldFlag(d, "NOCALC");
-    return l;
+    return RecalcLineReader(d).read();
 }
 
 // --- The pure calculation ---------------------------------------------------------
@@ -688,60 +731,6 @@ QString notSavedMessage(const std::exception &e)
     return QStringLiteral("Il ricalcolo del documento non è stato salvato: ") + QString::fromStdString(e.what());
 }
 
-// The line fields that DocumentLine::read() reads, found once for a walk over
-// many lines (a field the dataset lacks reads as empty, 0 or false there too).
-class RecalcLineReader {
-public:
-    explicit RecalcLineReader(const Dataset &d)
-    {
-        for (size_t i = 0; i < std::size(Names); ++i)
-            m_fields[i] = d.findField(QString::fromLatin1(Names[i]));
-    }
-
-    QString stato() const { return text(Stato); }
-
-    DocumentLine read() const
-    {
-        DocumentLine l;
-        l.riga = number(Riga);
-        l.listino = text(Listino);
-        l.listest = text(Listest);
-        l.codart = text(Codart);
-        l.codartf = text(Codartf);
-        l.codforn = text(Codforn);
-        l.iva = text(Iva);
-        l.qta = number(Qta);
-        l.npezzi = int(number(Npezzi));
-        l.prezzo = number(Prezzo);
-        l.ricext = number(Ricext);
-        l.scoext = number(Scoext);
-        l.prezzo1 = number(Prezzo1);
-        l.sconto1 = number(Sconto1);
-        l.ricarico = number(Ricarico);
-        l.prezzo2 = number(Prezzo2);
-        l.fix = flag(Fix);
-        l.raee = number(Raee);
-        l.costuni = number(Costuni);
-        l.noprint = flag(Noprint);
-        l.nocalc = flag(Nocalc);
-        return l;
-    }
-
-private:
-    enum Name { Stato, Riga, Listino, Listest, Codart, Codartf, Codforn, Iva, Qta, Npezzi, Prezzo, Ricext,
-                Scoext, Prezzo1, Sconto1, Ricarico, Prezzo2, Fix, Raee, Costuni, Noprint, Nocalc };
-    static constexpr const char *Names[] = {"STATO",   "RIGA",    "LISTINO", "LISTEST",  "CODART",  "CODARTF",
-                                            "CODFORN", "IVA",     "QTA",     "NPEZZI",   "PREZZO",  "RICEXT",
-                                            "SCOEXT",  "PREZZO1", "SCONTO1", "RICARICO", "PREZZO2", "FIX",
-                                            "RAEE",    "COSTUNI", "NOPRINT", "NOCALC"};
-
-    QString text(Name n) const { return m_fields[n] ? m_fields[n]->asString() : QString(); }
-    double number(Name n) const { return m_fields[n] ? m_fields[n]->asFloat() : 0.0; }
-    bool flag(Name n) const { return m_fields[n] && m_fields[n]->asBoolean(); }
-
-    std::array<const engine::Field *, std::size(Names)> m_fields{};
-};
-
 } // namespace
 
 bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Dataset &header)
@@ -842,6 +831,9 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
             if (reader.stato() == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
             DocumentLine line = reader.read();
+            // A price typed since the line was last priced stays, as a fixed one.
+            if (options.keepTypedPrices && options.typedPrices.contains(currentRowid(lines)))
+                line.fix = true;
             const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
             in.lines.push_back(std::move(line));
@@ -891,6 +883,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     }
 
     const double totalBefore = m_settings.TotIpo();
+    QList<qint64> priced;
+    for (size_t i = 0; i < r.lines.size(); ++i)
+        if (r.repriced[i] && in.articles[i].article && !in.lines[i].fix)
+            priced << rows[i].rowid;
     try {
         if (!tx)
             tx.emplace(m_dati.database(), engine::Database::TransactionMode::Deferred);
@@ -922,6 +918,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
 
     // The header's new values wait for the document's save, which stores them
     // with the lines.
+    m_pricedRows = std::move(priced);
     m_dati.workingTotals().Set(qint64(fieldNumber(header, "NUMERO")), headerValues(r.totals));
     m_settings.SetTotIpo(r.totals.totIpo);
     m_settings.ShowEffectiveTotal();
@@ -932,6 +929,55 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     if (std::find(r.repriced.begin(), r.repriced.end(), true) != r.repriced.end())
         m_settings.LinesPosted();
     return true;
+}
+
+QList<double> Recalc::TypedPricesChanged(const RecalcOptions &options, Dataset &lines, Dataset &header)
+{
+    QList<double> changed;
+    if (options.typedPrices.isEmpty() || options.keepTypedPrices || !lines.isActive() || !header.isActive()
+        || header.isEmpty())
+        return changed;
+    // The article prices under the dialog's switches, as the recalculation
+    // sets them (the dialog puts the session's back when it closes).
+    m_settings.SetScontiBase(options.scontiBase);
+    m_settings.SetScontiExtra(options.scontiExtra);
+    m_settings.SetRicarichiExtra(options.ricarichiExtra);
+    m_settings.SetPromozioni(options.promozioni);
+    m_settings.SetPrecisione(options.precisione);
+    RecalcInput in;
+    in.header = DocumentHeader::read(header);
+    in.options = options;
+    in.scorporoIVA = m_settings.ScorporoIVA();
+    in.dueDecimali = m_settings.DueDecimali();
+    const engine::Bookmark current = lines.bookmark();
+    lines.disableControls();
+    try {
+        const RecalcLineReader reader(lines);
+        for (lines.first(); !lines.eof(); lines.next()) {
+            if (reader.stato() == QLatin1String("C") || !options.typedPrices.contains(currentRowid(lines)))
+                continue;
+            DocumentLine line = reader.read();
+            if (line.fix || line.riga < options.fromRiga || line.riga > options.toRiga)
+                continue;
+            const LineArticle found = FindLineArticle(line, options.promozioni);
+            if (!found.article)
+                continue;
+            addVatRate(in.vatRates, line.iva);
+            addVatRate(in.vatRates, found.article->vatCode);
+            const double typed = line.prezzo;
+            QStringList warnings; // said by the recalculation itself
+            PriceLine(line, found, in, warnings);
+            if (differ(line.prezzo, typed))
+                changed << line.riga;
+        }
+    } catch (...) {
+        lines.enableControls();
+        throw;
+    }
+    if (lines.bookmarkValid(current))
+        lines.gotoBookmark(current);
+    lines.enableControls();
+    return changed;
 }
 
 LinePricing Recalc::PriceCurrentLine(Dataset &lines)

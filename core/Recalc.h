@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,10 @@ class TDati;
 
 // The choices of the recalculation dialog.
 struct RecalcOptions {
+    // The working rows (by rowid) whose price was typed since they were last
+    // priced: with keepTypedPrices their price stays, as "Prezzo fisso" keeps it.
+    QSet<qint64> typedPrices;
+    bool keepTypedPrices = false;
     bool scontiBase = false;
     bool scontiExtra = false;
     bool ricarichiExtra = false;
@@ -59,7 +64,15 @@ struct DocumentHeader {
     bool operator==(const DocumentHeader &) const = default;
 };
 
-// A working line: the fields of dett00.DBF that pricing and totals use.
+// The fields of a working line (dett00.DBF) that pricing and totals read,
+// in DocumentLine's order: the one list of them. A line written with a
+// change to none of them leaves a calculated document calculated.
+inline constexpr const char *CalculationLineFields[] = {
+    "RIGA",    "LISTINO", "LISTEST",  "CODART",  "CODARTF", "CODFORN", "IVA",  "QTA",     "NPEZZI",  "PREZZO", "RICEXT",
+    "SCOEXT",  "PREZZO1", "SCONTO1",  "RICARICO", "PREZZO2", "FIX",     "RAEE", "COSTUNI", "NOPRINT", "NOCALC"};
+
+// A working line: the fields of dett00.DBF that pricing and totals use
+// (CalculationLineFields).
 struct DocumentLine {
     double riga = 0;
     QString listino, listest, codart, codartf, codforn, iva;
@@ -205,6 +218,13 @@ public:
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines);
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
 
+    // The working rows (rowids) the last RecalcDocument priced from their
+    // article (in range, article found, price not kept).
+    const QList<qint64> &PricedRows() const { return m_pricedRows; }
+    // The RIGA of the lines in the options' range whose typed price (rows in
+    // options.typedPrices) a recalculation with these options would change.
+    QList<double> TypedPricesChanged(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
+
     // Reprices the current working line from its article and posts it.
     LinePricing PriceCurrentLine(engine::Dataset &lines);
     LinePricing PriceCurrentLine(engine::Dataset &lines, const QString &documentCurrency);
@@ -241,6 +261,7 @@ private:
     std::vector<LineArticle> m_roomArticles;
     std::vector<engine::Record> m_roomRows;
     std::vector<DocumentLine> m_roomResultLines;
+    QList<qint64> m_pricedRows;
 };
 
 } // namespace core

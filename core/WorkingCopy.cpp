@@ -72,6 +72,31 @@ const engine::FieldRef Fix{"FIX"}, Npezzi{"NPEZZI"}, Stato{"STATO"}, Autoinc{"AU
     Qta{"QTA"}, Iva{"IVA"}, Utile{"UTILE"}, Utileperc{"UTILEPERC"};
 } // namespace line
 
+// The fields the calculation reads (CalculationLineFields), each found once per field set.
+const std::array<engine::FieldRef, std::size(CalculationLineFields)> &calculationFields()
+{
+    static const auto refs = []<size_t... I>(std::index_sequence<I...>) {
+        return std::array<engine::FieldRef, sizeof...(I)>{engine::FieldRef(CalculationLineFields[I])...};
+    }(std::make_index_sequence<std::size(CalculationLineFields)>{});
+    return refs;
+}
+
+// Two values of a field the calculation reads, equal as it reads them: a
+// null reads as 0, false or empty.
+bool sameForCalculation(const QVariant &a, const QVariant &b)
+{
+    if (a == b)
+        return true;
+    if (a.isNull() == b.isNull())
+        return false;
+    const QVariant &v = a.isNull() ? b : a;
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty();
+    bool number = false;
+    const double x = v.toDouble(&number);
+    return number && x == 0;
+}
+
 // Unit amounts compared as equal when they differ only by floating-point noise.
 bool sameAmount(double a, double b)
 {
@@ -325,8 +350,21 @@ void TDatiTmp::RecomputeRunningTotal()
     m_session.ShowHypotheticalTotal();
 }
 
+void TDatiTmp::NoteTypedPrice()
+{
+    if (const engine::Record *r = Documento->currentRecord(); r && r->rowid != 0)
+        m_typedPrices.insert(r->rowid);
+}
+
+void TDatiTmp::NotePriced(const QList<qint64> &rowids)
+{
+    for (qint64 rowid : rowids)
+        m_typedPrices.remove(rowid);
+}
+
 void TDatiTmp::EmptyWorkingCopy()
 {
+    m_typedPrices.clear();
     if (Documento->isActive()) {
         Documento->cancel();
         Documento->emptyTable();
@@ -383,8 +421,16 @@ void TDatiTmp::lineChanged()
 
 void TDatiTmp::DocumentoAfterEdit(Dataset &d)
 {
-    if (&d == Documento)
-        m_lineBefore = DocumentLine::read(d);
+    m_lineBefore.reset();
+    // Only a calculated document has anything to lose: the store's own
+    // writes and a document not calculated keep nothing to compare.
+    if (&d == Documento && !AggiornaStato() && m_session.NrInt() >= 0 && m_session.Calcolato()) {
+        const auto &fields = calculationFields();
+        CalculationValues &before = m_lineBefore.emplace();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (const engine::Field *f = fields[i].in(d))
+                before[i] = f->value();
+    }
     if (textOf(d, line::Stato) != QLatin1String("I"))
         setIfPresent(d, line::Stato, QStringLiteral("M"));
     if (!boolOf(d, line::Nocalc))
@@ -418,7 +464,14 @@ void TDatiTmp::DocumentoBeforePost(Dataset &d)
 
 void TDatiTmp::DocumentoAfterPost(Dataset &d)
 {
-    if (!m_lineBefore || !(*m_lineBefore == DocumentLine::read(d)))
+    bool same = m_lineBefore.has_value();
+    if (same) {
+        const auto &fields = calculationFields();
+        for (size_t i = 0; i < fields.size() && same; ++i)
+            if (const engine::Field *f = fields[i].in(d))
+                same = sameForCalculation((*m_lineBefore)[i], f->value());
+    }
+    if (!same)
         lineChanged();
     m_lineBefore.reset();
     m_session.SetModificato(true);

@@ -7,9 +7,11 @@
 #include "core/Recalc.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 
 namespace engine {
@@ -136,6 +138,16 @@ public:
     // saving of the lines pass.
     void RequireLinesChangeable();
 
+    // The working rows (rowids of Documento) whose price the person typed
+    // since they were last priced from their article. Kept by this working
+    // copy alone, never stored; emptied with the working lines.
+    const QSet<qint64> &TypedPrices() const { return m_typedPrices; }
+    // The current line of Documento: its price was typed.
+    void NoteTypedPrice();
+    // These rows were priced from their article: their typed price is gone.
+    void NotePriced(const QList<qint64> &rowids);
+    void ForgetTypedPrices() { m_typedPrices.clear(); }
+
     // Components.
     engine::Table *Documento, *Test01, *Dett01;
     engine::MemTable *Valute, *Clip, *Esistenze, *Blocco, *QT, *QD;
@@ -166,7 +178,11 @@ private:
     // A working line written with a change to what the calculation reads,
     // added or taken away: the open document is not calculated any more.
     void lineChanged();
-    std::optional<DocumentLine> m_lineBefore; // the line being edited, as it was
+    // What the calculation reads of the line being edited, as it was: kept
+    // only while the document is calculated (else no post can change that).
+    using CalculationValues = std::array<QVariant, std::size(CalculationLineFields)>;
+    std::optional<CalculationValues> m_lineBefore;
+    QSet<qint64> m_typedPrices;
     QString openHeaderJob();
     void fillCurrencies();
     std::optional<Currency::Rate> rate(const QString &from, const QString &to);

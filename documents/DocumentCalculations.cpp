@@ -160,6 +160,16 @@ void DocumentCommands::TotalizeSelection(bool withBillOfMaterials)
 
 void DocumentCommands::CalcoliDocumentoExecute()
 {
+    calculate(false);
+}
+
+void DocumentCommands::CalculateKeepingTypedPrices()
+{
+    calculate(true);
+}
+
+void DocumentCommands::calculate(bool keepTypedPrices)
+{
     if (!DocumentNeeded() || !PositionHeader())
         return;
     if (IsDocumentReadOnly()) {
@@ -167,6 +177,7 @@ void DocumentCommands::CalcoliDocumentoExecute()
         return;
     }
     TFRRic dialog(m_host, &main());
+    dialog.KeepTypedPrices = keepTypedPrices;
     m_host.run(dialog);
     PositionHeader();
 }

@@ -760,9 +760,10 @@ bool DocumentCommands::SaveDocument()
     bool saved = false;
     if (!IsDocumentReadOnly()) {
         // A document that makes due dates is not stored uncalculated without
-        // a word: its totals and instalments are what the due-date import takes.
+        // a word: its totals and instalments are what the due-date import
+        // takes. Calculated from the save, it keeps the prices typed.
         if (!s.Calcolato() && typeMakesDueDates(s.TipoDoc()))
-            printing::AskRecalculation(m_host.ui(), false, {}, [this] { CalcoliDocumentoExecute(); });
+            printing::AskRecalculation(m_host.ui(), false, {}, [this] { CalculateKeepingTypedPrices(); });
         try {
             saved = m_host.store().SaveDocument();
         } catch (const engine::AbortException &) {
@@ -1126,8 +1127,10 @@ bool DocumentCommands::EditLine(int maxDescription)
     engine::Table &d = *m_host.tmp().Documento;
     if (d.isEditing())
         d.cancel();
+    // The working copy has said whether the line's change leaves the
+    // document calculated.
     if (ok)
-        markChanged();
+        m_host.session().SetModificato(true);
     return ok;
 }
 

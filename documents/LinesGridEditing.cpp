@@ -155,9 +155,9 @@ bool LinesGridEditing::finishLine(bool written)
             ui::runUserAction(host.ui(), [&] { lines.cancel(); });
         return false;
     }
-    core::DocumentSession &session = host.session();
-    session.SetModificato(true);
-    session.SetCalcolato(false);
+    // The working copy says whether the document stays calculated, by what
+    // the calculation reads of the line.
+    host.session().SetModificato(true);
     return true;
 }
 

@@ -611,10 +611,12 @@ void TFLTDoc::BtnStampaClick()
             const printing::PrintServices services = commands->services();
             const QString path =
                 printing::ResolveOutputFile(module.file, services.text("DirPrg"), services.shippedFolder);
-            // One print dialog for the whole batch.
-            if (services.dialogs)
-                printing::PrintPrnDocuments(path, m_host.dati().database(), numbers, *services.dialogs, m_host.ui(),
-                                            this);
+            // The documents whose figures are not their lines' are left out,
+            // named, as for a template; one print dialog for the rest.
+            const QList<qint64> printable = printing::DocumentPrinting(services).Printable(numbers);
+            if (services.dialogs && !printable.isEmpty())
+                printing::PrintPrnDocuments(path, m_host.dati().database(), printable, *services.dialogs,
+                                            m_host.ui(), this);
             break;
         }
         default:

@@ -92,11 +92,64 @@ TFRRic::TFRRic(Host &host, QWidget *parent) : QDialog(parent), m_host(host)
     auto *columns = new QHBoxLayout;
     columns->addLayout(form);
     columns->addWidget(options);
+    TypedPricesNote = new QLabel(this);
+    TypedPricesNote->setObjectName(QStringLiteral("TypedPricesNote"));
+    TypedPricesNote->setWordWrap(true);
+    TypedPricesNote->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Panel1);
     layout->addLayout(columns);
+    layout->addWidget(TypedPricesNote);
     layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("&Annulla")));
     connect(BitBtn1, &QPushButton::clicked, this, &TFRRic::BitBtn1Click);
+    // The note follows the range and the switches.
+    for (QSpinBox *s : {DallaRiga, AllaRiga})
+        connect(s, &QSpinBox::valueChanged, this, [this] { updateTypedPricesNote(); });
+    for (QCheckBox *c : {ScontiBase, ScontiExtra, RicarichiExtra, Promozioni, ScontiCliente, Precisione})
+        connect(c, &QCheckBox::toggled, this, [this] { updateTypedPricesNote(); });
+}
+
+core::RecalcOptions TFRRic::options() const
+{
+    core::RecalcOptions o;
+    o.scontiBase = ScontiBase->isChecked();
+    o.scontiExtra = ScontiExtra->isChecked();
+    o.ricarichiExtra = RicarichiExtra->isChecked();
+    o.promozioni = Promozioni->isChecked();
+    o.scontiCliente = ScontiCliente->isChecked();
+    o.precisione = Precisione->isChecked();
+    o.fromRiga = DallaRiga->value();
+    o.toRiga = AllaRiga->value();
+    o.ricaricoGenerale = RicaricoGenerale->value();
+    o.scontoGenerale = ScontoGenerale->value();
+    o.typedPrices = m_host.tmp().TypedPrices();
+    o.keepTypedPrices = KeepTypedPrices;
+    return o;
+}
+
+void TFRRic::updateTypedPricesNote()
+{
+    if (!m_shown || m_filling)
+        return;
+    const QSet<qint64> &typed = m_host.tmp().TypedPrices();
+    QString text;
+    if (KeepTypedPrices && !typed.isEmpty()) {
+        text = QStringLiteral("I prezzi scritti a mano sulle righe restano come scritti, come un prezzo fisso.");
+    } else if (!KeepTypedPrices && !typed.isEmpty()) {
+        QList<double> lines;
+        ui::runUserAction(m_host.ui(), [&] {
+            lines = m_host.recalc().TypedPricesChanged(options(), *m_host.tmp().Documento, *m_host.dati().DocT00);
+        });
+        QStringList numbers;
+        for (double riga : std::as_const(lines))
+            numbers << QString::number(riga, 'f', 0);
+        if (!numbers.isEmpty())
+            text = QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano %1 %2 con quello dell'articolo.")
+                       .arg(numbers.size() == 1 ? QStringLiteral("della riga") : QStringLiteral("delle righe"),
+                            numbers.join(QStringLiteral(", ")));
+    }
+    TypedPricesNote->setText(text);
+    TypedPricesNote->setVisible(!text.isEmpty());
 }
 
 TFRRic::~TFRRic()
@@ -122,6 +175,7 @@ void TFRRic::hideEvent(QHideEvent *event)
 void TFRRic::FormShow()
 {
     m_shown = true;
+    m_filling = true;
     core::TDati &dati = m_host.dati();
     core::DocumentSession &s = m_host.session();
     m_lisCli = dati.LisCli();
@@ -169,6 +223,8 @@ void TFRRic::FormShow()
     for (QWidget *w : std::initializer_list<QWidget *>{RicaricoGenerale, ScontoGenerale, ScontiBase, ScontiExtra,
                                                         RicarichiExtra, Promozioni, ScontiCliente, Precisione})
         w->setEnabled(!withList);
+    m_filling = false;
+    updateTypedPricesNote();
 }
 
 void TFRRic::FormHide()
@@ -185,18 +241,13 @@ void TFRRic::FormHide()
 
 void TFRRic::BitBtn1Click()
 {
-    core::RecalcOptions o;
-    o.scontiBase = ScontiBase->isChecked();
-    o.scontiExtra = ScontiExtra->isChecked();
-    o.ricarichiExtra = RicarichiExtra->isChecked();
-    o.promozioni = Promozioni->isChecked();
-    o.scontiCliente = ScontiCliente->isChecked();
-    o.precisione = Precisione->isChecked();
-    o.fromRiga = DallaRiga->value();
-    o.toRiga = AllaRiga->value();
-    o.ricaricoGenerale = RicaricoGenerale->value();
-    o.scontoGenerale = ScontoGenerale->value();
-    ui::runUserAction(m_host.ui(), [&] { m_recalculated = m_host.recalc().RecalcDocument(o, *m_host.tmp().Documento); });
+    const core::RecalcOptions o = options();
+    ui::runUserAction(m_host.ui(), [&] {
+        m_recalculated = m_host.recalc().RecalcDocument(o, *m_host.tmp().Documento);
+        // The lines priced from their article have no typed price any more.
+        if (m_recalculated)
+            m_host.tmp().NotePriced(m_host.recalc().PricedRows());
+    });
     accept();
 }
 

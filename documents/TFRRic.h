@@ -10,6 +10,9 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace core {
+struct RecalcOptions;
+}
 namespace platform {
 class IUserInteraction;
 }
@@ -41,6 +44,12 @@ public:
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // "&Annulla"
 
+    // The prices typed since the lines were last priced stay (the save's
+    // question); otherwise the note names the lines whose typed price the
+    // recalculation changes.
+    bool KeepTypedPrices = false;
+    QLabel *TypedPricesNote = nullptr;
+
     // Whether the last OK recalculated the document.
     bool Recalculated() const { return m_recalculated; }
 
@@ -54,8 +63,12 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    core::RecalcOptions options() const;
+    void updateTypedPricesNote();
+
     Host &m_host;
     bool m_shown = false;
+    bool m_filling = false; // FormShow is setting the controls
     bool m_recalculated = false;
     QString m_lisCli;
     bool m_options[5] = {};

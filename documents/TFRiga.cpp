@@ -170,6 +170,8 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &TFRiga::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFRiga::reject);
+    // A price typed by the person, which the save's recalculation keeps.
+    connect(Edit(QStringLiteral("PREZZO")), &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
     setMaxDescription(50);
     resize(620, 380);
 }
@@ -297,9 +299,12 @@ void TFRiga::BitBtn1Click()
     });
     if (!done)
         return; // the line stays in the editor as typed
+    // Whether the document is still calculated the working copy says, by
+    // what the calculation reads of the line.
     core::DocumentSession &session = m_host.session();
     session.SetModificato(true);
-    session.SetCalcolato(false);
+    if (m_priceTyped)
+        m_host.tmp().NoteTypedPrice();
     if (m_host.main.session().cAlertSottoScorta()
         && line.fieldByName(QStringLiteral("LISTINO")).asString() == QLatin1String("Magazzino"))
         m_host.tmp().CheckLineStock(line.fieldByName(QStringLiteral("CODART")).asString(),

@@ -98,6 +98,7 @@ private:
     std::unique_ptr<engine::DataSource> m_vatSource;
     QHash<QString, ui::DBEdit *> m_edits;
     bool m_shown = false;
+    bool m_priceTyped = false; // the person typed into "Prezzo"
 };
 
 } // namespace documents

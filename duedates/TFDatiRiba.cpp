@@ -81,10 +81,17 @@ void TFDatiRiba::BOKClick()
         (typed.name.trimmed().isEmpty() ? EditRagSoc : EditPartitaIVA)->setFocus();
         return;
     }
+    // The window has no fiscal code: another company's stored one goes, said.
+    const QString dropped = core::CompanyFieldsDroppedNote(
+        m_store.database(), typed, core::CompanySiaCode | core::CompanyName | core::CompanyVatNumber);
     QString error;
     // A record that cannot be written is said; the data still serve this file.
-    if (!m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text(), &error) && reportError)
-        reportError(error);
+    if (!m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text(), &error)) {
+        if (reportError)
+            reportError(error);
+    } else if (!dropped.isEmpty() && reportError) {
+        reportError(dropped);
+    }
     accept();
 }
 

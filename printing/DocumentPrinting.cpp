@@ -193,6 +193,20 @@ void DocumentPrinting::PrintStoredDocument(qint64 numero)
 
 void DocumentPrinting::PrintBatch(const QList<qint64> &chosen, const QString &type)
 {
+    const QList<qint64> numbers = Printable(chosen);
+    if (numbers.isEmpty())
+        return;
+    const PrintModule module = FindPrintModule(*m_services.dati, QString(), type);
+    TFStampaDoc form(m_services);
+    form.ReportFile = ResolveOutputFile(module.file, m_services.text("DirPrg"), m_services.shippedFolder);
+    form.DocumentNumbers = numbers;
+    form.TypeCode = type;
+    form.TypeDescription = typeDescription(type);
+    showForm(form);
+}
+
+QList<qint64> DocumentPrinting::Printable(const QList<qint64> &chosen)
+{
     QList<qint64> numbers;
     QStringList refused;
     for (qint64 numero : chosen) {
@@ -205,15 +219,7 @@ void DocumentPrinting::PrintBatch(const QList<qint64> &chosen, const QString &ty
     if (!refused.isEmpty() && m_services.ui)
         m_services.ui->showWarning(QStringLiteral("Questi documenti non vengono stampati:\n")
                                    + refused.join(QLatin1Char('\n')));
-    if (numbers.isEmpty())
-        return;
-    const PrintModule module = FindPrintModule(*m_services.dati, QString(), type);
-    TFStampaDoc form(m_services);
-    form.ReportFile = ResolveOutputFile(module.file, m_services.text("DirPrg"), m_services.shippedFolder);
-    form.DocumentNumbers = numbers;
-    form.TypeCode = type;
-    form.TypeDescription = typeDescription(type);
-    showForm(form);
+    return numbers;
 }
 
 void DocumentPrinting::FileStampaNotaMaterialeExecute()

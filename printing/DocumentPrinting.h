@@ -39,6 +39,9 @@ public:
     // The batch of the document list: the stored documents, one template;
     // those not calculated are named and left out.
     void PrintBatch(const QList<qint64> &numbers, const QString &type);
+    // The documents of a batch that may be printed, whatever the layout: those
+    // whose figures are not their lines' are named in one warning and left out.
+    QList<qint64> Printable(const QList<qint64> &chosen);
     // "Stampa nota materiale": the recalculation question, then the materials note.
     void FileStampaNotaMaterialeExecute();
 

@@ -251,6 +251,49 @@ TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
             << price.toStdString();
 }
 
+// CAVO3G25 (1 piece, cost 0,95): a new N. Pz. converts the cost left
+// untouched; a cost typed, before or after the new N. Pz., is stored as
+// typed. The card's note says what OK stores.
+TEST_F(ArticleCard, ACostTypedForANewPriceUnitIsStoredAsTyped)
+{
+    startCatalog();
+    struct Case {
+        const char *what;
+        QStringList steps; // "N" pieces or "C" cost, then the text typed
+        double stored;     // COSTO after OK
+        const char *note;  // the end of the card's note
+    };
+    const Case cases[] = {
+        {"N. Pz. only", {"N10"}, 9.5, "da 0,95 a 9,50 (un pezzo costa sempre 0,95). I prezzi restano come scritti."},
+        {"N. Pz., then the cost", {"N10", "C0,95"}, 0.95, "OK registra il costo 0,95 per 10 pezzi (un pezzo costa 0,095)."},
+        {"the cost, then N. Pz.", {"C1,20", "N10"}, 1.2, "OK registra il costo 1,20 per 10 pezzi (un pezzo costa 0,12)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        db().exec(QStringLiteral("UPDATE Listino SET NPEZZI = 1, COSTO = 0.95 WHERE CODICE = 'CAVO3G25'"));
+        QString note;
+        drivers.push_back([&](QDialog &list) {
+            ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                                 QStringLiteral("CAVO3G25")));
+            drivers.push_back([&](QDialog &card) {
+                for (const QString &step : c.steps)
+                    type(child<QLineEdit>(card, step.startsWith(u'N') ? "Edit_NPEZZI" : "Edit_COSTO"), step.mid(1));
+                auto *shown = child<QLabel>(card, "CostNote");
+                note = shown->isVisible() ? shown->text() : QString();
+                click(card, "BitBtn1");
+            });
+            click(list, "BitBtn4");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaMagazzino");
+        EXPECT_TRUE(drivers.empty());
+        EXPECT_NEAR(scalar(QStringLiteral("SELECT COSTO FROM Listino WHERE CODICE = 'CAVO3G25'")).toDouble(), c.stored,
+                    1e-9);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT NPEZZI FROM Listino WHERE CODICE = 'CAVO3G25'")).toInt(), 10);
+        EXPECT_TRUE(note.endsWith(QLatin1String(c.note))) << note.toStdString();
+    }
+}
+
 TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
 {
     startCatalog();

@@ -182,4 +182,59 @@ TEST_F(BatchPrintTest, TwoVouchersWithTwoCopiesEachGoIntoOneFileInOrder)
         EXPECT_TRUE(pages[i].contains(customers[i])) << "page " << i + 1 << ":\n" << pages[i].toStdString();
 }
 
+// The list's batch print through a text layout (.prn) leaves out, naming
+// it, a voucher whose figures are not its lines' (its type reaches the due
+// dates), as the batch through a template does; the other one prints.
+TEST_F(BatchPrintTest, ATextLayoutBatchLeavesOutADocumentNotCalculatedNamingIt)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    QFile layout(prg + QStringLiteral("/Buono.prn"));
+    ASSERT_TRUE(layout.open(QIODevice::WriteOnly));
+    layout.write("[Options]\r\nPageSize=10\r\nHeaderLine=2\r\nFooterLine=1\r\n"
+                 "[Header]\r\nRAGSOC=1,1,C,30\r\n[Detail]\r\nDESCRIZION=1,1,C,28\r\n");
+    layout.close();
+    QList<qint64> numbers;
+    for (const auto &[number, customer] : {std::pair{"1", "C0001"}, std::pair{"2", "C0002"}}) {
+        numbers << newDocument(QStringLiteral("VL"), QString::fromLatin1(number), QString::fromLatin1(customer));
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+        ASSERT_TRUE(commands->SaveDocument());
+    }
+    db().exec(QStringLiteral("UPDATE DOC00 SET DLLSTAMPA = 'Buono.prn', SCADENZE = '1' WHERE DOC = 'VL'"));
+    db().exec(QStringLiteral("UPDATE doct00 SET CALCOLATO = 1 WHERE NUMERO = ?1"), {numbers[0]});
+    db().exec(QStringLiteral("UPDATE doct00 SET CALCOLATO = 0, TOTALE = 64 WHERE NUMERO = ?1"), {numbers[1]});
+    reports::ScriptedReportDialogs dialogs;
+    dialogs.printerOutput = dir.file(QStringLiteral("stampante.txt"));
+    window->findChild<shell::PrintCommands *>()->setDialogs(&dialogs);
+
+    drivers.push_back(chooseType(QStringLiteral("VL")));
+    drivers.push_back([&](QDialog &d) {
+        auto &list = static_cast<documents::TFLTDoc &>(d);
+        const int column = list.DBGrid1->datasetModel()->columnOf(QStringLiteral("NUMDOC"));
+        for (const QString number : {QStringLiteral("1"), QStringLiteral("2")})
+            for (int row = 0; row < list.DBGrid1->model()->rowCount(); ++row) {
+                const QModelIndex index = list.DBGrid1->model()->index(row, column);
+                if (list.DBGrid1->model()->data(index).toString().trimmed() == number)
+                    QTest::mouseClick(list.DBGrid1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                                      list.DBGrid1->visualRect(index).center());
+            }
+        QApplication::processEvents();
+        ASSERT_TRUE(list.BtnStampa->isVisible());
+        click(list, "BtnStampa");
+    });
+    answers.clear();
+    trigger("FileApri");
+    EXPECT_TRUE(drivers.empty());
+    ASSERT_EQ(warnings().size(), 1) << warnings().join(u'|').toStdString();
+    EXPECT_TRUE(warnings().first().startsWith(QStringLiteral("Questi documenti non vengono stampati:\nBuono di lavoro n. 2 del ")))
+        << warnings().first().toStdString();
+    EXPECT_TRUE(warnings().first().contains(QStringLiteral("documento non calcolato"))) << warnings().first().toStdString();
+    QFile printed(dialogs.printerOutput);
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(printed.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("ROSSI IMPIANTI SRL"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("BIANCHI COSTRUZIONI SPA"))) << text.toStdString();
+}
+
 } // namespace

@@ -509,6 +509,78 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInEachWindowIsTheSellerAndTheCreditorWit
     }
 }
 
+// The books' "Intestazione ditta" has no fiscal code: typed over ROSSI MARIO
+// (fiscal code RSSMRA80A01F205X), BETA IMPIANTI SRL does not keep ROSSI's
+// code, and the window says so; the invoice printed next names BETA alone.
+// Only the address changed, the company and its code stay, unsaid.
+TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnderTheOneTyped)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    const QString rossiCode = QStringLiteral("RSSMRA80A01F205X");
+    struct Case {
+        const char *name, *address, *vat;
+        bool codeKept;
+    };
+    const Case cases[] = {
+        {"BETA IMPIANTI SRL", "VIA ROMA 3", "98765432109", false},
+        {"ROSSI MARIO", "VIA VERDI 9", "", true},
+    };
+    int number = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        core::CompanyData rossi;
+        rossi.name = QStringLiteral("ROSSI MARIO");
+        rossi.address = QStringLiteral("VIA ROMA 1");
+        rossi.fiscalCode = rossiCode;
+        ASSERT_TRUE(core::SaveCompanyData(db(), rossi));
+        accounting::CompanyHeader header = accounting::TFIntestazione::ReadFor(db(), QString(), QString());
+        accounting::TFIntestazione d(header, dir.file(QStringLiteral("database.ini")), QStringLiteral("Ditta"), nullptr,
+                                     &db());
+        QStringList said;
+        d.reportError = [this](const QString &t) { answers.showWarning(t); };
+        d.tell = [&said](const QString &t) { said << t; };
+        d.show();
+        answers.clear();
+        for (const auto &[field, text] : {std::pair{"ERagione", c.name}, {"EIndirizzo", c.address}, {"EPartitaIVA", c.vat}}) {
+            auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(field));
+            ASSERT_NE(e, nullptr) << field;
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_Delete);
+            QTest::keyClicks(e, QString::fromLatin1(text));
+        }
+        click(d, "BOK");
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        const core::CompanyData kept = core::ReadCompanyData(db());
+        EXPECT_EQ(kept.name, QLatin1String(c.name));
+        EXPECT_EQ(kept.fiscalCode, c.codeKept ? rossiCode : QString());
+        if (c.codeKept) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
+        } else {
+            ASSERT_EQ(said.size(), 1);
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral("Il codice fiscale RSSMRA80A01F205X di ROSSI MARIO è tolto: "
+                                                          "non vale per BETA IMPIANTI SRL.")))
+                << said[0].toStdString();
+        }
+
+        newDocument(QStringLiteral("FA"), QString::number(++number), QStringLiteral("C0001"));
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
+        printToPdf(pdf);
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_TRUE(pages[0].contains(QLatin1String(c.name))) << pages[0].toStdString();
+        EXPECT_EQ(pages[0].contains(rossiCode), c.codeKept) << pages[0].toStdString();
+    }
+}
+
 } // namespace
 
 namespace {

@@ -180,8 +180,12 @@ TEST_F(LinePickersTest, TheLineGridTakesNumbersCostsAndCounterAccountsTypedInLin
     EXPECT_EQ(tmp().Documento->state(), engine::Dataset::State::Browse) << answers.texts().join('|').toStdString();
     EXPECT_TRUE(session().Modificato());
     EXPECT_FALSE(session().Calcolato());
+    // The counter-account, which the calculation does not read, leaves a
+    // calculated document calculated.
+    session().SetCalcolato(true);
     typeInCell(100, "CSP", QStringLiteral("3000-0001"));
     EXPECT_EQ(cell(100, "CSP").data().toString().trimmed(), QStringLiteral("3000-0001"));
+    EXPECT_TRUE(session().Calcolato());
     typeInCell(200, "CSP", QStringLiteral(" 4000-0002 "));
     EXPECT_EQ(cell(200, "CSP").data().toString().trimmed(), QStringLiteral("4000-0002"));
 

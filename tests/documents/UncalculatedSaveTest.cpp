@@ -6,9 +6,14 @@
 
 #include "tests/catalog/WindowFixture.h"
 
+#include "documents/TFRRic.h"
+#include "documents/TFRiga.h"
 #include "duedates/TWScadenze.h"
+#include "engine/Table.h"
 #include "platform/Progress.h"
+#include "ui/DBEdit.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -153,4 +158,185 @@ TEST_F(UncalculatedSaveTest, AnInvoiceChangedAfterItsCalculationGoesIntoNoDueDat
     for (const QString &w : ui.texts(platform::ScriptedUserInteraction::Shown::Warning))
         said |= w.contains(QStringLiteral("Fattura n. 6 del 15/03/2024: documento non calcolato"));
     EXPECT_TRUE(said) << ui.texts().join(" | ").toStdString();
+}
+
+namespace {
+
+class TypedPricesSaveTest : public UncalculatedSaveTest {
+protected:
+    double line(const QString &code, double quantity)
+    {
+        double riga = -1;
+        EXPECT_TRUE(commands->InsertWarehouseLine(code, riga, quantity));
+        return riga;
+    }
+    // The current line's field typed in "Riga di dettaglio", OK.
+    void typeInLineEditor(const char *field, const QString &text)
+    {
+        drivers.push_back([field, text](QDialog &editor) {
+            type(static_cast<documents::TFRiga &>(editor).Edit(QLatin1String(field)), text);
+            click(editor, "BitBtn1");
+        });
+        trigger("DocumentoModificaRiga");
+        EXPECT_TRUE(drivers.empty());
+    }
+    // The note of "Ricalcolo documento" as shown, then OK.
+    Driver readNoteAndOk(QString &note)
+    {
+        return [&note](QDialog &d) {
+            QLabel *shown = static_cast<documents::TFRRic &>(d).TypedPricesNote;
+            note = shown->isVisible() ? shown->text() : QString();
+            click(d, "BitBtn1");
+        };
+    }
+    double stored(qint64 numero, double riga, const char *field)
+    {
+        return scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1 AND RIGA = ?2").arg(QLatin1String(field)),
+                      {numero, riga})
+            .toDouble();
+    }
+};
+
+} // namespace
+
+// A supplier's invoice with the prices typed on its lines: Ctrl+S, "Sì" and
+// OK on "Ricalcolo documento" store them as typed, as "Prezzo fisso" keeps a
+// price, with the total they make. "Calcola documento" from the menu names
+// the lines whose typed price it changes to the article's, and changes them.
+TEST_F(TypedPricesSaveTest, TheSavesCalculationKeepsTypedPricesAndTheMenusNamesTheLinesItReprices)
+{
+    startCatalog();
+    const qint64 numero = newDocument(QStringLiteral("FF"), QStringLiteral("7"));
+    ASSERT_GE(numero, 0);
+    struct Typed {
+        const char *code;
+        double quantity;
+        const char *price;
+        double value;
+        double riga = 0;
+    };
+    Typed typed[] = {{"CAVO3G25", 60, "0,45", 0.45}, {"PRESA16", 1800, "0,042", 0.042}, {"MAGN16", 20, "11,80", 11.80}};
+    for (Typed &t : typed) {
+        t.riga = line(QString::fromLatin1(t.code), t.quantity);
+        typeInLineEditor("PREZZO", QString::fromLatin1(t.price));
+    }
+    ASSERT_NEAR(session().TotIpo(), 338.60, 0.005);
+
+    // "Calcola documento" from the menu says which typed prices it would
+    // change to the article's; "Annulla" changes nothing.
+    QString note;
+    const QString rows = QStringLiteral("%1, %2, %3").arg(typed[0].riga).arg(typed[1].riga).arg(typed[2].riga);
+    drivers.push_back([&note](QDialog &d) {
+        QLabel *shown = static_cast<documents::TFRRic &>(d).TypedPricesNote;
+        note = shown->isVisible() ? shown->text() : QString();
+        click(d, "BitBtn2");
+    });
+    trigger("CalcoliDocumento");
+    ASSERT_TRUE(drivers.empty());
+    EXPECT_EQ(note, QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano delle righe %1 con quello dell'articolo.")
+                        .arg(rows));
+    EXPECT_FALSE(session().Calcolato());
+
+    // Ctrl+S, "Sì", OK: the prices as typed, and the total they make.
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    drivers.push_back(readNoteAndOk(note));
+    ctrlS();
+    ASSERT_TRUE(drivers.empty());
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
+    EXPECT_EQ(note, QStringLiteral("I prezzi scritti a mano sulle righe restano come scritti, come un prezzo fisso."));
+    EXPECT_EQ(headerField(numero, "CALCOLATO").toInt(), 1);
+    for (const Typed &t : typed) {
+        EXPECT_NEAR(stored(numero, t.riga, "PREZZO"), t.value, 1e-9) << t.code;
+        EXPECT_EQ(stored(numero, t.riga, "FIX"), 0) << t.code << ": the line is not made fixed";
+    }
+    EXPECT_NEAR(headerField(numero, "TOTMERCE").toDouble(), 338.60, 0.005);
+    EXPECT_NEAR(headerField(numero, "IMPONIBILE").toDouble(), 338.60, 0.005);
+}
+
+// "Calcola documento" from the menu prices the lines from their articles,
+// typed prices too, and says so; priced, a line's price is no longer a typed
+// one and the next calculation names none.
+TEST_F(TypedPricesSaveTest, TheMenusCalculationRepricesTypedPricesAndNamesThemOnce)
+{
+    startCatalog();
+    ASSERT_GE(newDocument(QStringLiteral("FA"), QStringLiteral("8")), 0);
+    const double riga = line(QStringLiteral("PRESA16"), 2);
+    line(QStringLiteral("CAVO3G15"), 10);
+    QString note;
+    for (const QString expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
+                                                  "quello dell'articolo.")
+                                       .arg(riga),
+                                   QString()}) {
+        if (!expected.isEmpty()) {
+            // The first line: the cursor on it, its price typed.
+            engine::Table &d = *tmp().Documento;
+            ASSERT_TRUE(d.locate(QStringLiteral("RIGA"), {riga}));
+            typeInLineEditor("PREZZO", QStringLiteral("3,99"));
+        }
+        drivers.push_back(readNoteAndOk(note));
+        trigger("CalcoliDocumento");
+        EXPECT_EQ(note, expected);
+        engine::Table &d = *tmp().Documento;
+        ASSERT_TRUE(d.locate(QStringLiteral("RIGA"), {riga}));
+        EXPECT_NEAR(d.fieldByName(QStringLiteral("PREZZO")).asFloat(), 4.90, 1e-9);
+    }
+}
+
+// A calculated invoice changed where the calculation does not read ("Riga di
+// dettaglio"'s description or its note) stays
+// calculated: Ctrl+S asks nothing and its due dates are imported. A typed
+// price, which the calculation reads, leaves it not calculated.
+TEST_F(TypedPricesSaveTest, AChangeTheCalculationDoesNotReadLeavesTheInvoiceCalculatedAndInItsDueDates)
+{
+    startCatalog();
+    struct Case {
+        const char *field;
+        const char *text;
+        bool calculated;
+    };
+    const Case cases[] = {
+        {"DESCRIZION", "PRESA BIPASSO BIANCA, POSATA IN CUCINA", true},
+        {"NOTE", "posata il 14/03", true},
+        {"PREZZO", "5,10", false},
+    };
+    int number = 20;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const qint64 numero = newDocument(QStringLiteral("FA"), QString::number(++number));
+        ASSERT_GE(numero, 0);
+        line(QStringLiteral("PRESA16"), 2);
+        drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        answers.clear();
+        ctrlS();
+        ASSERT_EQ(headerField(numero, "CALCOLATO").toInt(), 1);
+
+        typeInLineEditor(c.field, QString::fromUtf8(c.text));
+        answers.clear();
+        answers.yesNoAnswers = {false};
+        ctrlS();
+        EXPECT_FALSE(session().Modificato());
+        EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+                  c.calculated ? QStringList() : QStringList{CalcQuestion});
+        EXPECT_EQ(headerField(numero, "CALCOLATO").toInt(), c.calculated ? 1 : 0);
+        if (c.calculated)
+            EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1").arg(QLatin1String(c.field)),
+                             {numero})
+                          .toString(),
+                      QString::fromUtf8(c.text));
+
+        platform::ScriptedUserInteraction ui;
+        platform::NullProgress progress;
+        duedates::TWScadenze dueDates(registerServices(ui, progress));
+        dueDates.show();
+        dueDates.activateWindow();
+        QTest::mouseClick(dueDates.BImporta, Qt::LeftButton);
+        QApplication::processEvents();
+        const int imported = scalar(QStringLiteral("SELECT COUNT(*) FROM SCADENZE WHERE NUMERO = ?1"), {numero}).toInt();
+        if (c.calculated)
+            EXPECT_GE(imported, 1) << ui.texts().join(" | ").toStdString();
+        else
+            EXPECT_EQ(imported, 0);
+    }
 }

@@ -211,16 +211,29 @@ TEST_F(CompanyWindowCbiTest, TheCbiWindowAndTheCompanyWindowShowAndKeepOneRecord
         // The bank file's window shows the same creditor; what it keeps the
         // company's window shows, the rest stays.
         core::CompanyData other = randomCompany(r);
-        // The creditor's VAT number left blank only where the fiscal code stays.
-        if (model.fiscalCode.isEmpty() && other.vatNumber.isEmpty())
+        // Another company typed (its name or VAT number): the window has no
+        // fiscal code, the stored one is the other company's and goes, said.
+        // The creditor then needs its VAT number.
+        const bool sameName = other.name.trimmed().compare(model.name.trimmed(), Qt::CaseInsensitive) == 0;
+        if (other.vatNumber.isEmpty() && (!sameName || model.fiscalCode.isEmpty()))
             other.vatNumber = randomText(r, "0123456789", 11);
+        const bool anotherTyped = !sameName || other.vatNumber.trimmed() != model.vatNumber.trimmed();
+        const QString goneCode = anotherTyped ? model.fiscalCode : QString();
         EXPECT_EQ(cbiShowsThenType(other.siaCode, other.name, other.vatNumber),
                   (QStringList{model.siaCode, model.name, model.vatNumber}));
         model.siaCode = other.siaCode;
         model.name = other.name;
         model.vatNumber = other.vatNumber;
+        if (anotherTyped)
+            model.fiscalCode.clear();
         EXPECT_EQ(companyWindowShows(), fieldsOf(model));
-        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
+        if (goneCode.isEmpty()) {
+            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(u'|').toStdString();
+            EXPECT_TRUE(ui.texts().first().startsWith(QStringLiteral("Il codice fiscale ") + goneCode))
+                << ui.texts().first().toStdString();
+        }
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Parametri").toInt(), 1);
 }
