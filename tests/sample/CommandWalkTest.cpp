@@ -26,6 +26,7 @@
 #include "shell/Session.h"
 #include "tests/support/DataRules.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkFiles.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
@@ -113,7 +114,8 @@ public:
     std::optional<QString> askInput(const QString &caption, const QString &prompt, const QString &defaultValue) override
     {
         if (!inputs.empty()) {
-            const QString a = inputs.front();
+            // An empty answer queued takes what the program proposes.
+            const QString a = inputs.front().isEmpty() ? defaultValue : inputs.front();
             inputs.pop_front();
             said << QStringLiteral("[?] %1 %2 -> %3").arg(caption, prompt, a);
             return a;
@@ -179,7 +181,7 @@ bool leftOut(const QString &name, const QString &text)
 {
     const QString plain = QString(text).remove(QLatin1Char('&')).trimmed();
     return LeftOut.contains(name) || plain.contains(QLatin1String("Moduli esterni"))
-           || plain == QLatin1String("Gestione contabilità") || plain == QLatin1String("Cassolva")
+           || plain == QStringLiteral("Gestione contabilità") || plain == QLatin1String("Cassolva")
            || plain.contains(QLatin1String("Email")) || plain.contains(QLatin1String("mail"))
            || plain.contains(QLatin1String("Invia"));
 }
@@ -190,6 +192,9 @@ bool leftOut(const QString &name, const QString &text)
 struct CommandSource {
     QString program;
     std::function<QList<std::pair<QString, std::function<void()>>>()> commands;
+    int weight = 1; // against 4 for each window
+    // The program a command belongs to, by its name ("Cassolva/..."); none: `program`.
+    std::function<QString(const QString &command)> programOf;
 };
 
 // How far a run went: the steps per program and per window, and the
@@ -278,6 +283,9 @@ public:
     QStringList broken;
     int stepsTaken = 0;
     WalkStatistics stats;
+    // What appeared meanwhile in the real home and temporary folders, which
+    // other processes share: shown, not held against the run.
+    QStringList sharedFolderNoise;
 
     void start()
     {
@@ -428,12 +436,30 @@ public:
     // commands of its own is added here as one more source.
     void addSources()
     {
-        sources.push_back({QStringLiteral("Walk"), [this] { return ownCommands(); }});
+        sources.push_back({QStringLiteral("Walk"), [this] { return ownCommands(); }, 1, {}});
+        testsupport::SatelliteWalk::Context c;
+        c.programFolder = f.prg;
+        c.workstationFolder = f.ws;
+        c.dataFolder = dataFolder();
+        c.scratchFolder = names->folder + QStringLiteral("/satelliti");
+        c.person = &person;
+        c.work = [this](QDialog &d) { return work(d); };
+        c.rng = &rng;
+        c.log = &log;
+        satellites = std::make_unique<testsupport::SatelliteWalk>(c);
+        sources.push_back({QStringLiteral("Satellites"), [this] { return satellites->commands(); }, 3,
+                           [](const QString &command) { return command.section(u'/', 0, 0); }});
     }
 
     // The programs closed while the person is still there to answer.
     void finish()
     {
+        if (satellites) {
+            satellites->finish();
+            for (const QString &fault : satellites->takeFaults())
+                broken << fault;
+            satellites.reset();
+        }
         f.semprulo.reset();
         sempruloDb.reset();
         if (f.window) {
@@ -447,8 +473,8 @@ public:
         QStringList elsewhere;
         for (const QString &e : folders->writtenOutside(&elsewhere))
             broken << QStringLiteral("written outside the walk's folder: %1").arg(e);
-        for (const QString &e : elsewhere)
-            log << QStringLiteral("appeared meanwhile in a shared folder (this or another process): %1").arg(e);
+        if (!elsewhere.isEmpty())
+            sharedFolderNoise = elsewhere;
         folders.reset();
         if (stats.firedOnClosed > 0)
             broken << QStringLiteral("%1 commands fired on a closed window").arg(stats.firedOnClosed);
@@ -490,8 +516,7 @@ public:
         };
         calculateWhenAsked = d.calculate;
         const QString type = d.type;
-        if (!d.number.isEmpty())
-            person.inputs.push_back(d.number);
+        person.inputs.push_back(d.number);
         plan.push_back([type](QDialog &dialog) {
             auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
             for (int i = 0; list && i < list->topLevelItemCount(); ++i)
@@ -598,6 +623,7 @@ private:
     std::unique_ptr<walk::WalkArchiveDialogs> archiveDialogs;
     std::unique_ptr<engine::Database> sempruloDb;
     std::vector<CommandSource> sources;
+    std::unique_ptr<testsupport::SatelliteWalk> satellites;
     int depth = 0;
     bool started = false;
     bool tarvelloStarted = false;
@@ -788,9 +814,11 @@ private:
         if (f.window && f.window->isVisible())
             if (auto *reg = duedates::DueDateRegister(*f.window); reg && reg->isVisible())
                 out << reg;
+        // The satellite programs' windows are worked through their own commands.
+        const QList<QWidget *> theirs = satellites ? satellites->windows() : QList<QWidget *>();
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->isVisible() && !out.contains(w) && !qobject_cast<QDialog *>(w) && !qobject_cast<QMenu *>(w)
-                && w->inherits("QMainWindow"))
+            if (w->isVisible() && !out.contains(w) && !theirs.contains(w) && !qobject_cast<QDialog *>(w)
+                && !qobject_cast<QMenu *>(w) && w->inherits("QMainWindow"))
                 out << w;
         return out;
     }
@@ -812,6 +840,12 @@ private:
             if (a->isSeparator() || a->menu() || seen.contains(a) || leftOut(a->objectName(), a->text()))
                 continue;
             if (a->text().isEmpty() && a->objectName().isEmpty())
+                continue;
+            // The external modules' menu starts other processes.
+            bool external = false;
+            for (QObject *o : a->associatedObjects())
+                external = external || o->objectName() == QLatin1String("Moduliesterni1");
+            if (external)
                 continue;
             seen.insert(a);
             if (!a->objectName().isEmpty())
@@ -936,19 +970,32 @@ private:
             return;
         // A window of a live program, or a source of commands of its own.
         const QList<QWidget *> ws = windows();
-        const int choice = int(rng.bounded(int(ws.size() + sources.size())));
-        QPointer<QWidget> w = choice < ws.size() ? ws[choice] : nullptr;
+        int total = int(ws.size()) * 4;
+        for (const CommandSource &source : sources)
+            total += source.weight;
+        int choice = int(rng.bounded(std::max(1, total)));
+        QPointer<QWidget> w = choice < ws.size() * 4 ? ws[choice / 4] : nullptr;
+        const CommandSource *source = nullptr;
+        if (!w) {
+            choice -= int(ws.size()) * 4;
+            for (const CommandSource &s : sources) {
+                if (choice < s.weight) {
+                    source = &s;
+                    break;
+                }
+                choice -= s.weight;
+            }
+        }
         std::vector<Command> commands;
         QString program, window;
         if (w) {
             commands = commandsOf(w);
             program = programOf(w);
             window = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
-        } else {
-            const CommandSource &source = sources[size_t(choice - ws.size())];
-            for (auto &[name, run] : source.commands())
+        } else if (source) {
+            for (auto &[name, run] : source->commands())
                 commands.push_back({name, run, QString()});
-            program = window = source.program;
+            program = window = source->program;
         }
         if (commands.empty())
             return;
@@ -963,6 +1010,10 @@ private:
                 pick.push_back(k);
         }
         const Command &c = commands[pick[rng.bounded(int(pick.size()))]];
+        if (source && source->programOf) {
+            program = source->programOf(c.name);
+            window = c.name.section(u'/', 0, 0);
+        }
         ++stats.perProgram[program];
         ++stats.perWindow[program + u'/' + window];
         person.newStep();
@@ -985,8 +1036,9 @@ private:
             }
         }
         // Windows left open on the way (a preview, a list) are closed.
+        const QList<QWidget *> theirs = satellites ? satellites->windows() : QList<QWidget *>();
         for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->isVisible() && !ws.contains(top) && (qobject_cast<QDialog *>(top)))
+            if (top->isVisible() && !ws.contains(top) && !theirs.contains(top) && qobject_cast<QDialog *>(top))
                 top->close();
         QApplication::processEvents();
         for (const QString &s : person.said + names->said)
@@ -994,6 +1046,9 @@ private:
         // What was printed to PDF is read back.
         for (const QString &bad : walk::unreadablePdfs(names->folder, before, &stats.pdfsRead))
             broken << bad;
+        if (satellites)
+            for (const QString &fault : satellites->takeFaults())
+                broken << fault;
         const bool keptUnbalanced = person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")).size() > 0;
         // A program the person left, or a command closed, is started again.
         restartClosed();
@@ -1033,6 +1088,11 @@ protected:
         all.add(walk.stats);
         std::cout << "[ CommandWalk ] seed " << seed << ", " << walk.stepsTaken << " steps\n"
                   << walk.stats.text().toStdString() << std::endl;
+        if (!walk.sharedFolderNoise.isEmpty())
+            std::cout << "[ CommandWalk ] " << walk.sharedFolderNoise.size()
+                      << " entries appeared meanwhile in the home and temporary folders, which other processes share"
+                      << (qEnvironmentVariableIsSet("TARVELLO_WALK_LOG") ? ": " + walk.sharedFolderNoise.join(QStringLiteral(", ")).toStdString() : std::string())
+                      << std::endl;
         if (qEnvironmentVariableIsSet("TARVELLO_WALK_LOG"))
             std::cout << walk.log.join(QStringLiteral("\n")).toStdString() << std::endl;
         if (walk.broken.isEmpty())

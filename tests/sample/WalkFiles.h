@@ -39,7 +39,8 @@ namespace walk {
 class FolderSnapshot {
 public:
     FolderSnapshot() = default;
-    FolderSnapshot(const QString &root, const QString &leaveOut, bool deep) : m_root(root)
+    FolderSnapshot(const QString &root, const QString &leaveOut, bool deep, bool buildTree = false)
+        : m_root(root), m_buildTree(buildTree)
     {
         if (root.isEmpty() || !QFileInfo(root).isDir())
             return;
@@ -50,6 +51,11 @@ public:
             const QFileInfo i(it.next());
             const QString path = i.absoluteFilePath();
             if (!out.isEmpty() && (path == out || path.startsWith(out + u'/')))
+                continue;
+            // The build's own files (a build running beside the walk).
+            if (m_buildTree
+                && (path.contains(QLatin1String("/CMakeFiles/")) || path.contains(QLatin1String("_autogen"))
+                    || path.endsWith(QLatin1String(".cmake")) || (i.isFile() && i.isExecutable())))
                 continue;
             m_entries.insert(path, QStringLiteral("%1 %2").arg(i.isDir() ? -1 : i.size()).arg(
                                        i.isDir() ? 0 : i.lastModified().toMSecsSinceEpoch()));
@@ -71,6 +77,7 @@ public:
 
 private:
     QString m_root;
+    bool m_buildTree = false;
     QMap<QString, QString> m_entries;
 };
 
@@ -130,8 +137,8 @@ public:
 private:
     void snapshotReal(std::array<FolderSnapshot, 4> &s) const
     {
-        s[0] = FolderSnapshot(m_realWork, m_walk, true);
-        s[1] = FolderSnapshot(m_testFolder, m_walk, true);
+        s[0] = FolderSnapshot(m_realWork, m_walk, true, m_realWork.startsWith(m_testFolder));
+        s[1] = FolderSnapshot(m_testFolder, m_walk, true, true);
         s[2] = FolderSnapshot(m_realHome, m_walk, false);
         s[3] = FolderSnapshot(m_realTemp, m_walk, false);
     }
@@ -294,14 +301,23 @@ private:
 class WalkAccountingDialogs : public accounting::IReportDialogs {
 public:
     WalkAccountingDialogs(FileNames &names, QRandomGenerator &rng) : m_names(names), m_rng(rng) {}
-    std::optional<accounting::PrintRequest> askPrint(bool, int, int, int, int) override
+    // A printer is never a real one: the dot-matrix print goes to a file
+    // of the walk's as its device, any other is exported as text.
+    std::optional<accounting::PrintRequest> askPrint(bool raw, int, int, int, int) override
     {
-        const std::optional<QString> path = m_names.save(QStringLiteral("stampa"), m_rng.bounded(2) ? QStringLiteral("*.pdf") : QStringLiteral("*.txt"), QString());
-        if (!path)
+        if (m_rng.bounded(6) == 0) {
+            m_names.said << QStringLiteral("[print] -> Annulla");
             return std::nullopt;
+        }
         accounting::PrintRequest r;
-        r.printerName = *path;
-        r.toFile = path->endsWith(QLatin1String(".txt"));
+        if (raw && m_rng.bounded(2) == 0) {
+            const std::optional<QString> path = m_names.save(QStringLiteral("stampante ad aghi"), QStringLiteral("*.prn"), QString());
+            if (!path)
+                return std::nullopt;
+            r.printerName = *path;
+        } else {
+            r.toFile = true;
+        }
         return r;
     }
     std::optional<QString> askSaveFile(const QString &title, const QString &defaultName, const QString &filter) override
