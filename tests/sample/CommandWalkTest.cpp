@@ -175,6 +175,10 @@ struct Command {
 const QStringList LeftOut = {
     QStringLiteral("Aggiornamento"), QStringLiteral("AssistenzaRemota"), QStringLiteral("ServiziPersonalizzaToolbar"),
     QStringLiteral("Circa"), QStringLiteral("Circa1"),
+    // Takes the documents back to a day's archive in place, leaving the
+    // stock and the books as they are: the data's rules do not hold across
+    // it, by its design.
+    QStringLiteral("ServiziRestoreDocumenti"),
 };
 
 bool leftOut(const QString &name, const QString &text)
