@@ -79,6 +79,8 @@ public:
 
     void showWarning(const QString &text) override { said << QStringLiteral("[!] ") + text; }
     void showMessage(const QString &text) override { said << QStringLiteral("[i] ") + text; }
+    // The working year of the main program, as it stands.
+    std::function<int()> workingYear;
     // While the walk's set-up works, its answers come from here.
     std::function<std::optional<bool>(const QString &)> decide;
     std::deque<QString> inputs;
@@ -88,6 +90,12 @@ public:
         if (decide)
             if (const std::optional<bool> a = decide(text))
                 return note(text, *a);
+        // The working year's stock is counted again only while the working
+        // year is this year: one set back leaves out the documents of the
+        // years after it, and the stock is then short of them by design.
+        if (text.contains(QStringLiteral("ricalcolare le esistenze dell'anno corrente")) && workingYear
+            && workingYear() != platform::clock().today().year())
+            return note(text, false);
         return note(text, rng.bounded(2) == 0);
     }
     std::optional<bool> askYesNoCancel(const QString &text) override
@@ -290,6 +298,10 @@ public:
     // What appeared meanwhile in the real home and temporary folders, which
     // other processes share: shown, not held against the run.
     QStringList sharedFolderNoise;
+    // TARVELLO_WALK_GO_ON: the walk goes on past a broken rule, naming each
+    // broken line once, so that one run finds more than its first fault.
+    const bool goOn = qEnvironmentVariableIsSet("TARVELLO_WALK_GO_ON");
+    QSet<QString> seenBroken;
 
     void start()
     {
@@ -298,6 +310,7 @@ public:
         reportDialogs = std::make_unique<walk::WalkReportDialogs>(*names, [this](QDialog &d) { return work(d); });
         accountingDialogs = std::make_unique<walk::WalkAccountingDialogs>(*names, rng);
         archiveDialogs = std::make_unique<walk::WalkArchiveDialogs>(*names, rng);
+        person.workingYear = [this] { return f.window ? f.window->GetWorkingYear().toInt() : 0; };
         startTarvello();
         startSemprulo();
         started = true;
@@ -591,7 +604,7 @@ public:
     void run(int steps)
     {
         check(QStringLiteral("the sample as made"));
-        for (int i = 1; i <= steps && broken.isEmpty(); ++i) {
+        for (int i = 1; i <= steps && (broken.isEmpty() || goOn); ++i) {
             // The days go by; half-way the year turns, and the person moves
             // the working year on as a new year asks.
             QDate today = platform::clock().today();
@@ -970,7 +983,7 @@ private:
     {
         ++stepsTaken;
         restartClosed();
-        if (!broken.isEmpty())
+        if (!f.window || !f.semprulo)
             return;
         // A window of a live program, or a source of commands of its own.
         const QList<QWidget *> ws = windows();
@@ -1056,7 +1069,7 @@ private:
         const bool keptUnbalanced = person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")).size() > 0;
         // A program the person left, or a command closed, is started again.
         restartClosed();
-        check(c.name, keptUnbalanced);
+        check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name), keptUnbalanced);
     }
 
     void check(const QString &after, bool keptUnbalanced = false)
@@ -1066,11 +1079,17 @@ private:
         if (it == rules.end())
             it = rules.emplace(folder, testsupport::DataRules(testsupport::DataRules::Settings{})).first;
         const QStringList found = it->second.check(folder, keptUnbalanced);
-        if (found.isEmpty())
+        QStringList fresh;
+        for (const QString &r : found)
+            if (!goOn || !seenBroken.contains(r))
+                fresh << r;
+        if (fresh.isEmpty())
             return;
         broken << QStringLiteral("after %1:").arg(after);
-        for (const QString &r : found)
+        for (const QString &r : fresh) {
             broken << QStringLiteral("  ") + r;
+            seenBroken.insert(r);
+        }
     }
 };
 
@@ -1113,7 +1132,8 @@ protected:
 // TARVELLO_WALK_SEEDS runs that many seeds one after the other,
 // TARVELLO_WALK_MINUTES runs seed after seed for that long, and
 // TARVELLO_WALK_STEPS sets the steps of each walk. A long run goes on past a
-// broken seed and names every one.
+// broken seed and names every one; with TARVELLO_WALK_GO_ON a walk goes on
+// past a broken rule too, and names each broken line once.
 TEST_P(CommandWalkSeeds, EveryCommandOfTheProgramsKeepsTheDataRules)
 {
     const QByteArray fixed = qgetenv("TARVELLO_WALK_SEED");
