@@ -219,6 +219,10 @@ struct WalkStatistics {
     int firedOnClosed = 0;
     int restarts = 0;
     int pdfsRead = 0;
+    // Of the final folders: booked payments and RiBa batches, registrations,
+    // and how many folders held a booked payment or batch.
+    int bookedPayments = 0, bookedBatches = 0, registrations = 0;
+    int foldersWithPayments = 0, foldersWithBatches = 0;
 
     void add(const WalkStatistics &o)
     {
@@ -232,6 +236,11 @@ struct WalkStatistics {
         firedOnClosed += o.firedOnClosed;
         restarts += o.restarts;
         pdfsRead += o.pdfsRead;
+        bookedPayments += o.bookedPayments;
+        bookedBatches += o.bookedBatches;
+        registrations += o.registrations;
+        foldersWithPayments += o.foldersWithPayments;
+        foldersWithBatches += o.foldersWithBatches;
     }
     QString text() const
     {
@@ -248,6 +257,13 @@ struct WalkStatistics {
                    .arg(restarts)
                    .arg(firedOnClosed)
                    .arg(pdfsRead);
+        out << QStringLiteral("final folders: %1 registrations, %2 booked payments, %3 booked RiBa batches; "
+                              "folders with a booked payment: %4, with a booked batch: %5")
+                   .arg(registrations)
+                   .arg(bookedPayments)
+                   .arg(bookedBatches)
+                   .arg(foldersWithPayments)
+                   .arg(foldersWithBatches);
         QStringList never;
         for (auto it = actions.cbegin(); it != actions.cend(); ++it)
             if (!fired.contains(it.key()))
@@ -471,6 +487,17 @@ public:
     // The programs closed while the person is still there to answer.
     void finish()
     {
+        // What the final folder holds of the books' links to the due dates.
+        if (sempruloDb)
+            try {
+                stats.bookedPayments += sempruloDb->scalar(QStringLiteral("SELECT COUNT(*) FROM PAGRISC WHERE COALESCE(NREG, 0) > 0")).toInt();
+                stats.bookedBatches += sempruloDb->scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT WHERE COALESCE(NREG, 0) > 0")).toInt();
+                stats.registrations += sempruloDb->scalar(QStringLiteral("SELECT COUNT(DISTINCT NReg || '/' || strftime('%Y', Data)) FROM Registrazioni")).toInt();
+                stats.foldersWithPayments += stats.bookedPayments > 0 ? 1 : 0;
+                stats.foldersWithBatches += stats.bookedBatches > 0 ? 1 : 0;
+            } catch (const std::exception &e) {
+                log << QStringLiteral("the final folder could not be counted: %1").arg(QString::fromUtf8(e.what()));
+            }
         if (satellites) {
             satellites->finish();
             for (const QString &fault : satellites->takeFaults())
@@ -504,6 +531,7 @@ public:
         QString type, customer, number;
         QList<std::pair<QString, double>> lines;
         bool calculate;
+        QString account = {}; // typed in a line's "Contropartita" before saving
     };
     void documents()
     {
@@ -553,6 +581,9 @@ public:
             double riga = -1;
             for (const auto &[code, qty] : d.lines)
                 f.commands->InsertWarehouseLine(code, riga, qty);
+            if (!d.account.isEmpty())
+                if (const auto [view, col] = linesAccountColumn(); view)
+                    typeAccount(*view, col, d.account);
             const auto confirm = [](QDialog &dialog) {
                 if (auto *b = dialog.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
                     QTest::mouseClick(b, Qt::LeftButton);
@@ -591,10 +622,11 @@ public:
                        }});
         static const char *customers[] = {"C0001", "C0002", "C0003"};
         out.push_back({QStringLiteral("a new invoice (FA), calculated"), [this] {
+                           // Now and then the person names the line's counter-account.
                            makeDocument({QStringLiteral("FA"), QString::fromLatin1(customers[rng.bounded(3)]), QString(),
                                          {{QStringLiteral("PRESA16"), double(1 + rng.bounded(9))},
                                           {QStringLiteral("LED18"), double(1 + rng.bounded(4))}},
-                                         true});
+                                         true, rng.bounded(3) == 0 ? person.account() : QString()});
                        }});
         return out;
     }
@@ -848,6 +880,45 @@ private:
         return QStringLiteral("Tarvello");
     }
 
+    // An account typed in a cell of a column of a grid, as a person does:
+    // the cell clicked, F2, the account typed, Return.
+    void typeAccount(QAbstractItemView &view, int col, const QString &account)
+    {
+        if (!view.model() || view.model()->rowCount() == 0)
+            return;
+        const QModelIndex i = view.model()->index(int(rng.bounded(view.model()->rowCount())), col);
+        view.scrollTo(i);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(i).center());
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_F2);
+        QWidget *focus = QApplication::focusWidget();
+        if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && view.isAncestorOf(edit)) {
+            edit->selectAll();
+            QTest::keyClicks(edit, account);
+            QTest::keyClick(edit, Qt::Key_Return);
+            QApplication::processEvents();
+            person.said << QStringLiteral("[typed] \"%1\" in row %2 of %3: the cell shows \"%4\"")
+                               .arg(account)
+                               .arg(i.row())
+                               .arg(view.model()->headerData(col, Qt::Horizontal).toString(), i.data().toString());
+        } else {
+            person.said << QStringLiteral("[typed] no editor opened for \"%1\"").arg(account);
+        }
+    }
+
+    // The lines grid of the open document, and its counter-account column.
+    std::pair<QAbstractItemView *, int> linesAccountColumn() const
+    {
+        if (!f.window)
+            return {nullptr, -1};
+        for (QAbstractItemView *v : f.window->findChildren<QAbstractItemView *>())
+            if (v->isVisible() && v->model())
+                for (int col = 0; col < v->model()->columnCount(); ++col)
+                    if (v->model()->headerData(col, Qt::Horizontal).toString() == QLatin1String("Contropartita"))
+                        return {v, col};
+        return {nullptr, -1};
+    }
+
     // What a window offers now.
     std::vector<Command> commandsOf(QWidget *w)
     {
@@ -929,19 +1000,8 @@ private:
                         && !title.contains(QLatin1String("ottoconto"), Qt::CaseInsensitive))
                         continue;
                     out.push_back({QStringLiteral("account typed in %1 \"%2\"").arg(name, title), [this, view, col] {
-                                       if (!view || !view->model() || view->model()->rowCount() == 0)
-                                           return;
-                                       const QModelIndex i = view->model()->index(int(rng.bounded(view->model()->rowCount())), col);
-                                       view->scrollTo(i);
-                                       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(i).center());
-                                       view->setFocus();
-                                       QTest::keyClick(view, Qt::Key_F2);
-                                       QWidget *focus = QApplication::focusWidget();
-                                       if (auto *edit = qobject_cast<QLineEdit *>(focus); edit && view->isAncestorOf(edit)) {
-                                           edit->selectAll();
-                                           QTest::keyClicks(edit, person.account());
-                                           QTest::keyClick(edit, Qt::Key_Return);
-                                       }
+                                       if (view)
+                                           typeAccount(*view, col, person.account());
                                    }});
                 }
             static const int keys[] = {Qt::Key_Delete, Qt::Key_Insert, Qt::Key_Return, Qt::Key_F2, Qt::Key_Down};
@@ -1080,15 +1140,18 @@ private:
             it = rules.emplace(folder, testsupport::DataRules(testsupport::DataRules::Settings{})).first;
         const QStringList found = it->second.check(folder, keptUnbalanced);
         QStringList fresh;
+        // A line is the same broken rule while its subject (what comes
+        // before its first colon) is.
+        const auto subject = [](const QString &r) { return r.section(u':', 0, 0); };
         for (const QString &r : found)
-            if (!goOn || !seenBroken.contains(r))
+            if (!goOn || !seenBroken.contains(subject(r)))
                 fresh << r;
         if (fresh.isEmpty())
             return;
         broken << QStringLiteral("after %1:").arg(after);
         for (const QString &r : fresh) {
             broken << QStringLiteral("  ") + r;
-            seenBroken.insert(r);
+            seenBroken.insert(subject(r));
         }
     }
 };
