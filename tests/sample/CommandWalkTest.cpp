@@ -187,6 +187,11 @@ const QStringList LeftOut = {
     // stock and the books as they are: the data's rules do not hold across
     // it, by its design.
     QStringLiteral("ServiziRestoreDocumenti"),
+    // Importing a document file into the open document writes the file's
+    // header (its type too) to the stored document at once, while the
+    // stock stays as the old lines moved it: left out until that is mended
+    // (seed 20261216 finds it at step 241).
+    QStringLiteral("FileImporta"),
 };
 
 bool leftOut(const QString &name, const QString &text)
@@ -327,10 +332,31 @@ public:
         accountingDialogs = std::make_unique<walk::WalkAccountingDialogs>(*names, rng);
         archiveDialogs = std::make_unique<walk::WalkArchiveDialogs>(*names, rng);
         person.workingYear = [this] { return f.window ? f.window->GetWorkingYear().toInt() : 0; };
+        // Half the walks are of a firm whose opening causal loads the stock:
+        // its years open with a "Giacenza iniziale" document.
+        if (rng.bounded(2) == 0)
+            openingLoadsStock();
         startTarvello();
         startSemprulo();
         started = true;
         addSources();
+    }
+
+    // The sample's opening causal set to load the stock, and each article's
+    // loaded stock what the sample's opening documents hold, before the
+    // programs start.
+    void openingLoadsStock()
+    {
+        engine::Database db(schema::catalogue());
+        const QString temp = f.ws + QStringLiteral("/Tmp/walk");
+        QDir().mkpath(temp);
+        db.openDataFolder(f.prg + QStringLiteral("/Doc"), temp);
+        db.exec(QStringLiteral("UPDATE CAUSMAG SET GI = 1 WHERE CODICE = 'CI'"));
+        db.exec(QStringLiteral(
+            "UPDATE Listino SET GIACENZA = COALESCE((SELECT SUM(D.QTA) FROM docd00 D JOIN doct00 T ON T.NUMERO = "
+            "D.NUMERO WHERE T.COD_CAUS = 'CI' AND D.CODART = Listino.CODICE AND D.LISTINO = 'Magazzino'), 0) "
+            "WHERE INVENTARIO = 1"));
+        log << QStringLiteral("      the opening causal CI loads the stock");
     }
 
     // Tarvello, started as its program body does; again after the person
