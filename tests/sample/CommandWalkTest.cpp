@@ -221,6 +221,7 @@ struct WalkStatistics {
     QMap<QString, int> perWindow;
     QMap<QString, QString> actions; // object name -> program, every action met
     QSet<QString> fired;
+    QSet<QString> enabled; // met enabled at least once
     int firedOnClosed = 0;
     int restarts = 0;
     int pdfsRead = 0;
@@ -238,6 +239,7 @@ struct WalkStatistics {
         for (auto it = o.actions.cbegin(); it != o.actions.cend(); ++it)
             actions.insert(it.key(), it.value());
         fired.unite(o.fired);
+        enabled.unite(o.enabled);
         firedOnClosed += o.firedOnClosed;
         restarts += o.restarts;
         pdfsRead += o.pdfsRead;
@@ -272,7 +274,8 @@ struct WalkStatistics {
         QStringList never;
         for (auto it = actions.cbegin(); it != actions.cend(); ++it)
             if (!fired.contains(it.key()))
-                never << QStringLiteral("%1 (%2)").arg(it.key(), it.value());
+                never << QStringLiteral("%1 (%2%3)").arg(it.key(), it.value(),
+                                                       enabled.contains(it.key()) ? QString() : QStringLiteral(", never enabled"));
         out << QStringLiteral("commands never reached (%1 of %2): ").arg(never.size()).arg(actions.size())
                    + never.join(QStringLiteral(", "));
         return out.join(QStringLiteral("\n"));
@@ -962,8 +965,11 @@ private:
             if (external)
                 continue;
             seen.insert(a);
-            if (!a->objectName().isEmpty())
+            if (!a->objectName().isEmpty()) {
                 stats.actions.insert(a->objectName(), programOf(w));
+                if (a->isEnabled())
+                    stats.enabled.insert(a->objectName());
+            }
             QPointer<QAction> action(a);
             QPointer<QWidget> window(w);
             out.push_back({QStringLiteral("%1 \"%2\"").arg(a->objectName(), a->text().remove(u'&')), [this, action, window] {
