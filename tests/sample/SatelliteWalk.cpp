@@ -17,6 +17,7 @@
 #include "schema/Schema.h"
 #include "tests/pricelistimport/ImportFixture.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/ProcessGuards.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -213,8 +214,10 @@ QString firstDifference(const DatabaseDump &original, const DatabaseDump &restor
 
 } // namespace satwalk
 
-
 struct SatelliteWalk::Impl {
+    // The user's settings of the suite (the folder a preview last saved
+    // in), put back as they were when the walk ends.
+    UserSettingsGuard settings;
     Context c;
     QStringList faults;
     QMap<QString, int> stepsOf;
@@ -623,9 +626,13 @@ struct SatelliteWalk::Impl {
         const DatabaseDump before = dumpDatabase(c.dataFolder);
         const int code = marbeno({QStringLiteral("BACKUP"), c.dataFolder, archiveFolder, name});
         note(QStringLiteral("MarbenoBackup: backup into %1: exit code %2").arg(name).arg(code));
+        // A refused or failed run replaces nothing; one that left files out
+        // holds an archive that is not the folder's whole.
         if (code == backup::BackupRun::Done)
             archives.insert(name, before);
-        else if (code != backup::BackupRun::Failed && code != backup::BackupRun::DoneWithSkips)
+        else if (code == backup::BackupRun::DoneWithSkips)
+            archives.remove(name);
+        else if (code != backup::BackupRun::Failed)
             faults << QStringLiteral("MarbenoBackup: the backup into %1 ended with exit code %2").arg(name).arg(code);
     }
 

@@ -11,7 +11,6 @@
 // lies in the walk's scratch folder.
 
 #include <QList>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
