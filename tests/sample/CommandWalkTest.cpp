@@ -643,10 +643,18 @@ public:
         QList<std::pair<QString, std::function<void()>>> out;
         if (!f.window || !f.window->isVisible() || !f.commands)
             return out;
+        // The opening stock of the year as the person reads it on the
+        // articles' cards (or a count of their own), as a new year asks.
         out.push_back({QStringLiteral("a new \"Giacenza iniziale\" (GI)"), [this] {
+                           const auto onCard = [this](const char *code, double otherwise) {
+                               const QVariant q = f.db().scalar(
+                                   QStringLiteral("SELECT QUANT FROM Listino WHERE CODICE = ?1 AND INVENTARIO = 1"),
+                                   {QString::fromLatin1(code)});
+                               return rng.bounded(3) != 0 && q.isValid() && q.toDouble() > 0 ? q.toDouble() : otherwise;
+                           };
                            makeDocument({QStringLiteral("GI"), QString(), QString(),
-                                         {{QStringLiteral("LED18"), double(1 + rng.bounded(50))},
-                                          {QStringLiteral("CAVO3G25"), double(10 * (1 + rng.bounded(20)))}},
+                                         {{QStringLiteral("LED18"), onCard("LED18", double(1 + rng.bounded(50)))},
+                                          {QStringLiteral("CAVO3G25"), onCard("CAVO3G25", double(10 * (1 + rng.bounded(20))))}},
                                          false});
                        }});
         static const char *customers[] = {"C0001", "C0002", "C0003"};
