@@ -388,7 +388,9 @@ public:
         options.programFolder = f.prg;
         options.executableFolder = f.prg;
         options.interaction = &person;
-        options.registryFile = f.dir.file(QStringLiteral("registry.ini"));
+        // Each walk of a long run starts from the same state: a registry
+        // and user settings of its own.
+        options.registryFile = f.dir.file(QStringLiteral("registry%1.ini").arg(f.made));
         options.runModal = modal;
         options.archiveDialogs = archiveDialogs.get();
         f.window = std::make_unique<shell::TFTarvello>(options);
@@ -697,6 +699,7 @@ public:
 
 private:
     CommandWalkTest &f;
+    testsupport::UserSettingsGuard userSettings;
     QRandomGenerator rng;
     RandomAnswers person;
     quint32 seed;
