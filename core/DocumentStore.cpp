@@ -59,6 +59,7 @@ void CountStockAfterMoving(engine::Database &db, TDatiTmp &tmp, const QString &y
                                double stepSize) { return tmp.ConvertAmount(from, to, value, mode, stepSize); };
     run.warnings = warnings;
     run.noWarning = noWarning;
+    run.keepCosts = true;
     CountStock(db, {}, run);
 }
 

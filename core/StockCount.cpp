@@ -95,11 +95,12 @@ bool MovingNeedsACount(engine::Database &db, const QString &year, const std::opt
     return later.next();
 }
 
-void ZeroStockFigures(engine::Database &db)
+void ZeroStockFigures(engine::Database &db, bool keepCosts)
 {
     QStringList sets;
     for (const char *f : StockFigureFields)
-        sets << QString::fromLatin1(f) + QStringLiteral(" = 0");
+        if (!keepCosts || qstrcmp(f, "COSTO") != 0)
+            sets << QString::fromLatin1(f) + QStringLiteral(" = 0");
     db.exec(QStringLiteral("UPDATE %1 SET %2").arg(table(db, "Listino.dbf"), sets.join(QStringLiteral(", "))));
 }
 
@@ -109,7 +110,7 @@ void CountStock(engine::Database &db, const QString &upToYear, const StockCountR
         if (run.step)
             run.step(name);
     };
-    ZeroStockFigures(db);
+    ZeroStockFigures(db, run.keepCosts);
     step("zero");
 
     const QString first = FirstCountedYear(db, upToYear);

@@ -59,6 +59,11 @@ struct StockCountRun {
     std::function<void(const char *)> step;
     // The number of headers about to be counted, before the first.
     std::function<void(int)> started;
+    // A count that follows a document's save or deletion keeps each
+    // article's cost (the last one bought, or the one the person typed on
+    // the card) where no counted line sets it: only the commands that
+    // rebuild the stock on the person's word start the costs from 0.
+    bool keepCosts = false;
 };
 void CountStock(engine::Database &db, const QString &upToYear, const StockCountRun &run);
 
@@ -66,6 +71,7 @@ void CountStock(engine::Database &db, const QString &upToYear, const StockCountR
 inline constexpr const char *StockFigureFields[] = {"QUANT",  "ORDINATO", "IMPEGNATO", "GIACENZA",
                                                     "CARICO", "CARICO_VA", "CALTRI",   "SVENDITA",
                                                     "SALTRI", "SCARICO_VA", "VALORE",  "COSTO"};
-void ZeroStockFigures(engine::Database &db);
+// `keepCosts`: every figure but COSTO.
+void ZeroStockFigures(engine::Database &db, bool keepCosts = false);
 
 } // namespace core

@@ -700,6 +700,7 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
         };
         run.warnings = m_host.ui();
         run.noWarning = m_host.session().cNoWarningMagazzino();
+        run.keepCosts = true;
         core::CountStock(db, {}, run);
         return;
     }

@@ -288,4 +288,34 @@ TEST_F(YearOpeningTest, EachWayOfOpeningTheYearCountsDecembersStockOnceAndTheInv
     }
 }
 
+// The count that follows saving an opening document, or any document once a
+// later year is opened, keeps the articles' costs where no counted line sets
+// one: INTER1P, left out of the opening document, keeps its cost.
+TEST_F(YearOpeningTest, ACountAfterASaveKeepsTheCostsNoCountedLineSets)
+{
+    const auto cost = [this](const char *code) {
+        return scalar(QStringLiteral("SELECT COSTO FROM Listino WHERE CODICE = ?1"), {QString::fromLatin1(code)}).toDouble();
+    };
+    const double inter = cost("INTER1P");
+    ASSERT_GT(inter, 0);
+    answers.yesNoAnswers = {true, true};
+    clock.set(QDate(2025, 1, 1).startOfDay());
+    changeYear(2025);
+    typeDocument(QStringLiteral("GI"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 100}});
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("INTER1P")), 0);
+    EXPECT_DOUBLE_EQ(cost("INTER1P"), inter);
+    EXPECT_EQ(broken(), "");
+
+    // A December document saved after 2025 is opened counts no more, and
+    // takes no cost away either.
+    answers.yesNoAnswers = {true};
+    changeYear(2024);
+    clock.set(QDate(2024, 12, 31).startOfDay());
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("INTER1P"), 4}});
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    EXPECT_DOUBLE_EQ(cost("INTER1P"), inter);
+    EXPECT_EQ(broken(), "");
+}
+
 } // namespace
