@@ -393,7 +393,18 @@ void TFNProdotto::buildStockPage(QWidget *page)
                 edit->setProperty("stockFigure", true);
             }
     };
-    addField({QStringLiteral("Costo"), QStringLiteral("COSTO"), FieldKind::Amount}, left);
+    QWidget *costField = addField({QStringLiteral("Costo"), QStringLiteral("COSTO"), FieldKind::Amount}, left);
+    // The note follows the cost as it is typed, before the field takes it.
+    QLineEdit *costBox = qobject_cast<QLineEdit *>(costField);
+    if (!costBox && costField)
+        costBox = costField->findChild<QLineEdit *>();
+    if (costBox)
+        connect(costBox, &QLineEdit::textEdited, this, [this](const QString &typed) {
+            bool ok = false;
+            const double cost = QLocale(QLocale::Italian).toDouble(typed.trimmed(), &ok);
+            if (ok && CostNote->isVisible())
+                CostNote->setText(QStringLiteral("Costo scritto a mano: ") + storedCostNote(cost));
+        });
     readOnly({{QStringLiteral("Esistenza"), QStringLiteral("QUANT"), FieldKind::Decimal},
               {QStringLiteral("Impegnato"), QStringLiteral("IMPEGNATO"), FieldKind::Decimal},
               {QStringLiteral("Ordinato"), QStringLiteral("ORDINATO"), FieldKind::Decimal},
@@ -548,6 +559,22 @@ void TFNProdotto::FormHide()
     });
 }
 
+QString TFNProdotto::storedCostNote(double cost) const
+{
+    const QLocale it(QLocale::Italian);
+    const auto number = [&it](double v) {
+        QString t = it.toString(v, 'f', 6);
+        const QChar comma = it.decimalPoint().at(0);
+        while (t.endsWith(QLatin1Char('0')) && t.indexOf(comma) < t.size() - 3)
+            t.chop(1);
+        return t;
+    };
+    const engine::Dataset *ds = const_cast<TFNProdotto *>(this)->dataset();
+    const double n = core::PriceUnitPieces(ds ? ds->fieldByName(QStringLiteral("NPEZZI")).asFloat() : 1);
+    return QStringLiteral("OK registra il costo %1 per %2 pezzi (un pezzo costa %3).")
+        .arg(number(cost), QString::number(n), number(core::PieceCost(cost, n)));
+}
+
 void TFNProdotto::keepPieceCost(int field)
 {
     engine::Dataset *ds = dataset();
@@ -563,11 +590,7 @@ void TFNProdotto::keepPieceCost(int field)
             t.chop(1);
         return t;
     };
-    const auto stored = [&] {
-        const double n = core::PriceUnitPieces(pieces.asFloat());
-        return QStringLiteral("OK registra il costo %1 per %2 pezzi (un pezzo costa %3).")
-            .arg(number(cost.asFloat()), QString::number(n), number(core::PieceCost(cost.asFloat(), n)));
-    };
+    const auto stored = [&] { return storedCostNote(cost.asFloat()); };
     if (field == cost.index()) {
         // A cost typed is stored as typed, for the N. Pz. shown.
         if (m_convertingCost)

@@ -116,6 +116,8 @@ private:
     // so, unless the cost was typed in this edit; a typed cost stays as typed
     // and the note says what OK stores.
     void keepPieceCost(int field);
+    // The note's words for a cost OK would store with the N. Pz. shown.
+    QString storedCostNote(double cost) const;
     void setNavigatorTarget(engine::DataSource *source);
     // The navigator's buttons and "Check P.A." for the article's state.
     void updateArticleCommands();

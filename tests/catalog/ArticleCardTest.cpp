@@ -267,6 +267,9 @@ TEST_F(ArticleCard, ACostTypedForANewPriceUnitIsStoredAsTyped)
         {"N. Pz. only", {"N10"}, 9.5, "da 0,95 a 9,50 (un pezzo costa sempre 0,95). I prezzi restano come scritti."},
         {"N. Pz., then the cost", {"N10", "C0,95"}, 0.95, "OK registra il costo 0,95 per 10 pezzi (un pezzo costa 0,095)."},
         {"the cost, then N. Pz.", {"C1,20", "N10"}, 1.2, "OK registra il costo 1,20 per 10 pezzi (un pezzo costa 0,12)."},
+        // Read while the cost is still being typed, the field not left.
+        {"N. Pz., then the cost still in its box", {"N10", "c0,95"}, 0.95,
+         "OK registra il costo 0,95 per 10 pezzi (un pezzo costa 0,095)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,8 +279,17 @@ TEST_F(ArticleCard, ACostTypedForANewPriceUnitIsStoredAsTyped)
             ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
                                  QStringLiteral("CAVO3G25")));
             drivers.push_back([&](QDialog &card) {
-                for (const QString &step : c.steps)
-                    type(child<QLineEdit>(card, step.startsWith(u'N') ? "Edit_NPEZZI" : "Edit_COSTO"), step.mid(1));
+                for (const QString &step : c.steps) {
+                    auto *box = child<QLineEdit>(card, step.startsWith(u'N') ? "Edit_NPEZZI" : "Edit_COSTO");
+                    if (step.startsWith(u'c')) {
+                        box->setFocus();
+                        box->selectAll();
+                        QTest::keyClick(box, Qt::Key_Delete);
+                        QTest::keyClicks(box, step.mid(1));
+                    } else {
+                        type(box, step.mid(1));
+                    }
+                }
                 auto *shown = child<QLabel>(card, "CostNote");
                 note = shown->isVisible() ? shown->text() : QString();
                 click(card, "BitBtn1");
