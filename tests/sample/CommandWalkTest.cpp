@@ -25,6 +25,7 @@
 #include "duedates/TWScadenze.h"
 #include "shell/Session.h"
 #include "tests/support/DataRules.h"
+#include "engine/Statement.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkFiles.h"
@@ -81,7 +82,7 @@ public:
     void showWarning(const QString &text) override { said << QStringLiteral("[!] ") + text; }
     void showMessage(const QString &text) override { said << QStringLiteral("[i] ") + text; }
     // The working year of the main program, as it stands.
-    std::function<int()> workingYear;
+    std::function<bool()> laterYearHasDocuments;
     // While the walk's set-up works, its answers come from here.
     std::function<std::optional<bool>(const QString &)> decide;
     std::deque<QString> inputs;
@@ -91,11 +92,12 @@ public:
         if (decide)
             if (const std::optional<bool> a = decide(text))
                 return note(text, *a);
-        // The working year's stock is counted again only while the working
-        // year is this year: one set back leaves out the documents of the
-        // years after it, and the stock is then short of them by design.
-        if (text.contains(QStringLiteral("ricalcolare le esistenze dell'anno corrente")) && workingYear
-            && workingYear() != platform::clock().today().year())
+        // The working year's stock is counted again only while no document
+        // belongs to a year after it (a year set back, or the next one opened
+        // by "Azzeramenti"): the count leaves those documents out, and the
+        // stock is then short of them by design.
+        if (text.contains(QStringLiteral("ricalcolare le esistenze dell'anno corrente")) && laterYearHasDocuments
+            && laterYearHasDocuments())
             return note(text, false);
         return note(text, rng.bounded(2) == 0);
     }
@@ -335,7 +337,13 @@ public:
         reportDialogs = std::make_unique<walk::WalkReportDialogs>(*names, [this](QDialog &d) { return work(d); });
         accountingDialogs = std::make_unique<walk::WalkAccountingDialogs>(*names, rng);
         archiveDialogs = std::make_unique<walk::WalkArchiveDialogs>(*names, rng);
-        person.workingYear = [this] { return f.window ? f.window->GetWorkingYear().toInt() : 0; };
+        person.laterYearHasDocuments = [this] {
+            if (!f.window)
+                return false;
+            engine::Statement later = f.db().prepare(QStringLiteral("SELECT 1 FROM doct00 WHERE ANNO > ?1 LIMIT 1"));
+            later.bind(1, f.window->GetWorkingYear());
+            return later.next();
+        };
         // Half the walks are of a firm whose opening causal loads the stock:
         // its years open with a "Giacenza iniziale" document.
         if (rng.bounded(2) == 0)

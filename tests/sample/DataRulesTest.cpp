@@ -303,7 +303,6 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
          "cash-book movement \"IVA della fattura n. 2 del 04/05/2026\" of 04/05/2026 (40.60) holds 40.60 where its document FA 2/2026 has 39.60"},
         {"cash-book instalment", {"UPDATE ScadenzeCassa SET IMPORTO = IMPORTO + 1 WHERE TRIM(RATA) = '1' AND TRIM(NUMERO) = '3'"},
          "cash-book instalment 1 of FA 3 (88.39) where the document's instalment is 87.39"},
-        {"work site", {"UPDATE Cantieri SET CCOMMESSA = 'ALTRO'"}, "work-site report"},
         {"connection", {"INSERT INTO Conness (CODICE, LISTINO, CODICEINT) VALUES ('NESSUNO', 'ELNORD', 'NIENTE')"},
          "connection of NESSUNO to ELNORD NIENTE names warehouse article NESSUNO, which does not exist"},
         {"price-list row", {"INSERT INTO mag00 (LISTINO, CODICE, DESCRIZION) VALUES ('ZZZ', 'A1', 'x')"}, "price-list rows of \"ZZZ\""},

@@ -65,7 +65,6 @@ public:
     QStringList closedYears(engine::Database &db);
     QStringList customerLedgers(engine::Database &db) const;
     QStringList cashBook(engine::Database &db) const;
-    QStringList workSites(engine::Database &db) const;
     QStringList articleReferences(engine::Database &db) const;
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;

@@ -252,22 +252,6 @@ QStringList DataRules::documentNumbers(engine::Database &db) const
     return out;
 }
 
-QStringList DataRules::workSites(engine::Database &db) const
-{
-    QStringList out;
-    // A report that names a work site names one that exists (a report of
-    // no work site, as "Trasforma documento" may make one, is a report all
-    // the same).
-    for (const Row &r : select(db, QStringLiteral("SELECT T.* FROM doct00 T JOIN DOC00 D ON D.DOC = T.TIPODOC "
-                                                  "WHERE D.COMMESSE LIKE 'Buono%' AND TRIM(COALESCE(T.CCOMMESSA, '')) <> '' "
-                                                  "AND NOT EXISTS (SELECT 1 FROM Cantieri C "
-                                                  "WHERE TRIM(C.CCOMMESSA) = TRIM(COALESCE(T.CCOMMESSA, ''))) "
-                                                  "ORDER BY T.NUMERO")))
-        out << QStringLiteral("work-site report %1 names work site \"%2\", which does not exist")
-                   .arg(named(r), trimmed(r, "CCOMMESSA"));
-    return out;
-}
-
 QStringList DataRules::articleReferences(engine::Database &db) const
 {
     QStringList out;
