@@ -6,6 +6,7 @@
 #include "core/DocumentStore.h"
 #include "core/EngineRoutines.h"
 #include "core/Recalc.h"
+#include "core/Stock.h"
 #include "core/ExchangeText.h"
 #include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
@@ -315,6 +316,19 @@ bool DocumentFiles::ImportIntoCurrentDocument(const QString &fileName)
     const qint64 nrInt = m_commands.host().session().NrInt();
     bool headerRead = false;
     try {
+        // The stored lines stay until the save, under the header the file
+        // gives: their stock goes back under the old causal, date and
+        // currency and moves again under the new ones, with the header in
+        // one transaction.
+        engine::Transaction tx(m_commands.host().dati().database(), engine::Database::TransactionMode::Immediate);
+        core::TDatiTmp &tmp = m_commands.host().tmp();
+        core::Stock stock(
+            m_commands.host().dati().database(),
+            [&tmp](const QString &f, const QString &t, double v, const QString &m, double st) {
+                return tmp.ConvertAmount(f, t, v, m, st);
+            },
+            m_commands.host().ui());
+        m_commands.moveStoredLinesStock(h.fieldByName(QStringLiteral("COD_CAUS")).asString(), -1, &stock);
         h.edit();
         if (assignRecord(h, head[0].items, head[1], {QStringLiteral("NUMERO")}, &error)) {
             // The file's figures are not the calculation of the lines the
@@ -322,6 +336,8 @@ bool DocumentFiles::ImportIntoCurrentDocument(const QString &fileName)
             if (const engine::Field *calculated = h.findField(QStringLiteral("CALCOLATO")))
                 h.fieldByName(calculated->name()).setValue(false);
             h.post();
+            m_commands.moveStoredLinesStock(h.fieldByName(QStringLiteral("COD_CAUS")).asString(), +1, &stock);
+            tx.commit();
             headerRead = true;
         }
     } catch (const engine::AbortException &) {
@@ -331,6 +347,9 @@ bool DocumentFiles::ImportIntoCurrentDocument(const QString &fileName)
     }
     if (h.isEditing())
         h.cancel();
+    engine::Table &articles = *m_commands.host().dati().Listini;
+    if (articles.isActive() && articles.state() == engine::Dataset::State::Browse)
+        articles.refresh();
     m_commands.PositionHeader();
     if (!headerRead)
         window.ShowWarning(QStringLiteral("Non posso caricare il file Testata.\n") + error);

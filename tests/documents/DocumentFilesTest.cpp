@@ -13,6 +13,7 @@
 #include "shell/PrintCommands.h"
 #include "shell/Session.h"
 #include "tests/platform/TestSmtpServer.h"
+#include "tests/support/DataRules.h"
 
 #include <QFile>
 #include <QLabel>
@@ -129,6 +130,40 @@ TEST_F(DocumentFilesTest, AnExportedDocumentImportsBackFieldForField)
     ASSERT_TRUE(commands->SaveDocument());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(),
               before.size());
+}
+
+// A purchase's file taken into a stored sale: the header, its warehouse
+// causal with it, is stored at once while the stored lines stay until the
+// save; the stock is what the stored documents count at every step.
+TEST_F(DocumentFilesTest, AFileOfAnotherCausalImportedKeepsTheStockToWhatIsStored)
+{
+    testsupport::DataRules rules;
+    const QString folder = prg + QStringLiteral("/Doc");
+    const double start = stock(QStringLiteral("LED18"));
+    newDocument(QStringLiteral("FF"), QStringLiteral("5"));
+    line(QStringLiteral("LED18"), 5);
+    ASSERT_TRUE(commands->SaveDocument());
+    fileNames.push_back(path(QStringLiteral("acquisto")));
+    trigger("FileEsporta");
+    ASSERT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+
+    newDocument(QStringLiteral("FA"), QStringLiteral("9"));
+    line(QStringLiteral("LED18"), 3);
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("LED18")), start + 5 - 3);
+    ASSERT_EQ(header("COD_CAUS").trimmed(), QStringLiteral("VE"));
+    answers.yesNoAnswers.push_back(true);
+    fileNames.push_back(path(QStringLiteral("acquisto.es1")));
+    trigger("FileImporta");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(header("COD_CAUS").trimmed(), QStringLiteral("AC"));
+    // The stored line of 3 now loads under the purchase's causal.
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("LED18")), start + 5 + 3);
+    EXPECT_EQ(rules.check(folder), QStringList());
+    // Saved, the imported line of 5 takes its place.
+    ASSERT_TRUE(commands->SaveDocument());
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("LED18")), start + 5 + 5);
+    EXPECT_EQ(rules.check(folder), QStringList());
 }
 
 // The header goes out with the totals of the lines written beside it, also

@@ -190,11 +190,6 @@ const QStringList LeftOut = {
     // stock and the books as they are: the data's rules do not hold across
     // it, by its design.
     QStringLiteral("ServiziRestoreDocumenti"),
-    // Importing a document file into the open document writes the file's
-    // header (its type too) to the stored document at once, while the
-    // stock stays as the old lines moved it: left out until that is mended
-    // (seed 20261216 finds it at step 241).
-    QStringLiteral("FileImporta"),
 };
 
 bool leftOut(const QString &name, const QString &text)
