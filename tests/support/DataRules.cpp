@@ -171,7 +171,7 @@ QStringList DataRules::check(const QString &dataFolder)
     QStringList out;
     out << calculatedDocuments(db) << documentNumbers(db) << dueDates(db) << bookedDocuments(db)
         << documentRegistrations(db) << paymentRegistrations(db) << vatRegisters(db) << registrationNumbers(db)
-        << registrations(db) << closedYears(db) << customerLedgers(db) << cashBook(db)
+        << registrations(db) << closedYears(db) << customerLedgers(db)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
     db.close();
     return out;

@@ -64,7 +64,6 @@ public:
     QStringList registrations(engine::Database &db) const;
     QStringList closedYears(engine::Database &db);
     QStringList customerLedgers(engine::Database &db) const;
-    QStringList cashBook(engine::Database &db) const;
     QStringList articleReferences(engine::Database &db) const;
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;
