@@ -825,13 +825,7 @@ private:
     // A value typed in a field of the window, a row picked or a box ticked.
     QString fill(QWidget &w)
     {
-        QList<QWidget *> fields;
-        for (QWidget *c : w.findChildren<QWidget *>())
-            if (c->isVisible() && c->isEnabled()
-                && ((qobject_cast<QLineEdit *>(c) && !static_cast<QLineEdit *>(c)->isReadOnly())
-                    || qobject_cast<QCheckBox *>(c) || qobject_cast<QAbstractItemView *>(c)
-                    || (qobject_cast<QComboBox *>(c) && !qobject_cast<QLineEdit *>(c->parentWidget()))))
-                fields << c;
+        const QList<QWidget *> fields = testsupport::FillableFields(w);
         if (fields.isEmpty())
             return QStringLiteral("nothing to fill");
         QWidget *c = fields[rng.bounded(int(fields.size()))];

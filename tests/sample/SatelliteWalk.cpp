@@ -292,13 +292,7 @@ struct SatelliteWalk::Impl {
 
     QString fill(QWidget &w)
     {
-        QList<QWidget *> fields;
-        for (QWidget *f : w.findChildren<QWidget *>())
-            if (f->isVisible() && f->isEnabled()
-                && ((qobject_cast<QLineEdit *>(f) && !static_cast<QLineEdit *>(f)->isReadOnly())
-                    || qobject_cast<QCheckBox *>(f) || qobject_cast<QAbstractItemView *>(f)
-                    || (qobject_cast<QComboBox *>(f) && !qobject_cast<QLineEdit *>(f->parentWidget()))))
-                fields << f;
+        const QList<QWidget *> fields = testsupport::FillableFields(w);
         if (fields.isEmpty())
             return QStringLiteral("nothing to fill");
         QWidget *f = fields[rng().bounded(int(fields.size()))];

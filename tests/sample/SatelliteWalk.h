@@ -10,6 +10,10 @@
 // a print, an archive, a restored folder, Orvetta's settings and price list)
 // lies in the walk's scratch folder.
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QList>
 #include <QRandomGenerator>
 #include <QString>
@@ -27,6 +31,21 @@ class IUserInteraction;
 }
 
 namespace testsupport {
+
+// The fields of a window a random hand may fill: text boxes that take
+// typing, check boxes, lists and grids, combo boxes (not the one inside a
+// text box), each visible and enabled.
+inline QList<QWidget *> FillableFields(QWidget &w)
+{
+    QList<QWidget *> fields;
+    for (QWidget *c : w.findChildren<QWidget *>())
+        if (c->isVisible() && c->isEnabled()
+            && ((qobject_cast<QLineEdit *>(c) && !static_cast<QLineEdit *>(c)->isReadOnly())
+                || qobject_cast<QCheckBox *>(c) || qobject_cast<QAbstractItemView *>(c)
+                || (qobject_cast<QComboBox *>(c) && !qobject_cast<QLineEdit *>(c->parentWidget()))))
+            fields << c;
+    return fields;
+}
 
 class SatelliteWalk {
 public:
