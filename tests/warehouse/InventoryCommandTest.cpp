@@ -4,6 +4,7 @@
 // row's texts apart (the value and the unit never run together) and shows
 // values as amounts, with two decimals.
 
+#include "tests/support/PreviewPages.h"
 #include "tests/documents/DocumentsFixture.h"
 
 #include "reports/ReportDialogs.h"
@@ -85,15 +86,7 @@ TEST_F(InventoryCommandTest, ValueAndUnitStandApartAndValuesHaveTwoDecimals)
     startWithWarehouse();
     drivers.push_back([](QDialog &d) { QTest::mouseClick(dynamic_cast<warehouse::TFGestInv &>(d).BitBtn1, Qt::LeftButton); });
     reports::PageModel model;
-    dialogs.onModal = [&](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d))
-            QTest::mouseClick(wizard->Anteprima, Qt::LeftButton);
-        else if (auto *preview = qobject_cast<reports::TFPreview *>(&d))
-            model = preview->model();
-        return int(QDialog::Rejected);
-    };
+    dialogs.onModal = testsupport::KeepPreviewPages(model);
     trigger("MagazzinoCalcoloInventario");
     ASSERT_GE(model.pageCount(), 1);
     const reports::Page &page = model.pages[0];

@@ -4,6 +4,7 @@
 // year is opened, and the checker of the data's rules, counting on its own,
 // agrees after every step.
 
+#include "tests/support/PreviewPages.h"
 #include "tests/documents/DocumentsFixture.h"
 #include "tests/support/DataRules.h"
 
@@ -114,15 +115,7 @@ protected:
     {
         drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
         reports::PageModel model;
-        reportDialogs.onModal = [&](QDialog &d) {
-            d.show();
-            QApplication::processEvents();
-            if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d))
-                QTest::mouseClick(wizard->Anteprima, Qt::LeftButton);
-            else if (auto *preview = qobject_cast<reports::TFPreview *>(&d))
-                model = preview->model();
-            return int(QDialog::Rejected);
-        };
+        reportDialogs.onModal = testsupport::KeepPreviewPages(model);
         trigger("MagazzinoCalcoloInventario");
         QMap<QString, QString> row;
         if (model.pageCount() < 1)
