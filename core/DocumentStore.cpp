@@ -48,19 +48,15 @@ const QString BusyMessage = QStringLiteral("Archivi in uso da un altro utente. A
 
 // A document that opens its year, or lies before the latest opened one,
 // changes which documents the stock counts: its figures are counted anew.
-void CountStockAfterMoving(engine::Database &db, TDatiTmp &tmp, const QString &year,
+void CountStockIfMovingNeeds(engine::Database &db, TDatiTmp &tmp, const QString &year,
                            const std::optional<StockCausal> &causal, platform::IUserInteraction *warnings,
                            bool noWarning)
 {
     if (!MovingNeedsACount(db, year, causal))
         return;
-    StockCountRun run;
-    run.convertAmount = [&tmp](const QString &from, const QString &to, double value, const QString &mode,
-                               double stepSize) { return tmp.ConvertAmount(from, to, value, mode, stepSize); };
-    run.warnings = warnings;
-    run.noWarning = noWarning;
-    run.keepCosts = true;
-    CountStock(db, {}, run);
+    CountStockAfterMoving(db, [&tmp](const QString &from, const QString &to, double value, const QString &mode,
+                                     double stepSize) { return tmp.ConvertAmount(from, to, value, mode, stepSize); },
+                          warnings, noWarning);
 }
 
 bool sameName(const QString &a, const char *b)
@@ -991,7 +987,7 @@ bool DocumentStore::SaveDocument()
             else if (!l.state.isEmpty() || newAutoinc >= 0)
                 workingUpdates.push_back({l.rowid, false, newAutoinc >= 0 ? newAutoinc : l.autoinc});
         }
-        CountStockAfterMoving(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
+        CountStockIfMovingNeeds(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
         markPendingSources(nrInt, serverMarked);
         step(QStringLiteral("commit"));
         tx->commit();
@@ -1093,7 +1089,7 @@ bool DocumentStore::DeleteDocument(qint64 numero)
         }
         RowWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("NUMERO")}).remove(header->rowid);
         step(QStringLiteral("header"));
-        CountStockAfterMoving(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
+        CountStockIfMovingNeeds(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
         step(QStringLiteral("commit"));
         tx->commit();
     } catch (const std::exception &e) {

@@ -104,6 +104,17 @@ void ZeroStockFigures(engine::Database &db, bool keepCosts)
     db.exec(QStringLiteral("UPDATE %1 SET %2").arg(table(db, "Listino.dbf"), sets.join(QStringLiteral(", "))));
 }
 
+void CountStockAfterMoving(engine::Database &db, Stock::ConvertAmountFn convertAmount,
+                           platform::IUserInteraction *warnings, bool noWarning)
+{
+    StockCountRun run;
+    run.convertAmount = std::move(convertAmount);
+    run.warnings = warnings;
+    run.noWarning = noWarning;
+    run.keepCosts = true;
+    CountStock(db, {}, run);
+}
+
 void CountStock(engine::Database &db, const QString &upToYear, const StockCountRun &run)
 {
     const auto step = [&run](const char *name) {

@@ -67,6 +67,11 @@ struct StockCountRun {
 };
 void CountStock(engine::Database &db, const QString &upToYear, const StockCountRun &run);
 
+// The count after a document's lines moved (saved, deleted, causal changed,
+// imported): every year, the articles' costs kept where no line sets one.
+void CountStockAfterMoving(engine::Database &db, Stock::ConvertAmountFn convertAmount,
+                           platform::IUserInteraction *warnings, bool noWarning);
+
 // The stock figures every count zeroes, in this order.
 inline constexpr const char *StockFigureFields[] = {"QUANT",  "ORDINATO", "IMPEGNATO", "GIACENZA",
                                                     "CARICO", "CARICO_VA", "CALTRI",   "SVENDITA",

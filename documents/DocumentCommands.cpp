@@ -694,14 +694,9 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
     if (sign < 0)
         m_countStockOnApply = needs;
     else if (std::exchange(m_countStockOnApply, false) || needs) {
-        core::StockCountRun run;
-        run.convertAmount = [&tmp](const QString &f, const QString &t, double v, const QString &m, double st) {
-            return tmp.ConvertAmount(f, t, v, m, st);
-        };
-        run.warnings = m_host.ui();
-        run.noWarning = m_host.session().cNoWarningMagazzino();
-        run.keepCosts = true;
-        core::CountStock(db, {}, run);
+        core::CountStockAfterMoving(
+            db, [&tmp](const QString &f, const QString &t, double v, const QString &m, double st) { return tmp.ConvertAmount(f, t, v, m, st); },
+            m_host.ui(), m_host.session().cNoWarningMagazzino());
         return;
     }
     if (!found)

@@ -27,9 +27,6 @@ public:
 
     // Runs a tool window modally; exec() unless a test or the screenshot hook replaces it.
     std::function<int(QDialog &)> runModal;
-    // Kept for the callers that set it: the closing document is dated the
-    // first day of the year it opens, not today.
-    std::function<QDate()> today;
 
 public Q_SLOTS:
     void MagazzinoCalcoloEsistenzeExecute();

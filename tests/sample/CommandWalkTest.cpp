@@ -421,7 +421,6 @@ public:
         catalogue->host().openUrl = [this](const QString &url) { person.said << QStringLiteral("[web] ") + url; };
         auto *stock = new warehouse::WarehouseCommands(*f.window);
         stock->runModal = modal;
-        stock->today = [] { return platform::clock().today(); };
         auto *sites = new worksites::WorkSiteCommand(*f.window, *f.commands);
         sites->runModal = modal;
         sites->reportDialogs = reportDialogs.get();

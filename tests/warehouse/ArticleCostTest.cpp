@@ -75,7 +75,6 @@ protected:
         startCatalog();
         warehouse = new warehouse::WarehouseCommands(*window);
         warehouse->runModal = [this](QDialog &d) { return runDialog(d); };
-        warehouse->today = [this] { return day; };
         for (const Unit &u : kUnits) {
             db().exec(QStringLiteral("INSERT INTO Listino (CODICE, DESCRIZION, UM, VALUTA, NPEZZI, PR_LISTINO, PREZZO, "
                                      "COSTO, IVA, QUANT, SCORTA, SCORTA_OTT, INVENTARIO, CATEGORIA, CARSIGLA, RAEE) "
