@@ -18,7 +18,11 @@
 #include "tests/documents/DocumentsFixture.h"
 
 #include "accounting/ReportOutput.h"
+#include "accounting/TFFattura.h"
+#include "accounting/TFPagReg.h"
+#include "accounting/TFRibaTReg.h"
 #include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
 #include "catalog/CatalogCommands.h"
 #include "documents/SampleAccounts.h"
 #include "duedates/DueDateCommand.h"
@@ -34,6 +38,8 @@
 #include "engine/EngineError.h"
 #include "schema/Schema.h"
 #include "shell/PrintCommands.h"
+#include "shell/TFListaTab.h"
+#include "ui/DBNavigator.h"
 #include "warehouse/WarehouseCommands.h"
 #include "worksites/WorkSiteCommand.h"
 
@@ -503,7 +509,7 @@ public:
     // commands of its own is added here as one more source.
     void addSources()
     {
-        sources.push_back({QStringLiteral("Walk"), [this] { return ownCommands(); }, 1, {}});
+        sources.push_back({QStringLiteral("Walk"), [this] { return ownCommands(); }, 2, {}});
         testsupport::SatelliteWalk::Context c;
         c.programFolder = f.prg;
         c.workstationFolder = f.ws;
@@ -670,7 +676,85 @@ public:
                                           {QStringLiteral("LED18"), double(1 + rng.bounded(4))}},
                                          true, rng.bounded(3) == 0 ? person.account() : QString()});
                        }});
+        // The due dates' road to the books, which random clicks seldom walk
+        // to its end: the register takes the invoices' instalments and the
+        // person pays them or gathers the RiBa ones in a batch; Semprulo
+        // books the payments and batches it lists.
+        out.push_back({QStringLiteral("the due dates taken and all paid"), [this] { onDueDates(false); }});
+        out.push_back({QStringLiteral("the due dates taken and a RiBa batch made"), [this] { onDueDates(true); }});
+        if (f.semprulo && f.semprulo->isVisible()) {
+            out.push_back({QStringLiteral("Semprulo: every listed payment booked"), [this] { bookListed(false); }});
+            out.push_back({QStringLiteral("Semprulo: every listed RiBa batch booked"), [this] { bookListed(true); }});
+        }
         return out;
+    }
+
+    // On the due-date register, every question answered Sì: "Importa
+    // scadenze da Tarvello", then the listed due dates set as paid, or a
+    // batch made with the firm's bank and every listed RiBa receipt put in it.
+    void onDueDates(bool batch)
+    {
+        f.trigger("GestioneSCADENZE1");
+        QApplication::processEvents();
+        duedates::TWScadenze *reg = duedates::DueDateRegister(*f.window);
+        if (!reg || !reg->isVisible())
+            return;
+        person.decide = [](const QString &) -> std::optional<bool> { return true; };
+        QTest::mouseClick(reg->BImporta, Qt::LeftButton);
+        QApplication::processEvents();
+        if (!batch) {
+            reg->Impostacomepagatatuttelescadenzefiltrate1->trigger();
+        } else {
+            reg->PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+            reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
+            plan.push_back([](QDialog &d) {
+                if (auto *list = qobject_cast<shell::TFListaTab *>(&d))
+                    list->Table->locate(QStringLiteral("CODBANCA"), {QStringLiteral("B01")});
+                if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+            QTest::mouseClick(reg->BContoRiba, Qt::LeftButton);
+            reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
+            QApplication::processEvents();
+            plan.clear();
+            if (!reg->CurrentBatchCode().trimmed().isEmpty())
+                reg->Includitutte1->trigger();
+        }
+        QApplication::processEvents();
+        person.decide = nullptr;
+    }
+
+    // "Importazione pagamenti" or "Importazione distinte RIBA" in Semprulo:
+    // every row listed chosen and registered as the window proposes it.
+    void bookListed(bool batches)
+    {
+        plan.push_back([this](QDialog &d) {
+            auto *w = qobject_cast<accounting::TFDaRegistrare *>(&d);
+            if (!w)
+                return d.reject();
+            const int listed = w->Grid->rowCount();
+            if (qobject_cast<accounting::TFPagReg *>(w)) {
+                w->Grid->selectAll();
+                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            } else {
+                // A batch at a time, as the window registers them.
+                for (int n = w->Grid->rowCount(); n > 0 && w->Grid->rowCount() > 0; --n) {
+                    w->Grid->selectRow(0);
+                    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                }
+            }
+            int registered = listed - w->Grid->rowCount();
+            if (auto *p = qobject_cast<accounting::TFPagReg *>(w))
+                registered = int(std::count_if(p->payments().cbegin(), p->payments().cend(), [](const auto &r) { return r.nReg > 0; }));
+            person.said << QStringLiteral("%1: %2 listed, %3 registered").arg(d.windowTitle()).arg(listed).arg(registered);
+            QTest::mouseClick(w->BChiudi, Qt::LeftButton);
+        });
+        person.decide = [](const QString &) -> std::optional<bool> { return true; };
+        (batches ? f.semprulo->ImportazioneRIBA1 : f.semprulo->Importazionepagamenti1)->trigger();
+        QApplication::processEvents();
+        plan.clear();
+        person.decide = nullptr;
     }
     bool calculateWhenAsked = false;
 
@@ -717,6 +801,7 @@ private:
     std::vector<CommandSource> sources;
     std::unique_ptr<testsupport::SatelliteWalk> satellites;
     int depth = 0;
+    bool registrationEditor = false; // worked in the step under way
     bool started = false;
     bool tarvelloStarted = false;
     // Windows the set-up works itself, in their order.
@@ -754,6 +839,10 @@ private:
         d.setResult(QDialog::Rejected);
         d.show();
         QApplication::processEvents();
+        // The registration editor (and the VAT part it opens) lets the
+        // person change a registration by hand.
+        if (qobject_cast<accounting::TWSingolaReg *>(&d) || qobject_cast<accounting::TFFattura *>(&d))
+            registrationEditor = true;
         const QString title = d.windowTitle().isEmpty() ? d.objectName() : d.windowTitle();
         // Qt's own file dialog is answered inside the walk's folder, and a
         // message box with one of its buttons.
@@ -1168,9 +1257,13 @@ private:
                 broken << fault;
         for (const QString &s : person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")))
             keepUnbalanced(s);
+        if (std::exchange(registrationEditor, false))
+            rulesOf(dataFolder()).registrationsChangedByHand();
         // A program the person left, or a command closed, is started again.
         restartClosed();
         check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name));
+        for (const QString &r : rulesOf(dataFolder()).registrationsTakenByHand())
+            log << QStringLiteral("      changed by hand: registration %1").arg(r);
     }
 
     // The registration the person chose to keep unbalanced: the one that

@@ -339,4 +339,43 @@ TEST_F(DataRulesTest, OnlyTheRegistrationKeptUnbalancedIsExemptAndOnlyAsItWasKep
         << found.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(DataRulesTest, ARegistrationChangedByHandIsThePersonsOnlyAsTheyLeftIt)
+{
+    const QString folder = broken(QStringLiteral("hand"), {});
+    const auto change = [&](const QString &sql) {
+        engine::Database db(schema::catalogue());
+        db.openDataFolder(folder, dir->file(QStringLiteral("Tmp")));
+        db.exec(sql);
+        db.close();
+    };
+    const auto disagreeing = [&](testsupport::DataRules &rules) {
+        return rules.check(folder).filter(QStringLiteral("disagrees with it")).join(QLatin1Char('\n'));
+    };
+    const QString customerLine = "UPDATE Registrazioni SET Dare = Dare + 1 WHERE NRiga = 1 AND Data = '2026-03-10' AND NReg = " + invoice1Reg;
+    testsupport::DataRules rules;
+    ASSERT_EQ(disagreeing(rules).toStdString(), "");
+
+    // Changed in the registration editor: the person's, and named as such.
+    change(customerLine);
+    rules.registrationsChangedByHand();
+    EXPECT_EQ(disagreeing(rules).toStdString(), "");
+    EXPECT_EQ(rules.registrationsTakenByHand(), QStringList{QStringLiteral("1 del 10/03/2026")});
+    EXPECT_EQ(disagreeing(rules).toStdString(), "");
+
+    // Changed again by any other step, it is held against its document.
+    change(customerLine);
+    EXPECT_TRUE(disagreeing(rules).contains(QStringLiteral("line 1 holds 264.22 where the document's total gives 262.22")))
+        << disagreeing(rules).toStdString();
+
+    // A step in the editor takes only what changed in it: a registration
+    // changed before stays named.
+    testsupport::DataRules fresh;
+    ASSERT_FALSE(disagreeing(fresh).isEmpty());
+    change("UPDATE Fatt SET IVA = IVA + 1 WHERE IVA_Perc = 22 AND AnnoReg = '2026' AND NReg = " + invoice2Reg);
+    fresh.registrationsChangedByHand();
+    const QString found = disagreeing(fresh);
+    EXPECT_TRUE(found.contains(QStringLiteral("FA 1/2026"))) << found.toStdString();
+    EXPECT_FALSE(found.contains(QStringLiteral("FA 2/2026"))) << found.toStdString();
+}
+
 } // namespace

@@ -166,7 +166,7 @@ TEST_F(SatelliteWalkTest, TheSatellitesKeepTheDataRules)
         }
         // However the steps went, a backup restored and compared before the end.
         for (int i = 0; i < 20 && broken.isEmpty() && log.filter(QStringLiteral("the restored database equals")).isEmpty(); ++i)
-            for (const QString command : {QStringLiteral("MarbenoBackup/backup"),
+            for (const QString &command : {QStringLiteral("MarbenoBackup/backup"),
                                           QStringLiteral("MarbenoBackup/restore into a new folder and compare")}) {
                 log << QStringLiteral("end: %1").arg(command);
                 give(walk, command);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace testsupport {
 
@@ -168,6 +169,17 @@ QStringList DataRules::check(const QString &dataFolder)
                                      dir.filePath(QString::fromLatin1(engine::Database::DataFileName)));
     engine::Database db(schema::catalogue());
     db.openDataFolder(dir.path(), QString());
+    // What the person changed by hand in the step just run.
+    const QHash<QString, QString> prints = documentRegistrationPrints(db);
+    if (m_handStep) {
+        for (auto it = prints.cbegin(); it != prints.cend(); ++it)
+            if (m_lastPrints.value(it.key()) != it.value() && m_changedByHand.value(it.key()) != it.value()) {
+                m_changedByHand.insert(it.key(), it.value());
+                m_takenByHand << it.key();
+            }
+        m_handStep = false;
+    }
+    m_lastPrints = prints;
     QStringList out;
     out << calculatedDocuments(db) << documentNumbers(db) << dueDates(db) << bookedDocuments(db)
         << documentRegistrations(db) << paymentRegistrations(db) << vatRegisters(db) << registrationNumbers(db)
@@ -180,6 +192,16 @@ QStringList DataRules::check(const QString &dataFolder)
 void DataRules::keepUnbalanced(const Registration &r)
 {
     m_keptUnbalanced.insert(keptKey(r.number, r.year), r);
+}
+
+void DataRules::registrationsChangedByHand()
+{
+    m_handStep = true;
+}
+
+QStringList DataRules::registrationsTakenByHand()
+{
+    return std::exchange(m_takenByHand, {});
 }
 
 QList<DataRules::Registration> DataRules::unbalancedRegistrations(const QString &dataFolder)

@@ -51,6 +51,13 @@ public:
     // The registrations of a folder that do not balance, by date and number:
     // for a walk to find the one the person kept.
     static QList<Registration> unbalancedRegistrations(const QString &dataFolder);
+    // The person worked the registration editor in the step just run (a
+    // registration may be changed by hand unless printed): a registration of
+    // a document that the next check finds changed or new is the person's
+    // from then on, and is not held against its document while it stays as
+    // they left it. Those taken are named by registrationsTakenByHand().
+    void registrationsChangedByHand();
+    QStringList registrationsTakenByHand();
 
     // The rules one by one, on an open copy of the database.
     QStringList calculatedDocuments(engine::Database &db);
@@ -96,6 +103,13 @@ private:
     QHash<int, QString> m_closed;
     // "number/year" -> the registration as the person kept it.
     QHash<QString, Registration> m_keptUnbalanced;
+    // "number del date" -> the print of a registration of a document: as
+    // the last check found it, and as the person left it by hand.
+    static QHash<QString, QString> documentRegistrationPrints(engine::Database &db);
+    QHash<QString, QString> m_lastPrints;
+    QHash<QString, QString> m_changedByHand;
+    bool m_handStep = false;
+    QStringList m_takenByHand;
 };
 
 } // namespace testsupport

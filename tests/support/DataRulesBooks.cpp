@@ -52,12 +52,43 @@ double signedAmount(const Row &l)
     return number(l, "DARE") - number(l, "AVERE");
 }
 
+QString printKey(const QVariant &nreg, const QVariant &data)
+{
+    return QStringLiteral("%1 del %2").arg(nreg.toString(), dayText(QDate::fromString(data.toString().left(10), Qt::ISODate)));
+}
+
 } // namespace
+
+// Each registration of a document, what the agreement with its document
+// reads of its lines and VAT rows (not what a print marks on them).
+QHash<QString, QString> DataRules::documentRegistrationPrints(engine::Database &db)
+{
+    QHash<QString, QString> out;
+    for (const Row &r : select(db, QStringLiteral("SELECT DISTINCT NReg, Data FROM Registrazioni WHERE TRIM(COALESCE(CodiceInt, '')) <> ''"))) {
+        QStringList print;
+        for (const Row &l : select(db, QStringLiteral("SELECT NRiga, Causale, ContoSottoconto, Partitario, PartitaIVA, DFatt, NFatt, "
+                                                      "TFatt, CodiceInt, Dare, Avere FROM Registrazioni "
+                                                      "WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga, Codice"),
+                                   {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))})) {
+            QStringList fields;
+            for (const QVariant &v : l)
+                fields << v.toString();
+            print << fields.join(QLatin1Char('|'));
+        }
+        for (const Row &v : select(db, QStringLiteral("SELECT IVA_Perc, Imponibile, IVA FROM Fatt WHERE NReg = ?1 AND TRIM(AnnoReg) = ?2 "
+                                                      "ORDER BY IVA_Perc, Imponibile, IVA"),
+                                   {r.value(QStringLiteral("NREG")), yearOf(r, "DATA")}))
+            print << QStringLiteral("VAT %1|%2|%3").arg(text(v, "IVA_PERC"), text(v, "IMPONIBILE"), text(v, "IVA"));
+        out.insert(printKey(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))), print.join(QLatin1Char('\n')));
+    }
+    return out;
+}
 
 QStringList DataRules::documentRegistrations(engine::Database &db) const
 {
     QStringList out;
     std::map<qint64, QStringList> byDocument; // NUMERO -> the registrations that book it
+    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : documentRegistrationPrints(db);
     std::map<qint64, Row> documents;
     for (const Row &r : select(db, QStringLiteral("SELECT NReg, Data, MIN(CodiceInt) AS CODICEINT FROM Registrazioni "
                                                   "WHERE TRIM(COALESCE(CodiceInt, '')) <> '' GROUP BY NReg, Data "
@@ -84,6 +115,11 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                 vatLine = l;
         }
         const int causal = int(number(first, "CAUSALE"));
+        // Changed by the person in the registration editor: theirs while as
+        // they left it.
+        if (const auto hand = m_changedByHand.constFind(printKey(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))));
+            hand != m_changedByHand.cend() && prints.value(hand.key()) == hand.value())
+            continue;
         QStringList wrong;
         if (!flag(doc, "CALCOLATO"))
             wrong << QStringLiteral("the document is not calculated");
