@@ -229,6 +229,7 @@ struct WalkStatistics {
     int firedOnClosed = 0;
     int restarts = 0;
     int pdfsRead = 0;
+    int keptUnbalanced = 0, changedByHand = 0; // registrations the person made theirs
     // Of the final folders: booked payments and RiBa batches, registrations,
     // and how many folders held a booked payment or batch.
     int bookedPayments = 0, bookedBatches = 0, registrations = 0;
@@ -247,6 +248,8 @@ struct WalkStatistics {
         firedOnClosed += o.firedOnClosed;
         restarts += o.restarts;
         pdfsRead += o.pdfsRead;
+        keptUnbalanced += o.keptUnbalanced;
+        changedByHand += o.changedByHand;
         bookedPayments += o.bookedPayments;
         bookedBatches += o.bookedBatches;
         registrations += o.registrations;
@@ -268,6 +271,7 @@ struct WalkStatistics {
                    .arg(restarts)
                    .arg(firedOnClosed)
                    .arg(pdfsRead);
+        out << QStringLiteral("registrations kept unbalanced: %1; registrations of documents changed by hand: %2").arg(keptUnbalanced).arg(changedByHand);
         out << QStringLiteral("final folders: %1 registrations, %2 booked payments, %3 booked RiBa batches; "
                               "folders with a booked payment: %4, with a booked batch: %5")
                    .arg(registrations)
@@ -1262,8 +1266,10 @@ private:
         // A program the person left, or a command closed, is started again.
         restartClosed();
         check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name));
-        for (const QString &r : rulesOf(dataFolder()).registrationsTakenByHand())
+        for (const QString &r : rulesOf(dataFolder()).registrationsTakenByHand()) {
             log << QStringLiteral("      changed by hand: registration %1").arg(r);
+            ++stats.changedByHand;
+        }
     }
 
     // The registration the person chose to keep unbalanced: the one that
@@ -1278,6 +1284,7 @@ private:
         for (const testsupport::DataRules::Registration &r : testsupport::DataRules::unbalancedRegistrations(dataFolder()))
             if (qRound64(r.dare * 100) == cents(m.captured(1)) && qRound64(r.avere * 100) == cents(m.captured(2))) {
                 log << QStringLiteral("      kept unbalanced: registration %1/%2").arg(r.number).arg(r.year);
+                ++stats.keptUnbalanced;
                 rulesOf(dataFolder()).keepUnbalanced(r);
             }
     }
