@@ -53,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -805,7 +806,9 @@ private:
     std::vector<CommandSource> sources;
     std::unique_ptr<testsupport::SatelliteWalk> satellites;
     int depth = 0;
-    bool registrationEditor = false; // worked in the step under way
+    // The registrations the registration editor (or the VAT part it opens)
+    // was worked on in the step under way, by number and date.
+    std::vector<std::pair<int, QDate>> handWorked;
     bool started = false;
     bool tarvelloStarted = false;
     // Windows the set-up works itself, in their order.
@@ -845,8 +848,14 @@ private:
         QApplication::processEvents();
         // The registration editor (and the VAT part it opens) lets the
         // person change a registration by hand.
-        if (qobject_cast<accounting::TWSingolaReg *>(&d) || qobject_cast<accounting::TFFattura *>(&d))
-            registrationEditor = true;
+        const auto handWork = [this, &d] {
+            if (const auto *e = qobject_cast<accounting::TWSingolaReg *>(&d); e && e->NReg > 0)
+                handWorked.push_back({e->NReg, e->DataReg});
+            if (const auto *e = qobject_cast<accounting::TFFattura *>(&d); e && e->NReg > 0)
+                handWorked.push_back({e->NReg, e->DataReg});
+        };
+        handWork();
+        const auto afterWork = qScopeGuard(handWork);
         const QString title = d.windowTitle().isEmpty() ? d.objectName() : d.windowTitle();
         // Qt's own file dialog is answered inside the walk's folder, and a
         // message box with one of its buttons.
@@ -1261,8 +1270,8 @@ private:
                 broken << fault;
         for (const QString &s : person.said.filter(QStringLiteral("Salvare comunque la registrazione? -> Sì")))
             keepUnbalanced(s);
-        if (std::exchange(registrationEditor, false))
-            rulesOf(dataFolder()).registrationsChangedByHand();
+        for (const auto &[number, date] : std::exchange(handWorked, {}))
+            rulesOf(dataFolder()).registrationChangedByHand(number, date);
         // A program the person left, or a command closed, is started again.
         restartClosed();
         check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name));

@@ -357,7 +357,7 @@ TEST_F(DataRulesTest, ARegistrationChangedByHandIsThePersonsOnlyAsTheyLeftIt)
 
     // Changed in the registration editor: the person's, and named as such.
     change(customerLine);
-    rules.registrationsChangedByHand();
+    rules.registrationChangedByHand(1, QDate(2026, 3, 10));
     EXPECT_EQ(disagreeing(rules).toStdString(), "");
     EXPECT_EQ(rules.registrationsTakenByHand(), QStringList{QStringLiteral("1 del 10/03/2026")});
     EXPECT_EQ(disagreeing(rules).toStdString(), "");
@@ -367,15 +367,18 @@ TEST_F(DataRulesTest, ARegistrationChangedByHandIsThePersonsOnlyAsTheyLeftIt)
     EXPECT_TRUE(disagreeing(rules).contains(QStringLiteral("line 1 holds 264.22 where the document's total gives 262.22")))
         << disagreeing(rules).toStdString();
 
-    // A step in the editor takes only what changed in it: a registration
-    // changed before stays named.
+    // Only the registration the editor worked on, and only what changed in
+    // that step: one changed before, or beside it, stays named.
     testsupport::DataRules fresh;
-    ASSERT_FALSE(disagreeing(fresh).isEmpty());
+    ASSERT_TRUE(disagreeing(fresh).contains(QStringLiteral("FA 1/2026")));
     change("UPDATE Fatt SET IVA = IVA + 1 WHERE IVA_Perc = 22 AND AnnoReg = '2026' AND NReg = " + invoice2Reg);
-    fresh.registrationsChangedByHand();
+    change("UPDATE Registrazioni SET Dare = Dare + 1 WHERE NRiga = 1 AND RTRIM(CodiceInt) = '2026FA              3'");
+    fresh.registrationChangedByHand(1, QDate(2026, 3, 10));
+    fresh.registrationChangedByHand(2, QDate(2026, 5, 4));
     const QString found = disagreeing(fresh);
     EXPECT_TRUE(found.contains(QStringLiteral("FA 1/2026"))) << found.toStdString();
     EXPECT_FALSE(found.contains(QStringLiteral("FA 2/2026"))) << found.toStdString();
+    EXPECT_TRUE(found.contains(QStringLiteral("FA 3/2026"))) << found.toStdString();
 }
 
 } // namespace

@@ -171,14 +171,12 @@ QStringList DataRules::check(const QString &dataFolder)
     db.openDataFolder(dir.path(), QString());
     // What the person changed by hand in the step just run.
     const QHash<QString, QString> prints = documentRegistrationPrints(db);
-    if (m_handStep) {
-        for (auto it = prints.cbegin(); it != prints.cend(); ++it)
-            if (m_lastPrints.value(it.key()) != it.value() && m_changedByHand.value(it.key()) != it.value()) {
-                m_changedByHand.insert(it.key(), it.value());
-                m_takenByHand << it.key();
-            }
-        m_handStep = false;
-    }
+    for (const QString &key : std::exchange(m_handWorked, {}))
+        if (const auto it = prints.constFind(key);
+            it != prints.cend() && m_lastPrints.value(key) != it.value() && m_changedByHand.value(key) != it.value()) {
+            m_changedByHand.insert(key, it.value());
+            m_takenByHand << key;
+        }
     m_lastPrints = prints;
     QStringList out;
     out << calculatedDocuments(db) << documentNumbers(db) << dueDates(db) << bookedDocuments(db)
@@ -194,9 +192,9 @@ void DataRules::keepUnbalanced(const Registration &r)
     m_keptUnbalanced.insert(keptKey(r.number, r.year), r);
 }
 
-void DataRules::registrationsChangedByHand()
+void DataRules::registrationChangedByHand(qint64 number, const QDate &date)
 {
-    m_handStep = true;
+    m_handWorked.insert(registrationKey(number, date));
 }
 
 QStringList DataRules::registrationsTakenByHand()

@@ -10,6 +10,7 @@
 // registration moved within its closed year) is found too: keep one
 // DataRules for one data folder's run.
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -51,12 +52,13 @@ public:
     // The registrations of a folder that do not balance, by date and number:
     // for a walk to find the one the person kept.
     static QList<Registration> unbalancedRegistrations(const QString &dataFolder);
-    // The person worked the registration editor in the step just run (a
-    // registration may be changed by hand unless printed): a registration of
-    // a document that the next check finds changed or new is the person's
-    // from then on, and is not held against its document while it stays as
-    // they left it. Those taken are named by registrationsTakenByHand().
-    void registrationsChangedByHand();
+    // The person worked the registration editor on this registration in the
+    // step just run (a registration may be changed by hand unless printed):
+    // if it is a document's and the next check finds it changed or new, it is
+    // the person's from then on, and is not held against its document while
+    // it stays as they left it. Those taken are named by
+    // registrationsTakenByHand().
+    void registrationChangedByHand(qint64 number, const QDate &date);
     QStringList registrationsTakenByHand();
 
     // The rules one by one, on an open copy of the database.
@@ -108,7 +110,7 @@ private:
     static QHash<QString, QString> documentRegistrationPrints(engine::Database &db);
     QHash<QString, QString> m_lastPrints;
     QHash<QString, QString> m_changedByHand;
-    bool m_handStep = false;
+    QSet<QString> m_handWorked; // in the step just run
     QStringList m_takenByHand;
 };
 

@@ -54,7 +54,7 @@ double signedAmount(const Row &l)
 
 QString printKey(const QVariant &nreg, const QVariant &data)
 {
-    return QStringLiteral("%1 del %2").arg(nreg.toString(), dayText(QDate::fromString(data.toString().left(10), Qt::ISODate)));
+    return registrationKey(qint64(nreg.toDouble()), QDate::fromString(data.toString().left(10), Qt::ISODate));
 }
 
 } // namespace

@@ -65,6 +65,12 @@ inline QString money(double v)
     return QString::number(v, 'f', 2);
 }
 
+// "8 del 31/12/2026": a registration by its number and date.
+inline QString registrationKey(qint64 number, const QDate &date)
+{
+    return QStringLiteral("%1 del %2").arg(number).arg(dayText(date));
+}
+
 // "FA 4/2026 (NUMERO 12)": a document as the messages name it.
 inline QString named(const Row &doc)
 {
