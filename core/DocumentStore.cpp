@@ -832,6 +832,7 @@ bool DocumentStore::SaveDocument()
 
     const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
     const WorkingTotals::Values totals = m_dati.workingTotals().For(nrInt);
+    const bool calculated = m_session.Calcolato() && (header->calcolato || !totals.isEmpty());
     DeferredWarnings deferred(m_ui);
     bool underStock = false;
     struct WorkingUpdate {
@@ -846,11 +847,13 @@ bool DocumentStore::SaveDocument()
 
         // The header: whether it is calculated, and what recalculations
         // computed since the last save, stored with the lines they go with.
+        // It is stored as calculated only with figures of a calculation:
+        // those waiting here, or those it holds already.
         QStringList headerFields{QStringLiteral("CALCOLATO")};
         for (const auto &[field, value] : totals)
             headerFields << field;
         RowWriter headerWriter(m_db, m_db.table(HeaderTable), headerFields);
-        headerWriter.set(0, m_session.Calcolato());
+        headerWriter.set(0, calculated);
         for (int i = 0; i < totals.size(); ++i)
             headerWriter.set(i + 1, totals[i].second);
         headerWriter.update(header->rowid);
@@ -993,6 +996,7 @@ bool DocumentStore::SaveDocument()
         tx->commit();
         m_pending.clear();
         m_dati.workingTotals().Clear();
+        m_session.SetCalcolato(calculated);
     } catch (const std::exception &e) {
         refreshBrowsing();
         if (m_ui)

@@ -1268,6 +1268,13 @@ bool TFTarvello::FormCloseQuery()
     //    close asks again.
     if (!SaveChangesBeforeLeaving())
         return false;
+    //    Left unsaved ("No"), the document goes back to what is stored: its
+    //    working lines, and whether it is calculated (what recalculations
+    //    computed waited for the save), so that neither the settings written
+    //    at the close nor a later start take the changes for stored.
+    if (s.Modificato() && m_store && m_docSession->NrInt() > 0)
+        m_store->OpenDocument(m_docSession->NrInt(), m_docSession->NrInt(), m_docSession->TipoDoc(), m_docSession->DescDoc(),
+                              m_docSession->ScorporoIVA());
     // 2. Edits left pending in the data module are stored before any table
     //    closes; one that cannot be stored stops the close with nothing closed.
     if (m_dati) {

@@ -8,6 +8,7 @@
 #include "HeaderFormFixture.h"
 
 #include "documents/TFTDoc.h"
+#include "platform/IniFile.h"
 #include "shell/TFTarvello.h"
 #include "ui/DBEdit.h"
 
@@ -299,3 +300,60 @@ TEST_F(CalculatedHeaderTest, ACodeItsListLacksIsRefused)
 }
 
 } // namespace
+
+// A calculation the person chose not to save at the close ("No") is not
+// stored: after the program starts again, with the welcome dialog left
+// without a document, the session and a save agree with the stored invoice,
+// which stays not calculated with its lines and no figures. The same holds
+// when the settings of the last close claim a calculation the store lacks.
+TEST_F(CalculatedHeaderTest, ACalculationLeftUnsavedAtTheCloseIsNotStoredLater)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0003"));
+    const qint64 numero = session().NrInt();
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("DIFF25"), riga, 2));
+    answers.yesNoAnswers = {false}; // not calculated now
+    ctrlS();
+    ASSERT_EQ(stored("CALCOLATO").toInt(), 0);
+    calculate();
+    ASSERT_TRUE(session().Calcolato());
+    ASSERT_TRUE(session().Modificato());
+
+    const auto restart = [&] {
+        answers.clear();
+        answers.yesNoCancelAnswers = {false}; // "Vuoi salvare le modifiche?" -> No
+        window->close();
+        QApplication::processEvents();
+        commands = nullptr;
+        window.reset();
+        drivers.push_back([](QDialog &welcome) { welcome.reject(); });
+        start();
+        answers.clear();
+    };
+    const auto storedAsBefore = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(session().Calcolato());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 0);
+        EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(), 0, 0.001);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    };
+    restart();
+    storedAsBefore("started again");
+    answers.yesNoAnswers = {false};
+    trigger("FileSalva");
+    storedAsBefore("saved after the start");
+
+    // The settings of the last close say "calculated" (a close that wrote
+    // them while the figures waited in memory): a save still stores none.
+    window->close();
+    QApplication::processEvents();
+    commands = nullptr;
+    window.reset();
+    platform::IniFile::update(ws + QStringLiteral("/Tarvello.ini"),
+                              [](platform::IniFile &ini) { ini.writeBool(QStringLiteral("Tarvello"), QStringLiteral("Calcolato"), true); });
+    drivers.push_back([](QDialog &welcome) { welcome.reject(); });
+    start();
+    answers.yesNoAnswers = {false};
+    trigger("FileSalva");
+    storedAsBefore("saved with the settings claiming a calculation");
+}

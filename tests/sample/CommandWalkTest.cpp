@@ -739,9 +739,13 @@ public:
             if (!w)
                 return d.reject();
             const int listed = w->Grid->rowCount();
-            if (qobject_cast<accounting::TFPagReg *>(w)) {
-                w->Grid->selectAll();
-                QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+            if (auto *p = qobject_cast<accounting::TFPagReg *>(w)) {
+                // One at a time: the payments chosen together must share
+                // their registration date.
+                for (int row = 0; row < listed; ++row) {
+                    p->selectRows({row});
+                    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                }
             } else {
                 // A batch at a time, as the window registers them.
                 for (int n = w->Grid->rowCount(); n > 0 && w->Grid->rowCount() > 0; --n) {

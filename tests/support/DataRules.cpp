@@ -170,7 +170,7 @@ QStringList DataRules::check(const QString &dataFolder)
     engine::Database db(schema::catalogue());
     db.openDataFolder(dir.path(), QString());
     // What the person changed by hand in the step just run.
-    const QHash<QString, QString> prints = documentRegistrationPrints(db);
+    const QHash<QString, QString> prints = registrationPrints(db);
     for (const QString &key : std::exchange(m_handWorked, {}))
         if (const auto it = prints.constFind(key);
             it != prints.cend() && m_lastPrints.value(key) != it.value() && m_changedByHand.value(key) != it.value()) {

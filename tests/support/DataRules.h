@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace engine {
 class Database;
@@ -54,9 +55,9 @@ public:
     static QList<Registration> unbalancedRegistrations(const QString &dataFolder);
     // The person worked the registration editor on this registration in the
     // step just run (a registration may be changed by hand unless printed):
-    // if it is a document's and the next check finds it changed or new, it is
-    // the person's from then on, and is not held against its document while
-    // it stays as they left it. Those taken are named by
+    // if the next check finds it changed or new, it is the person's from then
+    // on, and is not held against the document, payments or batch it books
+    // while it stays as they left it. Those taken are named by
     // registrationsTakenByHand().
     void registrationChangedByHand(qint64 number, const QDate &date);
     QStringList registrationsTakenByHand();
@@ -105,9 +106,10 @@ private:
     QHash<int, QString> m_closed;
     // "number/year" -> the registration as the person kept it.
     QHash<QString, Registration> m_keptUnbalanced;
-    // "number del date" -> the print of a registration of a document: as
-    // the last check found it, and as the person left it by hand.
-    static QHash<QString, QString> documentRegistrationPrints(engine::Database &db);
+    // "number del date" -> the print of a registration: as the last check
+    // found it, and as the person left it by hand.
+    static QHash<QString, QString> registrationPrints(engine::Database &db);
+    bool byHand(const QHash<QString, QString> &prints, const QVariant &nreg, const QVariant &data) const;
     QHash<QString, QString> m_lastPrints;
     QHash<QString, QString> m_changedByHand;
     QSet<QString> m_handWorked; // in the step just run

@@ -1,5 +1,6 @@
 // The data rules that tie the books to what they book: each registration of a
-// document, payment or RiBa batch agrees with it, the VAT rows with their
+// document, payment or RiBa batch agrees with it (unless the person changed
+// it by hand), the VAT rows with their
 // registrations, numbers are given once, a customer's ledger with his open due
 // dates, the cash book with its documents.
 
@@ -59,36 +60,45 @@ QString printKey(const QVariant &nreg, const QVariant &data)
 
 } // namespace
 
-// Each registration of a document, what the agreement with its document
-// reads of its lines and VAT rows (not what a print marks on them).
-QHash<QString, QString> DataRules::documentRegistrationPrints(engine::Database &db)
+// Each registration, what the rules that hold it against what it books read
+// of its lines and VAT rows (not what a print marks on them).
+QHash<QString, QString> DataRules::registrationPrints(engine::Database &db)
 {
-    QHash<QString, QString> out;
-    for (const Row &r : select(db, QStringLiteral("SELECT DISTINCT NReg, Data FROM Registrazioni WHERE TRIM(COALESCE(CodiceInt, '')) <> ''"))) {
-        QStringList print;
-        for (const Row &l : select(db, QStringLiteral("SELECT NRiga, Causale, ContoSottoconto, Partitario, PartitaIVA, DFatt, NFatt, "
-                                                      "TFatt, CodiceInt, Dare, Avere FROM Registrazioni "
-                                                      "WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga, Codice"),
-                                   {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))})) {
-            QStringList fields;
-            for (const QVariant &v : l)
-                fields << v.toString();
-            print << fields.join(QLatin1Char('|'));
-        }
-        for (const Row &v : select(db, QStringLiteral("SELECT IVA_Perc, Imponibile, IVA FROM Fatt WHERE NReg = ?1 AND TRIM(AnnoReg) = ?2 "
-                                                      "ORDER BY IVA_Perc, Imponibile, IVA"),
-                                   {r.value(QStringLiteral("NREG")), yearOf(r, "DATA")}))
-            print << QStringLiteral("VAT %1|%2|%3").arg(text(v, "IVA_PERC"), text(v, "IMPONIBILE"), text(v, "IVA"));
-        out.insert(printKey(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))), print.join(QLatin1Char('\n')));
+    QHash<QString, QStringList> lines;
+    QHash<QString, QString> keyOfYear; // "N/Y" -> "N del date", for the VAT rows
+    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRiga, Causale, ContoSottoconto, Partitario, PartitaIVA, DFatt, "
+                                                  "NFatt, TFatt, CodiceInt, Descrizione, Dare, Avere FROM Registrazioni "
+                                                  "ORDER BY NReg, Data, NRiga, Codice"))) {
+        const QString key = printKey(l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")));
+        keyOfYear.insert(QStringLiteral("%1/%2").arg(qint64(number(l, "NREG"))).arg(date(l, "DATA").year()), key);
+        QStringList fields;
+        for (const QVariant &v : l)
+            fields << v.toString();
+        lines[key] << fields.join(QLatin1Char('|'));
     }
+    for (const Row &v : select(db, QStringLiteral("SELECT NReg, TRIM(AnnoReg) AS Y, IVA_Perc, Imponibile, IVA FROM Fatt "
+                                                  "ORDER BY NReg, Y, IVA_Perc, Imponibile, IVA"))) {
+        const auto key = keyOfYear.constFind(QStringLiteral("%1/%2").arg(qint64(number(v, "NREG"))).arg(text(v, "Y")));
+        if (key != keyOfYear.cend())
+            lines[*key] << QStringLiteral("VAT %1|%2|%3").arg(text(v, "IVA_PERC"), text(v, "IMPONIBILE"), text(v, "IVA"));
+    }
+    QHash<QString, QString> out;
+    for (auto it = lines.cbegin(); it != lines.cend(); ++it)
+        out.insert(it.key(), it.value().join(QLatin1Char('\n')));
     return out;
+}
+
+bool DataRules::byHand(const QHash<QString, QString> &prints, const QVariant &nreg, const QVariant &data) const
+{
+    const auto hand = m_changedByHand.constFind(printKey(nreg, data));
+    return hand != m_changedByHand.cend() && prints.value(hand.key()) == hand.value();
 }
 
 QStringList DataRules::documentRegistrations(engine::Database &db) const
 {
     QStringList out;
     std::map<qint64, QStringList> byDocument; // NUMERO -> the registrations that book it
-    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : documentRegistrationPrints(db);
+    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     std::map<qint64, Row> documents;
     for (const Row &r : select(db, QStringLiteral("SELECT NReg, Data, MIN(CodiceInt) AS CODICEINT FROM Registrazioni "
                                                   "WHERE TRIM(COALESCE(CodiceInt, '')) <> '' GROUP BY NReg, Data "
@@ -117,8 +127,7 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
         const int causal = int(number(first, "CAUSALE"));
         // Changed by the person in the registration editor: theirs while as
         // they left it.
-        if (const auto hand = m_changedByHand.constFind(printKey(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))));
-            hand != m_changedByHand.cend() && prints.value(hand.key()) == hand.value())
+        if (byHand(prints, r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))))
             continue;
         QStringList wrong;
         if (!flag(doc, "CALCOLATO"))
@@ -230,6 +239,7 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
         QString like; // the start of the description, for naming a line that differs
     };
     std::map<QString, std::map<QString, Want>> wanted;
+    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     for (const Row &p : select(db, QStringLiteral("SELECT P.CHIAVE, P.IMPORTO, P.IMP_RIT, P.NREG, P.ANNOREG, S.RIFSOGG, S.CODDOC, "
                                                   "S.IFRIT, S.NUMERO, D.CAUS_CONT, T.DATA AS DOCDATA FROM PAGRISC P "
                                                   "JOIN SCADENZE S ON S.CHIAVE = P.RIFSCADENZ "
@@ -283,6 +293,8 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
                                       {key.section(QLatin1Char('/'), 0, 0).toLongLong(), key.section(QLatin1Char('/'), 1)});
         if (got.isEmpty())
             continue; // named by the rule of the registrations
+        if (byHand(prints, got.first().value(QStringLiteral("NREG")), got.first().value(QStringLiteral("DATA"))))
+            continue;
         std::map<QString, double> byDescription;
         for (const Row &l : got)
             byDescription[trimmed(l, "DESCRIZIONE")] += signedAmount(l);
@@ -350,10 +362,11 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
     // dates: every due date of his comes from a sales invoice booked once,
     // every payment of them is booked, every batch holding them is booked,
     // and his sub-account holds nothing but those registrations (no closing,
-    // no hand entry). Then his balance is what his due dates still ask:
+    // no hand entry, none changed by hand). Then his balance is what his due dates still ask:
     // their amounts, plus what his invoices hold outside them (the advance
     // paid and the withholding), less the payments and the batches.
     QStringList out;
+    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     for (const Row &c : select(db, QStringLiteral("SELECT DISTINCT RIFSOGG FROM SCADENZE WHERE TIPOSCAD = 'A' "
                                                   "AND TRIM(COALESCE(RIFSOGG, '')) <> '' ORDER BY 1"))) {
         const QString code = trimmed(c, "RIFSOGG");
@@ -419,7 +432,8 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
         for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, Dare, Avere FROM Registrazioni WHERE TRIM(Partitario) = ?1 "
                                                       "AND COALESCE(Causale, 0) NOT IN (96, 99)"),
                                    {code})) {
-            if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))) {
+            if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))
+                || byHand(prints, l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")))) {
                 comparable = false;
                 break;
             }
