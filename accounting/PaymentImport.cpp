@@ -282,15 +282,27 @@ QList<Row> paymentLines(const QList<Payment> &selected, const PostingAccounts &c
     for (auto it = banks.constBegin(); it != banks.constEnd(); ++it) {
         QString csp;
         for (const Payment &p : selected)
-            if (p.ccInteress == it.key() && !p.bancaCsp.isEmpty())
+            if (p.ccInteress == it.key() && !p.bancaCsp.trimmed().isEmpty())
                 csp = p.bancaCsp;
-        if (csp.isEmpty()) {
+        if (csp.trimmed().isEmpty()) {
             const QString bank = conti.account(QStringLiteral("Banca_Default"));
             csp = it.key().isEmpty() || bank.trimmed().isEmpty() ? conti.account(QStringLiteral("Cassa")) : bank;
         }
         const double sum = RoundCents(it.value());
-        if (csp.trimmed().isEmpty() || sum == 0)
+        if (sum == 0)
             continue;
+        // Without an account for the money the registration would not
+        // balance: nothing is registered.
+        if (csp.trimmed().isEmpty())
+            throw BooksError(
+                it.key().trimmed().isEmpty()
+                    ? QStringLiteral("I pagamenti non sono stati registrati: quelli senza banca vanno sul conto «Cassa», "
+                                     "che nella configurazione dei CONTI è vuoto.\n"
+                                     "Indicare il conto nella configurazione dei conti e registrare di nuovo.")
+                    : QStringLiteral("I pagamenti non sono stati registrati: la banca «%1» non ha un conto, e nella "
+                                     "configurazione dei CONTI sono vuoti «Banca_Default» e «Cassa».\n"
+                                     "Indicare il conto della banca o quello della configurazione e registrare di nuovo.")
+                          .arg(it.key().trimmed()));
         lines << line(csp.trimmed(), sum < 0 ? QStringLiteral("Prelievo") : QStringLiteral("Versamento"), sum > 0,
                       std::fabs(sum), dataReg, QStringLiteral("sn"));
     }

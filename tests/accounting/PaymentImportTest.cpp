@@ -79,6 +79,30 @@ TEST(PaymentImport, ASelectionBecomesOneRegistrationWithItsBankAndWithholdingLin
     // Without a bank: the cash account.
     const QList<accounting::Row> cash = PI::PaymentLines({list[3]}, f.conti);
     EXPECT_EQ(rowText(cash[1], "CONTOSOTTOCONTO"), "15-2");
+    // With no account for the money (the cash account cleared in the
+    // configuration, a bank without one and no default) nothing is
+    // registered: the registration would not balance.
+    {
+        accounting::PostingAccounts noCash = f.conti;
+        noCash.setAccount(QStringLiteral("Cassa"), QStringLiteral("  "));
+        noCash.setAccount(QStringLiteral("Banca_Default"), QString());
+        try {
+            PI::PaymentLines({list[3]}, noCash);
+            ADD_FAILURE() << "a payment without an account for its money was registered";
+        } catch (const accounting::BooksError &e) {
+            EXPECT_TRUE(e.text().contains(QStringLiteral("«Cassa»"))) << e.text().toStdString();
+        }
+        QList<PI::Payment> blankBank = {list[0]};
+        blankBank[0].bancaCsp = QStringLiteral("   ");
+        EXPECT_THROW(PI::PaymentLines(blankBank, noCash), accounting::BooksError);
+        noCash.setAccount(QStringLiteral("Banca_Default"), QStringLiteral("15-1"));
+        EXPECT_EQ(rowText(PI::PaymentLines(blankBank, noCash).last(), "CONTOSOTTOCONTO"), "15-1")
+            << "a bank account of blanks is no account: the default takes its place";
+        QList<PI::Payment> none = {list[3]};
+        EXPECT_THROW(PI::RegisterPayments(dm.books(), dm.registrations(), none, noCash), accounting::BooksError);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni"), 0);
+        EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE COALESCE(NREG, 0) <> 0"), 0);
+    }
 
     // Two registration dates are refused; the same date is accepted.
     QList<PI::Payment> mixed = {list[0], list[2]};
