@@ -4,6 +4,7 @@
 #include "datafolders/TLDSDirTree.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -71,8 +72,17 @@ void TFConfig::BrowseClick()
 
 void TFConfig::accept()
 {
+    const QString typed = DirectoryEdit1->text().trimmed();
+    if (!typed.isEmpty() && QDir::isRelativePath(QDir::fromNativeSeparators(typed))) {
+        if (warn)
+            warn(QStringLiteral("«Directory archivi»: «%1» non è il percorso completo di una cartella.\n"
+                                "Scriverlo dalla radice (ad esempio /home/utente/Archivi), oppure scegliere la cartella con «...».")
+                     .arg(typed));
+        DirectoryEdit1->setFocus();
+        return;
+    }
     Description = Edit1->text();
-    Folder = core::StripTrailingBackslash(core::LocalToUncPath(DirectoryEdit1->text().trimmed()));
+    Folder = core::StripTrailingBackslash(core::LocalToUncPath(typed));
     QDialog::accept();
 }
 

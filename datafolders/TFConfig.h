@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLineEdit;
 class QPushButton;
 
@@ -10,7 +12,9 @@ namespace datafolders {
 class TLDSDirTree;
 
 // "Configurazione archivio": the description and the folder of a data-folder
-// entry. The folder is given back in its universal form.
+// entry. The folder is given back in its universal form; a folder typed
+// without its full path is refused (it would land wherever the program
+// happens to run), with a message through `warn`.
 class TFConfig : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +31,7 @@ public:
 
     // The picker the browse button opens (tests install its chooser).
     TLDSDirTree *Picker = nullptr;
+    std::function<void(const QString &)> warn;
 
 public Q_SLOTS:
     void BrowseClick();

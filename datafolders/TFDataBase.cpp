@@ -184,6 +184,7 @@ void TFDataBase::BitBtn1Click()
 void TFDataBase::BitBtn3Click()
 {
     TFConfig config(this);
+    config.warn = [this](const QString &text) { warn(text); };
     if (runDialog(config) != QDialog::Accepted)
         return;
     try {
@@ -204,6 +205,7 @@ void TFDataBase::BitBtn4Click()
     QTreeWidgetItem *item = ListView1->currentItem();
     const DataFolderEntry e = selected();
     TFConfig config(this);
+    config.warn = [this](const QString &text) { warn(text); };
     config.Description = e.description;
     config.Folder = e.dirDBase;
     if (runDialog(config) != QDialog::Accepted)

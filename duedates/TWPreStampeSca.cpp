@@ -142,9 +142,15 @@ void TWPreStampeSca::BSfogliaClick()
             FE->setText(*path);
 }
 
+QString TWPreStampeSca::templatePath() const
+{
+    const QString typed = FE->text().trimmed();
+    return typed.isEmpty() ? typed : QDir(m_templateFolder).absoluteFilePath(typed);
+}
+
 bool TWPreStampeSca::loadLayout(reports::ReportLayout &layout)
 {
-    const QString path = FE->text().trimmed();
+    const QString path = templatePath();
     try {
         layout = QFileInfo::exists(path) ? reports::ReportTemplate::load(path) : DefaultLayout(PrintKind);
         return true;
@@ -168,7 +174,7 @@ void TWPreStampeSca::BModificaClick()
             m_ui->showWarning(QStringLiteral("Fonte dati non compatibile."));
         return;
     }
-    const QString saved = reports::DesignReport(layout, FE->text().trimmed(), *m_data, m_dialogs, m_ui, this);
+    const QString saved = reports::DesignReport(layout, templatePath(), *m_data, m_dialogs, m_ui, this);
     if (!saved.isEmpty())
         FE->setText(saved);
 }

@@ -61,6 +61,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The template file the field names: a name typed without its folder
+    // is one of the templates' folder.
+    QString templatePath() const;
     bool loadLayout(reports::ReportLayout &layout);
     void buildData();
     // A batch goes out (printed or mailed) only when the bank may be asked

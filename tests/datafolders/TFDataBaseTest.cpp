@@ -94,6 +94,25 @@ TEST(TFDataBaseTest, CreateSwitchBackUpRestoreAndDeleteADataFolder)
     ASSERT_TRUE(itemOf(form, "Ditta seconda"));
     EXPECT_EQ(form.list().entry("DataBase2").dirDBase, second);
 
+    // A folder typed without its full path is refused with a word, and the
+    // dialog stays open: nothing is added.
+    form.runConfig = [&](TFConfig &config) {
+        config.show();
+        QTest::keyClicks(config.Edit1, "Relativa");
+        QTest::keyClicks(config.DirectoryEdit1, "relativa");
+        QTest::mouseClick(config.OK, Qt::LeftButton);
+        EXPECT_TRUE(config.isVisible());
+        config.reject();
+        return config.result();
+    };
+    QTest::mouseClick(form.BitBtn3, Qt::LeftButton);
+    EXPECT_FALSE(itemOf(form, "Relativa"));
+    EXPECT_TRUE(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Warning)
+                    .join(u'|')
+                    .contains(QStringLiteral("«Directory archivi»: «relativa» non è il percorso completo di una cartella.")))
+        << ws.ui.texts().join(u'|').toStdString();
+    ws.ui.clear();
+
     // Empty tables into the new folder.
     select(form, "Ditta seconda");
     ws.ui.yesNoAnswers = {true};

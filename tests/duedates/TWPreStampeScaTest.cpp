@@ -340,4 +340,30 @@ TEST_F(PrintTest, ListMailedAsPdfAndBadTemplatesRefused)
                                        "E' necessario selezionare un file .RTM valido"}));
 }
 
+// A template named without its folder is one of the templates' folder: the
+// designer saves it there, not wherever the program runs.
+TEST_F(PrintTest, ATemplateNamedWithoutItsFolderIsSavedInTheTemplatesFolder)
+{
+    store->InsertDueDate(due("A", 100, QDate(2004, 4, 1)));
+    TWScadenze &w = openWithPrints();
+    const QString folder = dir.file("modelli");
+    QDir().mkpath(folder);
+    const_cast<duedates::DueDateServices &>(w.services()).templateFolder = folder;
+    const QString cwd = QDir::currentPath();
+    ASSERT_NE(QDir(cwd).absolutePath(), QDir(folder).absolutePath());
+    scripts.push_back([](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        t.FE->setText(QStringLiteral("mio.rtm"));
+        regtest::click(t.BModifica);
+    });
+    scripts.push_back([](QDialog &designer) {
+        auto *save = designer.findChild<QPushButton *>(QStringLiteral("SaveButton"));
+        ASSERT_NE(save, nullptr);
+        regtest::click(save);
+    });
+    w.Stampascadenze1->trigger();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mio.rtm")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(cwd).filePath(QStringLiteral("mio.rtm"))));
+}
+
 } // namespace
