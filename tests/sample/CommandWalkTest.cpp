@@ -272,7 +272,7 @@ struct WalkStatistics {
                    .arg(restarts)
                    .arg(firedOnClosed)
                    .arg(pdfsRead);
-        out << QStringLiteral("registrations kept unbalanced: %1; registrations of documents changed by hand: %2").arg(keptUnbalanced).arg(changedByHand);
+        out << QStringLiteral("registrations kept unbalanced: %1; registrations changed by hand: %2").arg(keptUnbalanced).arg(changedByHand);
         out << QStringLiteral("final folders: %1 registrations, %2 booked payments, %3 booked RiBa batches; "
                               "folders with a booked payment: %4, with a booked batch: %5")
                    .arg(registrations)
