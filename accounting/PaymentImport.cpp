@@ -264,6 +264,13 @@ QList<Row> paymentLines(const QList<Payment> &selected, const PostingAccounts &c
         default:
             throw BooksError(QStringLiteral("Causale %1 non registrabile.").arg(p.causCont));
         }
+        // A collection below zero (an overpayment given back to the
+        // customer) moves the money the other way: its lines change sides.
+        // Payments out keep the sign-free reading, which older data relies on.
+        if (p.importo < 0 && (c == 1 || c == 6 || c == 4)) {
+            s = -s;
+            dare = !dare;
+        }
         banks[p.ccInteress] += p.importoReg * s;
         QString key = p.cliConto.trimmed().isEmpty()
                           ? conti.account(posting).trimmed() + QStringLiteral("-") + p.rifSogg

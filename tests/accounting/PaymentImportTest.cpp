@@ -79,6 +79,22 @@ TEST(PaymentImport, ASelectionBecomesOneRegistrationWithItsBankAndWithholdingLin
     // Without a bank: the cash account.
     const QList<accounting::Row> cash = PI::PaymentLines({list[3]}, f.conti);
     EXPECT_EQ(rowText(cash[1], "CONTOSOTTOCONTO"), "15-2");
+    // An overpayment given back (a payment below zero): the customer's line
+    // in Dare and the bank's money out; the listed amount is without sign.
+    {
+        QList<PI::Payment> back = {list[0]};
+        back[0].importo = -back[0].importo;
+        const QList<accounting::Row> l = PI::PaymentLines(back, f.conti);
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_DOUBLE_EQ(rowNumber(l[0], "DARE"), 100);
+        EXPECT_DOUBLE_EQ(rowNumber(l[0], "AVERE"), 0);
+        EXPECT_DOUBLE_EQ(rowNumber(l[1], "AVERE"), 100);
+        EXPECT_EQ(rowText(l[1], "DESCRIZIONE"), "Prelievo");
+        // With a collection of 100 through the same bank, they cancel out.
+        QList<PI::Payment> both = {list[0], back[0]};
+        const QList<accounting::Row> b = PI::PaymentLines(both, f.conti);
+        EXPECT_EQ(b.size(), 2) << "no bank line for a sum of 0";
+    }
     // With no account for the money (the cash account cleared in the
     // configuration, a bank without one and no default) nothing is
     // registered: the registration would not balance.

@@ -253,7 +253,9 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
             continue;
         const double amount = rounded(std::fabs(number(p, "IMPORTO")), 2, Round::Nearest)
                               + (causal == 3 ? number(p, "IMP_RIT") : 0);
-        const double signedWant = (causal == 3 || causal == 5) ? amount : -amount;
+        // A collection below zero gives money back: the other side.
+        const bool givenBack = (causal == 1 || causal == 4) && number(p, "IMPORTO") < 0;
+        const double signedWant = ((causal == 3 || causal == 5) ? amount : -amount) * (givenBack ? -1 : 1);
         QString description, like;
         if (flag(p, "IFRIT")) {
             description = like = QStringLiteral("Pag. ritenuta d'acconto");
@@ -267,19 +269,26 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
         w.by << QStringLiteral("payment ") + trimmed(p, "CHIAVE");
         w.like = like;
     }
-    for (const Row &b : select(db, QStringLiteral("SELECT CODICEUNIC, NREG, ANNOREG FROM RIBAT WHERE COALESCE(NREG, 0) > 0 ORDER BY CODICEUNIC"))) {
+    for (const Row &b : select(db, QStringLiteral("SELECT CODICEUNIC, NREG, ANNOREG, VALUTAEI FROM RIBAT WHERE COALESCE(NREG, 0) > 0 ORDER BY CODICEUNIC"))) {
         auto &lines = wanted[QStringLiteral("%1/%2").arg(text(b, "NREG"), text(b, "ANNOREG"))];
+        // Each receipt in the batch's currency (lire or euro, by letter).
+        const auto currencyOf = [](const QString &letter) {
+            static const QStringList lire{QStringLiteral("I"), QStringLiteral("L"), QStringLiteral("LIT"), QStringLiteral("\u00A3")};
+            return lire.contains(letter.trimmed().toUpper()) ? QStringLiteral("LIT") : QStringLiteral("EUR");
+        };
+        const QString currency = currencyOf(text(b, "VALUTAEI"));
         double sum = 0;
         int receipts = 0;
-        for (const Row &d : select(db, QStringLiteral("SELECT CHIAVE, RIFSOGG, CODDOC, IMPORTO FROM SCADENZE WHERE PAGCONRIBA = ?1 ORDER BY CHIAVE"),
+        for (const Row &d : select(db, QStringLiteral("SELECT CHIAVE, RIFSOGG, CODDOC, IMPORTO, VALUTA FROM SCADENZE WHERE PAGCONRIBA = ?1 ORDER BY CHIAVE"),
                                    {text(b, "CODICEUNIC")})) {
             const QString description = QStringLiteral("Pres. RIBA %1 fatt. n. %2").arg(trimmed(d, "RIFSOGG"), trimmed(d, "CODDOC"));
+            const double amount = converted(number(d, "IMPORTO"), currencyOf(text(d, "VALUTA")), currency);
             Want &w = lines[description];
-            w.amount -= number(d, "IMPORTO");
+            w.amount -= amount;
             w.slack += 0.005;
             w.by << QStringLiteral("receipt ") + trimmed(d, "CHIAVE");
             w.like = description;
-            sum += number(d, "IMPORTO");
+            sum += amount;
             ++receipts;
         }
         Want &counter = lines[QStringLiteral("Pres. RIBA ") + trimmed(b, "CODICEUNIC")];
@@ -428,10 +437,12 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
         if (!comparable || invoices.empty())
             continue;
         double balance = 0;
+        QStringList story; // what the balance is made of, for the message
         // A year's closing and the next year's opening cancel out.
-        for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, Dare, Avere FROM Registrazioni WHERE TRIM(Partitario) = ?1 "
+        for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, Dare, Avere, Descrizione FROM Registrazioni WHERE TRIM(Partitario) = ?1 "
                                                       "AND COALESCE(Causale, 0) NOT IN (96, 99)"),
                                    {code})) {
+            story << QStringLiteral("%1 \"%2\" %3").arg(registrationName(l), trimmed(l, "DESCRIZIONE"), money(signedAmount(l)));
             if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))
                 || byHand(prints, l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")))) {
                 comparable = false;
@@ -439,9 +450,20 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
             }
             balance += signedAmount(l);
         }
-        if (comparable && cents(balance) != cents(open))
-            out << QStringLiteral("customer %1's ledger stands at %2 where his due dates leave %3 open")
-                       .arg(code, money(balance), money(open));
+        if (comparable && cents(balance) != cents(open)) {
+            QStringList asked;
+            for (const Row &d : dues) {
+                QStringList paid;
+                for (const Row &p : select(db, QStringLiteral("SELECT CHIAVE, IMPORTO, NREG, ANNOREG FROM PAGRISC WHERE RIFSCADENZ = ?1"),
+                                           {text(d, "CHIAVE")}))
+                    paid << QStringLiteral("%1 %2 in %3/%4").arg(trimmed(p, "CHIAVE"), money(number(p, "IMPORTO")), text(p, "NREG"), text(p, "ANNOREG"));
+                asked << QStringLiteral("%1 %2%3%4").arg(trimmed(d, "CHIAVE"), money(number(d, "IMPORTO")),
+                                                         trimmed(d, "PAGCONRIBA").isEmpty() ? QString() : QStringLiteral(" ") + trimmed(d, "PAGCONRIBA"),
+                                                         paid.isEmpty() ? QString() : QStringLiteral(" paid ") + paid.join(QStringLiteral(", ")));
+            }
+            out << QStringLiteral("customer %1's ledger stands at %2 where his due dates leave %3 open (ledger: %4; due dates: %5)")
+                       .arg(code, money(balance), money(open), story.join(QStringLiteral(", ")), asked.join(QStringLiteral(", ")));
+        }
     }
     return out;
 }
