@@ -415,10 +415,20 @@ inline QStringList unreadablePdfs(const QString &folder, const QDateTime &since,
         f.close();
         if (tool.isEmpty())
             continue;
+        // A long print on a busy machine takes its time: only a reader that
+        // fails, or still works after two minutes, counts against it.
         QProcess p;
         p.start(tool, {i.absoluteFilePath(), QStringLiteral("-")});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0)
-            out << i.absoluteFilePath() + QStringLiteral(" cannot be read back: ") + QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+        if (!p.waitForFinished(120000))
+            out << QStringLiteral("%1 (%2 bytes) cannot be read back: pdftotext still works after two minutes")
+                       .arg(i.absoluteFilePath())
+                       .arg(i.size());
+        else if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+            out << QStringLiteral("%1 (%2 bytes) cannot be read back: pdftotext exit code %3: %4")
+                       .arg(i.absoluteFilePath())
+                       .arg(i.size())
+                       .arg(p.exitCode())
+                       .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         else if (read)
             ++*read;
     }
