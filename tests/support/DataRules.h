@@ -106,10 +106,10 @@ private:
     QHash<int, QString> m_closed;
     // "number/year" -> the registration as the person kept it.
     QHash<QString, Registration> m_keptUnbalanced;
-    // "number del date" -> the print of a registration: as the last check
-    // found it, and as the person left it by hand.
+    // "number del date" -> the print of a registration: as the check under
+    // way (or the last one) found it, and as the person left it by hand.
     static QHash<QString, QString> registrationPrints(engine::Database &db);
-    bool byHand(const QHash<QString, QString> &prints, const QVariant &nreg, const QVariant &data) const;
+    bool byHand(const QVariant &nreg, const QVariant &data) const;
     QHash<QString, QString> m_lastPrints;
     QHash<QString, QString> m_changedByHand;
     QSet<QString> m_handWorked; // in the step just run

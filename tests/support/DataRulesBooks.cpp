@@ -88,17 +88,16 @@ QHash<QString, QString> DataRules::registrationPrints(engine::Database &db)
     return out;
 }
 
-bool DataRules::byHand(const QHash<QString, QString> &prints, const QVariant &nreg, const QVariant &data) const
+bool DataRules::byHand(const QVariant &nreg, const QVariant &data) const
 {
     const auto hand = m_changedByHand.constFind(printKey(nreg, data));
-    return hand != m_changedByHand.cend() && prints.value(hand.key()) == hand.value();
+    return hand != m_changedByHand.cend() && m_lastPrints.value(hand.key()) == hand.value();
 }
 
 QStringList DataRules::documentRegistrations(engine::Database &db) const
 {
     QStringList out;
     std::map<qint64, QStringList> byDocument; // NUMERO -> the registrations that book it
-    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     std::map<qint64, Row> documents;
     for (const Row &r : select(db, QStringLiteral("SELECT NReg, Data, MIN(CodiceInt) AS CODICEINT FROM Registrazioni "
                                                   "WHERE TRIM(COALESCE(CodiceInt, '')) <> '' GROUP BY NReg, Data "
@@ -127,7 +126,7 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
         const int causal = int(number(first, "CAUSALE"));
         // Changed by the person in the registration editor: theirs while as
         // they left it.
-        if (byHand(prints, r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))))
+        if (byHand(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))))
             continue;
         QStringList wrong;
         if (!flag(doc, "CALCOLATO"))
@@ -239,7 +238,6 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
         QString like; // the start of the description, for naming a line that differs
     };
     std::map<QString, std::map<QString, Want>> wanted;
-    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     for (const Row &p : select(db, QStringLiteral("SELECT P.CHIAVE, P.IMPORTO, P.IMP_RIT, P.NREG, P.ANNOREG, S.RIFSOGG, S.CODDOC, "
                                                   "S.IFRIT, S.NUMERO, D.CAUS_CONT, T.DATA AS DOCDATA FROM PAGRISC P "
                                                   "JOIN SCADENZE S ON S.CHIAVE = P.RIFSCADENZ "
@@ -302,7 +300,7 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
                                       {key.section(QLatin1Char('/'), 0, 0).toLongLong(), key.section(QLatin1Char('/'), 1)});
         if (got.isEmpty())
             continue; // named by the rule of the registrations
-        if (byHand(prints, got.first().value(QStringLiteral("NREG")), got.first().value(QStringLiteral("DATA"))))
+        if (byHand(got.first().value(QStringLiteral("NREG")), got.first().value(QStringLiteral("DATA"))))
             continue;
         std::map<QString, double> byDescription;
         for (const Row &l : got)
@@ -375,7 +373,6 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
     // their amounts, plus what his invoices hold outside them (the advance
     // paid and the withholding), less the payments and the batches.
     QStringList out;
-    const QHash<QString, QString> prints = m_changedByHand.isEmpty() ? QHash<QString, QString>() : registrationPrints(db);
     for (const Row &c : select(db, QStringLiteral("SELECT DISTINCT RIFSOGG FROM SCADENZE WHERE TIPOSCAD = 'A' "
                                                   "AND TRIM(COALESCE(RIFSOGG, '')) <> '' ORDER BY 1"))) {
         const QString code = trimmed(c, "RIFSOGG");
@@ -444,7 +441,7 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
                                    {code})) {
             story << QStringLiteral("%1 \"%2\" %3").arg(registrationName(l), trimmed(l, "DESCRIZIONE"), money(signedAmount(l)));
             if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))
-                || byHand(prints, l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")))) {
+                || byHand(l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")))) {
                 comparable = false;
                 break;
             }
