@@ -43,7 +43,7 @@ void TFTarvello::ServiziVerificaConnessioniExecute()
     showMessage(QStringLiteral("Verifica connessioni: %1 connessioni.\n"
                                "Nulle (senza articolo di magazzino o di listino): %2.\n"
                                "Orfane (l'articolo di magazzino non esiste più): %3.\n"
-                               "Con l'articolo di listino assente dal suo listino: %3.\n"
+                               "Con l'articolo di listino assente dal suo listino: %4.\n"
                                "Nessuna connessione è stata modificata.")
                     .arg(total)
                     .arg(empty)

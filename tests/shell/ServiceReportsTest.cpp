@@ -17,13 +17,14 @@ protected:
         db.exec("INSERT INTO Listino (CODICE, DESCRIZION) VALUES ('ART1', 'CAVO'), ('ART2', 'TUBO')");
         db.exec("INSERT INTO mag00 (LISTINO, CODICE, SIGF, CODF, DESCRIZION) VALUES "
                 "('ACME', 'AC1', 'AC', '100', 'CAVO ACME NUOVO'), ('ACME', 'AC2', 'AC', '200', 'TUBO ACME')");
-        // Good, stale copy, missing warehouse article, missing supplier
-        // article, and one without its warehouse code.
+        // Good, stale copy, missing warehouse article, two missing supplier
+        // articles, and one without its warehouse code.
         db.exec("INSERT INTO Conness (CODICE, LISTINO, CODICEINT, SIGF, CODF, DESCRIZION) VALUES "
                 "('ART2', 'ACME', 'AC2', 'AC', '200', 'TUBO ACME'),"
                 "('ART1', 'ACME', 'AC1', 'AC', '100', 'CAVO ACME'),"
                 "('GONE', 'ACME', 'AC2', 'AC', '200', 'TUBO ACME'),"
                 "('ART1', 'ACME', 'AC9', 'AC', '900', 'VECCHIO'),"
+                "('ART2', 'ACME', 'AC8', 'AC', '800', 'SCADUTO'),"
                 "(NULL, 'ACME', 'AC1', 'AC', '100', 'CAVO ACME')");
         return w;
     }
@@ -39,12 +40,14 @@ protected:
 TEST_F(ServiceReportsTest, TheConnectionCommandsSayWhatTheyFoundAndChanged)
 {
     startWithConnections();
-    const QString checked = run("ServiziVerificaConnessioni");
-    EXPECT_TRUE(checked.startsWith("Verifica connessioni: 5 connessioni.")) << checked.toStdString();
-    EXPECT_TRUE(checked.contains("Nulle (senza articolo di magazzino o di listino): 1."));
-    EXPECT_TRUE(checked.contains("Orfane (l'articolo di magazzino non esiste più): 1."));
-    EXPECT_TRUE(checked.contains("Con l'articolo di listino assente dal suo listino: 1."));
-    EXPECT_EQ(connections(), 5); // the check changes nothing
+    // Each count in its own place: no two of them alike.
+    EXPECT_EQ(run("ServiziVerificaConnessioni"),
+              QString::fromUtf8("Verifica connessioni: 6 connessioni.\n"
+                                "Nulle (senza articolo di magazzino o di listino): 1.\n"
+                                "Orfane (l'articolo di magazzino non esiste più): 1.\n"
+                                "Con l'articolo di listino assente dal suo listino: 2.\n"
+                                "Nessuna connessione è stata modificata."));
+    EXPECT_EQ(connections(), 6); // the check changes nothing
 
     const struct {
         const char *action;
@@ -52,14 +55,14 @@ TEST_F(ServiceReportsTest, TheConnectionCommandsSayWhatTheyFoundAndChanged)
         int left;
     } steps[] = {
         {"ServiziAggiornaProdottiGestiti",
-         "Aggiornati 2 prodotti gestiti (sigla, codice e descrizione del fornitore ripresi dal listino).", 5},
-        {"ServiziAggiornaProdottiGestiti", "Prodotti gestiti già aggiornati: nessuna connessione modificata.", 5},
+         "Aggiornati 2 prodotti gestiti (sigla, codice e descrizione del fornitore ripresi dal listino).", 6},
+        {"ServiziAggiornaProdottiGestiti", "Prodotti gestiti già aggiornati: nessuna connessione modificata.", 6},
         {"ServiziCancellaConnessiniNulle", "Cancellate 1 connessioni nulle (senza articolo di magazzino o di listino).",
-         4},
-        {"ServiziCancellaConnessiniNulle", "Nessuna connessione nulla da cancellare.", 4},
+         5},
+        {"ServiziCancellaConnessiniNulle", "Nessuna connessione nulla da cancellare.", 5},
         {"ServiziCancellaConnessiniOrfane", "Cancellate 1 connessioni orfane (l'articolo di magazzino non esiste più).",
-         3},
-        {"ServiziCancellaConnessiniOrfane", "Nessuna connessione orfana da cancellare.", 3},
+         4},
+        {"ServiziCancellaConnessiniOrfane", "Nessuna connessione orfana da cancellare.", 4},
     };
     for (const auto &s : steps) {
         EXPECT_EQ(run(s.action), QString::fromUtf8(s.said)) << s.action;
