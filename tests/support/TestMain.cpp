@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <atomic>
+
 #ifdef TARVELLO_TEST_GUI
 #include "ui/TextInput.h"
 #include "ui/TypedInput.h"
@@ -16,6 +18,32 @@ using App = QApplication;
 #include <QCoreApplication>
 using App = QCoreApplication;
 #endif
+
+namespace {
+
+// Qt's warnings that can only come from a fault in the code (a message with
+// fewer places than its figures, a signal or method that does not exist): the
+// test that meets one fails, whichever path led there.
+QtMessageHandler previousHandler = nullptr;
+std::atomic<bool> testsRunning{false};
+
+void failOnCodeFaults(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    static const char *const faults[] = {"QString::arg: Argument missing", "QObject::connect: ",
+                                         "QMetaObject::invokeMethod: No such method"};
+    if (type == QtWarningMsg && testsRunning) {
+        for (const char *fault : faults) {
+            if (message.startsWith(QLatin1String(fault))) {
+                ADD_FAILURE() << "Qt warning of a fault in the code: " << message.toStdString();
+                break;
+            }
+        }
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -45,6 +73,9 @@ int main(int argc, char **argv)
         return childResult;
     ::testing::InitGoogleTest(&argc, argv);
     testsupport::WatchProcessState(::testing::UnitTest::GetInstance()->listeners());
+    previousHandler = qInstallMessageHandler(failOnCodeFaults);
+    testsRunning = true;
     const int result = RUN_ALL_TESTS();
+    testsRunning = false;
     return result != 0 ? result : testsupport::ProcessStateChanged() ? 1 : 0;
 }
