@@ -3,7 +3,8 @@
 // The sample company's December and January worked through the windows of
 // the two programs: invoices made and saved in Tarvello (calculated or not),
 // their due dates taken into the register with "Importa scadenze da
-// Tarvello", set as paid or as not collected by receipt, a RiBa batch made
+// Tarvello", set as paid (in one, or collected by hand for more or less
+// and the rest set as paid) or as not collected by receipt, a RiBa batch made
 // and filled; in Semprulo the documents, payments and batches imported from
 // their lists, registrations deleted with "Cancella", the closing entries and
 // the year's closing. A model of the books goes beside it.
@@ -20,6 +21,7 @@
 #include "accounting/TWSingolaReg.h"
 #include "documents/SampleAccounts.h"
 #include "duedates/DueDateCommand.h"
+#include "duedates/TWInsePagRisc.h"
 #include "engine/Query.h"
 #include "shell/TFListaTab.h"
 #include "ui/DBNavigator.h"
@@ -110,6 +112,13 @@ struct Model {
         int batch = -1;
         bool paid = false;
         std::optional<RegKey> booked; // of its payment (Other) or of its batch (Batch)
+        // Paid in two: a first payment recorded by hand (more or less than the
+        // due date asks), then "Imposta come pagata" recording the rest, money
+        // given back when below zero. Zero: paid in one.
+        qint64 firstPaid = 0;
+        std::optional<RegKey> restBooked; // of the rest's payment
+        qint64 firstCents() const { return firstPaid != 0 ? firstPaid : cents; }
+        qint64 restCents() const { return firstPaid != 0 ? cents - firstPaid : 0; }
         // Booked by its own payment: outside the RiBa channel, or a RiBa
         // receipt paid before any batch took it.
         bool byPayment() const { return channel == Channel::Other || (channel == Channel::Riba && paid); }
@@ -134,8 +143,12 @@ struct Model {
     {
         QStringList out;
         for (const Due &d : dues)
-            if (d.paid && d.byPayment() && !d.booked && d.date.year() == year)
-                out << d.key + QStringLiteral("/1");
+            if (d.paid && d.byPayment() && d.date.year() == year) {
+                if (!d.booked)
+                    out << d.key + QStringLiteral("/1");
+                if (d.firstPaid != 0 && !d.restBooked)
+                    out << d.key + QStringLiteral("/2");
+            }
         out.sort();
         return out;
     }
@@ -161,9 +174,15 @@ struct Model {
                 b[QStringLiteral("4000")] -= d.total - d.vat;
             }
         for (const Due &d : dues) {
+            // A collection takes from the customer what reaches the bank;
+            // money given back (below zero) goes the other way.
             if (d.byPayment() && in(d.booked)) {
-                b[QStringLiteral("1200-0001-") + docs[d.doc].customer] -= d.cents;
-                b[QStringLiteral("1300-0001")] += d.cents;
+                b[QStringLiteral("1200-0001-") + docs[d.doc].customer] -= d.firstCents();
+                b[QStringLiteral("1300-0001")] += d.firstCents();
+            }
+            if (d.byPayment() && in(d.restBooked)) {
+                b[QStringLiteral("1200-0001-") + docs[d.doc].customer] -= d.restCents();
+                b[QStringLiteral("1300-0001")] += d.restCents();
             }
             if (d.channel == Channel::Batch && in(batches[d.batch].booked)) {
                 b[QStringLiteral("1200-0001-") + docs[d.doc].customer] -= d.cents;

@@ -364,6 +364,61 @@ private:
         d.paid = true;
     }
 
+    // A collection recorded by hand on the payments' page ("Inserisci"), more
+    // or less than the due date asks, then "Imposta come pagata" for the
+    // rest: money given back when the customer paid too much.
+    void payInTwo(int year)
+    {
+        const int i = anyDue([&](const Model::Due &d) {
+            return !d.paid && d.channel != Model::Channel::Batch && d.cents > 1
+                   && ((d.date.year() == year && d.date <= today) || d.channel == Model::Channel::Riba);
+        });
+        if (i < 0)
+            return;
+        Model::Due &d = model.dues[i];
+        const qint64 off = 1 + qint64(rng.bounded(quint32(d.cents - 1)));
+        const qint64 first = rng.bounded(2) == 0 ? d.cents + off : d.cents - off;
+        log << QStringLiteral("register: %1 (%2) collected %3, then set as paid for the rest (%4)")
+                   .arg(d.key, money(d.cents), money(first), money(d.cents - first));
+        if (!clickRow(d.key))
+            return;
+        reg.PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        bool typed = false;
+        drivers.push_back([&](QDialog &dialog) {
+            auto *f = qobject_cast<duedates::TWInsePagRisc *>(&dialog);
+            if (!f) {
+                dialog.reject();
+                return;
+            }
+            f->EditIMPORTO->setFocus();
+            f->EditIMPORTO->selectAll();
+            QTest::keyClicks(f->EditIMPORTO, money(first).replace(QLatin1Char('.'), QLatin1Char(',')));
+            QTest::mouseClick(f->BRegistra, Qt::LeftButton);
+            typed = true;
+        });
+        QTest::mouseClick(reg.BInserisci, Qt::LeftButton);
+        QApplication::processEvents();
+        if (!typed) {
+            drivers.clear();
+            fault(QStringLiteral("\"Inserisci\" on the payments of %1 opened no payment window").arg(d.key));
+            return;
+        }
+        d.paid = true;
+        d.firstPaid = first;
+        if (clickRow(d.key))
+            reg.Impostacomepagata1->trigger();
+        QApplication::processEvents();
+        const auto stored = [&](int n) {
+            return cents(db.scalar(QStringLiteral("SELECT IMPORTO FROM PAGRISC WHERE CHIAVE = ?1"),
+                                   {QStringLiteral("%1/%2").arg(d.key).arg(n)})
+                             .toDouble());
+        };
+        if (stored(1) != first || stored(2) != d.cents - first)
+            fault(QStringLiteral("%1 holds the payments %2 and %3 where the model has %4 and %5")
+                      .arg(d.key, money(stored(1)), money(stored(2)), money(first), money(d.cents - first)));
+    }
+
     // A batch made on the second page (today's code, the firm's bank picked
     // from the list), then "Includi tutte le scadenze filtrate".
     void makeBatch()
@@ -522,9 +577,14 @@ private:
         if (chosen.isEmpty())
             return;
         const QVariant n = db.scalar(QStringLiteral("SELECT NREG FROM PAGRISC WHERE CHIAVE = ?1"), {chosen.first()});
-        for (Model::Due &d : model.dues)
-            if (chosen.contains(d.key + QStringLiteral("/1")) && !n.isNull() && n.toInt() > 0)
+        if (n.isNull() || n.toInt() <= 0)
+            return;
+        for (Model::Due &d : model.dues) {
+            if (chosen.contains(d.key + QStringLiteral("/1")))
                 d.booked = RegKey{n.toInt(), regDate};
+            if (chosen.contains(d.key + QStringLiteral("/2")))
+                d.restBooked = RegKey{n.toInt(), regDate};
+        }
     }
 
     // "Importazione distinte RIBA": each offered batch registered on its
@@ -599,8 +659,9 @@ private:
             if (d.booked && d.booked->data.year() == year)
                 keys << *d.booked;
         for (const Model::Due &d : model.dues)
-            if (d.byPayment() && d.booked && d.booked->data.year() == year)
-                keys << *d.booked;
+            for (const std::optional<RegKey> &k : {d.booked, d.restBooked})
+                if (d.byPayment() && k && k->data.year() == year && !keys.contains(*k))
+                    keys << *k;
         for (const Model::Batch &b : model.batches)
             if (b.booked && b.booked->data.year() == year)
                 keys << *b.booked;
@@ -613,9 +674,12 @@ private:
         for (Model::Doc &d : model.docs)
             if (d.booked == k)
                 d.booked.reset();
-        for (Model::Due &d : model.dues)
+        for (Model::Due &d : model.dues) {
             if (d.byPayment() && d.booked == k)
                 d.booked.reset();
+            if (d.byPayment() && d.restBooked == k)
+                d.restBooked.reset();
+        }
         for (Model::Batch &b : model.batches)
             if (b.booked == k)
                 b.booked.reset();
@@ -849,14 +913,26 @@ private:
                                                                     : QStringLiteral("not RiBa")));
             if (!d.byPayment())
                 continue;
-            const QVariant n = db.scalar(QStringLiteral("SELECT COALESCE(NREG, 0) || '/' || COALESCE(ANNOREG, 0) FROM PAGRISC "
-                                                        "WHERE RIFSCADENZ = ?1"),
-                                         {d.key});
-            const QString want = d.booked ? QStringLiteral("%1/%2").arg(d.booked->nReg).arg(d.booked->data.year())
-                                 : d.paid ? QStringLiteral("0/0")
-                                          : QString();
-            if (n.toString() != want && !(want == QLatin1String("0/0") && n.toString().startsWith(QLatin1String("0/"))))
-                fault(QStringLiteral("the receipt of %1 carries registration %2 where the model has %3").arg(d.key, n.toString(), want));
+            const int parts = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PAGRISC WHERE RIFSCADENZ = ?1"), {d.key}).toInt();
+            if (parts != (!d.paid ? 0 : d.firstPaid != 0 ? 2 : 1))
+                fault(QStringLiteral("%1 has %2 payments where the model has %3")
+                          .arg(d.key)
+                          .arg(parts)
+                          .arg(!d.paid ? 0 : d.firstPaid != 0 ? 2 : 1));
+            for (int part : {1, 2}) {
+                if (part == 2 && d.firstPaid == 0)
+                    continue;
+                const std::optional<RegKey> &booked = part == 1 ? d.booked : d.restBooked;
+                const QString key = QStringLiteral("%1/%2").arg(d.key).arg(part);
+                const QVariant n = db.scalar(QStringLiteral("SELECT COALESCE(NREG, 0) || '/' || COALESCE(ANNOREG, 0) FROM PAGRISC "
+                                                            "WHERE CHIAVE = ?1"),
+                                             {key});
+                const QString want = booked   ? QStringLiteral("%1/%2").arg(booked->nReg).arg(booked->data.year())
+                                     : d.paid ? QStringLiteral("0/0")
+                                              : QString();
+                if (n.toString() != want && !(want == QLatin1String("0/0") && n.toString().startsWith(QLatin1String("0/"))))
+                    fault(QStringLiteral("the receipt %1 carries registration %2 where the model has %3").arg(key, n.toString(), want));
+            }
         }
         for (const Model::Batch &b : model.batches) {
             const int lines = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Registrazioni WHERE DESCRIZIONE = ?1"),
@@ -913,13 +989,15 @@ private:
             newInvoice();
         else if (kind < 28)
             importDueDates();
-        else if (kind < 40)
+        else if (kind < 38)
             markNotRiba();
-        else if (kind < 52)
+        else if (kind < 50)
             pay([this, year](const Model::Due &d) { return d.date.year() == year && d.date <= today; });
-        else if (kind < 58) // a customer paying a RiBa receipt directly, before any batch
+        else if (kind < 55) // a customer paying a RiBa receipt directly, before any batch
             pay([](const Model::Due &d) { return d.channel == Model::Channel::Riba; });
-        else if (kind < 63)
+        else if (kind < 61)
+            payInTwo(year);
+        else if (kind < 65)
             makeBatch();
         else if (december && kind < 72)
             importDocuments(2024);
