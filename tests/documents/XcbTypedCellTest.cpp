@@ -1,7 +1,8 @@
 // A value typed by hand in a cell of the lines grid, the cell left open, and
 // the main window closed with the window manager's close box: the program's
 // own save question comes up in a real message box, "Sì" (its default,
-// taken with Return) stores the value typed.
+// taken with Return) stores the value typed; "No", clicked, leaves the
+// document as stored.
 // Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
 
 #include "DocumentsFixture.h"
@@ -59,6 +60,56 @@ TEST_F(XcbTypedCell, AValueTypedInAnOpenCellIsKeptWhenTheCloseBoxIsAnsweredSì)
     heard += hands.takeMessages();
     EXPECT_EQ(heard, QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
     EXPECT_EQ(cost(), 20.0);
+}
+
+// A calculation left unsaved and the close box answered "No" by a click in
+// the real box: the document stays as stored, and neither the next start nor
+// a save after it takes the calculation, whose figures died with the program.
+TEST_F(XcbTypedCell, ACalculationLeftWithNoAtTheCloseBoxIsNotStored)
+{
+    drivers.push_back([](QDialog &welcome) { click(welcome, "BitBtn2"); });
+    start();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0003"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("DIFF25"), riga, 2));
+    const QString calcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?");
+    const auto storedAsBefore = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 0);
+        EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(), 0, 0.001);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    };
+    hands.takeMessages();
+    hands.replies = {QStringLiteral("No")};
+    trigger("FileSalva");
+    EXPECT_EQ(hands.takeMessages(), QStringList{calcQuestion});
+    storedAsBefore("saved uncalculated");
+
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"
+    trigger("CalcoliDocumento");
+    ASSERT_TRUE(session().Calcolato());
+    ASSERT_TRUE(session().Modificato());
+    ASSERT_TRUE(hands.waitActive(window.get()));
+    hands.replies = {QStringLiteral("No")};
+    ASSERT_TRUE(CloseThroughWindowManager(window.get()));
+    QStringList heard;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        heard += hands.takeMessages();
+        return !window->isVisible();
+    }, 20000));
+    heard += hands.takeMessages();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
+    storedAsBefore("left with No");
+
+    commands = nullptr;
+    window.reset();
+    drivers.push_back([](QDialog &welcome) { welcome.reject(); });
+    start();
+    EXPECT_FALSE(session().Calcolato());
+    hands.replies = {QStringLiteral("No")};
+    trigger("FileSalva");
+    EXPECT_EQ(hands.takeMessages(), QStringList{calcQuestion});
+    storedAsBefore("saved after the next start");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -293,8 +294,23 @@ void RealInput::answerBoxes()
         if (!shot.isEmpty() && !taken)
             taken = box->screen()->grabWindow(0).save(shot);
     }
+    if (box != m_answered)
+        m_reply = replies.isEmpty() ? QString() : replies.takeFirst();
     m_answered = box;
     m_sinceAnswer.start();
+    if (!m_reply.isEmpty()) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible() || button->text().remove(QLatin1Char('&')) != m_reply)
+                continue;
+            const QPoint at = button->mapToGlobal(button->rect().center());
+            xMotion(m_display, at.x(), at.y());
+            xButton(m_display, true);
+            xButton(m_display, false);
+            xSync(m_display);
+            return;
+        }
+        m_messages << QStringLiteral("(no button \"%1\" in the box above)").arg(m_reply);
+    }
     const unsigned code = xKeycode(m_display, xSym(Return));
     xKey(m_display, code, true);
     xKey(m_display, code, false);

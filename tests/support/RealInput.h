@@ -53,6 +53,9 @@ public:
     bool holdsKeyboard(QWidget *window) override;
     bool waitActive(QWidget *window, int timeoutMs = 10000) override;
 
+    // The buttons, by their text, that the next message boxes are answered
+    // with, one each, by a click; once none is left, Return.
+    QStringList replies;
     // Message boxes that the window manager did not give the keyboard to in
     // time, and that were activated by the program's call to be answered.
     QStringList notGivenTheKeyboard;
@@ -76,6 +79,7 @@ private:
     bool m_blocked = false; // a modal window blocked a window since the act
     QTimer m_boxes;
     QPointer<QWidget> m_answered; // the box last answered
+    QString m_reply;              // the button it is answered with; Return when empty
     QElapsedTimer m_sinceAnswer;
     QElapsedTimer m_clock;                        // since the first click
     QList<std::pair<qint64, QPoint>> m_recentClicks; // when they reached the program, where on the screen
