@@ -21,6 +21,19 @@ protected:
         interaction = &boxes;
         DocumentsFixture::SetUp();
     }
+    // The main window closed with the window manager's close box: what its
+    // message boxes said until it was gone.
+    QStringList closeByTheBox()
+    {
+        QStringList heard;
+        if (!CloseThroughWindowManager(window.get()))
+            return {QStringLiteral("(no window manager to close the window)")};
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            heard += hands.takeMessages();
+            return !window->isVisible();
+        }, 20000)) << "the main window is still open";
+        return heard + hands.takeMessages();
+    }
     ProgramBoxes boxes{answers};
     testsupport::RealInput hands;
 };
@@ -51,14 +64,7 @@ TEST_F(XcbTypedCell, AValueTypedInAnOpenCellIsKeptWhenTheCloseBoxIsAnsweredSì)
     hands.type(QStringLiteral("20,00"));
     ASSERT_TRUE(grid->isCellOpen());
 
-    ASSERT_TRUE(CloseThroughWindowManager(window.get()));
-    QStringList heard;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        heard += hands.takeMessages();
-        return !window->isVisible();
-    }, 20000));
-    heard += hands.takeMessages();
-    EXPECT_EQ(heard, QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
+    EXPECT_EQ(closeByTheBox(), QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
     EXPECT_EQ(cost(), 20.0);
 }
 
@@ -91,14 +97,7 @@ TEST_F(XcbTypedCell, ACalculationLeftWithNoAtTheCloseBoxIsNotStored)
     ASSERT_TRUE(session().Modificato());
     ASSERT_TRUE(hands.waitActive(window.get()));
     hands.replies = {QStringLiteral("No")};
-    ASSERT_TRUE(CloseThroughWindowManager(window.get()));
-    QStringList heard;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        heard += hands.takeMessages();
-        return !window->isVisible();
-    }, 20000));
-    heard += hands.takeMessages();
-    EXPECT_EQ(heard, QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
+    EXPECT_EQ(closeByTheBox(), QStringList{QStringLiteral("Documento modificato. Vuoi salvare le modifiche?")});
     storedAsBefore("left with No");
 
     commands = nullptr;
