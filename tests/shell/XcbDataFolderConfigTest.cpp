@@ -21,8 +21,9 @@
 // A fixed refusal comes first, then each way out with random edits from a
 // few fixed seeds; TARVELLO_DATAFOLDER_SEEDS (numbers, comma separated) runs
 // other seeds, and a failure names its seed (TARVELLO_DATAFOLDER_TRACE: every
-// run told). Runs on an X server with a
-// window manager (tests/xcb/run-with-wm.sh).
+// run told). Here, beside the main window, so that the messages are the
+// program's own boxes. Runs on an X server with a window manager
+// (tests/xcb/run-with-wm.sh).
 
 #include "MainWindowFixture.h"
 
