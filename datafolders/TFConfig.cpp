@@ -72,7 +72,9 @@ void TFConfig::BrowseClick()
 
 void TFConfig::accept()
 {
-    const QString typed = DirectoryEdit1->text().trimmed();
+    // The folder as typed: a blank at its end is part of a folder's name, and
+    // one in front leaves a path that does not start at the root.
+    const QString typed = DirectoryEdit1->text();
     if (!typed.isEmpty() && QDir::isRelativePath(QDir::fromNativeSeparators(typed))) {
         if (warn)
             warn(QStringLiteral("«Directory archivi»: «%1» non è il percorso completo di una cartella.\n"

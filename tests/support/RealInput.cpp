@@ -34,6 +34,11 @@ void xMotion(Display *d, int x, int y);
 void xButton(Display *d, bool press);
 void xSync(Display *d);
 bool xHoldsKeyboard(Display *d, unsigned long window);
+// A key code without any symbol, other than those in `taken`; 0 when none.
+unsigned xUnusedKeycode(Display *d, const QList<unsigned> &taken);
+// Gives the key code the symbol on both levels (0: none, as it was).
+void xMapKeycode(Display *d, unsigned code, unsigned keysym);
+void xCloseRequest(Display *d, unsigned long window);
 enum XSym : unsigned { Tab, Return, KpEnter, Escape, Home, End, Left, Right, Delete, BackSpace, F2, ShiftL, ControlL,
                        AltL, LowerA, Digit0 };
 unsigned xSym(XSym s);
@@ -87,8 +92,40 @@ RealInput::~RealInput()
 {
     if (m_doubleClickWas >= 0)
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(m_doubleClickWas);
-    if (m_display)
+    if (m_display) {
+        for (const auto &[keysym, code] : std::as_const(m_spare))
+            xMapKeycode(m_display, code, 0);
+        xSync(m_display);
         xClose(m_display);
+    }
+}
+
+unsigned RealInput::spareKeycode(unsigned keysym)
+{
+    for (const auto &[sym, code] : std::as_const(m_spare))
+        if (sym == keysym)
+            return code;
+    QList<unsigned> taken;
+    for (const auto &spare : std::as_const(m_spare))
+        taken << spare.second;
+    const unsigned code = xUnusedKeycode(m_display, taken);
+    if (!code)
+        return 0;
+    // The program learns of the new symbol from the window system before the
+    // key that follows: the change and the key reach it in this order.
+    xMapKeycode(m_display, code, keysym);
+    xSync(m_display);
+    m_spare.append({keysym, code});
+    return code;
+}
+
+bool RealInput::closeBox(QWidget *window)
+{
+    if (!m_display || !window)
+        return false;
+    xCloseRequest(m_display, window->window()->winId());
+    xSync(m_display);
+    return true;
 }
 
 // An act has reached the program when its release has, or when its press
@@ -195,7 +232,10 @@ bool RealInput::press(unsigned keysym, Qt::KeyboardModifiers modifiers)
 {
     if (!m_display || !keysym)
         return false;
-    const unsigned code = xKeycode(m_display, keysym);
+    unsigned code = xKeycode(m_display, keysym);
+    // A Latin-1 letter the keyboard lacks is given a key of its own.
+    if (!code && keysym >= 0xa0 && keysym <= 0xff)
+        code = spareKeycode(keysym);
     if (!code)
         return false;
     if (xNeedsShift(m_display, code, keysym))
@@ -380,6 +420,46 @@ bool xHoldsKeyboard(Display *d, unsigned long window)
     if (data)
         XFree(data);
     return same;
+}
+
+unsigned xUnusedKeycode(Display *d, const QList<unsigned> &taken)
+{
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(d, &low, &high);
+    KeySym *syms = XGetKeyboardMapping(d, KeyCode(low), high - low + 1, &perCode);
+    if (!syms)
+        return 0;
+    unsigned found = 0;
+    // From the top: the codes past the keys of a real keyboard are free.
+    for (int code = high; code >= low && !found; --code) {
+        if (taken.contains(unsigned(code)))
+            continue;
+        bool empty = true;
+        for (int i = 0; i < perCode && empty; ++i)
+            empty = syms[(code - low) * perCode + i] == NoSymbol;
+        if (empty)
+            found = unsigned(code);
+    }
+    XFree(syms);
+    return found;
+}
+
+void xMapKeycode(Display *d, unsigned code, unsigned keysym)
+{
+    KeySym syms[2] = {KeySym(keysym ? keysym : NoSymbol), KeySym(keysym ? keysym : NoSymbol)};
+    XChangeKeyboardMapping(d, int(code), 2, syms, 1);
+}
+
+void xCloseRequest(Display *d, unsigned long window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window(window);
+    event.xclient.message_type = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2; // asked by the person (a close box, a pager)
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 unsigned xSym(XSym s)

@@ -52,6 +52,9 @@ public:
     bool answering() const override;
     bool holdsKeyboard(QWidget *window) override;
     bool waitActive(QWidget *window, int timeoutMs = 10000) override;
+    // Asks the window manager to close the window, as a click on its close
+    // box does (_NET_CLOSE_WINDOW); false without an X server.
+    bool closeBox(QWidget *window);
 
     // The buttons, by their text, that the next message boxes are answered
     // with, one each, by a click; once none is left, Return.
@@ -67,6 +70,10 @@ protected:
 
 private:
     bool press(unsigned keysym, Qt::KeyboardModifiers modifiers);
+    // A key code for a character the keyboard lacks (è, à on a US layout):
+    // an unused key code given that character, as a person's keyboard with
+    // it has; 0 when none is free. Put back as found at the end.
+    unsigned spareKeycode(unsigned keysym);
     void answerBoxes();
 
     Display *m_display = nullptr;
@@ -87,6 +94,7 @@ private:
     QElapsedTimer m_sinceShown;
     QPointer<QWidget> m_shown; // the box waiting for the keyboard
     QStringList m_messages;
+    QList<std::pair<unsigned, unsigned>> m_spare; // key symbol, the unused key code given it
 };
 
 } // namespace testsupport
