@@ -6,7 +6,6 @@
 // Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
 
 #include "DocumentsFixture.h"
-#include "XcbCloseBox.h"
 #include "XcbWindows.h"
 
 #include "tests/support/RealInput.h"
@@ -26,7 +25,7 @@ protected:
     QStringList closeByTheBox()
     {
         QStringList heard;
-        if (!CloseThroughWindowManager(window.get()))
+        if (!hands.closeBox(window.get()))
             return {QStringLiteral("(no window manager to close the window)")};
         EXPECT_TRUE(QTest::qWaitFor([&] {
             heard += hands.takeMessages();
