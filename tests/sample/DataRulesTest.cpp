@@ -260,6 +260,9 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
         {"booked document no longer calculated", {"UPDATE doct00 SET CALCOLATO = 0 WHERE NUMERO = " + invoice1}, "the document is not calculated"},
         {"customer line", {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE NRiga = 1 AND NReg = " + invoice1Reg + " AND Data = '2026-03-10'"},
          "line 1 holds 263.22 where the document's total gives 262.22"},
+        {"customer line's VAT number",
+         {"UPDATE Registrazioni SET PartitaIVA = '09876540152' WHERE NRiga = 1 AND NReg = " + invoice1Reg + " AND Data = '2026-03-10'"},
+         "line 1 has VAT number \"09876540152\" where the document has \""},
         {"VAT rows", {"UPDATE Fatt SET IVA = IVA + 1 WHERE IVA_Perc = 22 AND AnnoReg = '2026' AND NReg = " + invoice1Reg},
          "its VAT rows at 22% hold"},
         {"booked twice",
@@ -316,6 +319,19 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
         EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
             << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// "Check partitari CF" gives the lines of invoices the VAT number of their
+// account, which the customer's card gave it: the line then agrees with its
+// account, not with the document.
+TEST_F(DataRulesTest, ALineGivenItsAccountsVatNumberIsNotNamed)
+{
+    const QString line = "WHERE NRiga = 1 AND NReg = " + invoice1Reg + " AND Data = '2026-03-10'";
+    const QStringList found = testsupport::DataRules().check(
+        broken(QStringLiteral("realigned"),
+               {"UPDATE PDC SET PartitaIVA = '09876540152' WHERE TRIM(CSP) = (SELECT TRIM(ContoSottoconto) FROM Registrazioni " + line + ")",
+                "UPDATE Registrazioni SET PartitaIVA = '09876540152' " + line}));
+    EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST_F(DataRulesTest, OnlyTheRegistrationKeptUnbalancedIsExemptAndOnlyAsItWasKept)

@@ -184,9 +184,17 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                 if (trimmed(first, "PARTITARIO") != code)
                     wrong << QStringLiteral("line %1 is on %2 where the document's customer is %3")
                                  .arg(text(first, "NRIGA"), trimmed(first, "CONTOSOTTOCONTO"), code);
-                if (trimmed(first, "PARTITAIVA") != trimmed(doc, "PIVA"))
-                    wrong << QStringLiteral("line %1 has VAT number \"%2\" where the document has \"%3\"")
-                                 .arg(text(first, "NRIGA"), trimmed(first, "PARTITAIVA"), trimmed(doc, "PIVA"));
+                // The document's VAT number, or its account's: "Check partitari
+                // CF" gives the lines of invoices their account's.
+                const QString lineVat = trimmed(first, "PARTITAIVA");
+                if (lineVat != trimmed(doc, "PIVA")) {
+                    const QList<Row> account = select(db, QStringLiteral("SELECT PartitaIVA FROM PDC WHERE TRIM(CSP) = ?1 LIMIT 1"),
+                                                      {trimmed(first, "CONTOSOTTOCONTO")});
+                    if (account.isEmpty() || lineVat != trimmed(account.first(), "PARTITAIVA"))
+                        wrong << QStringLiteral("line %1 has VAT number \"%2\" where the document has \"%3\" and its account \"%4\"")
+                                     .arg(text(first, "NRIGA"), lineVat, trimmed(doc, "PIVA"),
+                                          account.isEmpty() ? QString() : trimmed(account.first(), "PARTITAIVA"));
+                }
             }
             // The VAT line.
             const double vatWant = (causal == 3 || causal == 5) ? vat : -vat;
