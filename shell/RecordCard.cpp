@@ -1,34 +1,20 @@
 #include "shell/RecordCard.h"
 
-#include "core/Util.h"
 #include "engine/Dataset.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBSupport.h"
 #include "ui/FormUtil.h"
+#include "ui/TextInput.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QStyle>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace shell {
-
-namespace {
-// Turns typed letters a to z upper case as they are typed.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        input = core::UpCaseText(input);
-        return Acceptable;
-    }
-};
-} // namespace
 
 RecordCard::RecordCard(engine::Dataset *dataset, platform::IUserInteraction *ui, QWidget *parent)
     : QDialog(parent), m_source(std::make_unique<engine::DataSource>(dataset)), m_ui(ui)
@@ -75,7 +61,7 @@ ui::DBEdit *RecordCard::addEdit(const QString &label, const QString &fieldName, 
     edit->setDataSource(m_source.get());
     edit->setDataField(fieldName);
     if (upper)
-        edit->setValidator(new UpperCaseValidator(edit));
+        ui::makeUpperCase(edit);
     m_fields->addRow(label, edit);
     return edit;
 }

@@ -14,10 +14,12 @@ namespace ui {
 
 QString UpperCaseValidator::upper(const QString &text)
 {
+    // Every letter in capitals, accented ones too ("città" -> "CITTÀ"), one
+    // character for one, so that the cursor stays where it was typed.
     QString out = text;
     for (QChar &c : out)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (c.isLower())
+            c = c.toUpper();
     return out;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ScriptedUserInteraction.h"
 #include "schema/Schema.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypeKeys.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractButton>
@@ -87,7 +88,7 @@ inline void type(QLineEdit *edit, const QString &text)
     QApplication::processEvents();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
+    testsupport::typeKeys(edit, text);
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(edit, &out);
     QApplication::processEvents();

@@ -65,8 +65,10 @@ TEST_F(CustomerCard, AWrongVatNumberIsWarnedAboutAndTheCustomerIsSavedWithANewPa
         drivers.push_back([this](QDialog &card) {
             EXPECT_EQ(card.windowTitle(), "Dettaglio cliente / fornitore : C0010");
             EXPECT_TRUE(child<QRadioButton>(card, "RadioCliente")->isChecked());
-            type(edit(card, "RAGIONE"), QStringLiteral("Neri Elettrica srl"));
-            type(edit(card, "CITTA"), QStringLiteral("Como"));
+            // Accented letters turn capitals too.
+            type(edit(card, "RAGIONE"), QStringLiteral("Neri Elettrica dell'Università srl"));
+            type(edit(card, "CITTA"), QStringLiteral("Cantù"));
+            EXPECT_EQ(edit(card, "CITTA")->text(), QStringLiteral("CANTÙ"));
             // A number the check refuses is warned about once and kept as typed.
             type(edit(card, "PIVA"), QStringLiteral("01234560158"));
             EXPECT_EQ(warnings(), QStringList{"Partita Iva non corretta."});
@@ -96,10 +98,10 @@ TEST_F(CustomerCard, AWrongVatNumberIsWarnedAboutAndTheCustomerIsSavedWithANewPa
         click(list, "BitBtn2");
     });
     trigger("TabellaClienti");
-    EXPECT_EQ(scalar(QStringLiteral("SELECT TIPO || '|' || RAGIONE || '|' || PIVA || '|' || COD_PAG || '|' || DESCPAG "
-                                    "FROM CLI00 WHERE CODICE = 'C0010'"))
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TIPO || '|' || RAGIONE || '|' || CITTA || '|' || PIVA || '|' || COD_PAG || '|' || "
+                                    "DESCPAG FROM CLI00 WHERE CODICE = 'C0010'"))
                   .toString(),
-              "C|NERI ELETTRICA SRL|01234560158|P45|BONIFICO 45 GG");
+              QStringLiteral("C|NERI ELETTRICA DELL'UNIVERSITÀ SRL|CANTÙ|01234560158|P45|BONIFICO 45 GG"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT DESCRIZION FROM PAG00 WHERE CODICE = 'P45'")).toString(), "BONIFICO 45 GG");
 }
 

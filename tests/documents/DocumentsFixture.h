@@ -19,6 +19,7 @@
 #include "shell/TFTarvello.h"
 #include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TypeKeys.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractButton>
@@ -156,7 +157,7 @@ protected:
         QApplication::processEvents();
         edit->selectAll();
         QTest::keyClick(edit, Qt::Key_Delete);
-        QTest::keyClicks(edit, text);
+        testsupport::typeKeys(edit, text);
         // Leaving the edit writes the value.
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(edit, &out);

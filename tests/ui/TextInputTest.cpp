@@ -64,7 +64,9 @@ TEST(TextInput, LettersTurnUpperAndNumbersStayAsTyped)
     ui::makeNumberEdit(&number);
     QTest::keyClicks(&upper, QStringLiteral("via roma 3/b"));
     EXPECT_EQ(upper.text(), QStringLiteral("VIA ROMA 3/B"));
-    EXPECT_EQ(ui::UpperCaseValidator::upper(QStringLiteral("città")), QStringLiteral("CITTà")); // a to z only
+    // Accented letters too, one character for one.
+    EXPECT_EQ(ui::UpperCaseValidator::upper(QStringLiteral("caffè dell'àncora, cantù")), QStringLiteral("CAFFÈ DELL'ÀNCORA, CANTÙ"));
+    EXPECT_EQ(ui::UpperCaseValidator::upper(QStringLiteral("straße")), QStringLiteral("STRAßE"));
     // Separators are not rewritten as they are typed: the reading decides.
     for (const QString &text : {QStringLiteral("1.000.000"), QStringLiteral("1.234,50"), QStringLiteral("-3,25"),
                                 QStringLiteral("12.5x")}) {
