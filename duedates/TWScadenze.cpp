@@ -1208,7 +1208,7 @@ QString TWScadenze::PaidOutOfRibaText(const QString &which)
 {
     return QStringLiteral("%1 è una Ri.Ba. in attesa di distinta: con un pagamento registrato esce dalle ricevute "
                           "Ri.Ba., non verrà inclusa in nessuna distinta e il pagamento verrà proposto "
-                          "dall'\"Importazione pagamenti\" della contabilità. Registrare comunque il pagamento?")
+                          "dall'«Importazione pagamenti» della contabilità. Registrare comunque il pagamento?")
         .arg(which);
 }
 

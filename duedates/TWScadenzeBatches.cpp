@@ -319,7 +319,7 @@ void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
     const core::RibaStanding standing = m_store->Standing(CurrentDueDate());
     if (standing == core::RibaStanding::PaidBeforeBatch) {
         info(QStringLiteral("La scadenza %1 è una Ri.Ba. già pagata: è già fuori dalle ricevute Ri.Ba. e il pagamento "
-                            "viene proposto dall'\"Importazione pagamenti\" della contabilità.")
+                            "viene proposto dall'«Importazione pagamenti» della contabilità.")
                  .arg(key.trimmed()));
         return;
     }

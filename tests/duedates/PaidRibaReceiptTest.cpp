@@ -27,7 +27,7 @@ QString paidOutQuestion(const QString &which)
 {
     return QStringLiteral("%1 è una Ri.Ba. in attesa di distinta: con un pagamento registrato esce dalle ricevute "
                           "Ri.Ba., non verrà inclusa in nessuna distinta e il pagamento verrà proposto "
-                          "dall'\"Importazione pagamenti\" della contabilità. Registrare comunque il pagamento?")
+                          "dall'«Importazione pagamenti» della contabilità. Registrare comunque il pagamento?")
         .arg(which);
 }
 
@@ -128,7 +128,7 @@ TEST_F(PaidRibaReceiptTest, PayingAWaitingReceiptAsksAndTakesItOutOfTheBatches)
     EXPECT_EQ(field("SCADENZE", paid, "PAGCONRIBA").toString(), "RI. BA.");
     EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("La scadenza %1 è una Ri.Ba. già pagata: è già fuori dalle "
                                                      "ricevute Ri.Ba. e il pagamento viene proposto "
-                                                     "dall'\"Importazione pagamenti\" della contabilità.")
+                                                     "dall'«Importazione pagamenti» della contabilità.")
                                           .arg(paid)});
 }
 

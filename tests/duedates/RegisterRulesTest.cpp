@@ -268,7 +268,7 @@ TEST_F(RegisterRulesTest, EveryWayOfPayingADueDateInABatchAsksFirst)
     EXPECT_EQ(ui.texts(), (QStringList{"Confermi che tutte le scadenze filtrate sia considerate come pagate?", question,
                                        "La scadenza " + waiting + " è una Ri.Ba. in attesa di distinta: con un "
                                        "pagamento registrato esce dalle ricevute Ri.Ba., non verrà inclusa in nessuna "
-                                       "distinta e il pagamento verrà proposto dall'\"Importazione pagamenti\" della "
+                                       "distinta e il pagamento verrà proposto dall'«Importazione pagamenti» della "
                                        "contabilità. Registrare comunque il pagamento?"}));
     EXPECT_TRUE(store->Payments(inBatch).isEmpty());
     EXPECT_DOUBLE_EQ(store->PaidAmount(waiting), 300);
