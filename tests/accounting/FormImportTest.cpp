@@ -431,6 +431,7 @@ TEST(FormImport, ACustomerWithoutAnAccountIsNamedAndNothingIsBooked)
         const char *what;
         bool batch;
         const char *message;
+        bool noCash = false; // "Cassa" cleared in the configuration of the accounts
     } cases[] = {
         {"batch", true,
          "La distinta 20240601/1 non è stata registrata: il cliente C9 (Senza fisco) non ha un sottoconto nel piano "
@@ -440,12 +441,21 @@ TEST(FormImport, ACustomerWithoutAnAccountIsNamedAndNothingIsBooked)
          "I pagamenti non sono stati registrati: il cliente C9 (Senza fisco) non ha un sottoconto nel piano dei conti "
          "(10-1-C9).\nInserire il sottoconto, oppure indicare nell'anagrafica la partita IVA o il codice fiscale, e "
          "registrare di nuovo."},
+        // Payments without a bank go on the cash account: without one the
+        // registration would not balance.
+        {"payment without a cash account", false,
+         "I pagamenti non sono stati registrati: quelli senza banca vanno sul conto «Cassa», che nella configurazione "
+         "dei CONTI è vuoto.\nIndicare il conto nella configurazione dei conti e registrare di nuovo.",
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         ImportWindowFixture f;
         engine::Database &db = f.ws->db;
-        db.exec("UPDATE SCADENZE SET RIFSOGG = 'C9', CLIENTE = 'Senza fisco' WHERE CHIAVE IN ('7-2024', '1-2024')");
+        if (c.noCash)
+            f.window->Conti.setAccount(QStringLiteral("Cassa"), QString());
+        else
+            db.exec("UPDATE SCADENZE SET RIFSOGG = 'C9', CLIENTE = 'Senza fisco' WHERE CHIAVE IN ('7-2024', '1-2024')");
         const QString chart = snapshot(db);
         f.window->execDialog = [&](QDialog &d) -> int {
             d.show();
@@ -454,9 +464,19 @@ TEST(FormImport, ACustomerWithoutAnAccountIsNamedAndNothingIsBooked)
                 QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
                 EXPECT_EQ(w->Grid->rowCount(), 2) << "still to register";
             } else if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
-                w->selectRows({0, 1});
+                // With the cash account gone: the payment without a bank.
+                QList<int> rows = {0, 1};
+                if (c.noCash) {
+                    rows.clear();
+                    for (int i = 0; i < w->payments().size(); ++i)
+                        if (w->payments()[i].ccInteress.trimmed().isEmpty())
+                            rows << i;
+                    EXPECT_EQ(rows.size(), 1);
+                }
+                w->selectRows(rows);
                 QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
-                EXPECT_EQ(w->payments()[0].nReg, 0);
+                for (int row : rows)
+                    EXPECT_EQ(w->payments()[row].nReg, 0);
             }
             d.close();
             return d.result();
