@@ -42,8 +42,6 @@ protected:
     archive::ScriptedArchiveDialogs archiveDialogs;
 };
 
-} // namespace
-
 TEST_F(DataFolderCommandsTest, GestioneArchiviMakesAndSwitchesToAnotherDataFolder)
 {
     const QString second = dir.file("seconda");
@@ -176,3 +174,5 @@ TEST_F(DataFolderCommandsTest, BackupDatiFindsAndStartsMarbenoBackup)
         window.reset();
     }
 }
+
+} // namespace
