@@ -215,8 +215,9 @@ TEST_F(HeaderCodesTest, ATypedPaymentCodeFillsWhatChoosingItInTheListFills)
         });
         trigger("FileTestata");
         EXPECT_EQ(shownDescription, QStringLiteral("Rimessa diretta"));
-        if (way)
+        if (way) {
             EXPECT_EQ(closed, *way == CodeWay::Return || *way == CodeWay::Fine || *way == CodeWay::AltF);
+        }
         double riga = -1;
         ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 5));
         drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"

@@ -320,11 +320,12 @@ TEST_F(TypedPricesSaveTest, AChangeTheCalculationDoesNotReadLeavesTheInvoiceCalc
         EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
                   c.calculated ? QStringList() : QStringList{CalcQuestion});
         EXPECT_EQ(headerField(numero, "CALCOLATO").toInt(), c.calculated ? 1 : 0);
-        if (c.calculated)
+        if (c.calculated) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1").arg(QLatin1String(c.field)),
                              {numero})
                           .toString(),
                       QString::fromUtf8(c.text));
+        }
 
         platform::ScriptedUserInteraction ui;
         platform::NullProgress progress;
