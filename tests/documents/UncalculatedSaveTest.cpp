@@ -264,7 +264,7 @@ TEST_F(TypedPricesSaveTest, TheMenusCalculationRepricesTypedPricesAndNamesThemOn
     const double riga = line(QStringLiteral("PRESA16"), 2);
     line(QStringLiteral("CAVO3G15"), 10);
     QString note;
-    for (const QString expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
+    for (const QString &expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
                                                   "quello dell'articolo.")
                                        .arg(riga),
                                    QString()}) {
