@@ -112,7 +112,8 @@ protected:
         QApplication::processEvents();
         // A mnemonic presses its button and lets it go a moment later.
         for (QPushButton *b : {f.Avanti, f.Fine})
-            QTest::qWaitFor([b] { return !b->isDown(); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 5000))
+                << b->objectName().toStdString() << " is let go after its mnemonic";
     }
     // What the header row holds now (the form open or not), as text.
     QString held(const QString &field)
