@@ -771,12 +771,19 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
         showWarnings({notSavedMessage(e)});
         return false;
     }
+    // The prices' snapshot lasts while the lines are read: end() closes it
+    // before the calculation, the destructor when a read throws.
     struct PricingSnapshot {
-        Pricing &pricing;
-        explicit PricingSnapshot(Pricing &p) : pricing(p) { pricing.BeginSnapshot(); }
-        ~PricingSnapshot() { pricing.EndSnapshot(); }
-    };
-    std::optional<PricingSnapshot> pricingSnapshot(std::in_place, m_pricing);
+        Pricing *pricing;
+        explicit PricingSnapshot(Pricing &p) : pricing(&p) { pricing->BeginSnapshot(); }
+        ~PricingSnapshot() { end(); }
+        void end()
+        {
+            if (pricing)
+                pricing->EndSnapshot();
+            pricing = nullptr;
+        }
+    } pricingSnapshot(m_pricing);
 
     // The visible lines in RIGA order, with their rows and the articles of those in range.
     std::vector<engine::Record> rows;
@@ -859,7 +866,7 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     if (options.scontiCliente)
         in.customerDiscounts = ReadCustomerDiscounts(m_settings.CliDoc());
 
-    pricingSnapshot.reset();
+    pricingSnapshot.end();
     CalculateDocument(in, r);
 
     // The user hears of everything, and moves closing due dates, before

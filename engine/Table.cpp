@@ -967,7 +967,8 @@ void Table::startHoldingEdit(Table &master)
     // The rows shown are those stored under the record as it was before its
     // edit: they are read aside, and the current one stays current.
     const Record *current = currentRecord();
-    const std::optional<qint64> currentRowid = current ? std::optional<qint64>(current->rowid) : std::nullopt;
+    const bool hadCurrent = current != nullptr;
+    const qint64 currentRowid = hadCurrent ? current->rowid : 0;
     const Where base = baseWhere();
     const int n = count(base);
     std::vector<Record> rows = n > 0 ? select(base, true, n) : std::vector<Record>();
@@ -984,8 +985,8 @@ void Table::startHoldingEdit(Table &master)
     if (!master.m_holders.contains(this))
         master.m_holders.append(this);
     reopenRows();
-    if (currentRowid && heldIndex(*currentRowid) >= 0)
-        positionOn(*currentRowid);
+    if (hadCurrent && heldIndex(currentRowid) >= 0)
+        positionOn(currentRowid);
 }
 
 void Table::aboutToChange()

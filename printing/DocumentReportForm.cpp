@@ -23,8 +23,8 @@ namespace printing {
 
 DocumentReportForm::DocumentReportForm(PrintServices services, const QString &typeCode, const QString &typeCaption,
                                        bool withMonth, bool agents, QWidget *parent)
-    : QDialog(parent ? parent : services.parent), m_services(std::move(services)), TypeCode(typeCode),
-      TypeCaption(typeCaption)
+    : QDialog(parent ? parent : services.parent), TypeCode(typeCode), TypeCaption(typeCaption),
+      m_services(std::move(services))
 {
     Anno = new ::ui::IntegerBox(this, m_services.ui);
     Anno->setObjectName(QStringLiteral("Anno"));

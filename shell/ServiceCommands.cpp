@@ -128,9 +128,9 @@ TCustomizeDlg::TCustomizeDlg(TFTarvello &window, QToolBar &toolbar, QWidget *par
             item->setData(Qt::UserRole, a->objectName());
         }
     };
-    for (const QString &name : {"File1", "Tabelle1", "Visualizza1", "Inserisci1", "Calcoliereport1", "Magazzino1",
-                                "Servizi1", "N16"})
-        if (QMenu *m = m_window.Menu(name))
+    for (const char *name : {"File1", "Tabelle1", "Visualizza1", "Inserisci1", "Calcoliereport1", "Magazzino1",
+                             "Servizi1", "N16"})
+        if (QMenu *m = m_window.Menu(QString::fromLatin1(name)))
             walk(m, plainText(m->menuAction()));
     for (const QString &name : ToolbarActionNames(m_toolbar))
         addItem(name, Toolbar->count());

@@ -222,8 +222,9 @@ TEST(FormVatDocument, TheDocumentDateIsTypedWholeOrRefusedNamingIt)
         QTest::keyClicks(v.DFatt, "31/02/2024");
         QTest::keyClick(v.DFatt, Qt::Key_Tab);
         refusals = int(f.ws->warnings().size()) - before;
-        if (refusals > 0)
+        if (refusals > 0) {
             EXPECT_EQ(f.ws->warnings().last(), "«Data doc.»: «31/02/2024» non è una data valida.");
+        }
         keyboardKept = v.DFatt->hasFocus();
         kept = v.DFatt->text();
         QTest::keyClicks(QApplication::focusWidget(), "17/05");

@@ -261,8 +261,9 @@ struct YearEndWindow {
     // in cents; with totalize false, as the last totalling left them.
     std::pair<qint64, qint64> totals(const QString &csp, bool totalize = true)
     {
-        if (totalize)
+        if (totalize) {
             EXPECT_TRUE(f.window->dm().TotalizzaPDC(0, QDate(2026, 1, 1), QDate(2027, 12, 31)));
+        }
         engine::Statement st = f.ws->db.prepare("SELECT TotDare, TotAvere FROM PDC WHERE CSP = ?1");
         st.bind(1, csp);
         if (!st.next())

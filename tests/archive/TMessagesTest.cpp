@@ -167,8 +167,9 @@ TEST(TMessagesTest, AnAutomaticComponentSpeaksTheSystemsLanguageWhateverTheProgr
         const std::pair<int, const char *> expected[] = {
             {1, c.readOnly}, {2, c.yes}, {3, c.no}, {4, c.cancel}, {5, c.refusal}};
         for (const auto &[at, text] : expected)
-            if (text)
+            if (text) {
                 EXPECT_EQ(said[at], QString::fromUtf8(text)) << c.system;
+            }
     }
 }
 

@@ -951,8 +951,9 @@ TEST(TFContab, WhileANewMovementIsEnteredEachRowKeepsTheColourOfItsOwnRecord)
             SCOPED_TRACE(row);
             const QColor own = row == newRow ? newColour : shown[row].text.startsWith("sospeso") ? lime : white;
             EXPECT_EQ(shown[row].given.name(), own.name()) << shown[row].text.toStdString();
-            if (row != newRow) // the new row is the current one, drawn selected
+            if (row != newRow) { // the new row is the current one, drawn selected
                 EXPECT_EQ(shown[row].painted.name(), own.name()) << shown[row].text.toStdString();
+            }
         }
     };
 

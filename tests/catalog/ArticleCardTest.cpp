@@ -536,8 +536,9 @@ TEST_P(NewArticleCard, IsStoredByOkAloneWithItsTechnicalSheet)
                                         "(SELECT * FROM dtecnici ORDER BY RIGA)"))
                       .toString(),
                   ok ? QStringLiteral("1:Peso=3 kg|2:Colore=bianco") : QString());
-        if (ok)
+        if (ok) {
             EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM dtecnici WHERE CODICE = 'NUOVO2'")), 2);
+        }
     }
 }
 

@@ -287,8 +287,9 @@ TEST_P(CardLeaving, LeftItChangesNothingStoredKeptItStoresEveryChange)
     if (c.newCode)
         answers.inputAnswers.push_back(QString::fromLatin1(c.newCode));
     drivers.push_back([&](QDialog &list) {
-        if (c.row)
+        if (c.row) {
             ASSERT_TRUE(clickRow(listGrid(list), QString::fromLatin1(c.rowField), QString::fromLatin1(c.row)));
+        }
         drivers.push_back([&](QDialog &card) {
             c.work(*this, card);
             worked = true;

@@ -208,8 +208,6 @@ TEST_F(CustomerCard, TheCounterAccountButtonFillsTheCounterAccount)
     EXPECT_TRUE(scalar(QStringLiteral("SELECT CSP FROM CLI00 WHERE CODICE = 'C0003'")).isNull());
 }
 
-} // namespace
-
 // The card's accounts ("Contropartita", "Sottoconto contabile") take only an
 // account of the chart, in the chart's form: another is refused naming the
 // field and the account, the card staying open and nothing stored.
@@ -263,3 +261,5 @@ TEST_F(CustomerCard, TheCardsAccountsTakeOnlyAnAccountOfTheChart)
         }
     }
 }
+
+} // namespace

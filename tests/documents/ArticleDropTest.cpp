@@ -134,8 +134,9 @@ TEST_F(ArticleDrop, GridRowsBecomeLinesAndASupplierRowOffersItsConnection)
             << c.code;
         EXPECT_EQ(lastCode(), QString::fromLatin1(c.codart)) << c.code;
         EXPECT_EQ(questions().size(), c.questions) << c.code;
-        if (c.questions)
+        if (c.questions) {
             EXPECT_EQ(questions().first(), kConnectionQuestion);
+        }
     }
     EXPECT_TRUE(session().Modificato());
 }

@@ -143,7 +143,7 @@ TEST_F(BatchPrintTest, TwoVouchersWithTwoCopiesEachGoIntoOneFileInOrder)
         auto &list = static_cast<documents::TFLTDoc &>(d);
         // Both vouchers: Ctrl and a click on each.
         const int column = list.DBGrid1->datasetModel()->columnOf(QStringLiteral("NUMDOC"));
-        for (const QString number : {QStringLiteral("1"), QStringLiteral("2")})
+        for (const QString &number : {QStringLiteral("1"), QStringLiteral("2")})
             for (int row = 0; row < list.DBGrid1->model()->rowCount(); ++row) {
                 const QModelIndex index = list.DBGrid1->model()->index(row, column);
                 if (list.DBGrid1->model()->data(index).toString().trimmed() == number)
@@ -212,7 +212,7 @@ TEST_F(BatchPrintTest, ATextLayoutBatchLeavesOutADocumentNotCalculatedNamingIt)
     drivers.push_back([&](QDialog &d) {
         auto &list = static_cast<documents::TFLTDoc &>(d);
         const int column = list.DBGrid1->datasetModel()->columnOf(QStringLiteral("NUMDOC"));
-        for (const QString number : {QStringLiteral("1"), QStringLiteral("2")})
+        for (const QString &number : {QStringLiteral("1"), QStringLiteral("2")})
             for (int row = 0; row < list.DBGrid1->model()->rowCount(); ++row) {
                 const QModelIndex index = list.DBGrid1->model()->index(row, column);
                 if (list.DBGrid1->model()->data(index).toString().trimmed() == number)

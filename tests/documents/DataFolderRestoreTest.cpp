@@ -37,8 +37,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(DataFolderRestoreTest, RestoringTheFolderInUseClosesTheDocumentAndLeadsToTheWelcomeDialog)
 {
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
@@ -162,3 +160,5 @@ TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
     EXPECT_TRUE(local.readString(QStringLiteral("Tarvello"), QStringLiteral("NrDoc")).isEmpty());
     EXPECT_NE(made, -1);
 }
+
+} // namespace

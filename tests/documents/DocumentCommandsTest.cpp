@@ -475,10 +475,6 @@ TEST_F(DocumentCommandsTest, ADocumentOpenHereIsRefusedOnAnotherWorkstation)
     EXPECT_EQ(session2.NrInt(), numero);
 }
 
-} // namespace
-
-namespace {
-
 // "Vai a" of the lines' menu puts the catalogue's article grids on the line's article.
 TEST_F(DocumentCommandsTest, GoToPutsTheArticleGridsOnTheLinesArticle)
 {
@@ -503,8 +499,6 @@ TEST_F(DocumentCommandsTest, GoToPutsTheArticleGridsOnTheLinesArticle)
     EXPECT_FALSE(go->isEnabled());
     EXPECT_EQ(go->text(), QStringLiteral("Vai a ..."));
 }
-
-} // namespace
 
 // The day's archive of the document tables, made by the commands that change
 // a document (new, save, transform) before they change it; later commands of
@@ -559,3 +553,5 @@ TEST_F(DocumentCommandsTest, NewSaveAndTransformMakeTheDaysDocumentArchive)
     EXPECT_EQ(session().TipoDoc(), QStringLiteral("OC"));
     EXPECT_EQ(archived(), QStringList({QStringLiteral("Documenti.sqlite")}));
 }
+
+} // namespace

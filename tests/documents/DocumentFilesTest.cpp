@@ -38,12 +38,16 @@ protected:
             return next();
         };
     }
+    // The next queued answer of a file box: a name, or none to cancel it.
     std::optional<QString> next()
     {
         if (fileNames.empty())
             return std::nullopt;
-        auto name = fileNames.front();
+        const bool given = fileNames.front().has_value();
+        const QString name = fileNames.front().value_or(QString());
         fileNames.pop_front();
+        if (!given)
+            return std::nullopt;
         return name;
     }
     void line(const QString &code, double quantity)

@@ -112,7 +112,8 @@ protected:
         QApplication::processEvents();
         // A mnemonic presses its button and lets it go a moment later.
         for (QPushButton *b : {f.Avanti, f.Fine})
-            QTest::qWaitFor([b] { return !b->isDown(); }, 5000);
+            EXPECT_TRUE(QTest::qWaitFor([b] { return !b->isDown(); }, 5000))
+                << b->objectName().toStdString() << " is let go after its mnemonic";
     }
     // What the header row holds now (the form open or not), as text.
     QString held(const QString &field)
@@ -215,8 +216,9 @@ TEST_F(HeaderCodesTest, ATypedPaymentCodeFillsWhatChoosingItInTheListFills)
         });
         trigger("FileTestata");
         EXPECT_EQ(shownDescription, QStringLiteral("Rimessa diretta"));
-        if (way)
+        if (way) {
             EXPECT_EQ(closed, *way == CodeWay::Return || *way == CodeWay::Fine || *way == CodeWay::AltF);
+        }
         double riga = -1;
         ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 5));
         drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"

@@ -132,8 +132,9 @@ TEST_F(HeaderLeaveTest, LeavingTheHeaderStoresNothingAndKeepingItStoresItAll)
         }
         commands->host().runModal = fixtureRunner;
         EXPECT_TRUE(modals.unexpected.isEmpty()) << modals.unexpected.join(QLatin1Char('|')).toStdString();
-        if (c.realExec)
+        if (c.realExec) {
             EXPECT_EQ(modals.seen.size(), c.card == Card::NewHeader ? 2 : 1);
+        }
         if (c.how == HeaderLeaveBy::Fine) {
             const qint64 kept = session().NrInt();
             EXPECT_EQ(storedOf(kept, "CODCLI"), QStringLiteral("C0002"));

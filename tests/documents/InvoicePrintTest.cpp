@@ -161,8 +161,9 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
         << text.toStdString();
     // The comment line carries no VAT code.
     for (const QString &line : text.split(u'\n'))
-        if (line.contains(QLatin1String("LAVORI PRESSO LA SEDE")))
+        if (line.contains(QLatin1String("LAVORI PRESSO LA SEDE"))) {
             EXPECT_FALSE(line.contains(QLatin1String("22"))) << line.toStdString();
+        }
 
     // The VAT summary: each line "rate taxable [tax]" under "Aliquota"; they add up to the total.
     const QStringList lines = text.split(u'\n');
@@ -239,8 +240,9 @@ TEST_F(InvoicePrintTest, TheDeferredInvoiceShowsTheDeliveryNotesWholeReferenceIn
     EXPECT_GE(line->rect.height() + 1e-6, reports::wrappedTextHeight(line->text, line->font, line->rect.width()));
     EXPECT_TRUE(line->wrap);
     for (const reports::PageItem &i : shown.pages[0].items)
-        if (i.band == reports::BandType::Detail && i.printing > line->printing)
+        if (i.band == reports::BandType::Detail && i.printing > line->printing) {
             EXPECT_GE(i.rect.top() + 1e-6, line->rect.bottom()) << i.name.toStdString() << " " << i.text.toStdString();
+        }
 
     // The PDF for a person to look at, when asked (tests/documents/screenshot.sh).
     if (const QString shots = qEnvironmentVariable("TARVELLO_SCREENSHOT_DIR"); !shots.isEmpty())
@@ -364,8 +366,9 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     for (const QString &shown : {typed.name, typed.address, typed.postCode, typed.town, typed.province,
                                  typed.vatNumber, typed.fiscalCode, QStringLiteral("CREDITO VALTELLINESE"),
                                  QStringLiteral("IT60X0521611000000000998877")})
-        if (!shown.isEmpty())
+        if (!shown.isEmpty()) {
             EXPECT_TRUE(page.contains(shown)) << shown.toStdString() << "\n" << page.toStdString();
+        }
     // Nothing of the sample's company.
     for (const char *sample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "22100 COMO",
                                "BANCA DEL LARIO", "IT22Z0306910900000012345678"})

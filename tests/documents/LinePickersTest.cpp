@@ -398,8 +398,6 @@ TEST_F(LinePickersTest, TheLinePicturesTurnOverOnAClickOrTheSpaceBarInLineModeOn
         QStringLiteral("Documento impostato a sola lettura.\rPer continuare togliere tale impostazione.")));
 }
 
-} // namespace
-
 // The counter-account of a line takes only an account of the chart, in the
 // chart's form, whether typed in the grid's cell or in the line editor: any
 // other is refused naming the field and the account, the cell or the editor
@@ -453,3 +451,5 @@ TEST_F(LinePickersTest, TheCounterAccountOfALineTakesOnlyAnAccountOfTheChart)
     tmp().Documento->first();
     EXPECT_EQ(lineField("CSP"), QStringLiteral("4000-0001"));
 }
+
+} // namespace

@@ -46,10 +46,11 @@ TEST_F(DocumentsFixture, WithoutADocumentTheCaptionIsTheProgramsNameAlsoAtTheNex
         ASSERT_TRUE(window->close());
         commands = nullptr;
         window.reset();
-        if (letGo)
+        if (letGo) {
             EXPECT_EQ(platform::IniFile(ws + QStringLiteral("/Tarvello.ini"))
                           .readString(QStringLiteral("Tarvello"), QStringLiteral("NomeFile"), QStringLiteral("?")),
                       QString());
+        }
         QStringList offered;
         drivers.push_back([&](QDialog &d) {
             offered << d.objectName();

@@ -108,8 +108,9 @@ TEST_F(ReadableFormsTest, AmountsShowTwoDecimalsInTheLinesAndInTheDocumentList)
     // The amounts' titles show whole too.
     QHeaderView *header = window->DBGrid1->horizontalHeader();
     for (int c = 0; c < header->count(); ++c)
-        if (header->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Prz. unitario"))
+        if (header->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("Prz. unitario")) {
             EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c));
+        }
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
     trigger("CalcoliDocumento");
     ASSERT_TRUE(commands->SaveDocument());

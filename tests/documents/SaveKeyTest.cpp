@@ -13,8 +13,6 @@ namespace {
 
 class SaveKeyTest : public WindowFixture {};
 
-} // namespace
-
 TEST_F(SaveKeyTest, CtrlSSavesTheLinesAndTheStockWhereverTheFocusIs)
 {
     startCatalog();
@@ -62,3 +60,5 @@ TEST_F(SaveKeyTest, CtrlSSavesTheLinesAndTheStockWhereverTheFocusIs)
         EXPECT_EQ(window->StatusPanelText(0), QStringLiteral("Documento salvato: Fattura 1")) << name;
     }
 }
+
+} // namespace

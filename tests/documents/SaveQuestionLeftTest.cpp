@@ -53,8 +53,6 @@ protected:
     shell::PlainDialogs dialogs;
 };
 
-} // namespace
-
 TEST_F(SaveQuestionLeftTest, EveryCommandThatAsksStopsWhenTheQuestionIsLeft)
 {
     changedDocument();
@@ -153,3 +151,5 @@ TEST_F(SaveQuestionLeftTest, EveryCommandThatAsksStopsWhenTheQuestionIsLeft)
               QStringList{QString::fromLatin1(SaveQuestion)});
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {numero}).toInt(), 2);
 }
+
+} // namespace

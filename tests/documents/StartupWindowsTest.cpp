@@ -190,8 +190,9 @@ TEST_P(StartupRouteTest, EveryLookUpTheFirstWindowLeadsToOpensBeforeTheStartUpEn
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(answers.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty())
         << answers.texts().join(QLatin1Char('|')).toStdString();
-    if (route == StartRoute::FirstStartHeader || route == StartRoute::WelcomeNewHeader)
+    if (route == StartRoute::FirstStartHeader || route == StartRoute::WelcomeNewHeader) {
         EXPECT_GT(session().NrInt(), 0) << "the new invoice is open";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StartupRouteTest,

@@ -264,7 +264,7 @@ TEST_F(TypedPricesSaveTest, TheMenusCalculationRepricesTypedPricesAndNamesThemOn
     const double riga = line(QStringLiteral("PRESA16"), 2);
     line(QStringLiteral("CAVO3G15"), 10);
     QString note;
-    for (const QString expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
+    for (const QString &expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
                                                   "quello dell'articolo.")
                                        .arg(riga),
                                    QString()}) {
@@ -320,11 +320,12 @@ TEST_F(TypedPricesSaveTest, AChangeTheCalculationDoesNotReadLeavesTheInvoiceCalc
         EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
                   c.calculated ? QStringList() : QStringList{CalcQuestion});
         EXPECT_EQ(headerField(numero, "CALCOLATO").toInt(), c.calculated ? 1 : 0);
-        if (c.calculated)
+        if (c.calculated) {
             EXPECT_EQ(scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1").arg(QLatin1String(c.field)),
                              {numero})
                           .toString(),
                       QString::fromUtf8(c.text));
+        }
 
         platform::ScriptedUserInteraction ui;
         platform::NullProgress progress;

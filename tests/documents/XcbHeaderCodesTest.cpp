@@ -61,17 +61,19 @@ TEST_F(XcbHeaderCodes, AnUnknownPaymentCodeIsSaidInARealBoxAndTheCodeTypedAfterF
             heard += hands.takeMessages();
             return !heard.isEmpty() && !hands.answering() && hands.holdsKeyboard(&f) && code->hasFocus();
         }, 10000);
-        // Its value selected whole once the window has the keyboard back.
-        QTest::qWaitFor([&] { return !code->text().isEmpty() && code->selectedText() == code->text(); }, 5000);
+        // Its value selected whole once the window has the keyboard back; what
+        // is selected is checked at the end.
+        static_cast<void>(
+            QTest::qWaitFor([&] { return !code->text().isEmpty() && code->selectedText() == code->text(); }, 5000));
         selected = code->selectedText().trimmed();
         // The next keys replace the value kept.
         hands.type(QStringLiteral("RD"));
         hands.key(Qt::Key_Tab);
-        QTest::qWaitFor([&] { return !code->hasFocus(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !code->hasFocus(); }, 5000)) << "Tab leaves the payment code";
         description = f.Edit(QStringLiteral("DESPAG"))->text();
         heard += hands.takeMessages();
         hands.click(f.Fine, f.Fine->rect().center());
-        QTest::qWaitFor([&] { return !f.isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000)) << "\"Fine\" closes the header";
     });
     // The credit note is left changed at the end and saved then, still
     // uncalculated: the question whether to calculate it first is answered in

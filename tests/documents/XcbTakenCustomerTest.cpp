@@ -55,14 +55,16 @@ protected:
         hands.key(Qt::Key_End, Qt::ShiftModifier);
         hands.type(text);
         hands.key(Qt::Key_Tab);
-        QTest::qWaitFor([&] { return !field->hasFocus(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !field->hasFocus(); }, 5000))
+            << "Tab leaves " << field->objectName().toStdString();
     }
 
     void showPage(documents::TFTDoc &f, QWidget *page)
     {
         QTabBar *tabs = f.PageControl1->tabBar();
         hands.click(tabs, tabs->tabRect(f.PageControl1->indexOf(page)).center());
-        QTest::qWaitFor([&] { return f.PageControl1->currentWidget() == page; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.PageControl1->currentWidget() == page; }, 5000))
+            << "its tab shows the page " << page->objectName().toStdString();
     }
 
     ProgramBoxes boxes{answers};
@@ -112,7 +114,7 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
         auto *job = f.findChild<QPushButton *>(QStringLiteral("BtnCommessa"));
         ASSERT_NE(job, nullptr);
         hands.click(job, job->rect().center());
-        QTest::qWaitFor([&] { return drivers.empty(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return drivers.empty(); }, 5000)) << "the job's button opens its list";
         afterLookup = held();
         // The payment and the charge typed by hand.
         showPage(f, f.TabPag);
@@ -144,7 +146,9 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
             for (QWidget *field : fields) {
                 hands.click(field, QPoint(field->width() / 2, field->height() / 2));
                 hands.key(Qt::Key_Tab);
-                QTest::qWaitFor([&] { return !field->hasFocus(); }, 5000);
+                // A field that keeps the keyboard is walked past all the
+                // same: what is checked is what the header holds.
+                static_cast<void>(QTest::qWaitFor([&] { return !field->hasFocus(); }, 5000));
                 check(QStringLiteral("«%1»: clic e Tab").arg(field->objectName()));
             }
             // The page's whole Tab order from its first field, round to it.
@@ -168,7 +172,8 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
                     d.reject();
                 });
                 hands.click(b, b->rect().center());
-                QTest::qWaitFor([&] { return drivers.empty(); }, 2000);
+                // Most buttons open no window: their driver is left unused.
+                static_cast<void>(QTest::qWaitFor([&] { return drivers.empty(); }, 2000));
                 drivers.clear();
                 showPage(f, page);
                 check(QStringLiteral("«%1» (%2)").arg(b->text(), b->objectName()));
@@ -181,7 +186,7 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
                 check(b->text());
             }
         hands.click(f.Fine, f.Fine->rect().center());
-        QTest::qWaitFor([&] { return !f.isVisible(); }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }, 5000)) << "\"Fine\" closes the header";
     });
     ASSERT_TRUE(commands->NewDocumentDialog({}, QString()));
     answers.clear();

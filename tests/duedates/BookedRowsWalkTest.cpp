@@ -224,7 +224,7 @@ protected:
                            }};
         }
         // Keys in the grids, and a value typed into the current cell and posted.
-        for (const QKeySequence key : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Delete),
+        for (const QKeySequence &key : {QKeySequence(Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_Delete),
                                        QKeySequence(Qt::Key_Insert), QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_F3),
                                        QKeySequence(Qt::Key_F4), QKeySequence(Qt::Key_F5), QKeySequence(Qt::Key_F6),
                                        QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_Return)}) {

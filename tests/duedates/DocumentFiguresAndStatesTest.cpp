@@ -211,8 +211,6 @@ TEST_F(DocumentFiguresAndStatesTest, ACodeTypedInTheEntryFormIsTakenOnlyFromItsL
     EXPECT_EQ(store->scadenze().select().size(), count);
 }
 
-} // namespace
-
 // "Cancella" on one instalment of a document takes all of its due dates with
 // it, after saying so: the register holds all of a document's instalments or
 // none. A due date of no document goes alone.
@@ -276,3 +274,5 @@ TEST_F(DocumentFiguresAndStatesTest, ADocumentsInstalmentKeepsItsAmount)
     EXPECT_FALSE(varia(alone, [](TWInseScad &f) { typeInto(f.EditIMPORTO, "35"); }));
     EXPECT_DOUBLE_EQ(store->DueDate(alone)->value("IMPORTO").toDouble(), 35);
 }
+
+} // namespace

@@ -50,8 +50,9 @@ protected:
         w.Action("GestioneSCADENZE1")->trigger();
         TWScadenze *reg = duedates::DueDateRegister(w);
         EXPECT_TRUE(reg);
-        if (reg)
+        if (reg) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == reg; }, 5000));
+        }
         return reg;
     }
 

@@ -26,7 +26,7 @@ const QString Templates = QStringLiteral(DUEDATES_TEMPLATES);
 // The shipped templates are the layouts made in code; DUEDATES_WRITE_TEMPLATES=1 writes them again.
 TEST(PrintTemplatesTest, ShippedTemplatesLoad)
 {
-    for (const QString kind : {QStringLiteral("SCADENZE"), QStringLiteral("DISTINTARIBA")}) {
+    for (const QString &kind : {QStringLiteral("SCADENZE"), QStringLiteral("DISTINTARIBA")}) {
         const QString path = Templates + "/" + TWPreStampeSca::TemplateName(kind);
         const reports::ReportLayout layout = TWPreStampeSca::DefaultLayout(kind);
         if (qEnvironmentVariableIntValue("DUEDATES_WRITE_TEMPLATES") == 1)

@@ -214,7 +214,7 @@ TEST_F(RegisterTest, TheEntryFormsRegisterNothingOnARefusedAmount)
         EXPECT_TRUE(o.open);
         EXPECT_TRUE(o.keyboardInField);
     };
-    for (const QString typed : {QStringLiteral("12a"), QStringLiteral("12345678901234567")}) {
+    for (const QString &typed : {QStringLiteral("12a"), QStringLiteral("12345678901234567")}) {
         for (const bool byClick : {false, true}) {
             SCOPED_TRACE(testing::Message() << typed.toStdString() << (byClick ? ", clic" : ", Invio"));
             // A new due date: none is registered with the amount it had.

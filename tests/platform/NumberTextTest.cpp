@@ -85,8 +85,9 @@ TEST(NumberText, TypedNumbersReadTheItalianWayWithTheKeypadPoint)
         const QString text = QString::fromUtf8(c.text);
         const std::optional<double> read = platform::ReadTypedNumber(text);
         ASSERT_EQ(read.has_value(), c.value.has_value()) << c.text;
-        if (c.value)
+        if (c.value) {
             EXPECT_DOUBLE_EQ(*read, *c.value) << c.text;
+        }
     }
 }
 

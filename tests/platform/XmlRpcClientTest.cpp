@@ -50,8 +50,6 @@ protected:
     XmlRpcClient client;
 };
 
-} // namespace
-
 TEST_F(XmlRpcClientTest, AliasIsPostedWithTheExpectedHeaders)
 {
     const XmlRpcResult result = client.call(QStringLiteral("Alias"));
@@ -261,3 +259,5 @@ TEST_F(XmlRpcClientTest, SecondCallDuringACallIsRefused)
     EXPECT_TRUE(outer.isFailure()); // the hanging server's time-out
     EXPECT_EQ(server.requests().size(), 1);
 }
+
+} // namespace

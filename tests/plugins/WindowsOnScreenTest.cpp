@@ -280,8 +280,9 @@ protected:
          [](QWidget *w) {
              auto *grid = w->findChild<QTableView *>(QStringLiteral("DBGrid1"));
              EXPECT_TRUE(grid && grid->horizontalHeader()->length() <= grid->viewport()->width());
-             if (grid && grid->model()->rowCount() > 0)
+             if (grid && grid->model()->rowCount() > 0) {
                  EXPECT_EQ(grid->model()->index(0, 5).data().toString(), QStringLiteral("9,80"));
+             }
              return false;
          }},
     };

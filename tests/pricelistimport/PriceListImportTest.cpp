@@ -85,8 +85,6 @@ struct ImportTest : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(ImportTest, ImportsEveryArticlePriceAndCategoryAndRegistersTheList)
 {
     writeList(10);
@@ -269,3 +267,5 @@ TEST(PriceListImportEstimate, ScalesTheElapsedTime)
     EXPECT_EQ(PriceListImport::EstimateTotalSeconds(3, 10, 1), 3); // 3.33 rounds down
     EXPECT_EQ(PriceListImport::EstimateTotalSeconds(4, 10, 1), 3); // 2.5 rounds away from zero
 }
+
+} // namespace

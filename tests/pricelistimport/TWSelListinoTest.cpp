@@ -43,8 +43,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(StartFixture, ANewSupplierGetsItsSettingsFileFromTheTemplate)
 {
     QFile::remove(programFolder + "/METEL.LIS"); // installed on first use
@@ -289,3 +287,5 @@ TEST_F(FormFixture, TheProgramStartsOnTheAliasedDataFolder)
     EXPECT_GT(QFileInfo(picture).size(), 0);
     EXPECT_TRUE(QFile::exists(programFolder + "/METEL.LIS"));
 }
+
+} // namespace

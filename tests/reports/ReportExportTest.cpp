@@ -420,8 +420,9 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     ASSERT_EQ(total, QStringLiteral("354.278,85"));
     // The PDF prints the total once, on the last page.
     ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.pdf")), ExportFormat::Pdf));
-    if (const auto pdf = pdfText(dir.file(QStringLiteral("fattura.pdf"))))
+    if (const auto pdf = pdfText(dir.file(QStringLiteral("fattura.pdf")))) {
         EXPECT_EQ(pdf->count(total), 1);
+    }
 
     ASSERT_TRUE(exportReport(invoice.model, dir.file(QStringLiteral("fattura.html")), ExportFormat::Html));
     const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("fattura.html"))));
@@ -479,8 +480,9 @@ TEST(ReportExportTest, ABatchsNumberBankAndTotalReachTheWebPageAndTheWorkbookWit
     ASSERT_EQ(batch.totalText, QStringLiteral("E 96.294,00"));
     // The PDF prints the total at the foot of every page.
     ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.pdf")), ExportFormat::Pdf));
-    if (const auto pdf = pdfText(dir.file(QStringLiteral("distinta.pdf"))))
+    if (const auto pdf = pdfText(dir.file(QStringLiteral("distinta.pdf")))) {
         EXPECT_EQ(pdf->count(batch.totalText), 2);
+    }
 
     ASSERT_TRUE(exportReport(model, dir.file(QStringLiteral("distinta.html")), ExportFormat::Html));
     const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("distinta.html"))));

@@ -76,8 +76,6 @@ protected:
     QString error;
 };
 
-} // namespace
-
 TEST(RtfEscapeTest, EscapesWhatRtfGivesMeaningTo)
 {
     struct Case {
@@ -218,3 +216,5 @@ TEST_F(RtfTemplateTest, DataCannotInjectRtf)
         EXPECT_EQ(readText(*out), QStringLiteral("A") + text + QStringLiteral("B[") + text + QStringLiteral("][Secondo]C"));
     }
 }
+
+} // namespace

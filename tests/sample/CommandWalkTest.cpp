@@ -1364,8 +1364,6 @@ protected:
     }
 };
 
-} // namespace
-
 // TARVELLO_WALK_SEED replays one seed (or starts a long run there),
 // TARVELLO_WALK_SEEDS runs that many seeds one after the other,
 // TARVELLO_WALK_MINUTES runs seed after seed for that long, and
@@ -1412,3 +1410,5 @@ TEST_P(CommandWalkSeeds, EveryCommandOfTheProgramsKeepsTheDataRules)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CommandWalkSeeds, ::testing::ValuesIn(kWalkSeeds));
+
+} // namespace

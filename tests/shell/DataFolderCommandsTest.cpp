@@ -42,8 +42,6 @@ protected:
     archive::ScriptedArchiveDialogs archiveDialogs;
 };
 
-} // namespace
-
 TEST_F(DataFolderCommandsTest, GestioneArchiviMakesAndSwitchesToAnotherDataFolder)
 {
     const QString second = dir.file("seconda");
@@ -100,8 +98,9 @@ TEST_F(DataFolderCommandsTest, DocumentBackupRestoreAndIndexRebuildFromTheMenu)
         if (auto *restore = qobject_cast<datafolders::TFRestoreDoc *>(&dialog)) {
             restore->show();
             EXPECT_EQ(restore->ListView1->topLevelItemCount(), 1);
-            if (restore->ListView1->topLevelItemCount() == 1)
+            if (restore->ListView1->topLevelItemCount() == 1) {
                 EXPECT_EQ(restore->ListView1->topLevelItem(0)->text(1), QStringLiteral("Backup in data 15-03-2024"));
+            }
             return int(QDialog::Rejected);
         }
         if (auto *reindex = qobject_cast<datafolders::TReindexForm *>(&dialog)) {
@@ -176,3 +175,5 @@ TEST_F(DataFolderCommandsTest, BackupDatiFindsAndStartsMarbenoBackup)
         window.reset();
     }
 }
+
+} // namespace

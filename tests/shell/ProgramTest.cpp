@@ -166,8 +166,9 @@ TEST_F(ProgramTest, TheSplashPictureIsTheOneBesideTheProgram)
     logo.fill(Qt::darkGreen);
     ASSERT_TRUE(logo.save(prg + "/splash.jpg", "JPG"));
     for (const bool shipped : {false, true}) {
-        if (shipped)
+        if (shipped) {
             ASSERT_TRUE(logo.save(bin + "/splash.jpg", "JPG"));
+        }
         QProcess p;
         p.setProcessEnvironment(environment({"TARVELLO_SCREENSHOT=" + dir.file("splash.png")}));
         p.setWorkingDirectory(dir.path());

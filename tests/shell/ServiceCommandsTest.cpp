@@ -243,8 +243,9 @@ TEST_F(ServiceCommandsTest, AEuroDateTypedIsTakenAndOneThatIsNoDateIsSaid)
         run("ServiziImpostazioneEuro");
         EXPECT_EQ(openAfterOk, c.said);
         EXPECT_EQ(answers.texts().size(), c.said ? 1 : 0) << answers.texts().join("|").toStdString();
-        if (c.said)
+        if (c.said) {
             EXPECT_TRUE(answers.texts().value(0).contains("«Data inizio EURO»")) << answers.texts().join("|").toStdString();
+        }
         EXPECT_EQ(window->session().DataEuro(), *c.stored ? c.stored : "01/01/2001");
         EXPECT_EQ(value(localIni(), "Tarvello", "DataEuro"), *c.stored ? c.stored : "<missing>");
     }
@@ -423,8 +424,9 @@ TEST_F(ServiceCommandsTest, TheUpdateReminderIsShownWhenDueAndPostponedOnlyByPos
         });
         EXPECT_EQ(dialogs.contains("FRicAgg"), c.button != nullptr) << c.stored;
         EXPECT_EQ(value(localIni(), "Tarvello", "DataNotifica"), c.expected) << c.stored;
-        if (c.button)
+        if (c.button) {
             EXPECT_TRUE(texts.value(0).startsWith("Vi informiamo che ci potrebbero essere degli aggiornamenti"));
+        }
         window.reset();
     }
 }

@@ -73,8 +73,6 @@ struct GestListFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(GestListFixture, ListsTheRegisteredPriceLists)
 {
     auto w = window();
@@ -360,3 +358,5 @@ TEST_F(MainWindowFixture, CancellaTuttiIListiniIsAllOrNothing)
     EXPECT_EQ(counts()[0], "0");
     EXPECT_TRUE(w.Dati()->Magazzino->isActive());
 }
+
+} // namespace

@@ -281,8 +281,9 @@ TEST(TFListaTab, TheSecondFieldSearchFindsNamesWhateverTheCaseTyped)
         QString shown;
         f.dialogs.scripts.push_back(search(QString::fromLatin1(c.typed), &shown));
         f.typeOnGrid(QStringLiteral("?"));
-        if (*c.completed)
+        if (*c.completed) {
             EXPECT_EQ(shown, QString::fromLatin1(c.completed));
+        }
         EXPECT_EQ(f.current(), QString::fromLatin1(c.found));
         EXPECT_EQ(f.customers().indexName(), "RAGIONE");
         EXPECT_EQ(f.list->DBGrid1->model()->index(f.gridRow(), 0).data().toString(), QString::fromLatin1(c.found))

@@ -291,9 +291,10 @@ protected:
             const bool opensItself = (view->editTriggers() & QAbstractItemView::SelectedClicked)
                 && view->selectionModel() && view->selectionModel()->isSelected(index);
             hands->click(view->viewport(), view->visualRect(index).center());
-            QTest::qWaitFor([&] { return view->currentIndex() == index && inField(t); }, 5000);
+            // Whether the editor came up is judged below, F2 opening it otherwise.
+            static_cast<void>(QTest::qWaitFor([&] { return view->currentIndex() == index && inField(t); }, 5000));
             if (opensItself)
-                QTest::qWaitFor([&] { return editor() != nullptr; }, 5000);
+                static_cast<void>(QTest::qWaitFor([&] { return editor() != nullptr; }, 5000));
         }
         if (!editor())
             hands->key(Qt::Key_F2);

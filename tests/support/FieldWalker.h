@@ -234,7 +234,9 @@ public:
             }
             // A button's mnemonic presses it and clicks it a moment later,
             // as its look shows: the window is given that moment to go.
-            QTest::qWaitFor([&] { return !guard || !guard->isVisible() || m_endings != endings; }, 1000);
+            // Whether it went is judged below.
+            static_cast<void>(
+                QTest::qWaitFor([&] { return !guard || !guard->isVisible() || m_endings != endings; }, 1000));
             opened = closer.opened;
         }
         const QStringList said = takeMessages ? takeMessages() : QStringList();
@@ -780,11 +782,12 @@ private:
         if (ok) {
             const int endings = m_endings;
             hands->click(ok, ok->rect().center());
-            // The window registers and goes, or says why it does not.
-            QTest::qWaitFor([&] {
+            // The window registers and goes, or says why it does not; which
+            // of them came is judged below.
+            static_cast<void>(QTest::qWaitFor([&] {
                 heard += hands->takeMessages();
                 return !window.isVisible() || m_endings != endings || (!heard.isEmpty() && !hands->answering());
-            }, 5000);
+            }, 5000));
         } else if (stayed) {
             leaveWithTab(t, keys);
         }
@@ -954,12 +957,13 @@ private:
             }
             goOn(keys, way);
             // By hand: the message comes up, is answered, and the window
-            // manager gives the keyboard back to the window.
+            // manager gives the keyboard back to the window. What was said
+            // and where the keyboard is are judged below.
             if (hands)
-                QTest::qWaitFor([&] {
+                static_cast<void>(QTest::qWaitFor([&] {
                     heard += hands->takeMessages();
                     return !heard.isEmpty() && !hands->answering() && hands->holdsKeyboard(&window) && inField(t);
-                }, 5000);
+                }, 5000));
             opened = closer.opened;
         }
         const QString now = shown(t);

@@ -184,8 +184,9 @@ bool RealInput::click(QWidget *widget, QPoint at, int clicks)
     for (const auto &[when, where] : std::as_const(m_recentClicks))
         if ((global - where).manhattanLength() <= near)
             last = std::max(last, when);
+    // The time always passes within the bound: there is nothing to check.
     if (last >= 0)
-        QTest::qWaitFor([&] { return m_clock.elapsed() - last > apart; }, int(apart) + 1000);
+        static_cast<void>(QTest::qWaitFor([&] { return m_clock.elapsed() - last > apart; }, int(apart) + 1000));
     m_recentClicks.removeIf([&](const std::pair<qint64, QPoint> &c) { return m_clock.elapsed() - c.first > apart; });
     xMotion(m_display, global.x(), global.y());
     // The clicks of a double click go out together, so that a busy program

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace uitest {
 
@@ -19,7 +20,8 @@ inline QString fieldText(QWidget *field)
 inline void typeOverField(QWidget *field, const QString &text)
 {
     field->setFocus();
-    QTest::qWaitFor([field] { return field->hasFocus(); });
+    EXPECT_TRUE(QTest::qWaitFor([field] { return field->hasFocus(); }))
+        << field->objectName().toStdString() << " has the keyboard before the keys are typed";
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         edit->selectAll();
     else if (auto *box = qobject_cast<QAbstractSpinBox *>(field))

@@ -113,7 +113,8 @@ TEST(FormUtil, FitFormWidthToGridShowsEveryColumnWithinTheScreen)
         QApplication::processEvents();
         EXPECT_GE(form.width(), c.expectedAtLeast) << c.columns;
         EXPECT_LE(form.width(), c.expectedAtMost) << c.columns;
-        if (c.columns * c.columnWidth < screen - 80)
+        if (c.columns * c.columnWidth < screen - 80) {
             EXPECT_LE(grid->horizontalHeader()->length(), grid->viewport()->width()) << c.columns;
+        }
     }
 }

@@ -36,7 +36,7 @@ TEST(NumberCellDelegate, WritesWhatItReadsAndRefusesTheRest)
         QApplication::processEvents();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
     };
-    for (const QString text : {QStringLiteral("1,2,3"), QStringLiteral("12a")}) {
+    for (const QString &text : {QStringLiteral("1,2,3"), QStringLiteral("12a")}) {
         ui.clear();
         type(text);
         EXPECT_EQ(ui.texts(), QStringList{QStringLiteral("«Imponibile»: «%1» non è un numero valido.").arg(text)});

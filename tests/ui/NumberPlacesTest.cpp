@@ -402,8 +402,9 @@ TEST(NumberPlaces, TheKeyboardArrivingLeavesTheTextAsShown)
             f.edit(kind)->setFocus(reason);
             QApplication::processEvents();
             EXPECT_EQ(f.edit(kind)->text(), shown);
-            if (reason != Qt::OtherFocusReason)
+            if (reason != Qt::OtherFocusReason) {
                 EXPECT_EQ(f.edit(kind)->selectedText(), shown); // selected whole: the next keys replace it
+            }
         }
     }
     // Where the edit form differs, a selection keeps its digits.

@@ -50,8 +50,9 @@ TEST(ScreenFit, WindowsOpenInsideTheScreenWhateverTheirSizeAndPlace)
         // Fitted once the screen fit has had its turn.
         EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(d.frameGeometry()); })) << c.name;
         EXPECT_TRUE(area.contains(QRect(esci->mapToGlobal(QPoint(0, 0)), esci->size()))) << c.name;
-        if (c.grownAfterShowing.isValid())
+        if (c.grownAfterShowing.isValid()) {
             EXPECT_EQ(d.width(), c.grownAfterShowing.width()) << c.name; // fits: kept, only moved
+        }
     }
 }
 

@@ -142,8 +142,9 @@ TEST(TextInput, APlainNumberEditRefusesWhatIsNoNumberAndEnterStaysInIt)
         EXPECT_EQ(credit->text(), QString::fromUtf8(c.shown));
         EXPECT_EQ(answers.texts().join(u'|').toStdString(), c.said ? c.said : "");
         EXPECT_TRUE(dialog.isVisible());
-        if (c.leave != Qt::Key_Tab)
+        if (c.leave != Qt::Key_Tab) {
             EXPECT_TRUE(credit->hasFocus());
+        }
     }
     // OK clicked on a text that is no number: refused once, OK is not
     // pressed, and the keyboard is back in the field.

@@ -158,9 +158,11 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
     // A refusal's box closes, then the field shows the value it keeps: on a
     // busy machine the two come apart, so wait for both before judging (after
     // a grey box's click the field may rightly show the keys typed after it).
+    // What the field shows and says, and where the keyboard goes, are judged
+    // below.
     const bool clicksGrey =
         std::any_of(s.acts.cbegin(), s.acts.cend(), [](const Act &a) { return a.type == Act::ClickGrey; });
-    QTest::qWaitFor(
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             if (QApplication::activeModalWidget())
                 return false;
@@ -168,7 +170,7 @@ QString XcbFieldsAsTextBox::run(const Sequence &s, bool boxes)
             return clicksGrey || b.refusals.texts(platform::ScriptedUserInteraction::Shown::Warning).isEmpty()
                    || !box || box->text() == shown;
         },
-        15000);
+        15000));
     Outcome got;
     got.messages = b.refusals.take();
     // After a refusal the field shows the value it keeps again.

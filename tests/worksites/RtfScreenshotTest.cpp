@@ -39,8 +39,6 @@ protected:
     reports::ScriptedReportDialogs dialogs;
 };
 
-} // namespace
-
 TEST_F(RtfScreenshots, PrintoutsInTheEditor)
 {
     loadReports(QStringLiteral("CANT01"));
@@ -58,3 +56,5 @@ TEST_F(RtfScreenshots, PrintoutsInTheEditor)
     ASSERT_TRUE(p.printSearch(s));
     picture(p.lastOutput(), QStringLiteral("ricerca-articoli.png"));
 }
+
+} // namespace

@@ -345,8 +345,6 @@ TEST_F(TWNewCantieriTest, ThePrintoutsFollowThePagesAndWriteIntoTheWorkstationFo
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 }
 
-} // namespace
-
 TEST_F(TWNewCantieriTest, TheCustomerOrderFollowsTheCustomersName)
 {
     // Codes C0001..C0003 belong to Zeta, Alfa and Beta: by name the sites are S2, S3, S1.
@@ -363,3 +361,5 @@ TEST_F(TWNewCantieriTest, TheCustomerOrderFollowsTheCustomersName)
     EXPECT_EQ(byCode, (QStringList{"S1", "S2", "S3"}));
     EXPECT_EQ(byName, (QStringList{"S2", "S3", "S1"}));
 }
+
+} // namespace

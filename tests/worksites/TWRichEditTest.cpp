@@ -116,8 +116,6 @@ protected:
     std::unique_ptr<TWRichEdit> window;
 };
 
-} // namespace
-
 TEST_F(TWRichEditTest, CreatedHiddenByItsOwner)
 {
     QWidget owner;
@@ -494,3 +492,5 @@ TEST_F(TWRichEditTest, PrintsUnderTheDocumentNameInTheChosenOrientation)
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->printOrientation, -1);
 }
+
+} // namespace
