@@ -399,29 +399,40 @@ TEST_F(DataRulesTest, ARegistrationChangedByHandIsThePersonsOnlyAsTheyLeftIt)
 
 TEST_F(DataRulesTest, APaymentsRegistrationChangedByHandIsThePersonsToo)
 {
-    const QString folder = broken(QStringLiteral("handPayment"), {});
-    engine::Database db(schema::catalogue());
-    db.openDataFolder(folder, dir->file(QStringLiteral("Tmp")));
-    engine::Statement st = db.prepare(QStringLiteral("SELECT NReg, Data FROM Registrazioni WHERE Descrizione LIKE 'Risc. fatt.%' LIMIT 1"));
-    ASSERT_TRUE(st.next());
-    const qint64 number = st.value(0).toLongLong();
-    const QDate day = st.value(1).toDate();
-    st = engine::Statement();
-    // The receipt's line renamed and lowered, and the registration kept so.
-    const auto rulesFound = [&](testsupport::DataRules &rules) {
-        const QStringList found = rules.check(folder);
-        return (found.filter(QStringLiteral("of payment")) + found.filter(QStringLiteral("ledger"))).join(QLatin1Char('\n'));
+    // The receipt's line renamed and lowered, or taken away with the
+    // customer's account it was on, and the registration kept so.
+    const struct {
+        const char *change, *sql;
+    } changes[] = {
+        {"renamed and lowered", "UPDATE Registrazioni SET Descrizione = 'Incasso', Avere = Avere - 1 WHERE Descrizione LIKE 'Risc. fatt.%'"},
+        {"the customer's line deleted", "DELETE FROM Registrazioni WHERE Descrizione LIKE 'Risc. fatt.%'"},
     };
-    testsupport::DataRules rules, other;
-    ASSERT_EQ(rulesFound(rules).toStdString(), "");
-    ASSERT_EQ(rulesFound(other).toStdString(), "");
-    db.exec(QStringLiteral("UPDATE Registrazioni SET Descrizione = 'Incasso', Avere = Avere - 1 WHERE Descrizione LIKE 'Risc. fatt.%'"));
-    db.close();
-    rules.registrationChangedByHand(number, day);
-    EXPECT_EQ(rulesFound(rules).toStdString(), "");
-    const QString named = rulesFound(other);
-    EXPECT_TRUE(named.contains(QStringLiteral("has no line \"Risc. fatt. C0003 n. 3 del 31/12/2026\""))) << named.toStdString();
-    EXPECT_TRUE(named.contains(QStringLiteral("customer C0003's ledger"))) << named.toStdString();
+    int n = 0;
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.change);
+        const QString folder = broken(QStringLiteral("handPayment%1").arg(++n), {});
+        engine::Database db(schema::catalogue());
+        db.openDataFolder(folder, dir->file(QStringLiteral("Tmp")));
+        engine::Statement st = db.prepare(QStringLiteral("SELECT NReg, Data FROM Registrazioni WHERE Descrizione LIKE 'Risc. fatt.%' LIMIT 1"));
+        ASSERT_TRUE(st.next());
+        const qint64 number = st.value(0).toLongLong();
+        const QDate day = st.value(1).toDate();
+        st = engine::Statement();
+        const auto rulesFound = [&](testsupport::DataRules &rules) {
+            const QStringList found = rules.check(folder);
+            return (found.filter(QStringLiteral("of payment")) + found.filter(QStringLiteral("ledger"))).join(QLatin1Char('\n'));
+        };
+        testsupport::DataRules rules, other;
+        ASSERT_EQ(rulesFound(rules).toStdString(), "");
+        ASSERT_EQ(rulesFound(other).toStdString(), "");
+        db.exec(QString::fromLatin1(c.sql));
+        db.close();
+        rules.registrationChangedByHand(number, day);
+        EXPECT_EQ(rulesFound(rules).toStdString(), "");
+        const QString named = rulesFound(other);
+        EXPECT_TRUE(named.contains(QStringLiteral("has no line \"Risc. fatt. C0003 n. 3 del 31/12/2026\""))) << named.toStdString();
+        EXPECT_TRUE(named.contains(QStringLiteral("customer C0003's ledger"))) << named.toStdString();
+    }
 }
 
 } // namespace

@@ -110,6 +110,9 @@ private:
     // way (or the last one) found it, and as the person left it by hand.
     static QHash<QString, QString> registrationPrints(engine::Database &db);
     bool byHand(const QVariant &nreg, const QVariant &data) const;
+    // Whether registration number of the year is one the person changed by
+    // hand and left so.
+    bool byHandInYear(qint64 number, int year) const;
     QHash<QString, QString> m_lastPrints;
     QHash<QString, QString> m_changedByHand;
     QSet<QString> m_handWorked; // in the step just run

@@ -94,6 +94,15 @@ bool DataRules::byHand(const QVariant &nreg, const QVariant &data) const
     return hand != m_changedByHand.cend() && m_lastPrints.value(hand.key()) == hand.value();
 }
 
+bool DataRules::byHandInYear(qint64 number, int year) const
+{
+    for (auto it = m_changedByHand.cbegin(); it != m_changedByHand.cend(); ++it)
+        if (it.key().startsWith(QStringLiteral("%1 del ").arg(number)) && it.key().endsWith(QStringLiteral("/%1").arg(year))
+            && m_lastPrints.value(it.key()) == it.value())
+            return true;
+    return false;
+}
+
 QStringList DataRules::documentRegistrations(engine::Database &db) const
 {
     QStringList out;
@@ -440,6 +449,15 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
             open += number(doc.first(), "ACCONTO") + number(doc.first(), "IMP_RIT");
         }
         if (!comparable || invoices.empty())
+            continue;
+        // A registration of them the person changed by hand may have lost the
+        // very line on his account: the ledger is his then.
+        for (const QString &r : registrations)
+            if (byHandInYear(r.section(QLatin1Char('|'), 0, 0).toLongLong(), r.section(QLatin1Char('|'), 1, 1).toInt())) {
+                comparable = false;
+                break;
+            }
+        if (!comparable)
             continue;
         double balance = 0;
         QStringList story; // what the balance is made of, for the message
