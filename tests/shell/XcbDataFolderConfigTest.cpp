@@ -146,20 +146,6 @@ Case randomCase(quint32 seed, Way way, const QString &root)
     return run;
 }
 
-// A text box's text with its caret ("|") or its selection ("[...]").
-QString stateOf(const QLineEdit *box)
-{
-    QString t = box->text();
-    if (box->hasSelectedText()) {
-        const int start = box->selectionStart();
-        t.insert(start + int(box->selectedText().size()), u']');
-        t.insert(start, u'[');
-    } else {
-        t.insert(std::clamp(box->cursorPosition(), 0, int(t.size())), u'|');
-    }
-    return t;
-}
-
 // A point whose click puts the caret at a place of the text; a place out of
 // sight: the nearest one in sight.
 QPoint pointOfPlace(QLineEdit *box, int place)
@@ -199,7 +185,7 @@ QString play(testsupport::RealInput &hands, QLineEdit *box, const QList<Act> &ac
         }
         if (!done)
             return QStringLiteral("«%1» did not reach the program (%2)").arg(describe(a), hands.lastMiss);
-        trace << describe(a) + QStringLiteral(": ") + stateOf(box);
+        trace << describe(a) + QStringLiteral(": ") + testsupport::textWithCaret(*box);
     }
     return {};
 }

@@ -10,9 +10,24 @@
 #include <QPoint>
 #include <QTest>
 
+#include <algorithm>
 #include <optional>
 
 namespace testsupport {
+
+// A line edit's text with its caret ("|") or its selection ("[...]").
+inline QString textWithCaret(const QLineEdit &box)
+{
+    QString t = box.text();
+    if (box.hasSelectedText()) {
+        const int start = box.selectionStart();
+        t.insert(start + int(box.selectedText().size()), u']');
+        t.insert(start, u'[');
+    } else {
+        t.insert(std::clamp(box.cursorPosition(), 0, int(t.size())), u'|');
+    }
+    return t;
+}
 
 // The middle of the stretch of points whose click puts the caret at
 // `position` of the text shown now; nothing when no point does (the place

@@ -102,14 +102,7 @@ QString stateOf(QLineEdit *box)
 {
     if (!box)
         return QStringLiteral("(closed)");
-    QString t = box->text();
-    if (box->hasSelectedText()) {
-        const int start = box->selectionStart();
-        t.insert(start + int(box->selectedText().size()), u']');
-        t.insert(start, u'[');
-    } else {
-        t.insert(std::clamp(box->cursorPosition(), 0, int(t.size())), u'|');
-    }
+    QString t = testsupport::textWithCaret(*box);
     if (qEnvironmentVariableIsSet("TARVELLO_FIELDS_TRACE"))
         t += QStringLiteral(" {%1}").arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
     return t;
