@@ -116,7 +116,7 @@ TEST_F(ArticleCard, TwoSupplierArticlesDroppedOnANewCategoryBecomeArticlesWithCo
     for (const char *code : {"BTI-N4301", "BTI-N4316"}) {
         ASSERT_TRUE(clickRow(window->DBGrid2, QStringLiteral("CODICE"), QString::fromLatin1(code))) << code;
         answers.yesNoAnswers.push_back(true);
-        drivers.push_back([this](QDialog &card) {
+        drivers.push_back([](QDialog &card) {
             EXPECT_EQ(card.windowTitle(), "Articolo magazzino");
             EXPECT_EQ(child<QLineEdit>(card, "CodiceProdotto")->text().left(3), "BTI");
             EXPECT_TRUE(child<QLabel>(card, "PendingLabel")->text().contains(QStringLiteral("ELN BTI")));
@@ -139,7 +139,7 @@ TEST_F(ArticleCard, TwoSupplierArticlesDroppedOnANewCategoryBecomeArticlesWithCo
     tree()->setCurrentItem(category->child(1));
     catalogTree().TreeView1Click();
     EXPECT_EQ(dati().Listini->fieldByName(QStringLiteral("CODICE")).asString(), "BTIN4316");
-    drivers.push_back([this](QDialog &card) {
+    drivers.push_back([](QDialog &card) {
         EXPECT_TRUE(child<QLineEdit>(card, "Edit_CODICE")->isReadOnly());
         type(child<QLineEdit>(card, "Edit_PR_LISTINO"), QStringLiteral("31,40"));
         type(child<QLineEdit>(card, "Edit_SCONTO"), QStringLiteral("10"));
@@ -226,7 +226,7 @@ TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
     drivers.push_back([this, &shown, &supplierPrices](QDialog &list) {
         ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
                              QStringLiteral("PRESA16")));
-        drivers.push_back([this, &shown, &supplierPrices](QDialog &card) {
+        drivers.push_back([&shown, &supplierPrices](QDialog &card) {
             child<QLineEdit>(card, "Edit_DESCRIZION")->setFocus();
             QApplication::processEvents();
             for (const char *field : {"Edit_PR_LISTINO", "Edit_RAEE", "Edit_COSTO"})
@@ -313,7 +313,7 @@ TEST_F(ArticleCard, TechnicalSheetAndClosedGroupsOfAlternatives)
     drivers.push_back([this](QDialog &list) {
         ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
                              QStringLiteral("PRESA16")));
-        drivers.push_back([this](QDialog &card) {
+        drivers.push_back([](QDialog &card) {
             auto &c = static_cast<catalog::TFNProdotto &>(card);
             ASSERT_TRUE(c.HasOptionalPages());
             c.PageControl1->setCurrentWidget(c.TabTecnica);

@@ -169,7 +169,7 @@ TEST_F(CatalogTreeTest, ASearchResultShowsThePriceTheCardJustSaved)
     QTest::mouseClick(t.Button1, Qt::LeftButton);
     ASSERT_EQ(window->DBGrid3->dataSource()->dataset(), dati().QueryLis);
     ASSERT_EQ(current(dati().QueryLis, "CODICE"), "CAVO3G15");
-    drivers.push_back([this](QDialog &card) {
+    drivers.push_back([](QDialog &card) {
         type(card.findChild<QLineEdit *>(QStringLiteral("Edit_PR_LISTINO")), QStringLiteral("1.277,70"));
         click(card, "BitBtn1");
         EXPECT_FALSE(card.isVisible());

@@ -76,7 +76,7 @@ TEST_F(CustomerCard, AWrongVatNumberIsWarnedAboutAndTheCustomerIsSavedWithANewPa
             // A payment term made from the chooser's list and chosen there.
             drivers.push_back([this](QDialog &terms) {
                 EXPECT_EQ(terms.windowTitle(), "Lista pagamenti");
-                drivers.push_back([this](QDialog &termCard) {
+                drivers.push_back([](QDialog &termCard) {
                     EXPECT_EQ(termCard.windowTitle(), "Scheda pagamenti");
                     type(edit(termCard, "DESCRIZION"), QStringLiteral("Bonifico 45 gg"));
                     click(termCard, "BitBtn1");
@@ -110,7 +110,7 @@ TEST_F(CustomerCard, APaymentCodeTypedByHandIsStoredAndBringsItsDescriptionWhenI
     startCatalog();
     drivers.push_back([this](QDialog &list) {
         ASSERT_TRUE(clickRow(grid(list), QStringLiteral("CODICE"), QStringLiteral("C0002")));
-        drivers.push_back([this](QDialog &card) {
+        drivers.push_back([](QDialog &card) {
             auto *pay = child<QLineEdit>(card, "ComboEdit1");
             EXPECT_EQ(pay->text(), "R30");
             type(pay, QStringLiteral("b30")); // and left
@@ -161,7 +161,7 @@ TEST_F(CustomerCard, TheDiscountTableShowsOnlyTheCustomersRowsAndANewRowTakesIts
             drivers.push_back([this](QDialog &discounts) {
                 EXPECT_EQ(discounts.windowTitle(), "Tabella sconti e ricarichi cliente / fornitore");
                 EXPECT_EQ(codes(discounts), QStringList{"BTI"});
-                drivers.push_back([this](QDialog &row) {
+                drivers.push_back([](QDialog &row) {
                     EXPECT_EQ(row.windowTitle(), "Scheda sconto cliente");
                     type(edit(row, "SIGF"), QStringLiteral("vim"));
                     type(edit(row, "SCONTO1"), QStringLiteral("12,5"));
@@ -193,7 +193,7 @@ TEST_F(CustomerCard, TheCounterAccountButtonFillsTheCounterAccount)
     };
     drivers.push_back([this](QDialog &list) {
         ASSERT_TRUE(clickRow(grid(list), QStringLiteral("CODICE"), QStringLiteral("C0003")));
-        drivers.push_back([this](QDialog &card) {
+        drivers.push_back([](QDialog &card) {
             click(card, "Chooser_CONTO");
             EXPECT_EQ(edit(card, "CONTO")->text(), "40-1");
             EXPECT_EQ(edit(card, "CSP")->text(), "");

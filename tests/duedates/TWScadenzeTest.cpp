@@ -323,7 +323,7 @@ TEST_F(RegisterTest, SetABatchAndWriteItsCbiFile)
     ASSERT_TRUE(w.QRiba->isEditing());
     EXPECT_EQ(w.QRiba->fieldByName("CODICEUNIC").asString(), "2004-03-05/1");
     EXPECT_EQ(w.QRiba->fieldByName("VALUTAEI").asString(), "E");
-    driver.scripts.push_back([this](QDialog &d) {
+    driver.scripts.push_back([](QDialog &d) {
         auto &list = static_cast<shell::TFListaTab &>(d);
         EXPECT_EQ(list.ListCaption, "Lista banche");
         ASSERT_TRUE(list.Table->locate("CODBANCA", {"B1"}));

@@ -299,7 +299,7 @@ TEST_F(HostApplicationTest, TheLookupsOpenTheCataloguesCardsForTheRecordShown)
 {
     // "Modifica" in the payment list opens the payment card; a change made
     // there is stored and the record is then chosen.
-    drivers.push_back([this](QDialog &d) {
+    drivers.push_back([](QDialog &d) {
         EXPECT_TRUE(clickRow(child<ui::DBGrid>(d, "DBGrid1"), QStringLiteral("CODICE"), QStringLiteral("RD")));
         click(d, "BitBtn4");
         click(d, "BitBtn1");
