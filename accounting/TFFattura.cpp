@@ -378,7 +378,7 @@ void TFFattura::fillFromAccount(const QString &csp, bool replace)
     if (found.isEmpty())
         return;
     const Row &r = found.first();
-    auto put = [replace](QLineEdit *e, const QString &v, bool always) {
+    auto put = [](QLineEdit *e, const QString &v, bool always) {
         if (always || e->text().trimmed().isEmpty())
             e->setText(v.trimmed());
     };

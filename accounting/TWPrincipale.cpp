@@ -135,7 +135,7 @@ QString TWPrincipale::databaseIniFile() const
 
 void TWPrincipale::buildMenus()
 {
-    auto action = [this](QMenu *menu, const char *name, const char *caption, bool enabled) {
+    auto action = [](QMenu *menu, const char *name, const char *caption, bool enabled) {
         auto *a = menu->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
         a->setEnabled(enabled);

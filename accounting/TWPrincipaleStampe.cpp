@@ -138,7 +138,7 @@ void TWPrincipaleStampe::PrintAnnualVatReport()
 void TWPrincipaleStampe::configureChart(TFPDC &pdc)
 {
     pdc.BitBtn5->setEnabled(true);
-    pdc.printSelected = [this, &pdc](const Account *account) {
+    pdc.printSelected = [this](const Account *account) {
         const Period p = w.period();
         Ledger ledger(w.dm(), p, w.EuroDate);
         if (!account) {
