@@ -53,6 +53,7 @@
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolBar>
@@ -845,31 +846,47 @@ private:
     }
 
     // A window a command opened, worked at random; nested windows are let go.
+    // The window may be gone before the work ends (one that deletes itself
+    // once closed, or whose owner a command closed): it is read only while
+    // it lives, and a window gone was not accepted.
     int work(QDialog &d)
     {
+        QPointer<QDialog> alive(&d);
         d.setResult(QDialog::Rejected);
         d.show();
         QApplication::processEvents();
         // The registration editor (and the VAT part it opens) lets the
         // person change a registration by hand.
-        const auto handWork = [this, &d] {
-            if (const auto *e = qobject_cast<accounting::TWSingolaReg *>(&d); e && e->NReg > 0)
+        const auto handWork = [this, alive] {
+            if (!alive)
+                return;
+            if (const auto *e = qobject_cast<accounting::TWSingolaReg *>(alive.data()); e && e->NReg > 0)
                 handWorked.push_back({e->NReg, e->DataReg});
-            if (const auto *e = qobject_cast<accounting::TFFattura *>(&d); e && e->NReg > 0)
+            if (const auto *e = qobject_cast<accounting::TFFattura *>(alive.data()); e && e->NReg > 0)
                 handWorked.push_back({e->NReg, e->DataReg});
         };
         handWork();
         const auto afterWork = qScopeGuard(handWork);
+        // The window's answer, and the window let go (hidden, or rejected).
+        const auto ending = [&alive](bool rejectIt) {
+            if (!alive)
+                return int(QDialog::Rejected);
+            const int result = alive->result();
+            if (alive->isVisible()) {
+                if (rejectIt)
+                    alive->reject();
+                else
+                    alive->hide();
+            }
+            return result;
+        };
         const QString title = d.windowTitle().isEmpty() ? d.objectName() : d.windowTitle();
         // Qt's own file dialog is answered inside the walk's folder, and a
         // message box with one of its buttons.
         if (auto *files = qobject_cast<QFileDialog *>(&d)) {
             names->answer(*files);
             QApplication::processEvents();
-            const int result = d.result();
-            if (d.isVisible())
-                d.reject();
-            return result;
+            return ending(true);
         }
         if (auto *box = qobject_cast<QMessageBox *>(&d)) {
             const QList<QAbstractButton *> buttons = box->buttons();
@@ -879,20 +896,14 @@ private:
             else
                 QTest::mouseClick(buttons[rng.bounded(int(buttons.size()))], Qt::LeftButton);
             QApplication::processEvents();
-            const int result = d.result();
-            if (d.isVisible())
-                d.reject();
-            return result;
+            return ending(true);
         }
         if (!plan.empty()) {
             auto script = std::move(plan.front());
             plan.pop_front();
             script(d);
             QApplication::processEvents();
-            const int result = d.result();
-            if (d.isVisible())
-                d.hide();
-            return result;
+            return ending(false);
         }
         if (++depth > 3) {
             log << QStringLiteral("      window %1: Annulla").arg(title);
@@ -910,21 +921,20 @@ private:
                 d.close();
             } else {
                 QStringList did;
-                for (int n = int(rng.bounded(3)); n > 0; --n)
+                for (int n = int(rng.bounded(3)); n > 0 && alive; --n)
                     did << fill(d);
-                if (kind == 3)
+                if (kind == 3 && alive)
                     did << press(d);
-                if (d.isVisible())
+                if (alive && d.isVisible())
                     did << affirm(d);
+                if (!alive)
+                    did << QStringLiteral("the window is gone");
                 log << QStringLiteral("      window %1: %2").arg(title, did.join(QStringLiteral(", ")));
             }
         }
         --depth;
         QApplication::processEvents();
-        const int result = d.result();
-        if (d.isVisible())
-            d.hide();
-        return result;
+        return ending(false);
     }
 
     // A value typed in a field of the window, a row picked or a box ticked.
