@@ -31,6 +31,7 @@
 #include "tests/support/DataRules.h"
 #include "engine/Statement.h"
 #include "tests/support/ModalScripts.h"
+#include "tests/support/PopupClick.h"
 #include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkFiles.h"
 #include "core/AliasList.h"
@@ -983,7 +984,7 @@ private:
             return QStringLiteral("no button");
         QAbstractButton *b = buttons[rng.bounded(int(buttons.size()))];
         const QString name = QStringLiteral("button \"%1\" %2").arg(b->text().remove(u'&').trimmed(), b->objectName());
-        QTest::mouseClick(b, Qt::LeftButton);
+        testsupport::clickLeavingPopups(b);
         return name;
     }
 

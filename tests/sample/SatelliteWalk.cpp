@@ -17,6 +17,7 @@
 #include "schema/Schema.h"
 #include "tests/pricelistimport/ImportFixture.h"
 #include "tests/support/DatabaseDump.h"
+#include "tests/support/PopupClick.h"
 #include "tests/support/ProcessGuards.h"
 
 #include <QAbstractButton>
@@ -333,7 +334,7 @@ struct SatelliteWalk::Impl {
             return QStringLiteral("no button");
         QAbstractButton *b = buttons[rng().bounded(int(buttons.size()))];
         const QString name = QStringLiteral("button \"%1\" %2").arg(satwalk::plain(b->text()), b->objectName());
-        QTest::mouseClick(b, Qt::LeftButton);
+        testsupport::clickLeavingPopups(b);
         return name;
     }
 
