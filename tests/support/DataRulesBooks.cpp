@@ -466,8 +466,7 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
                                                       "AND COALESCE(Causale, 0) NOT IN (96, 99)"),
                                    {code})) {
             story << QStringLiteral("%1 \"%2\" %3").arg(registrationName(l), trimmed(l, "DESCRIZIONE"), money(signedAmount(l)));
-            if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))
-                || byHand(l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")))) {
+            if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))) {
                 comparable = false;
                 break;
             }
