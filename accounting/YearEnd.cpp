@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <map>
+
 namespace accounting {
 
 using engine::SqlStatement;
@@ -97,6 +99,24 @@ QString currencyOfYear(int year)
     return year > 2001 ? QStringLiteral("EUR") : QStringLiteral("LIT");
 }
 
+// What the openings (causal 96) of a year open, account by account, in cents
+// (Dare less Avere): the balancing account left out, accounts at zero too.
+std::map<QString, qint64> OpenedBalances(Books &books, int year, const QString &balancing)
+{
+    SqlStatement st(QStringLiteral("SELECT CONTOSOTTOCONTO, DARE, AVERE FROM REGISTRAZIONI WHERE CAUSALE = 96 AND DATA >= "));
+    st.value(QDate(year, 1, 1)).add(QStringLiteral(" AND DATA <= ")).value(QDate(year, 12, 31));
+    std::map<QString, qint64> out;
+    for (const Row &r : books.select(st)) {
+        const QString csp = rowText(r, QStringLiteral("CONTOSOTTOCONTO")).trimmed();
+        if (!balancing.isEmpty() && csp == balancing)
+            continue;
+        out[csp] += core::ToUnits(rowNumber(r, QStringLiteral("DARE")), 2, core::RoundRule::HalfAway)
+                    - core::ToUnits(rowNumber(r, QStringLiteral("AVERE")), 2, core::RoundRule::HalfAway);
+    }
+    std::erase_if(out, [](const auto &a) { return a.second == 0; });
+    return out;
+}
+
 } // namespace
 
 bool YearEnd::HasYearEndCausal(int causale)
@@ -155,12 +175,25 @@ QString ClosedYearRefusal(Books &books, const QDate &day)
     const QString closing = StandingRegistrations(books, {99}, end, end);
     if (closing.isEmpty())
         return {};
-    return QStringLiteral("L'esercizio %1 è chiuso (registrazione di chiusura %2): non si può registrare, modificare, "
-                          "cancellare né protocollare una registrazione del %3. Per registrare nel %1 cancellare "
-                          "prima la registrazione di chiusura, poi eseguire di nuovo la \"Chiusura / Riapertura Conti\".")
-        .arg(year)
-        .arg(closing)
-        .arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+    const QString text = QStringLiteral("L'esercizio %1 è chiuso (registrazione di chiusura %2): non si può registrare, "
+                                        "modificare, cancellare né protocollare una registrazione del %3. ")
+                             .arg(year)
+                             .arg(closing)
+                             .arg(day.toString(QStringLiteral("dd/MM/yyyy")));
+    // The opening the closing wrote would no longer open what the year leaves.
+    const QString opening = StandingRegistrations(books, {96}, QDate(year + 1, 1, 1), QDate(year + 1, 12, 31));
+    if (!opening.isEmpty())
+        return text
+               + QStringLiteral("Per registrare nel %1 cancellare prima la registrazione di chiusura e l'apertura dei "
+                                "conti del %2 (registrazione %3), poi eseguire di nuovo la \"Chiusura / Riapertura "
+                                "Conti\" con la riapertura.")
+                     .arg(year)
+                     .arg(year + 1)
+                     .arg(opening);
+    return text
+           + QStringLiteral("Per registrare nel %1 cancellare prima la registrazione di chiusura, poi eseguire di nuovo "
+                            "la \"Chiusura / Riapertura Conti\".")
+                 .arg(year);
 }
 
 QList<int> ClosedYears(Books &books)
@@ -320,6 +353,8 @@ QString YearEnd::Close(bool reopen)
         else if (b.dare < b.avere)
             liabilities << b;
     }
+    // What the next year opens with, account by account, in cents (Dare less Avere).
+    std::map<QString, qint64> leaves;
     platform::IProgress &progress = *m_dm.progress();
     core::AmountSum A(2, core::RoundRule::HalfAway), L(2, core::RoundRule::HalfAway), A1(2, core::RoundRule::HalfAway),
         L1(2, core::RoundRule::HalfAway);
@@ -329,6 +364,7 @@ QString YearEnd::Close(bool reopen)
                                             QStringLiteral("Calcolo attività"), int(assets.size()));
         for (const Balance &b : assets) {
             const double v = b.dare - b.avere;
+            leaves[b.csp] += core::ToUnits(converted(v), 2, core::RoundRule::HalfAway);
             A.add(v);
             closing.add(b.csp, 0, v, QStringLiteral("chiusura del conto"));
             if (reopen) {
@@ -345,6 +381,7 @@ QString YearEnd::Close(bool reopen)
         progress.showProgress(QStringLiteral("Scrittura di CHIUSURA"), QStringLiteral("Calcolo passività"), int(liabilities.size()));
         for (const Balance &b : liabilities) {
             const double v = b.avere - b.dare;
+            leaves[b.csp] -= core::ToUnits(converted(v), 2, core::RoundRule::HalfAway);
             L.add(v);
             closing.add(b.csp, v, 0, QStringLiteral("chiusura del conto"));
             if (reopen) {
@@ -361,6 +398,18 @@ QString YearEnd::Close(bool reopen)
     }
     if (closing.reg.lines.isEmpty())
         return QStringLiteral("Nessun conto patrimoniale da chiudere.");
+    // Without the reopening, an opening of the next year that a closing wrote
+    // before stays: it must open what this closing closes.
+    std::erase_if(leaves, [](const auto &a) { return a.second == 0; });
+    if (!reopen) {
+        const QString opened = StandingRegistrations({96}, QDate(m_year + 1, 1, 1), QDate(m_year + 1, 12, 31));
+        if (!opened.isEmpty() && OpenedBalances(books, m_year + 1, iniziale) != leaves)
+            return QStringLiteral("L'esercizio %1 ha già la sua apertura dei conti (registrazione %2), che non riapre "
+                                  "i saldi che questa chiusura chiude. Cancellare prima questa registrazione, poi "
+                                  "eseguire la \"Chiusura / Riapertura Conti\" con la riapertura.")
+                .arg(m_year + 1)
+                .arg(opened);
+    }
     books.begin();
     try {
         m_dm.registrations().save(closing.reg, std::nullopt);

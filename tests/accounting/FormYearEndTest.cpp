@@ -125,14 +125,16 @@ struct Ledger {
 
     // "Chiusura / Riapertura Conti": the refusal expected (the registrations
     // it names, or "epilogo" when the income statement is open), or nothing.
+    // Without the reopening, an opening of the next year may stand only where
+    // it opens, account by account, what the closing closes.
     QString close(bool reopen)
     {
         const QDate end(Y, 12, 31);
         if (const QString c = standing({99}, end, end); !c.isEmpty())
             return c;
-        if (reopen)
-            if (const QString o = standing({96}, QDate(Y + 1, 1, 1), QDate(Y + 1, 12, 31)); !o.isEmpty())
-                return o;
+        const QString opened = standing({96}, QDate(Y + 1, 1, 1), QDate(Y + 1, 12, 31));
+        if (reopen && !opened.isEmpty())
+            return opened;
         const auto all = balances(Y);
         for (const auto &[csp, bal] : all)
             if (economic.contains(csp))
@@ -158,6 +160,16 @@ struct Ledger {
         if (l) {
             closing.lines << Line{"92-1", 0, l};
             opening.lines << Line{"92-2", l, 0};
+        }
+        if (!reopen && !opened.isEmpty()) {
+            const auto withoutBalancing = [](std::map<QString, qint64> b) {
+                b.erase("92-2");
+                return b;
+            };
+            Ledger alone;
+            alone.add(opening);
+            if (withoutBalancing(alone.balances(Y + 1)) != withoutBalancing(balances(Y + 1, {0})))
+                return opened;
         }
         add(closing);
         if (reopen)
@@ -319,6 +331,18 @@ struct YearEndRun {
         }
     }
 
+    // A receipt or a sale of December, booked while the year is open.
+    void bookDecember(bool receipt = false)
+    {
+        const QDate d(Y, 12, 1 + int(rng.bounded(30)));
+        const qint64 taxable = cents(100, 50000), vat = taxable * 22 / 100;
+        if (receipt || rng.bounded(2))
+            save({d, 0, {{"15-2", taxable, 0}, {"10-1-C1", 0, taxable}}});
+        else
+            save({d, 0, {{"10-1-C2", taxable + vat, 0}, {"40-1", 0, taxable}, {"20-1", 0, vat}}});
+        ++walked["booked in the open year"];
+    }
+
     QStringList differ()
     {
         QStringList out;
@@ -382,6 +406,10 @@ struct YearEndRun {
         EXPECT_EQ(asked, questions);
         const QString refused = yes ? model.close(reopen) : QString();
         expectRefusal(warning, refused, "Chiusura / Riapertura Conti", yes);
+        if (yes && !reopen && !refused.isEmpty() && refused == model.standing({96}, QDate(Y + 1, 1, 1), QDate(Y + 1, 12, 31)))
+            ++walked["closing alone refused over an opening"];
+        if (yes && !reopen && refused.isEmpty() && model.standing({96}, QDate(Y + 1, 1, 1), QDate(Y + 1, 12, 31)).size())
+            ++walked["closing alone over an opening"];
     }
 
     void expectRefusal(const QString &warning, const QString &refused, const char *what, bool yes)
@@ -458,28 +486,22 @@ void walkTheYearEnd(const QList<quint32> &seeds)
         SCOPED_TRACE(QString("seed %1 (YEAREND_SEED=%1 runs it alone)").arg(seed).toStdString());
         YearEndRun run(seed, walked);
         ASSERT_EQ(run.differ().join('\n').toStdString(), "");
-        // The balance-sheet balances the new year must open with, the
-        // result of the year on the profit or the loss account.
-        std::map<QString, qint64> opening = run.model.balances(Y);
-        qint64 result = 0;
-        for (const QString &csp : run.model.economic) {
-            result -= opening[csp];
-            opening.erase(csp);
-        }
-        if (result > 0)
-            opening["60-1"] = -result;
-        else if (result < 0)
-            opening["60-2"] = -result;
-        std::erase_if(opening, [](const auto &p) { return p.second == 0; });
 
         // The closing first, as the issue found it: refused, naming the epilogue.
         run.close(true);
         EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "closing before the epilogue";
-        for (int step = 0; step < 14 && !::testing::Test::HasFailure(); ++step) {
+        for (int step = 0; step < 24 && !::testing::Test::HasFailure(); ++step) {
             const QList<std::pair<int, int>> made = run.yearEndRegistrations();
-            const quint32 pick = run.rng.bounded(made.isEmpty() ? 4u : 6u);
+            const quint32 pick = run.rng.bounded(made.isEmpty() ? 5u : 7u);
             QString what;
-            if (pick == 0) {
+            if (pick == 4) {
+                // While the year is open, a receipt or a sale of December
+                // changes what a closing must carry.
+                if (!run.model.standing({99}, QDate(Y, 12, 31), QDate(Y, 12, 31)).isEmpty())
+                    continue;
+                what = "a registration of the old year";
+                run.bookDecember();
+            } else if (pick == 0) {
                 what = "epilogue";
                 run.epilogue(run.rng.bounded(5) != 0);
             } else if (pick == 1 || pick == 2) {
@@ -498,13 +520,44 @@ void walkTheYearEnd(const QList<quint32> &seeds)
             EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "step " << step << ": " << what.toStdString();
         }
 
-        // Mended: every registration of the year's end deleted, then the
-        // epilogue and the closing with its reopening.
-        // The closing goes first: until then the year's other registrations stay.
-        QList<std::pair<int, int>> made = run.yearEndRegistrations();
-        std::stable_partition(made.begin(), made.end(), [&run](const auto &k) { return run.model.regs.at(k).causale == 99; });
-        for (const auto &key : made)
-            run.remove(key);
+        // Every registration of the year's end deleted, the closing first:
+        // until then the year's other registrations stay.
+        const auto undoYearEnd = [&run] {
+            QList<std::pair<int, int>> made = run.yearEndRegistrations();
+            std::stable_partition(made.begin(), made.end(), [&run](const auto &k) { return run.model.regs.at(k).causale == 99; });
+            for (const auto &key : made)
+                run.remove(key);
+        };
+        // Closed with the reopening, the closing deleted alone and a receipt
+        // booked: closed again without the reopening, it is refused naming
+        // the opening that would no longer open the year's balances.
+        undoYearEnd();
+        run.epilogue();
+        run.close(true);
+        for (const auto &key : run.yearEndRegistrations())
+            if (run.model.regs.at(key).causale == 99)
+                run.remove(key);
+        run.bookDecember(true);
+        const int refusedBefore = walked["closing alone refused over an opening"];
+        run.close(false);
+        EXPECT_EQ(walked["closing alone refused over an opening"], refusedBefore + 1);
+        EXPECT_EQ(run.differ().join('\n').toStdString(), "") << "a closing alone over an opening that differs";
+        // Mended: the year's end deleted, then the epilogue and the closing
+        // with its reopening.
+        undoYearEnd();
+        // The balance-sheet balances the new year must open with, the
+        // result of the year on the profit or the loss account.
+        std::map<QString, qint64> opening = run.model.balances(Y);
+        qint64 result = 0;
+        for (const QString &csp : run.model.economic) {
+            result -= opening[csp];
+            opening.erase(csp);
+        }
+        if (result > 0)
+            opening["60-1"] = -result;
+        else if (result < 0)
+            opening["60-2"] = -result;
+        std::erase_if(opening, [](const auto &p) { return p.second == 0; });
         run.epilogue();
         run.close(true);
         // Closed, the year keeps its epilogue.

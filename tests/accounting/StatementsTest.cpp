@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QSet>
 
+#include <functional>
+#include <map>
+
 using namespace acctfixture;
 using accounting::BalanceSheets;
 using accounting::BooksChecks;
@@ -280,6 +283,91 @@ TEST(YearEnd, EpilogueClosingAndReopeningCarryTheBalances)
     EXPECT_EQ(end.Close(true), "La chiusura dell'esercizio 2024 è già stata eseguita (registrazione n° 14 del "
                                "31/12/2024). Per eseguirla di nuovo cancellare prima questa registrazione.");
     EXPECT_EQ(snapshot(f.ws->db), closed);
+}
+
+// Closed with its reopening, the closing deleted alone, the year booked on or
+// not, then closed again without the reopening: the opening left standing must
+// open what the new closing closes, account by account, or the closing is
+// refused naming it; deleted, the closing with the reopening carries the
+// year's new balances.
+TEST(YearEnd, AClosingWithoutReopeningStandsOnlyOnAnOpeningThatOpensWhatItCloses)
+{
+    using Change = std::function<void(StatementsFixture &)>;
+    const struct {
+        const char *what;
+        Change change;
+        bool refused;
+        qint64 rossi; // what Rossi's account closes with, in cents
+    } cases[] = {
+        {"nothing booked since", nullptr, false, 4660},
+        {"a receipt booked in the year",
+         [](StatementsFixture &f) {
+             f.save(BooksYear::journal(QDate(2024, 12, 20), 0, {{"30-1", 5.98, 0, "Incasso"}, {"10-1-C1", 0, 5.98, "Incasso"}}));
+         },
+         true, 4062},
+        {"a receipt and its return: every balance as before",
+         [](StatementsFixture &f) {
+             f.save(BooksYear::journal(QDate(2024, 12, 20), 0, {{"30-1", 5.98, 0, "Incasso"}, {"10-1-C1", 0, 5.98, "Incasso"}}));
+             f.save(BooksYear::journal(QDate(2024, 12, 21), 0, {{"10-1-C1", 5.98, 0, "Storno"}, {"30-1", 0, 5.98, "Storno"}}));
+         },
+         false, 4660},
+        {"the opening changed by hand, still balanced",
+         [](StatementsFixture &f) {
+             f.ws->db.exec("UPDATE Registrazioni SET Dare = Dare - 1 WHERE Causale = 96 AND Data = '2025-01-01' "
+                           "AND ContoSottoconto = '10-1-C1'");
+             f.ws->db.exec("UPDATE Registrazioni SET Dare = Dare + 1 WHERE Causale = 96 AND Data = '2025-01-01' "
+                           "AND ContoSottoconto = '10-1-C2'");
+         },
+         true, 4660},
+    };
+    // Dare less Avere of each account on the registrations of a causal and
+    // date, the closing's balancing lines (92-) left out, in cents.
+    const auto held = [](StatementsFixture &f, int causale, const QString &date, int sign) {
+        std::map<QString, qint64> out;
+        engine::Statement st = f.ws->db.prepare("SELECT ContoSottoconto, COALESCE(Dare, 0), COALESCE(Avere, 0) "
+                                                "FROM Registrazioni WHERE Causale = ?1 AND Data = ?2");
+        st.bind(1, causale);
+        st.bind(2, date);
+        while (st.next())
+            if (!st.textValue(0).startsWith("92-"))
+                out[st.textValue(0).trimmed()] += sign * (qRound64(st.doubleValue(1) * 100) - qRound64(st.doubleValue(2) * 100));
+        std::erase_if(out, [](const auto &a) { return a.second == 0; });
+        return out;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        StatementsFixture f;
+        YearEnd end(*f.ws->dm, f.conti, 2024);
+        ASSERT_EQ(end.Epilogue(), "");
+        ASSERT_EQ(end.Close(true), "");
+        // While the opening stands, booking the year takes deleting both.
+        const QString refusal = accounting::ClosedYearRefusal(f.ws->dm->books(), QDate(2024, 12, 20));
+        EXPECT_TRUE(refusal.endsWith("Per registrare nel 2024 cancellare prima la registrazione di chiusura e l'apertura "
+                                     "dei conti del 2025 (registrazione n° 1 del 01/01/2025), poi eseguire di nuovo la "
+                                     "\"Chiusura / Riapertura Conti\" con la riapertura."))
+            << refusal.toStdString();
+        f.ws->dm->registrations().remove({14, QDate(2024, 12, 31)});
+        if (c.change)
+            c.change(f);
+        const QString before = snapshot(f.ws->db).section("PDC:", 0, 0);
+        const QString said = end.Close(false);
+        if (c.refused) {
+            EXPECT_EQ(said, "L'esercizio 2025 ha già la sua apertura dei conti (registrazione n° 1 del 01/01/2025), che "
+                            "non riapre i saldi che questa chiusura chiude. Cancellare prima questa registrazione, poi "
+                            "eseguire la \"Chiusura / Riapertura Conti\" con la riapertura.");
+            EXPECT_EQ(snapshot(f.ws->db).section("PDC:", 0, 0), before) << "nothing written";
+            f.ws->dm->registrations().remove({1, QDate(2025, 1, 1)});
+            ASSERT_EQ(end.Close(true), "");
+        } else {
+            ASSERT_EQ(said, "");
+        }
+        // One closing and one opening, the opening what the closing closed.
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni WHERE Causale = 99"), 1);
+        EXPECT_EQ(count(f.ws->db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni WHERE Causale = 96 AND Data >= '2025-01-01'"), 1);
+        const std::map<QString, qint64> closed = held(f, 99, "2024-12-31", -1);
+        EXPECT_EQ(closed.count("10-1-C1") ? closed.at("10-1-C1") : 0, c.rossi);
+        EXPECT_EQ(held(f, 96, "2025-01-01", 1), closed);
+    }
 }
 
 TEST(YearEnd, LinesOnASottocontoWithPartitariAreClosedOnceWithTheRest)

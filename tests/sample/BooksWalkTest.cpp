@@ -91,6 +91,7 @@ private:
     QStringList calculateAsked;
 
     QStringList paidOutAsked;
+    bool reopenWhenAsked = true;
 
     std::optional<bool> decide(const QString &text)
     {
@@ -102,7 +103,9 @@ private:
             calculateAsked << text;
             return calculateWhenAsked;
         }
-        for (const char *yes : {"Vuoi veramente eseguire", "Vuoi eseguire anche la riapertura?", "Cancellare tutte le scritture",
+        if (text.startsWith(QStringLiteral("Vuoi eseguire anche la riapertura?")))
+            return reopenWhenAsked;
+        for (const char *yes : {"Vuoi veramente eseguire", "Cancellare tutte le scritture",
                                 "Vuoi processare le prossime fatture?", "Confermi inserimento automatico"})
             if (text.startsWith(QString::fromUtf8(yes)))
                 return true;
@@ -651,12 +654,13 @@ private:
         return false;
     }
 
-    // A registration of documents, receipts or batches of the year deleted.
-    void deleteOne(int year)
+    // A registration of documents (unless left out), receipts or batches of
+    // the year deleted.
+    void deleteOne(int year, bool documents = true)
     {
         QList<RegKey> keys;
         for (const Model::Doc &d : model.docs)
-            if (d.booked && d.booked->data.year() == year)
+            if (documents && d.booked && d.booked->data.year() == year)
                 keys << *d.booked;
         for (const Model::Due &d : model.dues)
             for (const std::optional<RegKey> &k : {d.booked, d.restBooked})
@@ -742,11 +746,12 @@ private:
             fault(QStringLiteral("Scritture di epilogo wrote nothing"));
     }
 
-    void closeYear()
+    void closeYear(bool reopen = true)
     {
-        log << QStringLiteral("Semprulo 2024: Chiusura / Riapertura Conti, with the reopening");
+        log << QStringLiteral("Semprulo 2024: Chiusura / Riapertura Conti, %1 the reopening").arg(reopen ? "with" : "without");
         workIn(2024);
         ask.clear();
+        reopenWhenAsked = reopen;
         const bool refuse = incomeOpen();
         const std::map<QString, qint64> expected = [&] {
             std::map<QString, qint64> b = model.balances(QDate(2024, 12, 31));
@@ -759,6 +764,7 @@ private:
         }();
         advanced("ChiusuraRiapertura1")->trigger();
         QApplication::processEvents();
+        reopenWhenAsked = true;
         const QStringList warnings = ask.texts(platform::ScriptedUserInteraction::Shown::Warning);
         if (!warnings.isEmpty())
             log.last() += QStringLiteral(" (said: %1)").arg(warnings.join(QStringLiteral(" | ")));
@@ -779,7 +785,27 @@ private:
             refusalNames(model.closing, QStringLiteral("Chiusura / Riapertura Conti"));
             return;
         }
+        // An opening left standing by a closing deleted alone: the reopening
+        // is refused naming it, and so is a closing alone that would leave it
+        // opening other balances than the closing closes.
+        if (model.opening && (reopen || expected != model.openingBalances)) {
+            if (!closing.isEmpty() || opening != QList<RegKey>{*model.opening})
+                fault(QStringLiteral("the year closed %1 while the opening %2 stood for other balances")
+                          .arg(reopen ? QStringLiteral("and reopened") : QStringLiteral("alone"), model.opening->text()));
+            refusalNames({*model.opening}, QStringLiteral("Chiusura / Riapertura Conti"));
+            model.closing = closing;
+            return;
+        }
         model.closing = closing;
+        if (!reopen) {
+            // The opening that stands opens what this closing closes.
+            if (closing.size() != 1 || opening != (model.opening ? QList<RegKey>{*model.opening} : QList<RegKey>{}))
+                fault(QStringLiteral("Chiusura / Riapertura Conti without the reopening wrote %1 closing and %2 opening "
+                                     "registrations")
+                          .arg(closing.size())
+                          .arg(opening.size()));
+            return;
+        }
         model.opening = opening.isEmpty() ? std::nullopt : std::optional<RegKey>(opening.first());
         model.openingBalances = expected;
         if (closing.isEmpty() || opening.size() != 1)
@@ -812,6 +838,42 @@ private:
             model.epilogue.clear();
     }
 
+    // The closing deleted alone, its opening left, and the year booked on:
+    // closed again without the reopening, the closing stands only where the
+    // opening opens what it closes; refused, the opening goes and the year is
+    // closed with its reopening.
+    void closeAgainWithoutReopening()
+    {
+        if (model.closing.isEmpty() || !model.opening)
+            return;
+        QStringList names;
+        for (const RegKey &k : model.closing)
+            names << k.text();
+        log << QStringLiteral("Semprulo: the closing %1 deleted, the opening %2 left")
+                   .arg(names.join(QStringLiteral(", ")), model.opening->text());
+        for (const RegKey &k : model.closing)
+            remove(k);
+        model.closing.clear();
+        check();
+        // A receipt's or a batch's booking of 2024 deleted, or what waits booked.
+        if (rng.bounded(3) != 0)
+            deleteOne(2024, false);
+        else
+            registerPayments(2024);
+        check();
+        closeYear(false);
+        check();
+        if (model.closing.isEmpty() && model.opening) {
+            log << QStringLiteral("Semprulo: the opening %1 deleted").arg(model.opening->text());
+            remove(*model.opening);
+            model.opening.reset();
+            model.openingBalances.clear();
+            check();
+            closeYear(true);
+            check();
+        }
+    }
+
     // The year's end in a random order, undone and run again.
     void yearEnd()
     {
@@ -842,6 +904,7 @@ private:
                 check();
             }
         }
+        closeAgainWithoutReopening();
     }
 
     // --- The books against the model ------------------------------------------------
