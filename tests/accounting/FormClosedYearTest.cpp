@@ -66,6 +66,13 @@ struct ClosedYear {
         const int n = f.ws->db.scalar("SELECT MAX(NReg) FROM Registrazioni WHERE Causale = 99 AND Data = ?1", {kEnd}).toInt();
         return QString::fromUtf8("n° %1 del %2").arg(n).arg(kEnd.toString("dd/MM/yyyy"));
     }
+    // The next year's opening, named the same way.
+    QString opening()
+    {
+        const QDate first = kEnd.addDays(1);
+        const int n = f.ws->db.scalar("SELECT MAX(NReg) FROM Registrazioni WHERE Causale = 96 AND Data = ?1", {first}).toInt();
+        return QString::fromUtf8("n° %1 del %2").arg(n).arg(first.toString("dd/MM/yyyy"));
+    }
 
     // Everything a booking writes: the registrations' lines, the VAT rows and
     // what the payments and batches are booked by.
@@ -305,7 +312,9 @@ TEST(FormClosedYear, NothingIsBookedIntoAClosedYearUntilItsClosingIsDeleted)
         EXPECT_FALSE(p.book(x)) << "booked into the closed year";
         const QString said = x.ui.texts().join('\n');
         EXPECT_TRUE(said.contains("registrazione di chiusura " + closing)) << "shown: «" << said.toStdString() << "»";
-        EXPECT_TRUE(said.contains("cancellare prima la registrazione di chiusura")) << "shown: «" << said.toStdString() << "»";
+        EXPECT_TRUE(said.contains("cancellare prima la registrazione di chiusura e l'apertura dei conti del 2025 "
+                                  "(registrazione " + x.opening() + ")"))
+            << "shown: «" << said.toStdString() << "»";
         EXPECT_EQ(x.books().toStdString(), closed.toStdString()) << "the books changed";
     }
     // The receipt, the batch and the document are named by the import that left them out.
