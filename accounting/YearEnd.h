@@ -40,8 +40,10 @@ QList<int> ClosedYears(Books &books);
 // The order is the epilogue, then the closing: the closing is refused while
 // an income-statement account of the year holds a balance, and the epilogue
 // once the year is closed. A command whose registrations exist is refused
-// too. Each refusal names the registrations that stand in the way, by number
-// and date: deleted, the command runs again.
+// too, and so is a closing without the reopening while the next year holds
+// an opening that does not open, account by account, what it closes. Each
+// refusal names the registrations that stand in the way, by number and date:
+// deleted, the command runs again.
 class YearEnd {
 public:
     YearEnd(TDM &dm, const PostingAccounts &accounts, int year) : m_dm(dm), m_accounts(accounts), m_year(year) {}
