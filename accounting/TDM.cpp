@@ -621,12 +621,19 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
         warn(e.text());
         return false;
     }
-    platform::ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
-                              int(reg.lines.size()));
-    try {
-        m_service.save(reg, m_loaded);
-    } catch (const BooksError &e) {
-        warn(e.text());
+    // The progress window goes before a refusal is shown, so as not to cover it.
+    std::optional<QString> refused;
+    {
+        const platform::ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
+                                        int(reg.lines.size()));
+        try {
+            m_service.save(reg, m_loaded);
+        } catch (const BooksError &e) {
+            refused = e.text();
+        }
+    }
+    if (refused) {
+        warn(*refused);
         return false;
     }
     // TUnaReg takes the stored numbers: the registration is now the stored one.

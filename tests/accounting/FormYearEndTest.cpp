@@ -15,6 +15,7 @@
 #include "YearEndBookings.h"
 
 #include "core/Rounding.h"
+#include "shell/TFStatus.h"
 
 #include <QFile>
 #include <QPointer>
@@ -595,6 +596,55 @@ void walkTheYearEnd(const QList<quint32> &seeds)
 }
 
 } // namespace
+
+// A registration of the closed year changed in the editor: "Salva" is refused
+// on the program's own box, naming the closing and the opening to delete,
+// with no progress window left over the box; the books stay as they were.
+TEST(FormYearEnd, ASaveRefusedInTheClosedYearShowsWithNoProgressWindowOverIt)
+{
+    std::map<QString, int> walked;
+    YearEndRun run(20261231u, walked);
+    run.epilogue();
+    run.close(true);
+    ASSERT_EQ(run.differ().join('\n').toStdString(), "");
+    const QStringList before = registrationsOf(run.f.ws->db);
+    auto *status = run.f.window->findChild<shell::TFStatus *>();
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(run.w.select(1, QDate(Y, 1, 2)));
+    testsupport::ModalScripts modal;
+    QString warning;
+    bool covered = false;
+    modal.scripts.push_back([&](QDialog &d) {
+        auto *box = qobject_cast<QMessageBox *>(&d);
+        ASSERT_NE(box, nullptr) << d.metaObject()->className();
+        warning = box->text();
+        covered = status->isVisible();
+        press(box, box->buttons().value(0));
+    });
+    modal.scripts.push_back(YearEndWindow::answer(QString::fromUtf8("&Sì")));
+    run.f.window->execDialog = [&](QDialog &d) -> int {
+        auto *e = qobject_cast<accounting::TWSingolaReg *>(&d);
+        if (!e) {
+            ADD_FAILURE() << d.metaObject()->className();
+            return 0;
+        }
+        d.show();
+        QAbstractItemModel *m = e->Grid->model();
+        e->Grid->setCurrentIndex(m->index(0, 1));
+        QTest::mouseClick(e->BM, Qt::LeftButton);
+        EXPECT_TRUE(m->setData(m->index(0, 1), QDate(Y, 1, 3).toString("dd/MM/yyyy"), Qt::EditRole));
+        QTest::mouseClick(e->BS, Qt::LeftButton);
+        QTest::mouseClick(e->BEsci, Qt::LeftButton);
+        return d.result();
+    };
+    QTest::mouseClick(run.f.window->BModifica, Qt::LeftButton);
+    run.f.window->execDialog = nullptr;
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
+    EXPECT_TRUE(warning.startsWith(QString("L'esercizio %1 è chiuso").arg(Y))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QString("l'apertura dei conti del %1 (registrazione n° ").arg(Y + 1))) << warning.toStdString();
+    EXPECT_FALSE(covered) << "the progress window stayed over the refusal";
+    EXPECT_EQ(registrationsOf(run.f.ws->db), before);
+}
 
 TEST(FormYearEnd, ClosingEntriesAndClosingInEitherOrderDeletedAndRunAgainKeepTheBooksWhole)
 {

@@ -4,6 +4,7 @@
 #include "accounting/Causals.h"
 #include "engine/Table.h"
 #include "engine/TableStore.h"
+#include "platform/Progress.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +249,69 @@ TEST(TDM, TheEditedRegistrationSavesFromItsBufferAndMovesWithItsDate)
     EXPECT_EQ(snapshot(f.ws->db), before);
     r.first();
     EXPECT_DOUBLE_EQ(r.fieldByName("Dare").asFloat(), 1.0);
+}
+
+namespace {
+
+// A progress window that says whether it is on the screen.
+struct ShownProgress : platform::IProgress {
+    bool visible = false;
+    int shown = 0;
+    void showProgress(const QString &, const QString &, int) override
+    {
+        visible = true;
+        ++shown;
+    }
+    void setText(const QString &) override {}
+    void setPosition(int) override {}
+    void stepProgress() override {}
+    void hideProgress() override { visible = false; }
+};
+
+// The warnings shown while the progress window was on the screen over them.
+struct WarningsUnderProgress : platform::ScriptedUserInteraction {
+    const ShownProgress *progress = nullptr;
+    QStringList covered;
+    void showWarning(const QString &text) override
+    {
+        if (progress && progress->visible)
+            covered << text;
+        ScriptedUserInteraction::showWarning(text);
+    }
+};
+
+} // namespace
+
+// A save the books refuse (here, into a closed year) shows why with no
+// progress window over the message, and stores nothing.
+TEST(TDM, ARefusedSaveIsShownWithNoProgressWindowOverIt)
+{
+    Fixture f;
+    saveLines(*f.ws->dm, QDate(2024, 12, 31), {line(1, "20-1", 0, 10, "Chiusura"), line(2, "10-10", 10, 0, "Chiusura")}, 99);
+    ShownProgress progress;
+    WarningsUnderProgress ui;
+    ui.progress = &progress;
+    TDM dm(f.ws->db, &ui, &progress);
+    dm.NewRegistration();
+    engine::MemTable &r = *dm.TUnaReg;
+    for (auto [riga, csp, dare, avere] : {std::tuple{1, "10-10", 5.98, 0.0}, {2, "10-1-C1", 0.0, 5.98}}) {
+        r.append();
+        r.fieldByName("NRiga").setValue(riga);
+        r.fieldByName("Data").setValue(QDate(2024, 12, 20));
+        r.fieldByName("ContoSottoconto").setValue(csp);
+        r.fieldByName("Dare").setValue(dare);
+        r.fieldByName("Avere").setValue(avere);
+        r.post();
+    }
+    const QString before = snapshot(f.ws->db);
+    EXPECT_FALSE(dm.SaveRegistration(std::nullopt, true));
+    const QStringList warned = ui.texts(platform::ScriptedUserInteraction::Shown::Warning);
+    ASSERT_EQ(warned.size(), 1);
+    EXPECT_TRUE(warned.first().startsWith("L'esercizio 2024 è chiuso")) << warned.first().toStdString();
+    EXPECT_EQ(progress.shown, 1) << "the save showed its progress";
+    EXPECT_EQ(ui.covered.join(" | ").toStdString(), "");
+    EXPECT_FALSE(progress.visible);
+    EXPECT_EQ(snapshot(f.ws->db), before);
 }
 
 TEST(TDM, TheCurrencyTableRoundsAmountsToTheirUnit)
