@@ -189,11 +189,7 @@ struct ClosedYear {
                 return 0;
             }
             d.show();
-            QAbstractItemModel *m = e->Grid->model();
-            e->Grid->setCurrentIndex(m->index(0, 1));
-            QTest::mouseClick(e->BM, Qt::LeftButton);
-            EXPECT_TRUE(m->setData(m->index(0, 1), to.toString("dd/MM/yyyy"), Qt::EditRole)) << "the date typed";
-            QTest::mouseClick(e->BS, Qt::LeftButton);
+            EXPECT_TRUE(typeFirstDateAndSave(*e, to)) << "the date typed";
             e->close();
             if (e->isVisible()) {
                 ui.yesNoAnswers = {true};

@@ -629,11 +629,7 @@ TEST(FormYearEnd, ASaveRefusedInTheClosedYearShowsWithNoProgressWindowOverIt)
             return 0;
         }
         d.show();
-        QAbstractItemModel *m = e->Grid->model();
-        e->Grid->setCurrentIndex(m->index(0, 1));
-        QTest::mouseClick(e->BM, Qt::LeftButton);
-        EXPECT_TRUE(m->setData(m->index(0, 1), QDate(Y, 1, 3).toString("dd/MM/yyyy"), Qt::EditRole));
-        QTest::mouseClick(e->BS, Qt::LeftButton);
+        EXPECT_TRUE(typeFirstDateAndSave(*e, QDate(Y, 1, 3))) << "the date typed";
         QTest::mouseClick(e->BEsci, Qt::LeftButton);
         return d.result();
     };

@@ -24,6 +24,24 @@ void saveLines(TDM &dm, const QDate &date, const QList<accounting::Row> &lines, 
     dm.registrations().save(reg, std::nullopt);
 }
 
+// A new registration of a date in the edited one (TUnaReg): its lines
+// (row, account, Dare, Avere) posted one by one.
+void typeNewRegistration(TDM &dm, const QDate &date, std::initializer_list<std::tuple<int, const char *, double, double>> lines)
+{
+    dm.NewRegistration();
+    engine::MemTable &r = *dm.TUnaReg;
+    for (auto [riga, csp, dare, avere] : lines) {
+        r.append();
+        r.fieldByName("NReg").setValue(dm.LastRegistrationNumber(QString::number(date.year())) + 1);
+        r.fieldByName("NRiga").setValue(riga);
+        r.fieldByName("Data").setValue(date);
+        r.fieldByName("ContoSottoconto").setValue(csp);
+        r.fieldByName("Dare").setValue(dare);
+        r.fieldByName("Avere").setValue(avere);
+        r.post();
+    }
+}
+
 struct Totals {
     double dare, avere;
 };
@@ -208,18 +226,8 @@ TEST(TDM, TheEditedRegistrationSavesFromItsBufferAndMovesWithItsDate)
 {
     Fixture f;
     TDM &dm = *f.ws->dm;
-    dm.NewRegistration();
+    typeNewRegistration(dm, QDate(2024, 7, 1), {{1, "10-1-C1", 122.0, 0.0}, {2, "40-1", 0.0, 100.0}, {3, "20-1", 0.0, 22.0}});
     engine::MemTable &r = *dm.TUnaReg;
-    for (auto [riga, csp, dare, avere] : {std::tuple{1, "10-1-C1", 122.0, 0.0}, {2, "40-1", 0.0, 100.0}, {3, "20-1", 0.0, 22.0}}) {
-        r.append();
-        r.fieldByName("NReg").setValue(dm.LastRegistrationNumber("2024") + 1);
-        r.fieldByName("NRiga").setValue(riga);
-        r.fieldByName("Data").setValue(QDate(2024, 7, 1));
-        r.fieldByName("ContoSottoconto").setValue(csp);
-        r.fieldByName("Dare").setValue(dare);
-        r.fieldByName("Avere").setValue(avere);
-        r.post();
-    }
     r.first();
     EXPECT_EQ(r.fieldByName("LookConto").asString(), "Rossi");
     EXPECT_EQ(r.fieldByName("Conto").asString(), "10") << "the line takes the account's parts on post";
@@ -292,17 +300,7 @@ TEST(TDM, ARefusedSaveIsShownWithNoProgressWindowOverIt)
     WarningsUnderProgress ui;
     ui.progress = &progress;
     TDM dm(f.ws->db, &ui, &progress);
-    dm.NewRegistration();
-    engine::MemTable &r = *dm.TUnaReg;
-    for (auto [riga, csp, dare, avere] : {std::tuple{1, "10-10", 5.98, 0.0}, {2, "10-1-C1", 0.0, 5.98}}) {
-        r.append();
-        r.fieldByName("NRiga").setValue(riga);
-        r.fieldByName("Data").setValue(QDate(2024, 12, 20));
-        r.fieldByName("ContoSottoconto").setValue(csp);
-        r.fieldByName("Dare").setValue(dare);
-        r.fieldByName("Avere").setValue(avere);
-        r.post();
-    }
+    typeNewRegistration(dm, QDate(2024, 12, 20), {{1, "10-10", 5.98, 0.0}, {2, "10-1-C1", 0.0, 5.98}});
     const QString before = snapshot(f.ws->db);
     EXPECT_FALSE(dm.SaveRegistration(std::nullopt, true));
     const QStringList warned = ui.texts(platform::ScriptedUserInteraction::Shown::Warning);

@@ -86,6 +86,19 @@ inline void addBatch(engine::Database &db, const Batch &b)
     }
 }
 
+// In the registration editor: the first line's date typed over after
+// "Modifica riga", then "Salva"; whether the date was taken.
+inline bool typeFirstDateAndSave(accounting::TWSingolaReg &e, const QDate &to)
+{
+    enum { ColData = 1 };
+    QAbstractItemModel *m = e.Grid->model();
+    e.Grid->setCurrentIndex(m->index(0, ColData));
+    QTest::mouseClick(e.BM, Qt::LeftButton);
+    const bool ok = m->setData(m->index(0, ColData), to.toString("dd/MM/yyyy"), Qt::EditRole);
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    return ok;
+}
+
 // The window's commands, driven as a person drives them.
 struct YearEndWindow {
     ImportWindowFixture &f;
@@ -226,7 +239,6 @@ struct YearEndWindow {
             ADD_FAILURE() << "registration " << nReg << " of " << data.toString("dd/MM/yyyy").toStdString() << " not shown";
             return false;
         }
-        enum { ColData = 1 };
         bool ok = false;
         testsupport::ModalScripts modal;
         f.window->execDialog = [&](QDialog &d) -> int {
@@ -236,12 +248,8 @@ struct YearEndWindow {
                 return 0;
             }
             d.show();
-            QAbstractItemModel *m = e->Grid->model();
-            e->Grid->setCurrentIndex(m->index(0, ColData));
-            QTest::mouseClick(e->BM, Qt::LeftButton);
-            ok = m->setData(m->index(0, ColData), newDate.toString("dd/MM/yyyy"), Qt::EditRole);
+            ok = typeFirstDateAndSave(*e, newDate);
             EXPECT_TRUE(ok) << "the date typed";
-            QTest::mouseClick(e->BS, Qt::LeftButton);
             if (esci) {
                 modal.scripts.push_back(answer(QString::fromUtf8("&Sì")));
                 QTest::mouseClick(e->BEsci, Qt::LeftButton);
