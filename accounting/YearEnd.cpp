@@ -100,7 +100,7 @@ QString currencyOfYear(int year)
 }
 
 // What the openings (causal 96) of a year open, account by account, in cents
-// (Dare less Avere): the balancing account left out, accounts at zero too.
+// (Dare less Avere), the balancing account and the accounts at zero left out.
 std::map<QString, qint64> OpenedBalances(Books &books, int year, const QString &balancing)
 {
     SqlStatement st(QStringLiteral("SELECT CONTOSOTTOCONTO, DARE, AVERE FROM REGISTRAZIONI WHERE CAUSALE = 96 AND DATA >= "));
