@@ -249,26 +249,6 @@ QStringList trialBalance(const Ledger &model, int year)
     return out;
 }
 
-// Clicks a button of the program's message box once the box is on the
-// screen, and waits for it to go.
-void press(QMessageBox *box, QAbstractButton *button)
-{
-    ASSERT_NE(button, nullptr) << box->text().toStdString();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << box->text().toStdString();
-    QPointer<QMessageBox> shown(box);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }))
-        << "the box stayed after a click on " << button->text().toStdString();
-}
-
-QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
-{
-    for (QAbstractButton *b : box->buttons())
-        if (b->text() == text)
-            return b;
-    return nullptr;
-}
-
 struct YearEndRun {
     ImportWindowFixture f{ImportWindowOptions{true, QDate(Y + 1, 1, 15), false, {}}};
     YearEndWindow w{f};
@@ -369,7 +349,7 @@ struct YearEndRun {
                 auto *box = qobject_cast<QMessageBox *>(&d);
                 ASSERT_NE(box, nullptr) << d.metaObject()->className();
                 asked << box->text();
-                press(box, buttonOf(box, QString::fromUtf8(yes ? "&Sì" : "&No")));
+                YearEndWindow::press(box, YearEndWindow::buttonOf(box, QString::fromUtf8(yes ? "&Sì" : "&No")));
             });
         QString warning;
         modal.scripts.push_back([&warning](QDialog &d) {
@@ -379,7 +359,7 @@ struct YearEndRun {
             // YEAREND_SHOT=<file.png> keeps a picture of the first refusal.
             if (const QString shot = qEnvironmentVariable("YEAREND_SHOT"); !shot.isEmpty() && !QFile::exists(shot))
                 box->grab().save(shot);
-            press(box, box->buttons().value(0));
+            YearEndWindow::press(box, box->buttons().value(0));
         });
         f.window->findChild<QAction *>(action)->trigger();
         EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
@@ -444,7 +424,7 @@ struct YearEndRun {
                 auto *box = qobject_cast<QMessageBox *>(&d);
                 ASSERT_NE(box, nullptr) << d.metaObject()->className();
                 warning = box->text();
-                press(box, box->buttons().value(0));
+                YearEndWindow::press(box, box->buttons().value(0));
             });
             QTest::mouseClick(f.window->BCancella, Qt::LeftButton);
             EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join(", ").toStdString();
@@ -619,7 +599,7 @@ TEST(FormYearEnd, ASaveRefusedInTheClosedYearShowsWithNoProgressWindowOverIt)
         ASSERT_NE(box, nullptr) << d.metaObject()->className();
         warning = box->text();
         covered = status->isVisible();
-        press(box, box->buttons().value(0));
+        YearEndWindow::press(box, box->buttons().value(0));
     });
     modal.scripts.push_back(YearEndWindow::answer(QString::fromUtf8("&Sì")));
     run.f.window->execDialog = [&](QDialog &d) -> int {

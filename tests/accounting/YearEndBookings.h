@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -200,6 +201,8 @@ struct YearEndWindow {
     }
 
     // Answers the program's own message box with the button of that text.
+    // A box its script leaves open is cancelled, as if answered "No": the
+    // click waits for the box on the screen and for the box to go.
     static std::function<void(QDialog &)> answer(const QString &button, QString *asked = nullptr)
     {
         return [button, asked](QDialog &d) {
@@ -207,10 +210,28 @@ struct YearEndWindow {
             ASSERT_NE(box, nullptr) << d.metaObject()->className();
             if (asked)
                 *asked = box->text();
-            for (QAbstractButton *b : box->buttons())
-                if (b->text() == button)
-                    QTest::mouseClick(b, Qt::LeftButton);
+            press(box, buttonOf(box, button));
         };
+    }
+
+    // Clicks a button of the program's message box once the box is on the
+    // screen, and waits for it to go.
+    static void press(QMessageBox *box, QAbstractButton *button)
+    {
+        ASSERT_NE(button, nullptr) << box->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box)) << box->text().toStdString();
+        QPointer<QMessageBox> shown(box);
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }))
+            << "the box stayed after a click on " << button->text().toStdString();
+    }
+
+    static QAbstractButton *buttonOf(QMessageBox *box, const QString &text)
+    {
+        for (QAbstractButton *b : box->buttons())
+            if (b->text() == text)
+                return b;
+        return nullptr;
     }
 
     // "Cancella" on the registration, its question answered "Sì".
