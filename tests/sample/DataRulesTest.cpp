@@ -334,6 +334,23 @@ TEST_F(DataRulesTest, ALineGivenItsAccountsVatNumberIsNotNamed)
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(), "");
 }
 
+// A type not numbered progressively takes a number already given: two of its
+// documents with one number are not named, as they are for a progressive type.
+TEST_F(DataRulesTest, ANumberTwiceIsNamedOnlyForATypeNumberedProgressively)
+{
+    const QStringList twice = {"UPDATE doct00 SET NUMDOC = '              1' WHERE TIPODOC = 'FA' AND TRIM(NUMDOC) = '2'"};
+    for (const bool progressive : {true, false}) {
+        SCOPED_TRACE(progressive ? "progressive" : "not progressive");
+        QStringList sql = twice;
+        sql << QStringLiteral("UPDATE DOC00 SET PROGRESSIV = %1 WHERE DOC = 'FA'").arg(progressive ? 1 : 0);
+        const QStringList found =
+            testsupport::DataRules().check(broken(progressive ? QStringLiteral("progressive") : QStringLiteral("free"), sql))
+                .filter(QStringLiteral("document number"));
+        EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(),
+                  progressive ? "document number FA 1/2026 is given to more than one document (NUMERO 6, 7)" : "");
+    }
+}
+
 TEST_F(DataRulesTest, OnlyTheRegistrationKeptUnbalancedIsExemptAndOnlyAsItWasKept)
 {
     const QString folder = broken(QStringLiteral("kept"), {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE Descrizione = 'Versamento'"});

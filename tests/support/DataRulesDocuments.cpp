@@ -243,10 +243,13 @@ QStringList DataRules::calculatedDocuments(engine::Database &db)
 QStringList DataRules::documentNumbers(engine::Database &db) const
 {
     QStringList out;
+    // Only a type numbered progressively refuses a number it has; any other
+    // takes the number the person types, one already given too.
     for (const Row &r : select(db, QStringLiteral("SELECT TRIM(TIPODOC) AS T, TRIM(ANNO) AS Y, TRIM(NUMDOC) AS N, "
-                                                  "GROUP_CONCAT(CAST(NUMERO AS INTEGER), ', ') AS DOCS FROM doct00 "
-                                                  "WHERE TRIM(COALESCE(NUMDOC, '')) <> '' GROUP BY 1, 2, 3 "
-                                                  "HAVING COUNT(*) > 1 ORDER BY 1, 2, 3")))
+                                                  "GROUP_CONCAT(CAST(NUMERO AS INTEGER), ', ') AS DOCS FROM doct00 D "
+                                                  "WHERE TRIM(COALESCE(NUMDOC, '')) <> '' AND EXISTS (SELECT 1 FROM DOC00 T "
+                                                  "WHERE TRIM(T.DOC) = TRIM(D.TIPODOC) AND COALESCE(T.PROGRESSIV, 0) <> 0) "
+                                                  "GROUP BY 1, 2, 3 HAVING COUNT(*) > 1 ORDER BY 1, 2, 3")))
         out << QStringLiteral("document number %1 %2/%3 is given to more than one document (NUMERO %4)")
                    .arg(text(r, "T"), text(r, "N"), text(r, "Y"), text(r, "DOCS"));
     return out;
