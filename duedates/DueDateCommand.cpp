@@ -39,6 +39,9 @@ void InstallDueDateCommand(shell::TFTarvello &window, std::function<void(DueDate
         slot->setParent(&window);
         // The register goes before the data modules it reads.
         QObject::connect(&window, &shell::TFTarvello::ModulesClosing, slot, [slot] { delete slot->window; });
+        // Its lists and its batches (held in the connection's memory) belong
+        // to the folder being left; opened again, it reads the new one.
+        QObject::connect(&window, &shell::TFTarvello::DataFolderClosing, slot, [slot] { delete slot->window; });
     }
     slot->adjust = std::move(adjust);
     QAction *action = window.Action(QStringLiteral("GestioneSCADENZE1"));

@@ -267,6 +267,9 @@ Q_SIGNALS:
     void BroughtToFront();
     // The data modules are about to go: windows that read them close first.
     void ModulesClosing();
+    // The data folder's connection is about to close (a switch to another
+    // folder, a restore over it): windows that read it close first.
+    void DataFolderClosing();
     // The catalogue tree was cleared and holds its three roots again.
     void CatalogTreeBuilt();
 

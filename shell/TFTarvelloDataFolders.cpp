@@ -103,8 +103,10 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     h.closeTables = [this] { closeDataTables(); };
     h.openTables = [this] { openDataTables(); };
     h.releaseDataFolder = [this] {
-        if (m_db)
+        if (m_db) {
+            Q_EMIT DataFolderClosing();
             m_db->close();
+        }
     };
     h.reopenDataFolder = [this] {
         if (m_db && !m_db->isOpen())
@@ -152,6 +154,7 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
     // lock released, its lines taken off the screen) before the folder goes.
     if (m_store)
         m_store->CloseDocument();
+    Q_EMIT DataFolderClosing();
     closeDataTables();
     m_store.reset();
     m_locks.reset();

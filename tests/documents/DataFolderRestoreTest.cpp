@@ -2,16 +2,22 @@
 // under an open document, driven as a person would: the document that the
 // restore took away is closed and the welcome dialog leads on to a document
 // of the restored folder. A switch to another data folder closes the open
-// document too.
+// document too. The due-date register, which reads the folder being left,
+// closes with it and opens again on the folder that took its place.
 
 #include "DocumentsFixture.h"
 
 #include "datafolders/TFConfig.h"
+#include "duedates/DueDateCommand.h"
+#include "engine/MemTable.h"
+#include "shell/TFListaTab.h"
+#include "ui/DBNavigator.h"
 #include "datafolders/TFDataBase.h"
 #include "platform/IniFile.h"
 #include "datafolders/TLDSDirTree.h"
 #include "shell/TFWelcome.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -34,6 +40,57 @@ protected:
             QTest::mouseClick(form->*button, Qt::LeftButton);
             click(*form, "BitBtn2");
         };
+    }
+
+    // The due-date register from its menu command, on its batches' page.
+    duedates::TWScadenze *dueDateRegister()
+    {
+        if (!duedates::DueDateRegister(*window))
+            duedates::InstallDueDateCommand(*window, [this](duedates::DueDateServices &s) {
+                s.runModal = [this](QDialog &d) { return runDialog(d); };
+            });
+        trigger("GestioneSCADENZE1");
+        duedates::TWScadenze *reg = duedates::DueDateRegister(*window);
+        if (reg) {
+            reg->PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+        }
+        return reg;
+    }
+
+    // A new RiBa batch, on the firm's bank where the folder has it, made in
+    // the register as a person does.
+    void makeBatch(duedates::TWScadenze &reg)
+    {
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Insert);
+        if (scalar(QStringLiteral("SELECT COUNT(*) FROM BANCA WHERE CODBANCA = 'B01'")).toInt() == 1) {
+            drivers.push_back([](QDialog &d) {
+                auto &list = static_cast<shell::TFListaTab &>(d);
+                ASSERT_TRUE(list.Table->locate(QStringLiteral("CODBANCA"), {QStringLiteral("B01")}));
+                click(list, "BitBtn1");
+            });
+            QTest::mouseClick(reg.BContoRiba, Qt::LeftButton);
+        }
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Post);
+        QApplication::processEvents();
+    }
+
+    // The register was closed with the folder it read; opened again, it lists
+    // the batches of the folder in use and moves through them without error.
+    void expectRegisterOnTheNewFolder(const QPointer<duedates::TWScadenze> &old)
+    {
+        EXPECT_FALSE(old);
+        answers.clear();
+        duedates::TWScadenze *reg = dueDateRegister();
+        ASSERT_TRUE(reg);
+        ASSERT_TRUE(reg->QRiba->isActive());
+        EXPECT_EQ(reg->QRiba->recordCount(), scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt());
+        reg->DBNavigator2->clickButton(ui::DBNavigator::First);
+        reg->DBNavigator2->clickButton(ui::DBNavigator::Last);
+        makeBatch(*reg);
+        EXPECT_FALSE(reg->QRiba->isEditing());
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
+        EXPECT_EQ(reg->QRiba->recordCount(), scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt());
     }
 };
 
@@ -58,6 +115,11 @@ TEST_F(DataFolderRestoreTest, RestoringTheFolderInUseClosesTheDocumentAndLeadsTo
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
     trigger("FileSalva");
     ASSERT_FALSE(session().Modificato());
+    // A batch made after the backup, its register left open.
+    QPointer<duedates::TWScadenze> reg = dueDateRegister();
+    ASSERT_TRUE(reg);
+    makeBatch(*reg);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt(), 1);
 
     // The restore takes it away: the welcome dialog comes, without the last
     // document, and a new document of the restored folder is made from it.
@@ -94,6 +156,8 @@ TEST_F(DataFolderRestoreTest, RestoringTheFolderInUseClosesTheDocumentAndLeadsTo
     EXPECT_FALSE(warnings().contains(QStringLiteral("Impossibile salvare il documento ...")))
         << warnings().join('|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {session().NrInt()}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt(), 0);
+    expectRegisterOnTheNewFolder(reg);
 }
 
 TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
@@ -109,6 +173,10 @@ TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 1));
     ASSERT_TRUE(session().Modificato());
     ASSERT_TRUE(window->windowTitle().startsWith(QStringLiteral("Tarvello [")));
+    QPointer<duedates::TWScadenze> reg = dueDateRegister();
+    ASSERT_TRUE(reg);
+    makeBatch(*reg);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt(), 1);
 
     // "Gestione archivi": a new entry on an empty folder, chosen; the changes
     // are not saved, the tables are made, and the welcome dialog is left
@@ -148,6 +216,8 @@ TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
     EXPECT_TRUE(lines().isEmpty());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tarvello"));
     EXPECT_FALSE(window->DBGrid1->isVisible());
+    // Nor of its due-date register.
+    expectRegisterOnTheNewFolder(reg);
     // A save has no document to store, and says so.
     answers.clear();
     trigger("FileSalva");

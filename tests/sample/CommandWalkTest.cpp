@@ -1275,8 +1275,12 @@ private:
             if (top->isVisible() && !ws.contains(top) && !theirs.contains(top) && qobject_cast<QDialog *>(top))
                 top->close();
         QApplication::processEvents();
-        for (const QString &s : person.said + names->said)
+        for (const QString &s : person.said + names->said) {
             log << QStringLiteral("      ") + s;
+            // A database error reaching the person is a fault of the program.
+            if (s.contains(QStringLiteral("Errore SQL")))
+                broken << QStringLiteral("step %1: an SQL error was shown: %2").arg(i).arg(s);
+        }
         // What was printed to PDF is read back.
         for (const QString &bad : walk::unreadablePdfs(names->folder, before, &stats.pdfsRead))
             broken << bad;
