@@ -1020,7 +1020,8 @@ BatchPrint TDMTabelleScad::FillRibaBatchPrint(const QString &code) const
     }
     while (print.rows.size() % 9 != 0)
         print.rows << QStringList(9);
-    print.pages = int(print.rows.size() / 9);
+    // An empty batch still prints its one page, with the header and the total.
+    print.pages = std::max(1, int(print.rows.size() / 9));
     print.header[10] = QStringLiteral("di ") + QString::number(print.pages);
     print.header[5] = shownLetter + QLatin1Char(' ') + FormatAmount(core::FromUnits(total, decimals), decimals);
     return print;

@@ -234,7 +234,8 @@ TEST_F(StoreTest, BatchPrintFillsWholePages)
     b.insert("CCINTERESS", "B1");
     b.insert("DATAPRES", QDate(2004, 3, 8));
     const QString code = store->InsertBatch(b);
-    EXPECT_EQ(store->FillRibaBatchPrint(code).pages, 0);
+    EXPECT_EQ(store->FillRibaBatchPrint(code).pages, 1);
+    EXPECT_EQ(store->FillRibaBatchPrint(code).header[10], "di 1");
     for (int i = 0; i < 10; ++i) {
         const QString k = store->InsertDueDate(due("A", 100.5 + i, QDate(2004, 4, 1 + i)));
         store->IncludeInBatch(k, code, "B1");

@@ -117,6 +117,38 @@ TEST_F(PrintTest, BatchPrintedToPdf)
     EXPECT_TRUE(f.read(5).startsWith("%PDF"));
 }
 
+TEST_F(PrintTest, TheBatchPrintCountsThePagesItPrints)
+{
+    // Due dates in the batch, and the pages its print shows.
+    for (const auto &[dues, pages] : std::vector<std::pair<int, int>>{{0, 1}, {1, 1}, {9, 1}, {10, 2}}) {
+        SCOPED_TRACE(dues);
+        db.exec("DELETE FROM SCADENZE");
+        db.exec("DELETE FROM RIBAT");
+        Row b;
+        b.insert("CCINTERESS", "B1");
+        const QString code = store->InsertBatch(b);
+        for (int i = 0; i < dues; ++i)
+            store->IncludeInBatch(store->InsertDueDate(due("A", 100 + i, QDate(2004, 4, 1 + i))), code, "B1");
+        TWScadenze &w = openWithPrints();
+        w.PageControl1->setCurrentIndex(1);
+        w.SpeedButton1Click();
+        seen.clear();
+        QList<QStringList> shown;
+        scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
+        scripts.push_back([&](QDialog &d) {
+            for (const reports::Page &page : static_cast<reports::TFPreview &>(d).model().pages)
+                shown << page.texts();
+        });
+        regtest::click(w.ToolbarButton971);
+        ASSERT_EQ(seen, (QStringList{"TWPreStampeSca", "TFPreview"}));
+        ASSERT_EQ(shown.size(), pages);
+        for (int p = 0; p < pages; ++p) {
+            EXPECT_TRUE(shown[p].contains(QStringLiteral("Pagina %1").arg(p + 1))) << shown[p].join('|').toStdString();
+            EXPECT_TRUE(shown[p].contains(QStringLiteral("di %1").arg(pages))) << shown[p].join('|').toStdString();
+        }
+    }
+}
+
 TEST_F(PrintTest, ABatchIsPrintedAndMailedOnlyAsTheBankFileAsksItAndTotalsAsTheFile)
 {
     Row b;
