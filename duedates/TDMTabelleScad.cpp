@@ -9,6 +9,7 @@
 #include "engine/EngineError.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace duedates {
