@@ -76,7 +76,9 @@ TWScadenze *OpenDueDateRegister(shell::TFTarvello &window)
         services.progress = window.progress();
         services.workingYear = [&window] { return window.GetWorkingYear(); };
         services.workstationFolder = window.session().DirPrgLoc();
-        services.templateFolder = core::ProgramFolders::executableFolder();
+        services.templateFolder =
+            window.ExecutableFolder().isEmpty() ? core::ProgramFolders::executableFolder() : window.ExecutableFolder();
+        services.programFolder = window.session().DirPrg();
         services.printTemplates = [](TWScadenze &reg, const QString &kind) { RunPrintTemplates(reg, kind); };
         services.mail = [&window](const QString &attachment) {
             ui::TFMail mail(window.session().MailSettings(), &window);

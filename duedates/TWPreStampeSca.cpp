@@ -4,6 +4,7 @@
 #include "engine/EngineError.h"
 #include "engine/Query.h"
 #include "platform/UserInteraction.h"
+#include "printing/PrintDispatch.h"
 #include "reports/ReportBuilder.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportEngine.h"
@@ -100,7 +101,7 @@ void TWPreStampeSca::showEvent(QShowEvent *event)
 
 void TWPreStampeSca::FormShow()
 {
-    FE->setText(QDir(m_templateFolder).filePath(TemplateName(PrintKind)));
+    FE->setText(templateFile(TemplateName(PrintKind)));
     BEmail->setEnabled(bool(Mail));
     buildData();
 }
@@ -142,10 +143,22 @@ void TWPreStampeSca::BSfogliaClick()
             FE->setText(*path);
 }
 
+QString TWPreStampeSca::templateFile(const QString &typed) const
+{
+    const QString name = typed.trimmed();
+    const QString &kept = m_reg.services().programFolder;
+    if (name.isEmpty() || QDir::isAbsolutePath(name))
+        return name;
+    if (kept.isEmpty())
+        return QDir(m_templateFolder).absoluteFilePath(name);
+    if (!name.contains(u'/') && !name.contains(u'\\'))
+        return printing::ResolveOutputFile(name, kept, m_templateFolder);
+    return QDir(kept).absoluteFilePath(name);
+}
+
 QString TWPreStampeSca::templatePath() const
 {
-    const QString typed = FE->text().trimmed();
-    return typed.isEmpty() ? typed : QDir(m_templateFolder).absoluteFilePath(typed);
+    return templateFile(FE->text());
 }
 
 bool TWPreStampeSca::loadLayout(reports::ReportLayout &layout)

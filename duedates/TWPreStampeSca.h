@@ -62,8 +62,10 @@ protected:
 
 private:
     // The template file the field names: a name typed without its folder
-    // is one of the templates' folder.
+    // is one of the program folder, where a shipped template is copied on
+    // first use; the shipped folder itself is never written.
     QString templatePath() const;
+    QString templateFile(const QString &typed) const;
     bool loadLayout(reports::ReportLayout &layout);
     void buildData();
     // A batch goes out (printed or mailed) only when the bank may be asked

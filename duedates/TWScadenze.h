@@ -58,7 +58,10 @@ struct DueDateServices {
     platform::IProgress *progress = nullptr;
     std::function<QString()> workingYear;
     QString workstationFolder;  // DirPrgLoc: where the mailed PDF is written
-    QString templateFolder;     // the shipped print templates
+    QString templateFolder;     // the shipped print templates, only read
+    // DirPrg: where the print templates are kept and saved, a shipped one
+    // copied there on first use (empty: the shipped folder itself).
+    QString programFolder;
     // How dialogs are run modally (exec() when empty).
     shell::ModalRunner runModal;
     // The record cards of the customer and bank lists (none: the lists have no card).

@@ -1,10 +1,17 @@
 #include "tests/shell/MainWindowFixture.h"
 
 #include "duedates/DueDateCommand.h"
+#include "duedates/TWPreStampeSca.h"
 #include "engine/Query.h"
+#include "reports/ReportDialogs.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -34,6 +41,56 @@ TEST_F(DueDateCommandTest, MenuCommandOpensOneRegister)
     // The register goes before the main window's data modules.
     window.reset();
     EXPECT_FALSE(reg);
+}
+
+TEST_F(DueDateCommandTest, ThePrintTemplatesAreThoseOfTheProgramFolderNeverWrittenBesideTheExecutables)
+{
+    // The programs' own folder holds the shipped template, and only that.
+    const QString shipped = dir.file(QStringLiteral("programmi"));
+    QDir().mkpath(shipped);
+    const QString name = duedates::TWPreStampeSca::TemplateName(QStringLiteral("SCADENZE"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + name, shipped + u'/' + name));
+    shell::TFTarvelloOptions options;
+    options.workstationFolder = ws;
+    options.programFolder = prg;
+    options.executableFolder = shipped;
+    options.interaction = &answers;
+    options.registryFile = registryFile();
+    window = std::make_unique<shell::TFTarvello>(options);
+    shell::TFTarvello &w = *window;
+    reports::ScriptedReportDialogs dialogs;
+    QString proposed;
+    dialogs.onModal = [&](QDialog &d) {
+        // "Modifica": the designer saves the template named.
+        if (auto *save = d.findChild<QPushButton *>(QStringLiteral("SaveButton"))) {
+            QTest::mouseClick(save, Qt::LeftButton);
+            return d.result();
+        }
+        if (auto *t = qobject_cast<duedates::TWPreStampeSca *>(&d)) {
+            t->show();
+            proposed = t->FE->text();
+            t->FE->setText(QStringLiteral("mio.rtm"));
+            QTest::mouseClick(t->BModifica, Qt::LeftButton);
+        }
+        return int(QDialog::Rejected);
+    };
+    duedates::InstallDueDateCommand(w, [&dialogs](duedates::DueDateServices &s) {
+        s.runModal = [](QDialog &) { return 0; };
+        s.reportDialogs = &dialogs;
+    });
+    start();
+    ASSERT_TRUE(w.StartupDone());
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    duedates::TWScadenze *reg = duedates::DueDateRegister(w);
+    ASSERT_TRUE(reg);
+    reg->Stampascadenze1->trigger();
+
+    const QString kept = w.session().DirPrg();
+    EXPECT_EQ(proposed, QDir(kept).filePath(name));
+    EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(name)));
+    EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(QStringLiteral("mio.rtm"))));
+    EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{name});
 }
 
 } // namespace

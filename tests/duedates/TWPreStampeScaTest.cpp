@@ -374,28 +374,61 @@ TEST_F(PrintTest, ListMailedAsPdfAndBadTemplatesRefused)
 
 // A template named without its folder is one of the templates' folder: the
 // designer saves it there, not wherever the program runs.
-TEST_F(PrintTest, ATemplateNamedWithoutItsFolderIsSavedInTheTemplatesFolder)
+TEST_F(PrintTest, TemplatesAreKeptAndSavedInTheProgramFolderNeverBesideTheExecutables)
 {
     store->InsertDueDate(due("A", 100, QDate(2004, 4, 1)));
     TWScadenze &w = openWithPrints();
-    const QString folder = dir.file("modelli");
-    QDir().mkpath(folder);
-    const_cast<duedates::DueDateServices &>(w.services()).templateFolder = folder;
+    const QString shipped = dir.file("programmi");
+    const QString kept = dir.file("prg");
+    QDir().mkpath(shipped);
+    const QString list = TWPreStampeSca::TemplateName(QStringLiteral("SCADENZE"));
+    ASSERT_TRUE(QFile::copy(Templates + "/" + list, shipped + "/" + list));
+    const QByteArray shippedBytes = [&] {
+        QFile f(shipped + "/" + list);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    auto &services = const_cast<duedates::DueDateServices &>(w.services());
+    services.templateFolder = shipped;
+    services.programFolder = kept;
     const QString cwd = QDir::currentPath();
-    ASSERT_NE(QDir(cwd).absolutePath(), QDir(folder).absolutePath());
+    ASSERT_NE(QDir(cwd).absolutePath(), QDir(kept).absolutePath());
+    const auto saveInDesigner = [this] {
+        scripts.push_back([](QDialog &designer) {
+            auto *save = designer.findChild<QPushButton *>(QStringLiteral("SaveButton"));
+            ASSERT_NE(save, nullptr);
+            regtest::click(save);
+        });
+    };
+
+    // The template proposed is the program folder's copy of the shipped one,
+    // and the designer saves that copy.
+    QString proposed;
+    scripts.push_back([&](QDialog &d) {
+        auto &t = static_cast<TWPreStampeSca &>(d);
+        proposed = t.FE->text();
+        regtest::click(t.BModifica);
+    });
+    saveInDesigner();
+    w.Stampascadenze1->trigger();
+    EXPECT_EQ(proposed, QDir(kept).filePath(list));
+    EXPECT_TRUE(QFileInfo::exists(kept + "/" + list));
+
+    // A name typed without its folder is one of the program folder too.
     scripts.push_back([](QDialog &d) {
         auto &t = static_cast<TWPreStampeSca &>(d);
         t.FE->setText(QStringLiteral("mio.rtm"));
         regtest::click(t.BModifica);
     });
-    scripts.push_back([](QDialog &designer) {
-        auto *save = designer.findChild<QPushButton *>(QStringLiteral("SaveButton"));
-        ASSERT_NE(save, nullptr);
-        regtest::click(save);
-    });
+    saveInDesigner();
     w.Stampascadenze1->trigger();
-    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/mio.rtm")));
+    EXPECT_TRUE(QFileInfo::exists(kept + QStringLiteral("/mio.rtm")));
     EXPECT_FALSE(QFileInfo::exists(QDir(cwd).filePath(QStringLiteral("mio.rtm"))));
+
+    // Beside the executables, nothing was written or changed.
+    EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{list});
+    QFile f(shipped + "/" + list);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), shippedBytes);
 }
 
 } // namespace
