@@ -50,14 +50,7 @@ TEST_F(DueDateCommandTest, ThePrintTemplatesAreThoseOfTheProgramFolderNeverWritt
     QDir().mkpath(shipped);
     const QString name = duedates::TWPreStampeSca::TemplateName(QStringLiteral("SCADENZE"));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + name, shipped + u'/' + name));
-    shell::TFTarvelloOptions options;
-    options.workstationFolder = ws;
-    options.programFolder = prg;
-    options.executableFolder = shipped;
-    options.interaction = &answers;
-    options.registryFile = registryFile();
-    window = std::make_unique<shell::TFTarvello>(options);
-    shell::TFTarvello &w = *window;
+    shell::TFTarvello &w = makeWindow(shipped);
     reports::ScriptedReportDialogs dialogs;
     QString proposed;
     dialogs.onModal = [&](QDialog &d) {

@@ -82,6 +82,20 @@ protected:
         return code;
     }
 
+    // "Stampa distinta", then "Stampa" in the template window: each page's
+    // texts, as the preview shows them.
+    QList<QStringList> printedBatchPages(TWScadenze &w)
+    {
+        QList<QStringList> shown;
+        scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
+        scripts.push_back([&](QDialog &d) {
+            for (const reports::Page &page : static_cast<reports::TFPreview &>(d).model().pages)
+                shown << page.texts();
+        });
+        regtest::click(w.ToolbarButton971);
+        return shown;
+    }
+
     reports::ScriptedReportDialogs dialogs;
     std::deque<std::function<void(QDialog &)>> scripts;
     QStringList seen;
@@ -133,13 +147,7 @@ TEST_F(PrintTest, TheBatchPrintCountsThePagesItPrints)
         w.PageControl1->setCurrentIndex(1);
         w.SpeedButton1Click();
         seen.clear();
-        QList<QStringList> shown;
-        scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
-        scripts.push_back([&](QDialog &d) {
-            for (const reports::Page &page : static_cast<reports::TFPreview &>(d).model().pages)
-                shown << page.texts();
-        });
-        regtest::click(w.ToolbarButton971);
+        const QList<QStringList> shown = printedBatchPages(w);
         ASSERT_EQ(seen, (QStringList{"TWPreStampeSca", "TFPreview"}));
         ASSERT_EQ(shown.size(), pages);
         for (int p = 0; p < pages; ++p) {
@@ -171,12 +179,8 @@ TEST_F(PrintTest, ABatchIsPrintedAndMailedOnlyAsTheBankFileAsksItAndTotalsAsTheF
     // Printed through the preview: "Totale distinta" is the file's total,
     // the receipts in the file's order.
     QStringList texts;
-    scripts.push_back([](QDialog &d) { regtest::click(static_cast<TWPreStampeSca &>(d).BStampa); });
-    scripts.push_back([&](QDialog &d) {
-        for (const reports::Page &page : static_cast<reports::TFPreview &>(d).model().pages)
-            texts << page.texts();
-    });
-    regtest::click(w.ToolbarButton971);
+    for (const QStringList &page : printedBatchPages(w))
+        texts << page;
     ASSERT_EQ(seen, (QStringList{"TWPreStampeSca", "TFPreview"}));
     const qsizetype total = texts.indexOf("Totale distinta");
     ASSERT_GE(total, 0);

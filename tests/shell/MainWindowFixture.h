@@ -22,12 +22,13 @@ protected:
 
     QString registryFile() const { return dir.file(QStringLiteral("registry.ini")); }
 
-    shell::TFTarvello &makeWindow()
+    // The suite's programs are in `executableFolder` (default: the program folder).
+    shell::TFTarvello &makeWindow(const QString &executableFolder = QString())
     {
         shell::TFTarvelloOptions options;
         options.workstationFolder = ws;
         options.programFolder = prg;
-        options.executableFolder = prg;
+        options.executableFolder = executableFolder.isEmpty() ? prg : executableFolder;
         options.interaction = plainDialogs ? nullptr : &answers;
         options.registryFile = registryFile();
         window = std::make_unique<shell::TFTarvello>(options);

@@ -38,13 +38,7 @@ TEST_F(SuiteModulesTest, TheBuildTreeOffersSempruloAndCassolvaAndStartsThemOnThe
     ASSERT_EQ(sample.exitCode(), 0) << sample.readAllStandardError().toStdString();
 
     // The main window as the program starts it from the build folder.
-    shell::TFTarvelloOptions options;
-    options.workstationFolder = ws;
-    options.programFolder = prg;
-    options.executableFolder = built;
-    options.interaction = &answers;
-    options.registryFile = registryFile();
-    window = std::make_unique<shell::TFTarvello>(options);
+    makeWindow(built);
     shell::TFTarvello &w = start();
 
     QAction *accounting = moduleItem(QStringLiteral("Gestione contabilità"));
