@@ -4,6 +4,9 @@
 #include "duedates/TWPreStampeSca.h"
 #include "engine/Query.h"
 #include "reports/ReportDialogs.h"
+#include "reports/TFPreview.h"
+#include "tests/support/ModalScripts.h"
+#include "ui/DBNavigator.h"
 
 #include <QAction>
 #include <QDir>
@@ -83,6 +86,56 @@ TEST_F(DueDateCommandTest, ThePrintTemplatesAreThoseOfTheProgramFolderNeverWritt
     EXPECT_EQ(proposed, QDir(kept).filePath(name));
     EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(name)));
     EXPECT_TRUE(QFileInfo::exists(QDir(kept).filePath(QStringLiteral("mio.rtm"))));
+    EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{name});
+}
+
+TEST_F(DueDateCommandTest, AnEmptyBatchPrintsThroughTheProgramsOwnWindowsFromTheProgramFoldersTemplate)
+{
+    const QString shipped = dir.file(QStringLiteral("programmi"));
+    QDir().mkpath(shipped);
+    const QString name = duedates::TWPreStampeSca::TemplateName(QStringLiteral("DISTINTARIBA"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + name, shipped + u'/' + name));
+    // The register runs its dialogs and its print windows as the program does.
+    shell::TFTarvello &w = makeWindow(shipped);
+    duedates::InstallDueDateCommand(w);
+    start();
+    ASSERT_TRUE(w.StartupDone());
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    duedates::TWScadenze *reg = duedates::DueDateRegister(w);
+    ASSERT_TRUE(reg);
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
+    reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    ASSERT_FALSE(reg->CurrentBatchCode().isEmpty());
+
+    // "Stampa distinta", "Stampa" in the template window, the preview read.
+    QString proposed;
+    QStringList shown;
+    int pages = 0;
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([&](QDialog &d) {
+        auto *t = qobject_cast<duedates::TWPreStampeSca *>(&d);
+        ASSERT_TRUE(t) << d.objectName().toStdString();
+        proposed = t->FE->text();
+        QTest::mouseClick(t->BStampa, Qt::LeftButton);
+    });
+    modal.scripts.push_back([&](QDialog &d) {
+        auto *preview = qobject_cast<reports::TFPreview *>(&d);
+        ASSERT_TRUE(preview) << d.objectName().toStdString();
+        pages = int(preview->model().pages.size());
+        for (const reports::Page &page : preview->model().pages)
+            shown << page.texts();
+        preview->reject();
+    });
+    QTest::mouseClick(reg->ToolbarButton971, Qt::LeftButton);
+    QTRY_COMPARE(modal.seen.size(), 2);
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    EXPECT_EQ(proposed, QDir(w.session().DirPrg()).filePath(name));
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Pagina 1"))) << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("di 1"))) << shown.join('|').toStdString();
     EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{name});
 }
 
