@@ -1,10 +1,15 @@
 #include "tests/shell/MainWindowFixture.h"
 
+#include "datafolders/TFConfig.h"
+#include "datafolders/TFDataBase.h"
 #include "duedates/DueDateCommand.h"
+#include "engine/Database.h"
+#include "engine/MemTable.h"
 #include "duedates/TWPreStampeSca.h"
 #include "engine/Query.h"
 #include "reports/ReportDialogs.h"
 #include "reports/TFPreview.h"
+#include "shell/TFWelcome.h"
 #include "tests/support/ModalScripts.h"
 #include "ui/DBNavigator.h"
 
@@ -12,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTreeWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -137,6 +144,84 @@ TEST_F(DueDateCommandTest, AnEmptyBatchPrintsThroughTheProgramsOwnWindowsFromThe
     EXPECT_TRUE(shown.contains(QStringLiteral("Pagina 1"))) << shown.join('|').toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("di 1"))) << shown.join('|').toStdString();
     EXPECT_EQ(QDir(shipped).entryList(QDir::Files), QStringList{name});
+}
+
+TEST_F(DueDateCommandTest, TheRegisterClosesWithTheDataFolderSwitchedThroughTheProgramsOwnWindowsAndBoxes)
+{
+    plainDialogs = true;
+    shell::TFTarvello &w = makeWindow();
+    duedates::InstallDueDateCommand(w);
+    // A person at the program's own windows and message boxes: "Gestione
+    // archivi" gets a new entry on an empty folder and switches to it, the
+    // tables are made, and the welcome dialog is left without a document.
+    const QString second = dir.file(QStringLiteral("seconda"));
+    QStringList boxes;
+    const auto person = [&](QDialog &d) {
+        if (auto *form = qobject_cast<datafolders::TFDataBase *>(&d)) {
+            QTest::mouseClick(form->BitBtn3, Qt::LeftButton);
+            QTreeWidget *list = form->ListView1;
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0) == QLatin1String("Seconda ditta"))
+                    list->setCurrentItem(list->topLevelItem(i));
+            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        } else if (auto *config = qobject_cast<datafolders::TFConfig *>(&d)) {
+            QTest::keyClicks(config->Edit1, QStringLiteral("Seconda ditta"));
+            QTest::keyClicks(config->DirectoryEdit1, second);
+            QTest::mouseClick(config->OK, Qt::LeftButton);
+        } else if (auto *box = qobject_cast<QMessageBox *>(&d)) {
+            // Sì to making the tables, No to anything else.
+            boxes << box->text();
+            const bool yes = box->text().contains(QStringLiteral("Crearli vuoti?"));
+            QAbstractButton *chosen = box->buttons().value(0);
+            for (QAbstractButton *b : box->buttons()) {
+                const QMessageBox::ButtonRole role = box->buttonRole(b);
+                if (yes ? role == QMessageBox::YesRole : (role == QMessageBox::NoRole || role == QMessageBox::RejectRole))
+                    chosen = b;
+            }
+            QTest::mouseClick(chosen, Qt::LeftButton);
+        } else if (auto *welcome = qobject_cast<shell::TFWelcome *>(&d)) {
+            QTest::mouseClick(welcome->BitBtn1, Qt::LeftButton);
+        } else {
+            d.reject();
+        }
+    };
+    testsupport::ModalScripts modal;
+    for (int i = 0; i < 12; ++i)
+        modal.scripts.push_back(person);
+    start();
+    ASSERT_TRUE(w.StartupDone());
+
+    // The register open on a batch of the first folder.
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    QPointer<duedates::TWScadenze> reg = duedates::DueDateRegister(w);
+    ASSERT_TRUE(reg);
+    reg->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
+    reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    ASSERT_EQ(reg->QRiba->recordCount(), 1);
+
+    boxes.clear();
+    w.Action("ServiziGestioneArchivi")->trigger();
+    QTRY_COMPARE(w.database().dataFolder(), QDir::cleanPath(second));
+    QTRY_VERIFY(!reg);
+
+    // Opened again, it reads the new folder: no batch, and no error on its list.
+    w.Action("GestioneSCADENZE1")->trigger();
+    QApplication::processEvents();
+    duedates::TWScadenze *again = duedates::DueDateRegister(w);
+    ASSERT_TRUE(again);
+    again->PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    ASSERT_TRUE(again->QRiba->isActive());
+    EXPECT_EQ(again->QRiba->recordCount(), 0);
+    again->DBNavigator2->clickButton(ui::DBNavigator::Insert);
+    again->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    EXPECT_EQ(again->QRiba->recordCount(), 1);
+    EXPECT_EQ(w.database().scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt(), 1);
+    EXPECT_TRUE(boxes.filter(QStringLiteral("Errore")).isEmpty()) << boxes.join('|').toStdString();
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
 }
 
 } // namespace
