@@ -6,7 +6,6 @@
 #include "duedates/TWPreStampeSca.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
-#include "core/ProgramFolders.h"
 #include "shell/TFTarvello.h"
 #include "ui/TFMail.h"
 
@@ -76,8 +75,7 @@ TWScadenze *OpenDueDateRegister(shell::TFTarvello &window)
         services.progress = window.progress();
         services.workingYear = [&window] { return window.GetWorkingYear(); };
         services.workstationFolder = window.session().DirPrgLoc();
-        services.templateFolder =
-            window.ExecutableFolder().isEmpty() ? core::ProgramFolders::executableFolder() : window.ExecutableFolder();
+        services.templateFolder = window.ExecutableFolder();
         services.programFolder = window.session().DirPrg();
         services.printTemplates = [](TWScadenze &reg, const QString &kind) { RunPrintTemplates(reg, kind); };
         services.mail = [&window](const QString &attachment) {

@@ -311,6 +311,8 @@ private:
     void onAboutToBlock();
     void detachGrids();
     void closeDataTables();
+    // The data folder's connection closed, the windows that read it first.
+    void releaseDataFolder();
     void openDataTables();
     int runDialog(QDialog &dialog);
     archive::IArchiveDialogs *archiveDialogs();

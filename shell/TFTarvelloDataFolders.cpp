@@ -66,6 +66,14 @@ void TFTarvello::openDataTables()
         m_store->LockDocument(numero);
 }
 
+void TFTarvello::releaseDataFolder()
+{
+    if (!m_db)
+        return;
+    Q_EMIT DataFolderClosing();
+    m_db->close();
+}
+
 datafolders::DataFolderHost &TFTarvello::FolderHost()
 {
     if (m_folderHost)
@@ -102,12 +110,7 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     };
     h.closeTables = [this] { closeDataTables(); };
     h.openTables = [this] { openDataTables(); };
-    h.releaseDataFolder = [this] {
-        if (m_db) {
-            Q_EMIT DataFolderClosing();
-            m_db->close();
-        }
-    };
+    h.releaseDataFolder = [this] { releaseDataFolder(); };
     h.reopenDataFolder = [this] {
         if (m_db && !m_db->isOpen())
             m_db->openDataFolder(m_session.TarvelloDir(), m_session.QuiraTmpDir());
@@ -154,7 +157,6 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
     // lock released, its lines taken off the screen) before the folder goes.
     if (m_store)
         m_store->CloseDocument();
-    Q_EMIT DataFolderClosing();
     closeDataTables();
     m_store.reset();
     m_locks.reset();
@@ -162,7 +164,7 @@ void TFTarvello::SwitchDataFolder(const QString &key, const QString &folder, boo
     s.SetTarvelloDir(folder);
     if (remember)
         s.WriteDataFolder();
-    m_db->close();
+    releaseDataFolder();
     m_db->openDataFolder(folder, s.QuiraTmpDir());
     core::SetNetFileDir(folder);
     // The other programs of the suite follow the data folder by its alias.
