@@ -25,7 +25,38 @@
 
 namespace {
 
-class DueDateCommandTest : public MainWindowFixture {};
+class DueDateCommandTest : public MainWindowFixture {
+protected:
+    // A folder of the programs holding the shipped template of `kind`, and only that.
+    QString shippedWith(const QString &kind, QString *name)
+    {
+        const QString shipped = dir.file(QStringLiteral("programmi"));
+        QDir().mkpath(shipped);
+        *name = duedates::TWPreStampeSca::TemplateName(kind);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + *name, shipped + u'/' + *name));
+        return shipped;
+    }
+
+    // The register from its menu command, on its batches' page.
+    duedates::TWScadenze *registerOnBatches(shell::TFTarvello &w)
+    {
+        w.Action("GestioneSCADENZE1")->trigger();
+        QApplication::processEvents();
+        duedates::TWScadenze *reg = duedates::DueDateRegister(w);
+        if (reg) {
+            reg->PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+        }
+        return reg;
+    }
+
+    // A new batch, by the navigator's insert and post.
+    static void makeBatch(duedates::TWScadenze &reg)
+    {
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Insert);
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Post);
+    }
+};
 
 TEST_F(DueDateCommandTest, MenuCommandOpensOneRegister)
 {
@@ -55,11 +86,8 @@ TEST_F(DueDateCommandTest, MenuCommandOpensOneRegister)
 
 TEST_F(DueDateCommandTest, ThePrintTemplatesAreThoseOfTheProgramFolderNeverWrittenBesideTheExecutables)
 {
-    // The programs' own folder holds the shipped template, and only that.
-    const QString shipped = dir.file(QStringLiteral("programmi"));
-    QDir().mkpath(shipped);
-    const QString name = duedates::TWPreStampeSca::TemplateName(QStringLiteral("SCADENZE"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + name, shipped + u'/' + name));
+    QString name;
+    const QString shipped = shippedWith(QStringLiteral("SCADENZE"), &name);
     shell::TFTarvello &w = makeWindow(shipped);
     reports::ScriptedReportDialogs dialogs;
     QString proposed;
@@ -98,23 +126,16 @@ TEST_F(DueDateCommandTest, ThePrintTemplatesAreThoseOfTheProgramFolderNeverWritt
 
 TEST_F(DueDateCommandTest, AnEmptyBatchPrintsThroughTheProgramsOwnWindowsFromTheProgramFoldersTemplate)
 {
-    const QString shipped = dir.file(QStringLiteral("programmi"));
-    QDir().mkpath(shipped);
-    const QString name = duedates::TWPreStampeSca::TemplateName(QStringLiteral("DISTINTARIBA"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(DUEDATES_TEMPLATES) + u'/' + name, shipped + u'/' + name));
+    QString name;
+    const QString shipped = shippedWith(QStringLiteral("DISTINTARIBA"), &name);
     // The register runs its dialogs and its print windows as the program does.
     shell::TFTarvello &w = makeWindow(shipped);
     duedates::InstallDueDateCommand(w);
     start();
     ASSERT_TRUE(w.StartupDone());
-    w.Action("GestioneSCADENZE1")->trigger();
-    QApplication::processEvents();
-    duedates::TWScadenze *reg = duedates::DueDateRegister(w);
+    duedates::TWScadenze *reg = registerOnBatches(w);
     ASSERT_TRUE(reg);
-    reg->PageControl1->setCurrentIndex(1);
-    QApplication::processEvents();
-    reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
-    reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    makeBatch(*reg);
     ASSERT_FALSE(reg->CurrentBatchCode().isEmpty());
 
     // "Stampa distinta", "Stampa" in the template window, the preview read.
@@ -192,14 +213,9 @@ TEST_F(DueDateCommandTest, TheRegisterClosesWithTheDataFolderSwitchedThroughTheP
     ASSERT_TRUE(w.StartupDone());
 
     // The register open on a batch of the first folder.
-    w.Action("GestioneSCADENZE1")->trigger();
-    QApplication::processEvents();
-    QPointer<duedates::TWScadenze> reg = duedates::DueDateRegister(w);
+    QPointer<duedates::TWScadenze> reg = registerOnBatches(w);
     ASSERT_TRUE(reg);
-    reg->PageControl1->setCurrentIndex(1);
-    QApplication::processEvents();
-    reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
-    reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    makeBatch(*reg);
     ASSERT_EQ(reg->QRiba->recordCount(), 1);
 
     boxes.clear();
@@ -208,16 +224,11 @@ TEST_F(DueDateCommandTest, TheRegisterClosesWithTheDataFolderSwitchedThroughTheP
     QTRY_VERIFY(!reg);
 
     // Opened again, it reads the new folder: no batch, and no error on its list.
-    w.Action("GestioneSCADENZE1")->trigger();
-    QApplication::processEvents();
-    duedates::TWScadenze *again = duedates::DueDateRegister(w);
+    duedates::TWScadenze *again = registerOnBatches(w);
     ASSERT_TRUE(again);
-    again->PageControl1->setCurrentIndex(1);
-    QApplication::processEvents();
     ASSERT_TRUE(again->QRiba->isActive());
     EXPECT_EQ(again->QRiba->recordCount(), 0);
-    again->DBNavigator2->clickButton(ui::DBNavigator::Insert);
-    again->DBNavigator2->clickButton(ui::DBNavigator::Post);
+    makeBatch(*again);
     EXPECT_EQ(again->QRiba->recordCount(), 1);
     EXPECT_EQ(w.database().scalar(QStringLiteral("SELECT COUNT(*) FROM RIBAT")).toInt(), 1);
     EXPECT_TRUE(boxes.filter(QStringLiteral("Errore")).isEmpty()) << boxes.join('|').toStdString();
