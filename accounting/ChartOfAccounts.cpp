@@ -3,6 +3,7 @@
 #include "accounting/AccountKey.h"
 #include "accounting/PostingAccounts.h"
 #include "accounting/TextReport.h"
+#include "core/ChartAccount.h"
 #include "core/Util.h"
 #include "engine/SqlStatement.h"
 
@@ -114,6 +115,33 @@ std::optional<Row> ChartOfAccounts::accountRow(const QString &csp)
     if (found.isEmpty())
         return std::nullopt;
     return found.first();
+}
+
+bool ChartOfAccounts::takesPostings(const Row &account)
+{
+    const QString conto = rowText(account, QStringLiteral("CONTO")), sottoconto = rowText(account, QStringLiteral("SOTTOCONTO"));
+    const QString partitario = rowText(account, QStringLiteral("PARTITARIO"));
+    bool ledgers = false;
+    if (partitario.trimmed().isEmpty() && !sottoconto.trimmed().isEmpty()) {
+        SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE CONTO = "));
+        st.value(rowValue(account, QStringLiteral("CONTO"))).add(QStringLiteral(" AND SOTTOCONTO = "));
+        st.value(rowValue(account, QStringLiteral("SOTTOCONTO")));
+        st.add(QStringLiteral(" AND TRIM(COALESCE(PARTITARIO, '')) <> ''"));
+        ledgers = m_books.scalar(st).toInt() > 0;
+    }
+    return core::ChartAccount::TakesPostings(conto, sottoconto, partitario, ledgers);
+}
+
+std::optional<Row> ChartOfAccounts::postingAccount(const QString &csp, const QString &field, QString *refusal)
+{
+    const std::optional<Row> row = accountRow(csp);
+    if (row && takesPostings(*row))
+        return row;
+    if (refusal)
+        *refusal = row ? core::ChartAccount::NotPostingRefusal(field, rowText(*row, QStringLiteral("CSP")),
+                                                               rowText(*row, QStringLiteral("SOTTOCONTO")).trimmed().isEmpty())
+                       : core::ChartAccount::Refusal(field, csp);
+    return std::nullopt;
 }
 
 QList<Account> ChartOfAccounts::all()
@@ -248,7 +276,7 @@ bool ChartOfAccounts::remove(const Account &account, QString *error, const Posti
     return true;
 }
 
-bool ChartOfAccounts::rename(const Account &account, const QString &newCode, QString *error)
+bool ChartOfAccounts::rename(const Account &account, const QString &newCode, QString *error, const PostingAccounts *conti)
 {
     const QString code = newCode.trimmed();
     if (account.level() == 3 || code.isEmpty())
@@ -266,8 +294,8 @@ bool ChartOfAccounts::rename(const Account &account, const QString &newCode, QSt
         if (find(renamed.csp()))
             return refuse(account.level() == 1 ? QStringLiteral("Codice conto già esistente.")
                                                 : QStringLiteral("Codice sottoconto già esistente."));
-        if (isUsed(account))
-            return refuse(UsedMessage());
+        if (const QString used = useOf(account, conti); !used.isEmpty())
+            return refuse(used);
         // The rows below follow their conto or sottoconto.
         SqlStatement sel(QStringLiteral("SELECT * FROM PDC WHERE "));
         addPathCondition(sel, account);

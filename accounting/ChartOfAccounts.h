@@ -43,6 +43,12 @@ public:
     // a key names: blanks around the key and the case of its letters aside,
     // the key as the chart writes it first. None when the chart lacks it.
     std::optional<Row> accountRow(const QString &csp);
+    // Whether registration lines may be posted on a chart row: a ledger
+    // account (partitario), or a sottoconto that has none; never a conto.
+    bool takesPostings(const Row &account);
+    // The account a key names when it takes postings; none when the chart
+    // lacks it or it takes none (`refusal` then says which, naming `field`).
+    std::optional<Row> postingAccount(const QString &csp, const QString &field, QString *refusal = nullptr);
     // Every row in the order of the printed chart: balance-sheet conti first,
     // each followed by its sottoconti and partitari.
     QList<Account> all();
@@ -59,9 +65,10 @@ public:
     // message of useOf in *error) when it is used; throws BooksError on failure.
     bool remove(const Account &account, QString *error, const PostingAccounts *conti = nullptr);
     // Gives a conto or sottoconto a new code; the rows below follow and every
-    // key is recomputed. Refused when the code is taken or registrations use
-    // the account (their lines keep the key they were posted with).
-    bool rename(const Account &account, const QString &newCode, QString *error);
+    // key is recomputed. Refused when the code is taken or the account, or
+    // one below it, is used anywhere deleting it is refused (useOf): the
+    // registrations, cards and settings naming it keep the key they hold.
+    bool rename(const Account &account, const QString &newCode, QString *error, const PostingAccounts *conti = nullptr);
 
     // The tree's node text: "[" + codes + "] " + Descr, conto and sottoconto
     // right-aligned in four characters.

@@ -54,6 +54,70 @@ QString CustomerCode(const Header &h)
     return own.isEmpty() ? h.codCli.trimmed() : LastCodePart(own).trimmed();
 }
 
+Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
+{
+    SqlStatement st(QStringLiteral("SELECT NREG, DATA, PARTITARIO, PARTITAIVA, CODICEFISCALE FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE CODICEINT = ")).value(Identity(h)).line(QStringLiteral("ORDER BY DATA, NREG, NRIGA"));
+    const QList<Row> lines = books.select(st);
+    if (lines.isEmpty())
+        return Booked::No;
+    const auto keyOf = [](const Row &l) { return RegistrationKey{int(rowWhole(l, QStringLiteral("NREG"))), rowDate(l, QStringLiteral("DATA"))}; };
+    // The documents of the year that share the identity, with the codes their customer is known by.
+    SqlStatement sh(QStringLiteral("SELECT D.NUMERO, D.CODCLI, D.PIVA, D.CF, C.CONTO FROM DOCT00 D "
+                                   "LEFT JOIN CLI00 C ON C.CODICE = D.CODCLI WHERE D.ANNO = "));
+    sh.value(h.anno).add(QStringLiteral(" AND D.TIPODOC = ")).value(h.tipoDoc).add(QStringLiteral(" AND D.NUMDOC = ")).value(h.numDoc);
+    struct Party {
+        QStringList codes;
+        QString piva, cf;
+    };
+    QMap<qint64, Party> sharers;
+    for (const Row &r : books.select(sh)) {
+        Party &p = sharers[rowWhole(r, QStringLiteral("NUMERO"))];
+        for (const QString &code : {rowText(r, QStringLiteral("CODCLI")).trimmed(), LastCodePart(rowText(r, QStringLiteral("CONTO"))).trimmed()})
+            if (!code.isEmpty())
+                p.codes << code;
+        p.piva = rowText(r, QStringLiteral("PIVA")).trimmed();
+        p.cf = rowText(r, QStringLiteral("CF")).trimmed();
+    }
+    sharers.remove(0);
+    if (sharers.size() <= 1 || (h.numero != 0 && !sharers.contains(h.numero))) {
+        // The identity is the document's alone.
+        if (key)
+            *key = keyOf(lines.first());
+        return Booked::Yes;
+    }
+    // Each registration's lines, by registration.
+    QList<QList<Row>> regs;
+    for (const Row &l : lines) {
+        if (regs.isEmpty() || keyOf(regs.last().first()).nReg != keyOf(l).nReg || keyOf(regs.last().first()).data != keyOf(l).data)
+            regs.append(QList<Row>());
+        regs.last() << l;
+    }
+    bool unclear = false;
+    for (const QList<Row> &reg : regs) {
+        // The documents its lines name: by ledger code first, else by VAT number or fiscal code.
+        QSet<qint64> byCode, byTax;
+        for (auto it = sharers.constBegin(); it != sharers.constEnd(); ++it)
+            for (const Row &l : reg) {
+                const QString code = rowText(l, QStringLiteral("PARTITARIO")).trimmed();
+                const QString piva = rowText(l, QStringLiteral("PARTITAIVA")).trimmed();
+                const QString cf = rowText(l, QStringLiteral("CODICEFISCALE")).trimmed();
+                if (!code.isEmpty() && it->codes.contains(code))
+                    byCode.insert(it.key());
+                if ((!piva.isEmpty() && piva == it->piva) || (!cf.isEmpty() && cf == it->cf))
+                    byTax.insert(it.key());
+            }
+        const QSet<qint64> &named = byCode.isEmpty() ? byTax : byCode;
+        if (named.contains(h.numero)) {
+            if (key)
+                *key = keyOf(reg.first());
+            return Booked::Yes;
+        }
+        unclear = unclear || named.isEmpty();
+    }
+    return unclear ? Booked::Unclear : Booked::No;
+}
+
 namespace {
 
 double convert(const QString &from, const QString &to, double value)
@@ -103,8 +167,8 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
     }
     b.vat = convert(h.valuta, currency, vatTotal * s);
 
-    const QString customer = conti.account(QStringLiteral("Crediti_Clienti")).trimmed() + QStringLiteral("-") + CustomerCode(h);
-    const QString supplier = conti.account(QStringLiteral("Debiti_Fornitori")).trimmed() + QStringLiteral("-") + CustomerCode(h);
+    const QString customer = conti.partyAccount(true, h.cliConto, h.codCli);
+    const QString supplier = conti.partyAccount(false, h.cliConto, h.codCli);
     auto account = [&conti](const char *key) { return conti.account(QString::fromLatin1(key)).trimmed(); };
     const QString descr = VatDocument::Description(causale);
     const double T = b.total, V = b.vat;
@@ -279,6 +343,10 @@ QString Summary::text() const
         t += QLatin1Char('\r') + QStringLiteral("Totale DOCUMENTI esclusi : ") + QString::number(skipped.size());
     for (const QString &s : skipped)
         t += QLatin1Char('\r') + s;
+    if (!deleted.isEmpty())
+        t += QLatin1Char('\r') + QStringLiteral("Totale REGISTRAZIONI cancellate : ") + QString::number(deleted.size());
+    for (const QString &d : deleted)
+        t += QLatin1Char('\r') + d;
     return t;
 }
 
@@ -436,19 +504,12 @@ VatCode Run::vatByCode(const QString &code)
     return {code, rowNumber(found.first(), QStringLiteral("IVA")), rowNumber(found.first(), QStringLiteral("DEDUZIONE"))};
 }
 
-bool Run::alreadyImported(const QString &customer, const QString &identity)
-{
-    SqlStatement st(QStringLiteral("select COUNT(*) from REGISTRAZIONI where PARTITARIO = "));
-    st.value(customer).add(QStringLiteral(" and CODICEINT = ")).value(identity);
-    return m_books.scalar(st).toInt() > 0;
-}
-
-int Run::saveDocument(Registration &reg, const Header &h, const QString &customer)
+int Run::saveDocument(Registration &reg, const Header &h)
 {
     m_books.begin();
     try {
         // Another workstation may have imported it since the list was read.
-        if (alreadyImported(customer, Identity(h))) {
+        if (BookingOf(m_books, h) != Booked::No) {
             m_books.rollback();
             return 0;
         }
@@ -463,13 +524,15 @@ int Run::saveDocument(Registration &reg, const Header &h, const QString &custome
     return reg.nReg;
 }
 
-void Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
+bool Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
 {
-    SqlStatement doc(QStringLiteral("select * from DOCT00 where ANNO = "));
-    doc.value(h.anno).add(QStringLiteral(" and TIPODOC = ")).value(h.tipoDoc).add(QStringLiteral(" and NUMDOC = ")).value(h.numDoc);
+    // The registration's own document, by its number: another customer's or
+    // supplier's document with the same type, number and year is not it.
+    SqlStatement doc(QStringLiteral("select * from DOCT00 where NUMERO = "));
+    doc.value(h.numero);
     const QList<Row> found = m_books.select(doc);
     if (found.isEmpty())
-        return;
+        return false;
     const Row &d = found.first();
     const QString annoReg = QStringLiteral("%1").arg(regDate.year(), 4, 10, QLatin1Char('0'));
     SqlStatement fatt(QStringLiteral("select SUM(IMPONIBILE) AS SIMP, SUM(IVA) AS SIVA from FATT where ANNOREG = "));
@@ -490,10 +553,13 @@ void Run::check(int nReg, const QDate &regDate, const Header &h, int sign)
         iva += rowNumber(d, QStringLiteral("IVA%1").arg(i)) * (100.0 - code.nonDed) / 100.0;
     }
     if (std::fabs(imp * sign - sImp) <= 0.005 && std::fabs(iva * sign - sIva) <= 0.005)
-        return;
+        return false;
     const QString number = QStringLiteral("%1").arg(nReg, 10, 10, QLatin1Char('0'));
-    if (ask && ask(QStringLiteral("Eseguo la cancellazione della registrazione N. ") + number + QStringLiteral(" in quanto non congrua?")))
+    if (ask && ask(QStringLiteral("Eseguo la cancellazione della registrazione N. ") + number + QStringLiteral(" in quanto non congrua?"))) {
         m_service.remove({nReg, regDate});
+        return true;
+    }
+    return false;
 }
 
 Summary Run::Execute(const QString &year)
@@ -511,9 +577,17 @@ Summary Run::Execute(const QString &year)
         sum.customers = CreateSubAccounts(true);
         sum.suppliers = CreateSubAccounts(false);
         for (const Header &h : documents(year)) {
-            const QString customer = CustomerCode(h);
-            if (alreadyImported(customer, Identity(h)))
+            // Known by the document itself, whatever its customer's account is today.
+            const Booked booked = BookingOf(m_books, h);
+            if (booked == Booked::Yes)
                 continue;
+            if (booked == Booked::Unclear) {
+                sum.skipped << QStringLiteral("Documento %1 %2 del %3 di %4 non importato: una registrazione porta il suo "
+                                              "numero senza nominarne il cliente o il fornitore.")
+                                   .arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(), h.data.toString(QStringLiteral("dd/MM/yyyy")),
+                                        h.codCli.trimmed());
+                continue;
+            }
             // Totals of an old calculation are never offered as a registration.
             const QString unreadable = core::FiguresRefusal(
                 h.calcolato, QStringLiteral("Documento %1 %2").arg(h.tipoDoc.trimmed(), h.numDoc.trimmed()));
@@ -546,7 +620,7 @@ Summary Run::Execute(const QString &year)
             int nReg = 0;
             if (b.complete && b.balanced) {
                 try {
-                    nReg = saveDocument(b.reg, h, customer);
+                    nReg = saveDocument(b.reg, h);
                 } catch (const ClosedYearError &e) {
                     // Left out whole and named; the others of open years still go in.
                     sum.skipped << QStringLiteral("Documento %1 %2: %3").arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(), e.text());
@@ -555,6 +629,12 @@ Summary Run::Execute(const QString &year)
                     // Nothing of it is booked; the others still go in.
                     sum.skipped << QStringLiteral("Documento %1 %2 del %3 non importato: il conto \"%4\" non è nel "
                                                   "piano dei conti.")
+                                       .arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(),
+                                            h.data.toString(QStringLiteral("dd/MM/yyyy")), e.account());
+                    continue;
+                } catch (const NotPostingAccountError &e) {
+                    sum.skipped << QStringLiteral("Documento %1 %2 del %3 non importato: il conto \"%4\" non accetta "
+                                                  "registrazioni (un conto, o un sottoconto con partitari).")
                                        .arg(h.tipoDoc.trimmed(), h.numDoc.trimmed(),
                                             h.data.toString(QStringLiteral("dd/MM/yyyy")), e.account());
                     continue;
@@ -572,7 +652,12 @@ Summary Run::Execute(const QString &year)
         sum.error = e.text();
     }
     for (const Done &d : done)
-        check(d.nReg, d.date, d.h, d.sign);
+        if (check(d.nReg, d.date, d.h, d.sign)) {
+            --sum.documents;
+            sum.deleted << QStringLiteral("Registrazione N. %1 del documento %2 %3 cancellata in quanto non congrua.")
+                               .arg(QStringLiteral("%1").arg(d.nReg, 10, 10, QLatin1Char('0')), d.h.tipoDoc.trimmed(),
+                                    d.h.numDoc.trimmed());
+        }
     return sum;
 }
 

@@ -76,6 +76,22 @@ QString Identity(const Header &h);
 // The customer's partitario code: the last part of its own account, else CODCLI.
 QString CustomerCode(const Header &h);
 
+// How the books hold a document.
+enum class Booked {
+    No,      // no registration books it
+    Yes,     // a registration books it
+    Unclear, // a registration carries its identity but names none of the documents sharing it
+};
+// Whether the books hold a registration of a document, known by the document
+// itself: a registration carrying its identity (ANNO + TIPODOC + NUMDOC),
+// whatever account its customer has today or its lines hold since. When
+// other documents share the identity (two suppliers' invoices with one
+// number), a registration is the document's when its lines name the
+// document's customer or supplier: by the ledger code of the document's
+// CODCLI or of its card's own account, else by the document's VAT number or
+// fiscal code. The registration found goes to *key.
+Booked BookingOf(Books &books, const Header &h, RegistrationKey *key = nullptr);
+
 struct Built {
     Registration reg;     // lines numbered from 1, VAT rows to replace
     bool complete = true; // every line has an account
@@ -112,6 +128,7 @@ struct Confirmation {
 struct Summary {
     int customers = 0, suppliers = 0, documents = 0;
     QStringList skipped; // documents left out, with the reason
+    QStringList deleted; // registrations the check deleted, named (not among the documents added)
     QString error;       // the failure that ended the run, if any
     QString text() const;
 };
@@ -150,9 +167,10 @@ private:
     // A VAT code by its code; the short name found goes to m_lastAlias.
     VatCode vatByCode(const QString &code);
     QString m_lastAlias;
-    bool alreadyImported(const QString &customer, const QString &identity);
-    int saveDocument(Registration &reg, const Header &h, const QString &customer);
-    void check(int nReg, const QDate &regDate, const Header &h, int sign);
+    int saveDocument(Registration &reg, const Header &h);
+    // Compares a registration just stored with its own document's figures;
+    // offers to delete one that differs. Whether it was deleted.
+    bool check(int nReg, const QDate &regDate, const Header &h, int sign);
 
     Books &m_books;
     RegistrationService &m_service;

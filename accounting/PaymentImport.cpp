@@ -209,9 +209,18 @@ void accountLines(Books &books, const PostingAccounts &conti, const QList<Row> &
     DocumentImport::CreateSubAccounts(books, conti, false, suppliers);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString key = rowText(lines[i], QStringLiteral("CONTOSOTTOCONTO")).trimmed();
-        if (ChartOfAccounts(books).accountRow(key))
-            continue;
+        ChartOfAccounts chart(books);
+        const std::optional<Row> account = chart.accountRow(key);
         const Party owner = owners.value(i);
+        if (account && chart.takesPostings(*account))
+            continue;
+        if (account)
+            throw BooksError(QStringLiteral("%1: il conto \"%2\" della riga \"%3\" non accetta registrazioni (un conto, o un "
+                                            "sottoconto con partitari).\nIndicare %4 un suo partitario e registrare di nuovo.")
+                                 .arg(what, rowText(*account, QStringLiteral("CSP")).trimmed(),
+                                      rowText(lines[i], QStringLiteral("DESCRIZIONE")).trimmed(),
+                                      owner.code.isEmpty() ? QStringLiteral("nella configurazione dei conti")
+                                                           : QStringLiteral("nell'anagrafica di %1").arg(owner.code)));
         if (!owner.code.isEmpty())
             throw BooksError(QStringLiteral("%1: %2 %3 (%4) non ha un sottoconto nel piano dei conti (%5).\n"
                                             "Inserire il sottoconto, oppure indicare nell'anagrafica la partita IVA "
@@ -272,9 +281,7 @@ QList<Row> paymentLines(const QList<Payment> &selected, const PostingAccounts &c
             dare = !dare;
         }
         banks[p.ccInteress] += p.importoReg * s;
-        QString key = p.cliConto.trimmed().isEmpty()
-                          ? conti.account(posting).trimmed() + QStringLiteral("-") + p.rifSogg
-                          : p.cliConto.trimmed();
+        QString key = conti.partyAccount(posting == QLatin1String("Crediti_Clienti"), p.cliConto, p.rifSogg);
         const QString nFatt = p.codDoc.trimmed();
         QString descr = prefix + p.rifSogg + QStringLiteral(" n. ") + nFatt + QStringLiteral(" del ")
                         + p.docDate.toString(QStringLiteral("dd/MM/yyyy"));
@@ -453,7 +460,7 @@ QList<Row> batchLines(Books &books, const Batch &batch, const PostingAccounts &c
     for (const Row &d : dues) {
         const QString own = rowText(customers.of(rowText(d, QStringLiteral("RIFSOGG"))), QStringLiteral("CONTO")).trimmed();
         const QString rifSogg = rowText(d, QStringLiteral("RIFSOGG")).trimmed();
-        const QString key = own.isEmpty() ? conti.account(QStringLiteral("Crediti_Clienti")).trimmed() + QStringLiteral("-") + rifSogg : own;
+        const QString key = conti.partyAccount(true, own, rifSogg);
         const QString nFatt = rowText(d, QStringLiteral("CODDOC")).trimmed();
         const qint64 units = core::ReceiptUnits(rowText(d, QStringLiteral("VALUTA")), batch.valutaEI,
                                                 rowNumber(d, QStringLiteral("IMPORTO")));

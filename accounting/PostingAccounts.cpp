@@ -59,6 +59,14 @@ const QList<PostingAccounts::KeyInfo> &PostingAccounts::Layout()
     return layout;
 }
 
+QString PostingAccounts::partyAccount(bool customer, const QString &cardAccount, const QString &code) const
+{
+    if (!cardAccount.trimmed().isEmpty())
+        return cardAccount.trimmed();
+    return account(customer ? QStringLiteral("Crediti_Clienti") : QStringLiteral("Debiti_Fornitori")).trimmed()
+           + QStringLiteral("-") + code.trimmed();
+}
+
 PostingAccounts PostingAccounts::read(const QString &settingsFile)
 {
     PostingAccounts p;

@@ -27,6 +27,13 @@ struct PostingAccounts {
     QString account(const QString &key) const { return accounts.value(key); }
     void setAccount(const QString &key, const QString &csp) { accounts[key] = csp; }
 
+    // The account a customer's (or supplier's) lines are posted on: the
+    // card's own account ("Contropartita", CLI00 CONTO) as it stands, else
+    // the code's ledger account under the customers' (suppliers') posting
+    // account. The one reading of it for the document import, the payment
+    // import and the RiBa batches; the writer refuses it when it takes no postings.
+    QString partyAccount(bool customer, const QString &cardAccount, const QString &code) const;
+
     // Reads [Conti] of a settings file; missing keys are empty, the switch off.
     static PostingAccounts read(const QString &settingsFile);
     // Writes every key and the switch ("S"/"N"); false when the file could not be saved.

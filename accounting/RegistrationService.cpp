@@ -3,6 +3,7 @@
 #include "accounting/Causals.h"
 #include "accounting/ChartOfAccounts.h"
 #include "accounting/YearEnd.h"
+#include "core/ChartAccount.h"
 #include "core/Currency.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -175,6 +176,7 @@ void RegistrationService::normalizeLine(Row &line)
     const std::optional<Row> account = ChartOfAccounts(m_books).accountRow(key);
     if (!account)
         throw UnknownAccountError(key.trimmed());
+    requirePostingAccount(*account, line);
     put("CONTOSOTTOCONTO", rowText(*account, QStringLiteral("CSP")));
     put("CONTO", rowValue(*account, QStringLiteral("CONTO")));
     put("SOTTOCONTO", rowValue(*account, QStringLiteral("SOTTOCONTO")));
@@ -201,6 +203,18 @@ void RegistrationService::normalizeLine(Row &line)
     const int causale = int(rowWhole(line, QStringLiteral("CAUSALE")));
     if (rowFlag(line, QStringLiteral("FATTURA")) && (causale == 8 || causale == 9))
         put("TFATT", core::MaxFloat(rowNumber(line, QStringLiteral("DARE")), rowNumber(line, QStringLiteral("AVERE"))));
+}
+
+void RegistrationService::requirePostingAccount(const Row &account, const Row &line)
+{
+    // A line on a conto, or on a sottoconto whose ledger accounts hold its
+    // postings, would sit in no ledger and in no statement's rows.
+    if (ChartOfAccounts(m_books).takesPostings(account))
+        return;
+    const QString csp = rowText(account, QStringLiteral("CSP")).trimmed();
+    throw NotPostingAccountError(csp, core::ChartAccount::NotPostingRefusal(
+                                          QStringLiteral("Riga %1").arg(rowWhole(line, QStringLiteral("NRIGA"))), csp,
+                                          rowText(account, QStringLiteral("SOTTOCONTO")).trimmed().isEmpty()));
 }
 
 void RegistrationService::save(Registration &reg, const std::optional<RegistrationKey> &original)

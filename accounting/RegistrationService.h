@@ -47,6 +47,18 @@ private:
     QString m_account;
 };
 
+// A registration line on an account of the chart that takes no postings (a
+// conto, or a sottoconto that has ledger accounts): refused by the one writer
+// of registration lines, whoever calls it.
+class NotPostingAccountError : public BooksError {
+public:
+    NotPostingAccountError(const QString &account, const QString &text) : BooksError(text), m_account(account) {}
+    const QString &account() const { return m_account; }
+
+private:
+    QString m_account;
+};
+
 // Loads, checks and saves registrations. A save is one change of the books:
 // the stored lines of the registration are deleted and its lines stored again
 // with new row numbers, its VAT rows replaced or moved, and every number it
@@ -136,6 +148,8 @@ private:
     // amounts rounded to the currency, empty values as nulls. A line whose
     // account the chart lacks throws UnknownAccountError.
     void normalizeLine(Row &line);
+    // Throws NotPostingAccountError when a line's account takes no postings.
+    void requirePostingAccount(const Row &account, const Row &line);
     // Whether the lines a removal takes are those of the year's closing.
     bool isClosing(const RegistrationKey &key, std::optional<qint64> causale);
     void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);

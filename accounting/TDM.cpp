@@ -616,6 +616,11 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
                          .arg(rowWhole(line, QStringLiteral("NRIGA"))));
                 return false;
             }
+            // Nor on a conto or a sottoconto with ledger accounts.
+            if (QString refused; !chart.postingAccount(csp, QStringLiteral("Conto/sottoconto della riga %1").arg(rowWhole(line, QStringLiteral("NRIGA"))), &refused)) {
+                warn(refused + QStringLiteral(" La registrazione non è stata salvata."));
+                return false;
+            }
         }
     } catch (const BooksError &e) {
         warn(e.text());

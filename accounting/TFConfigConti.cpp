@@ -1,5 +1,7 @@
 #include "accounting/TFConfigConti.h"
 
+#include "core/ChartAccount.h"
+
 #include "platform/UserInteraction.h"
 
 #include <QCheckBox>
@@ -103,6 +105,15 @@ void TFConfigConti::BitBtn1Click()
                 m_ui->showWarning(QStringLiteral("Il conto «%1» indicato in «%2» deve essere un sottoconto (conto-sottoconto): "
                                                  "i partitari dei clienti e dei fornitori si aprono sotto di esso.")
                                       .arg(typed, m_captions.value(it.key())));
+            it.value()->setFocus();
+            it.value()->selectAll();
+            return;
+        }
+        // Every other account is posted on: a ledger account, or a sottoconto without any.
+        if (!ledgers && takesPostings && !takesPostings(*account)) {
+            if (m_ui)
+                m_ui->showWarning(core::ChartAccount::NotPostingRefusal(m_captions.value(it.key()), *account,
+                                                                        !account->contains(QLatin1Char('-'))));
             it.value()->setFocus();
             it.value()->selectAll();
             return;

@@ -29,6 +29,8 @@ public:
     // The chart's own form of a typed account; none when the chart lacks it.
     // Without it every text is taken as typed.
     std::function<std::optional<QString>(const QString &typed)> chartAccount;
+    // Whether an account of the chart takes postings (none set: every one does).
+    std::function<bool(const QString &csp)> takesPostings;
 
     QMap<QString, QLineEdit *> edits; // by key
     QCheckBox *CheckBox1;

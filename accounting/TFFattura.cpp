@@ -526,7 +526,7 @@ void TFFattura::BitBtn1Click()
     const QString vatAccount = m_conti.account(VatDocument::VatAccountKey(Causale)).trimmed();
     auto exists = [this](const QString &csp) {
         try {
-            return ChartOfAccounts(m_dm.books()).accountRow(csp).has_value();
+            return ChartOfAccounts(m_dm.books()).postingAccount(csp, {}).has_value();
         } catch (const BooksError &) {
             return false;
         }

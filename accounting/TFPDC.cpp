@@ -458,6 +458,10 @@ TFDettConto::TFDettConto(TDM &dm, platform::IUserInteraction *ui, int level, con
                          QWidget *parent)
     : QDialog(parent), m_dm(dm), m_ui(ui), m_level(level), m_original(account), m_new(isNew)
 {
+    // Opened from the chart's tree: a new code is refused where the tree's
+    // delete is, the posting accounts included.
+    if (auto *tree = qobject_cast<TFPDC *>(parent))
+        m_conti = tree->postingAccounts;
     static const char *titles[] = {"", "Dettaglio CONTO", "Dettaglio SOTTOCONTO", "Dettaglio PARTITARIO"};
     setObjectName(level == 1 ? QStringLiteral("FDettConto")
                              : (level == 2 ? QStringLiteral("FDettSottoConto") : QStringLiteral("FDettPartitario")));
@@ -585,13 +589,13 @@ void TFDettConto::BitBtn1Click()
         if (codeChanged) {
             QString error;
             if (m_level < 3) {
-                if (!chart.rename(m_original, code, &error))
+                if (!chart.rename(m_original, code, &error, m_conti))
                     return fail(error);
             } else {
                 if (chart.find(a.csp()))
                     return fail(duplicate);
-                if (chart.isUsed(m_original))
-                    return fail(ChartOfAccounts::UsedMessage());
+                if (const QString used = chart.useOf(m_original, m_conti); !used.isEmpty())
+                    return fail(used);
             }
         }
         if (m_new && chart.find(a.csp()))

@@ -118,6 +118,7 @@ private:
     int m_level;
     Account m_original;
     bool m_new;
+    const PostingAccounts *m_conti = nullptr;
 };
 
 } // namespace accounting

@@ -583,6 +583,7 @@ void TWPrincipale::ConfigurazioneContiClick()
             return a->csp();
         return std::nullopt;
     };
+    dialog.takesPostings = [this](const QString &csp) { return ChartOfAccounts(m_dm->books()).postingAccount(csp, {}).has_value(); };
     if (runDialog(execDialog, dialog) == QDialog::Accepted)
         m_dm->setProtocolloAutomatico(Conti.protocolloAutomatico);
 }

@@ -335,7 +335,7 @@ QString TFFixCausale::typedRefusal()
     if (!account) {
         EditConto->setFocus();
         EditConto->selectAll();
-        return core::ChartAccount::Refusal(QStringLiteral("Contropartita contabile"), typed);
+        return core::ChartAccount::Refusal(m_host.dati().database(), QStringLiteral("Contropartita contabile"), typed);
     }
     EditConto->setText(*account);
     return {};

@@ -93,7 +93,7 @@ bool LinesGridEditing::writeCell(const QModelIndex &index, const QString &text)
             // The counter-account: an account of the chart, in its form.
             const std::optional<QString> account = core::ChartAccount::For(host.dati().database(), text);
             if (!account)
-                throw engine::EngineError(core::ChartAccount::Refusal(title, text));
+                throw engine::EngineError(core::ChartAccount::Refusal(host.dati().database(), title, text));
             value = account->isEmpty() ? QVariant() : QVariant(*account);
         }
         if (!lines.isEditing())

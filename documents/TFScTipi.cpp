@@ -262,7 +262,8 @@ void TFScTipi::BitBtn1Click()
     if (m_host.dati().IsSemprulo()) {
         const std::optional<QString> account = core::ChartAccount::For(m_host.dati().database(), EditCsp->text());
         if (!account) {
-            m_host.ui()->showWarning(core::ChartAccount::Refusal(QStringLiteral("Contropartita contabile"), EditCsp->text()));
+            m_host.ui()->showWarning(
+                core::ChartAccount::Refusal(m_host.dati().database(), QStringLiteral("Contropartita contabile"), EditCsp->text()));
             EditCsp->setFocus();
             EditCsp->selectAll();
             return;
