@@ -126,7 +126,7 @@ bool ChartOfAccounts::takesPostings(const Row &account)
         SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE CONTO = "));
         st.value(rowValue(account, QStringLiteral("CONTO"))).add(QStringLiteral(" AND SOTTOCONTO = "));
         st.value(rowValue(account, QStringLiteral("SOTTOCONTO")));
-        st.add(QStringLiteral(" AND TRIM(COALESCE(PARTITARIO, '')) <> ''"));
+        st.add(QStringLiteral(" AND PARTITARIO IS NOT NULL AND TRIM(PARTITARIO) <> ''"));
         ledgers = m_books.scalar(st).toInt() > 0;
     }
     return core::ChartAccount::TakesPostings(conto, sottoconto, partitario, ledgers);

@@ -208,8 +208,11 @@ void RegistrationService::normalizeLine(Row &line)
 void RegistrationService::requirePostingAccount(const Row &account, const Row &line)
 {
     // A line on a conto, or on a sottoconto whose ledger accounts hold its
-    // postings, would sit in no ledger and in no statement's rows.
-    if (ChartOfAccounts(m_books).takesPostings(account))
+    // postings, would sit in no ledger and in no statement's rows. The year
+    // end's own registrations (result, epilogue, closing, opening) only move
+    // what an account holds, lines of older data included.
+    const qint64 causale = rowWhole(line, QStringLiteral("CAUSALE"));
+    if (causale == 95 || causale == 96 || causale == 98 || causale == 99 || ChartOfAccounts(m_books).takesPostings(account))
         return;
     const QString csp = rowText(account, QStringLiteral("CSP")).trimmed();
     throw NotPostingAccountError(csp, core::ChartAccount::NotPostingRefusal(

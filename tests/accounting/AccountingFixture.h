@@ -114,6 +114,22 @@ inline accounting::Row line(int nRiga, const QString &csp, double dare, double a
     return r;
 }
 
+// Lines of older data stored as found, past the writer's checks (on a conto,
+// or on a sottoconto that got ledger accounts later): number `nReg` of a day.
+inline void storeAsFound(engine::Database &db, int nReg, const QDate &date, const QList<accounting::Row> &lines, int causale = 0)
+{
+    for (const accounting::Row &l : lines) {
+        const QStringList parts = l.value("CONTOSOTTOCONTO").toString().split('-');
+        db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Conto, Sottoconto, Partitario, Dare, Avere, "
+                "Descrizione, Causale, Valuta) SELECT COALESCE(MAX(Codice), 0) + 1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+                "'EUR' FROM Registrazioni",
+                {nReg, l.value("NRIGA"), date, l.value("CONTOSOTTOCONTO"), parts.value(0),
+                 parts.size() > 1 ? QVariant(parts[1]) : QVariant(), parts.size() > 2 ? QVariant(parts[2]) : QVariant(),
+                 l.value("DARE").toDouble() == 0 ? QVariant() : l.value("DARE"),
+                 l.value("AVERE").toDouble() == 0 ? QVariant() : l.value("AVERE"), l.value("DESCRIZIONE"), causale});
+    }
+}
+
 // A sales invoice: customer in debit, sales and VAT in credit.
 inline accounting::Registration salesInvoice(const QDate &date, const QString &number, double taxable, double vat)
 {

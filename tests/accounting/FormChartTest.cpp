@@ -248,6 +248,15 @@ TEST(FormChart, AnAccountNamedOnACardOrAnUnregisteredDocumentIsNotDeleted)
         QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
         EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message), QStringList{c.refusal});
         EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = ?1", QVariantList{c.account}).toInt(), 1);
+        // Renaming it is refused as deleting is, naming where it is used; the chart is as it was.
+        const QString chartBefore = f.ws->db.scalar("SELECT GROUP_CONCAT(CSP, ' ') FROM (SELECT CSP FROM PDC ORDER BY CSP)").toString();
+        f.ws->ui.clear();
+        f.pdc->TreeView1->setCurrentItem(f.node(c.account));
+        f.typedCode = "77";
+        QTest::mouseClick(f.pdc->BitBtn2, Qt::LeftButton);
+        EXPECT_EQ(f.ws->warnings(), QStringList{c.refusal});
+        EXPECT_EQ(f.ws->db.scalar("SELECT GROUP_CONCAT(CSP, ' ') FROM (SELECT CSP FROM PDC ORDER BY CSP)").toString(), chartBefore);
+        f.typedCode = QString();
     }
     // A document the accounts never register (no accounting causal), or one
     // registered already, names the account no more.

@@ -181,6 +181,20 @@ TEST(RegistrationService, LinesAreNormalisedAsTheyAreStored)
         EXPECT_EQ(e.text(), "Il conto \"99-9\" non è nel piano dei conti.");
     }
     EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni").toInt(), 0);
+    // Nor one on a conto, or on a sottoconto whose ledger accounts hold its postings.
+    for (const auto &[account, text] :
+         {std::pair{"40", "«Riga 2»: «40» è un conto e non accetta registrazioni: indicare un suo sottoconto."},
+          std::pair{" 10-1", "«Riga 2»: il sottoconto «10-1» ha dei partitari e non accetta registrazioni: indicare un suo partitario."}}) {
+        Registration refused = reg;
+        refused.lines[1].insert("CONTOSOTTOCONTO", account);
+        try {
+            svc.save(refused, std::nullopt);
+            ADD_FAILURE() << "a line on " << account << " was stored";
+        } catch (const accounting::NotPostingAccountError &e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(text));
+        }
+        EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM Registrazioni").toInt(), 0);
+    }
     svc.save(reg, std::nullopt);
     engine::Statement st = f.ws->db.prepare("SELECT Dare, IVAReg, DFatt, Conto, Avere, Valuta FROM Registrazioni ORDER BY NRiga");
     ASSERT_TRUE(st.next());

@@ -186,8 +186,8 @@ TEST(BalanceSheets, AReclassifiedPartitarioIsTakenOffItsSottocontosGroup)
     auto total = [&f](const char *group) {
         return f.ws->db.scalar("SELECT Totale FROM Gruppi WHERE CodiceInt = ?1", {QString(group)}).toDouble();
     };
-    // A line on the customers' sottoconto itself counts with its partitari.
-    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    // A line of older data on the customers' sottoconto itself counts with its partitari.
+    storeAsFound(f.ws->db, 1, QDate(2024, 6, 1), {line(1, "10-1", 300, 0, "Fattura"), line(2, "40-1", 0, 300, "Fattura")});
     sheets.BuildBalanceTable("v");
     const double customers = total("010101"), liquid = total("010102");
     ASSERT_NE(customers, 0);
@@ -373,8 +373,8 @@ TEST(YearEnd, AClosingWithoutReopeningStandsOnlyOnAnOpeningThatOpensWhatItCloses
 TEST(YearEnd, LinesOnASottocontoWithPartitariAreClosedOnceWithTheRest)
 {
     StatementsFixture f;
-    // Posted on the customers' sottoconto itself, beside its partitari.
-    f.save(BooksYear::journal(QDate(2024, 6, 1), 0, {{"10-1", 300, 0, "Fattura"}, {"40-1", 0, 300, "Fattura"}}));
+    // Posted by older data on the customers' sottoconto itself, beside its partitari.
+    storeAsFound(f.ws->db, 1, QDate(2024, 6, 1), {line(1, "10-1", 300, 0, "Fattura"), line(2, "40-1", 0, 300, "Fattura")});
     YearEnd end(*f.ws->dm, f.conti, 2024);
     ASSERT_EQ(end.Epilogue(), "");
     ASSERT_EQ(end.Close(false), "");

@@ -113,8 +113,9 @@ TEST(TDM, TotalsOfTheChartFollowTheAccountLevels)
     TDM &dm = *f.ws->dm;
     saveLines(dm, QDate(2024, 2, 1), {line(1, "10-1-C1", 100.004, 0), line(2, "40-1", 0, 100)});
     saveLines(dm, QDate(2024, 2, 2), {line(1, "10-1-C2", 50, 0), line(2, "40-1", 0, 50)});
-    // Lines on a sottoconto that has partitari, and on a bare conto, count there too.
-    saveLines(dm, QDate(2024, 2, 3), {line(1, "10-1", 7, 0), line(2, "10", 0, 7)});
+    // Lines of older data on a sottoconto that has partitari, and on a bare
+    // conto (the writer refuses both now), count there too.
+    storeAsFound(f.ws->db, 3, QDate(2024, 2, 3), {line(1, "10-1", 7, 0), line(2, "10", 0, 7)});
     saveLines(dm, QDate(2024, 2, 4), {line(1, "10-10", 3, 0), line(2, "99-9", 0, 3)});
     saveLines(dm, QDate(2024, 12, 31), {line(1, "40-1", 150, 0), line(2, "10-10", 0, 150)}, 98);
     saveLines(dm, QDate(2024, 1, 1), {line(1, "10-10", 20, 0), line(2, "20-1", 0, 20)}, 96);

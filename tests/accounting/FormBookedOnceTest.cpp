@@ -1,0 +1,234 @@
+// A document is booked once whatever changed since: the card's account, the
+// registration's customer line, a supplier's number shared with another
+// supplier. And only on accounts that take postings.
+
+#include "ImportWindowFixture.h"
+
+#include "accounting/TFConfigConti.h"
+#include "accounting/TFPagReg.h"
+#include "accounting/TFRibaTReg.h"
+#include "accounting/TFTipoRegistro.h"
+#include "accounting/TWPrincipale.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace acctfixture;
+using Shown = platform::ScriptedUserInteraction::Shown;
+
+namespace {
+
+// The books as they stand: every registration line, VAT row, booked payment and batch.
+QString booksDump(engine::Database &db)
+{
+    QStringList out;
+    for (const char *sql : {"SELECT NReg || '|' || Data || '|' || NRiga || '|' || ContoSottoconto || '|' || COALESCE(Dare, 0) || "
+                            "'|' || COALESCE(Avere, 0) || '|' || COALESCE(CodiceInt, '') FROM Registrazioni ORDER BY Data, NReg, NRiga",
+                            "SELECT NReg || '|' || AnnoReg || '|' || COALESCE(CodIva, '') || '|' || Imponibile || '|' || IVA FROM Fatt "
+                            "ORDER BY AnnoReg, NReg, CodIva",
+                            "SELECT Chiave || '|' || COALESCE(NReg, 0) FROM PAGRISC ORDER BY Chiave",
+                            "SELECT CodiceUnic || '|' || COALESCE(NReg, 0) FROM RIBAT ORDER BY CodiceUnic"}) {
+        engine::Statement st = db.prepare(QString::fromLatin1(sql));
+        while (st.next())
+            out << st.textValue(0);
+    }
+    return out.join('\n');
+}
+
+// Semprulo on the main program's data with two suppliers, each with an
+// invoice FF 15 of 10/06/2024 (51,24 and 90,77), and a customer invoice.
+struct BookedOnceFixture : ImportWindowFixture {
+    QStringList offered;
+    std::function<void(const QString &)> onOffered; // before a document's registration is confirmed
+    BookedOnceFixture()
+    {
+        engine::Database &db = ws->db;
+        db.exec("INSERT INTO CLI00 (CODICE, TIPO, RAGIONE, PIVA) VALUES ('F2', 'F', 'Gialli Forniture', '05555555555')");
+        document(1, "FF", "15", QDate(2024, 6, 10), "F1", 42, 0);
+        document(2, "FF", "15", QDate(2024, 6, 10), "F2", 74.40, 0);
+        document(3, "FT", "1", QDate(2024, 6, 12), "C7", 1000, 500);
+        window->execDialog = [this](QDialog &d) -> int {
+            d.show();
+            if (auto *c = qobject_cast<accounting::TFTipoRegistro *>(&d)) {
+                offered << c->Edit1->text();
+                if (onOffered)
+                    onOffered(c->Edit1->text());
+                QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            } else if (auto *w = qobject_cast<accounting::TFPagReg *>(&d)) {
+                // The first payment listed, if any, is booked.
+                if (w->Grid->rowCount() > 0) {
+                    w->selectRows({0});
+                    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                }
+            } else if (auto *w = qobject_cast<accounting::TFRibaTReg *>(&d)) {
+                if (w->Grid->rowCount() > 0) {
+                    w->Grid->selectRow(0);
+                    QTest::mouseClick(w->BitBtn1, Qt::LeftButton);
+                }
+            }
+            if (d.isVisible())
+                d.close();
+            return d.result();
+        };
+    }
+    // Runs "Importazione documenti"; the documents it offered.
+    QStringList importDocuments()
+    {
+        offered.clear();
+        window->Importazionedocumenti1->trigger();
+        return offered;
+    }
+    QString summary() const { return ws->ui.texts(Shown::Message).value(ws->ui.texts(Shown::Message).size() - 1); }
+};
+
+} // namespace
+
+// FF 15 of F1 and FF 15 of F2: each booked once with its own VAT, the check
+// asks nothing, and the next import offers neither.
+TEST(FormBookedOnce, TwoSuppliersInvoicesWithOneNumberAreBookedOnceEach)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    EXPECT_EQ(f.importDocuments(), (QStringList{"15", "15", "1"}));
+    EXPECT_TRUE(f.ws->ui.texts(Shown::Question).isEmpty()) << f.ws->ui.texts(Shown::Question).join('|').toStdString();
+    EXPECT_TRUE(f.summary().contains("Totale DOCUMENTI aggiunti : 3")) << f.summary().toStdString();
+    const QString ff15 = QString("2024FF" + storedNumber("15"));
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni WHERE CodiceInt = ?1", QVariantList{ff15}), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE CodiceInt = ?1 AND Partitario = 'F1' AND Avere = 51.24", QVariantList{ff15}), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE CodiceInt = ?1 AND Partitario = 'F2' AND Avere = 90.77", QVariantList{ff15}), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Fatt WHERE Imponibile IN (42, 74.4)"), 2);
+
+    const QString before = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty()) << "nothing offered twice";
+    EXPECT_EQ(booksDump(db), before);
+}
+
+// A registration of one of the two changed by the person before the check:
+// the check names that one alone, and the summary counts what it deleted.
+TEST(FormBookedOnce, TheCheckNamesOnlyTheRegistrationThatDiffersFromItsOwnDocument)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    // F2's registration changed by hand while FT 1 is offered: its VAT row no
+    // longer holds its document's taxable amount.
+    f.onOffered = [&](const QString &number) {
+        if (number == "1")
+            db.exec("UPDATE Fatt SET Imponibile = 70 WHERE Imponibile = 74.4");
+    };
+    f.ws->ui.yesNoAnswers = {true};
+    f.importDocuments();
+    const QStringList questions = f.ws->ui.texts(Shown::Question);
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    const QString f2 = db.scalar("SELECT NReg FROM Registrazioni WHERE Partitario = 'F2'").toString();
+    EXPECT_TRUE(f2.isEmpty()) << "deleted on Yes";
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE Partitario = 'F1'"), 1) << "F1's stays";
+    EXPECT_TRUE(f.summary().contains("Totale DOCUMENTI aggiunti : 2")) << f.summary().toStdString();
+    EXPECT_TRUE(f.summary().contains("Totale REGISTRAZIONI cancellate : 1")) << f.summary().toStdString();
+    EXPECT_TRUE(f.summary().contains("del documento FF 15 cancellata in quanto non congrua")) << f.summary().toStdString();
+}
+
+// The cards' accounts changed after booking, and a registration's customer
+// line moved to another customer: every import run again books nothing twice.
+TEST(FormBookedOnce, ChangedCardsAndAMovedCustomerLineBookNothingTwice)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    f.importDocuments();
+    f.window->Importazionepagamenti1->trigger();
+    f.window->ImportazioneRIBA1->trigger();
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NReg > 0"), 1);
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM RIBAT WHERE NReg > 0"), 1);
+
+    // Each card now names another ledger account of the chart.
+    db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES ('10', '1', 'BIANCHI', '10-1-BIANCHI', 'Bianchi'), "
+            "('30', '1', 'GIALLI', '30-1-GIALLI', 'Gialli'), ('30', '1', 'VERDI', '30-1-VERDI', 'Verdi')");
+    db.exec("UPDATE CLI00 SET CONTO = '10-1-BIANCHI' WHERE CODICE = 'C7'");
+    db.exec("UPDATE CLI00 SET CONTO = '30-1-GIALLI' WHERE CODICE = 'F2'");
+    db.exec("UPDATE CLI00 SET CONTO = '30-1-VERDI' WHERE CODICE = 'F1'");
+    const QString before = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), before) << "the documents, their VAT rows and the balances are as they were";
+
+    // FT 1's customer line moved to Rossi, as "Modifica" would leave it.
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '10-1-C1', Partitario = 'C1' WHERE CodiceInt = ?1 AND NRiga = 1",
+            QVariantList{QString("2024FT" + storedNumber("1"))});
+    const QString moved = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), moved);
+
+    // F2's line moved to a third party that names neither supplier: the
+    // invoice is named, nothing booked twice.
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '10-1-C1', Partitario = 'C1', PartitaIVA = NULL "
+            "WHERE Partitario = 'F2'");
+    const QString third = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), third);
+    EXPECT_TRUE(f.summary().contains("Documento FF 15 del 10/06/2024 di F2 non importato")) << f.summary().toStdString();
+}
+
+// A card naming a sottoconto that has ledger accounts: the document is left
+// out and named, the payment and the batch are refused naming it; nothing is booked.
+TEST(FormBookedOnce, ACardNamingASottocontoWithLedgerAccountsBooksNothing)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    db.exec("UPDATE CLI00 SET CONTO = '10-1' WHERE CODICE IN ('C1', 'C7')");
+    db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES ('10', '1', 'C7', '10-1-C7', 'Bianchi')");
+    f.importDocuments();
+    EXPECT_TRUE(f.summary().contains("Documento FT 1 del 12/06/2024 non importato: il conto \"10-1\" non accetta registrazioni"))
+        << f.summary().toStdString();
+    f.window->Importazionepagamenti1->trigger();
+    f.window->ImportazioneRIBA1->trigger();
+    const QString warnings = f.ws->warnings().join('|') + f.ws->ui.texts(Shown::Message).join('|');
+    EXPECT_EQ(warnings.count("il conto \"10-1\""), 3) << warnings.toStdString();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto LIKE '10%'"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM PAGRISC WHERE NReg > 0 AND RifScadenz = '1-2024'"), 0);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM RIBAT WHERE NReg > 0"), 0);
+}
+
+// "CONTI": a conto or a sottoconto with ledger accounts is refused for an
+// account the program posts on, naming the field; the ledgers' parent is one.
+TEST(FormBookedOnce, TheContiConfigurationRefusesAccountsThatTakeNoPostings)
+{
+    ImportWindowFixture f;
+    const struct {
+        const char *key, *typed;
+        bool taken;
+    } cases[] = {{"Iva_Vendite", "40", false},
+                 {"Iva_Vendite", "10-1", false},
+                 {"Iva_Vendite", "10-10", true},
+                 {"Crediti_Clienti", "10-1", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + c.typed);
+        f.ws->ui.clear();
+        bool accepted = false;
+        f.window->execDialog = [&](QDialog &d) -> int {
+            auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
+            EXPECT_TRUE(config);
+            if (!config)
+                return 0;
+            d.show();
+            QLineEdit *edit = config->edits.value(c.key);
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, c.typed);
+            QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+            accepted = d.result() == QDialog::Accepted;
+            if (d.isVisible())
+                d.reject();
+            return d.result();
+        };
+        f.window->ConfigurazioneCONTI1->trigger();
+        EXPECT_EQ(accepted, c.taken);
+        if (!c.taken) {
+            const QString shown = f.ws->ui.texts().join('|');
+            EXPECT_TRUE(shown.contains("«IVA C/VENDITA»") && shown.contains(QString("«%1»").arg(c.typed))
+                        && shown.contains("non accetta registrazioni"))
+                << shown.toStdString();
+        }
+    }
+}
