@@ -55,16 +55,26 @@ bool registration(engine::Database &db, const HeaderValues &h, DocumentHold &hol
         if (!conto.isEmpty())
             own = conto.mid(conto.lastIndexOf(QLatin1Char('-')) + 1).trimmed();
     }
-    // A registration that names no customer (receipts) is the document's by its identity alone.
+    // A registration that names no customer (receipts) is the document's by
+    // its identity alone; so is any, whatever customer its lines name now,
+    // when no other document shares the identity (two suppliers' invoices
+    // with one number are told apart by the customer).
+    const QString docs = db.qualifiedName(db.table(QStringLiteral("doct00.DBF")));
     engine::Statement st = db.prepare(
         QStringLiteral("SELECT R.NREG, R.DATA FROM %1 R WHERE R.CODICEINT = ?1 AND (TRIM(R.PARTITARIO) IN (?2, ?3) "
                        "OR NOT EXISTS (SELECT 1 FROM %1 O WHERE O.CODICEINT = R.CODICEINT AND O.NREG IS R.NREG "
-                       "AND O.DATA IS R.DATA AND TRIM(COALESCE(O.PARTITARIO, '')) <> '')) "
+                       "AND O.DATA IS R.DATA AND TRIM(COALESCE(O.PARTITARIO, '')) <> '') "
+                       "OR NOT EXISTS (SELECT 1 FROM %2 D WHERE D.ANNO = ?4 AND D.TIPODOC = ?5 AND D.NUMDOC = ?6 "
+                       "AND D.NUMERO IS NOT ?7)) "
                        "ORDER BY R.DATA, R.NREG LIMIT 1")
-            .arg(regs));
+            .arg(regs, docs));
     st.bind(1, stored(db, QStringLiteral("Registrazioni.DB"), "CodiceInt", identity));
     st.bind(2, customer);
     st.bind(3, own);
+    st.bind(4, stored(db, QStringLiteral("doct00.DBF"), "ANNO", h("ANNO")));
+    st.bind(5, stored(db, QStringLiteral("doct00.DBF"), "TIPODOC", h("TIPODOC")));
+    st.bind(6, stored(db, QStringLiteral("doct00.DBF"), "NUMDOC", DocumentStore::StoredNumber(text(h, "NUMDOC"))));
+    st.bind(7, h("NUMERO"));
     if (!st.next())
         return false;
     hold.kind = DocumentHold::Kind::Registration;

@@ -52,6 +52,9 @@ TEST(DocumentHold, TheDueDatesAndTheBooksHoldTheirOwnDocumentOnly)
     const QString dueByInstalment = QStringLiteral(
         "INSERT INTO SCADENZE (CHIAVE, DATA, TIPODOC, CODDOC, IMPORTO) VALUES ('4-2024', '2024-04-30', 'FA', '%1', 61)")
                                         .arg(QStringLiteral("5"), 15);
+    // C1's own invoice FA 5 of 2024, beside C2's.
+    const QString otherCustomersInvoice = QStringLiteral(
+        "INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, CODCLI) VALUES (901, '2024', 'FA', '%1', 'C1')").arg(QStringLiteral("5"), 15);
     const Case cases[] = {
         {"libero", "C1", false, true, {}, ""},
         {"sola lettura", "C1", true, false, {}, "sola lettura"},
@@ -62,8 +65,12 @@ TEST(DocumentHold, TheDueDatesAndTheBooksHoldTheirOwnDocumentOnly)
          "registrazione 3/2024"},
         {"registrazione sul sottoconto del cliente", "C2", false, true, {registration(4, 1, "R02")},
          "registrazione 4/2024"},
-        {"stesso numero di un altro cliente", "C2", false, true, {registration(5, 1, "C1"), registration(5, 2, {})},
-         ""},
+        {"stesso numero di un altro cliente", "C2", false, true,
+         {registration(5, 1, "C1"), registration(5, 2, {}), otherCustomersInvoice}, ""},
+        // The document alone with its number: its registration, whatever
+        // customer its line was moved to since.
+        {"riga del cliente spostata", "C1", false, true, {registration(7, 1, "C9"), registration(7, 2, {})},
+         "registrazione 7/2024"},
         {"corrispettivi, senza cliente", "C1", false, true, {registration(6, 1, {}), registration(6, 2, {})},
          "registrazione 6/2024"},
         {"senza BloccoDoc", "C1", false, false, {registration(3, 1, "C1"), dueByInstalment}, ""},

@@ -411,7 +411,13 @@ TEST_F(LinePickersTest, TheCounterAccountOfALineTakesOnlyAnAccountOfTheChart)
     ASSERT_FALSE(before.isEmpty());
     const struct {
         const char *typed, *stored; // stored null: refused
-    } cases[] = {{" BIANCO", nullptr}, {"4000-00", nullptr}, {" 3000-0002", "3000-0002"}};
+        const char *refusal = nullptr; // the refusal of an account that takes no postings
+    } cases[] = {{" BIANCO", nullptr},
+                 {"4000-00", nullptr},
+                 {"4000", nullptr, "«Contropartita»: «4000» è un conto e non accetta registrazioni: indicare un suo sottoconto."},
+                 {"1200-0001", nullptr,
+                  "«Contropartita»: il sottoconto «1200-0001» ha dei partitari e non accetta registrazioni: indicare un suo partitario."},
+                 {" 3000-0002", "3000-0002"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         answers.clear();
@@ -422,8 +428,9 @@ TEST_F(LinePickersTest, TheCounterAccountOfALineTakesOnlyAnAccountOfTheChart)
             EXPECT_TRUE(warnings().isEmpty()) << warnings().join('|').toStdString();
             continue;
         }
-        EXPECT_EQ(warnings(), QStringList{QStringLiteral("«Contropartita»: «%1» non è nella «Lista conti».")
-                                              .arg(QString::fromUtf8(c.typed).trimmed())});
+        EXPECT_EQ(warnings(), QStringList{c.refusal ? QString::fromUtf8(c.refusal)
+                                                    : QStringLiteral("«Contropartita»: «%1» non è nella «Lista conti».")
+                                                          .arg(QString::fromUtf8(c.typed).trimmed())});
         EXPECT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "the keyboard stays in the cell";
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QApplication::processEvents();

@@ -33,6 +33,7 @@
 #include "tests/support/ModalScripts.h"
 #include "tests/support/PopupClick.h"
 #include "tests/sample/SatelliteWalk.h"
+#include "tests/sample/WalkBookedOnce.h"
 #include "tests/sample/WalkFiles.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
@@ -165,7 +166,7 @@ public:
     // An account a person might type: of the chart, or one it lacks.
     QString account()
     {
-        static const char *accounts[] = {"4000-0001", "4000-0002", "4000-0099", "4100-0001", "1200-0001", "", "abc"};
+        static const char *accounts[] = {"4000-0001", "4000-0002", "4000-0099", "4100-0001", "1200-0001", "", "abc", "4000"};
         return QString::fromUtf8(accounts[rng.bounded(int(std::size(accounts)))]);
     }
 
@@ -692,7 +693,11 @@ public:
         if (f.semprulo && f.semprulo->isVisible()) {
             out.push_back({QStringLiteral("Semprulo: every listed payment booked"), [this] { bookListed(false); }});
             out.push_back({QStringLiteral("Semprulo: every listed RiBa batch booked"), [this] { bookListed(true); }});
+            out.push_back({QStringLiteral("Semprulo: every document imported"), [this] { importDocuments(); }});
+            out.push_back({QStringLiteral("Semprulo: a booked customer's account changed on the card"), [this] { changeBookedCardAccount(); }});
+            out.push_back({QStringLiteral("Semprulo: a registration's customer line moved"), [this] { moveCustomerLine(); }});
         }
+        out.push_back({QStringLiteral("two suppliers' invoices (FF) with one number and date"), [this] { twoSuppliersOneNumber(); }});
         return out;
     }
 
@@ -768,6 +773,54 @@ public:
         person.decide = nullptr;
     }
     bool calculateWhenAsked = false;
+
+    // ---- Documents booked once, on accounts that take postings ----
+    // Steps taken on purpose: documents imported, two suppliers' invoices
+    // with one number and date, a booked customer's account changed after
+    // booking, a booked registration's customer line moved; every import then
+    // runs again among the other steps.
+
+    // "Importazione documenti": every document offered confirmed as the
+    // window proposes it; one the editor opens for is left there.
+    void importDocuments()
+    {
+        plan.push_back([](QDialog &d) {
+            if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")); b && d.objectName() != QLatin1String("TWSingolaReg"))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                d.reject();
+        });
+        person.decide = [](const QString &text) -> std::optional<bool> {
+            // The check's offer to delete is refused: a right registration stays.
+            return !text.contains(QStringLiteral("cancellazione"));
+        };
+        f.semprulo->Importazionedocumenti1->trigger();
+        QApplication::processEvents();
+        plan.clear();
+        person.decide = nullptr;
+    }
+
+    // Two suppliers' invoices with the same number and date, calculated.
+    void twoSuppliersOneNumber()
+    {
+        const QString number = QStringLiteral("S%1").arg(rng.bounded(1000));
+        for (const char *supplier : {"F0001", "F0002"})
+            makeDocument({QStringLiteral("FF"), QString::fromLatin1(supplier), number,
+                          {{QStringLiteral("CAVO3G25"), double(1 + rng.bounded(50))}}, true});
+    }
+
+    void changeBookedCardAccount()
+    {
+        if (const QString changed = walk::ChangeBookedCardAccount(f.db(), rng.generate()); !changed.isEmpty())
+            log << QStringLiteral("      ") + changed;
+    }
+    void moveCustomerLine()
+    {
+        if (const auto moved = walk::MoveCustomerLine(f.db(), rng.generate())) {
+            handWorked.push_back({moved->number, moved->day});
+            log << QStringLiteral("      ") + moved->said;
+        }
+    }
 
     // Runs `steps` steps, or fewer when a rule breaks.
     void run(int steps)

@@ -452,4 +452,28 @@ TEST_F(DataRulesTest, APaymentsRegistrationChangedByHandIsThePersonsToo)
     }
 }
 
+// A line moved onto a conto, or onto a sottoconto that has ledger accounts
+// (the customer's line onto the customers' sottoconto): named, whatever else
+// the line keeps of its registration.
+TEST_F(DataRulesTest, ALineOnAnAccountThatTakesNoPostingsIsNamed)
+{
+    const Break breaks[] = {
+        {"line on a conto",
+         {"UPDATE Registrazioni SET ContoSottoconto = Conto, SottoConto = NULL, Partitario = NULL WHERE NRiga = 3 AND Data = '2026-05-04'"},
+         ", a conto, which takes no postings"},
+        {"line on a sottoconto with ledger accounts",
+         {"UPDATE Registrazioni SET ContoSottoconto = Conto || '-' || SottoConto, Partitario = NULL "
+          "WHERE NRiga = 1 AND Data = '2026-05-04'"},
+         "ledger accounts, which takes no postings"},
+    };
+    int n = 0;
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(b.name);
+        testsupport::DataRules rules;
+        const QStringList found = rules.check(broken(QStringLiteral("posting%1").arg(++n), b.sql));
+        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace

@@ -78,6 +78,8 @@ public:
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;
     QStringList stock(engine::Database &db) const;
+    // Accounts lines are posted on: no line on a conto or on a sottoconto with ledger accounts.
+    QStringList postingAccounts(engine::Database &db) const;
 
 private:
     Settings m_settings;

@@ -8,6 +8,7 @@
 
 #include "tests/support/DataRulesRows.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -45,6 +46,25 @@ QString customerCode(engine::Database &db, const Row &doc)
     if (own.isEmpty())
         return trimmed(doc, "CODCLI");
     return own.section(QLatin1Char('-'), -1).trimmed();
+}
+
+// Whether registration lines name a document's customer or supplier: a line
+// on the ledger of its code, of its card's account, or with its VAT number
+// or fiscal code.
+bool namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
+{
+    const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
+    for (const Row &l : lines) {
+        if (trimmed(l, "CODICEINT").isEmpty())
+            continue;
+        const QString p = trimmed(l, "PARTITARIO");
+        if (!p.isEmpty() && (p == own || p == code))
+            return true;
+        if ((!trimmed(l, "PARTITAIVA").isEmpty() && trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA"))
+            || (!trimmed(l, "CODICEFISCALE").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF")))
+            return true;
+    }
+    return false;
 }
 
 // A registration line's amount, Dare positive.
@@ -117,12 +137,16 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
             out << QStringLiteral("registration %1 books document \"%2\", which does not exist").arg(name, trimmed(r, "CODICEINT"));
             continue;
         }
-        const Row &doc = docs.first();
+        const QList<Row> lines = select(db, QStringLiteral("SELECT * FROM Registrazioni WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga"),
+                                        {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
+        // Two suppliers' invoices may share type, number and year: the
+        // registration books the one whose customer or supplier it names.
+        const Row &doc = *std::find_if(docs.begin(), docs.end(), [&](const Row &d) {
+            return docs.size() == 1 || &d == &docs.last() || namesParty(db, lines, d);
+        });
         const qint64 numero = qint64(number(doc, "NUMERO"));
         byDocument[numero] << name;
         documents[numero] = doc;
-        const QList<Row> lines = select(db, QStringLiteral("SELECT * FROM Registrazioni WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga"),
-                                        {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
         Row first, vatLine;
         for (const Row &l : lines) {
             if (trimmed(l, "CODICEINT").isEmpty())
@@ -190,7 +214,9 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                              .arg(text(first, "NRIGA"), money(signedAmount(first)), money(firstWant));
             if (causal != 2 && causal != 6) {
                 const QString code = customerCode(db, doc);
-                if (trimmed(first, "PARTITARIO") != code)
+                // Its card's account may have changed since: the document's
+                // own customer code, or its VAT number, still names it.
+                if (trimmed(first, "PARTITARIO") != code && !namesParty(db, {first}, doc))
                     wrong << QStringLiteral("line %1 is on %2 where the document's customer is %3")
                                  .arg(text(first, "NRIGA"), trimmed(first, "CONTOSOTTOCONTO"), code);
                 // The document's VAT number, or its account's: "Check partitari

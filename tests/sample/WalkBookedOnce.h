@@ -1,0 +1,72 @@
+#pragma once
+
+// The walk's steps on booked documents that change what a person may change
+// after booking: a card's account, a registration's customer line.
+
+#include "engine/Database.h"
+#include "engine/Statement.h"
+#include "engine/WriteRules.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <utility>
+
+namespace walk {
+
+// A customer or supplier with a booked document gets another ledger account
+// of the chart on the card's "Contropartita" (as the card stores it). What
+// was done, or nothing when no card qualifies.
+// `pick` chooses among those that qualify, so that a seed replays.
+inline QString ChangeBookedCardAccount(engine::Database &db, quint32 pick)
+{
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT C.CODICE, P.CSP FROM CLI00 C JOIN doct00 D ON D.CODCLI = C.CODICE "
+        "JOIN Registrazioni R ON R.CodiceInt = D.ANNO || D.TIPODOC || D.NUMDOC "
+        "JOIN PDC P ON P.Partitario IS NOT NULL AND TRIM(P.Partitario) <> '' AND P.Partitario <> C.CODICE "
+        "AND P.Conto = R.Conto AND P.Sottoconto = R.SottoConto AND R.Partitario = C.CODICE ORDER BY C.CODICE, P.CSP"));
+    QList<std::pair<QString, QString>> found;
+    while (st.next())
+        found.append({st.textValue(0), st.textValue(1)});
+    st = engine::Statement();
+    if (found.isEmpty())
+        return {};
+    const auto [code, account] = found.at(qsizetype(pick % quint32(found.size())));
+    db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE = ?2"), {account, code});
+    return QStringLiteral("%1's account set to %2").arg(code, account);
+}
+
+struct MovedLine {
+    int number = 0;
+    QDate day;
+    QString said;
+};
+
+// A booked document's customer line moved to another ledger account of its
+// sottoconto, as "Modifica" in the registration editor leaves it.
+inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 pick)
+{
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT R.Codice, R.NReg, R.Data, P.CSP, P.Conto, P.Sottoconto, P.Partitario FROM Registrazioni R "
+        "JOIN PDC P ON P.Conto = R.Conto AND P.Sottoconto = R.SottoConto AND P.Partitario IS NOT NULL "
+        "AND P.Partitario <> R.Partitario WHERE TRIM(COALESCE(R.CodiceInt, '')) <> '' AND R.NRiga = 1 "
+        "AND TRIM(COALESCE(R.Partitario, '')) <> '' ORDER BY R.Codice, P.CSP"));
+    QList<std::pair<QVariantList, MovedLine>> found;
+    while (st.next())
+        found.append({{st.value(0), st.value(3), st.value(4), st.value(5), st.value(6)},
+                      {int(st.value(1).toLongLong()), engine::WriteRules::parseIsoDate(st.textValue(2)), {}}});
+    st = engine::Statement();
+    if (found.isEmpty())
+        return std::nullopt;
+    const auto [values, chosen] = found.at(qsizetype(pick % quint32(found.size())));
+    MovedLine moved = chosen;
+    db.exec(QStringLiteral("UPDATE Registrazioni SET ContoSottoconto = ?2, Conto = ?3, SottoConto = ?4, Partitario = ?5 "
+                           "WHERE Codice = ?1"),
+            values);
+    moved.said = QStringLiteral("registration %1's customer line moved to %2").arg(moved.number).arg(values[1].toString());
+    return moved;
+}
+
+} // namespace walk
