@@ -209,8 +209,11 @@ private:
                     lines << ante->M->item(i)->text();
             preview.reject();
         });
-        if (!h.journal() || lines.isEmpty())
+        if (!h.journal() || lines.isEmpty()) {
+            *h.log << QStringLiteral("      company: no journal printed");
             return;
+        }
+        *h.log << QStringLiteral("      company: the journal's header printed");
         const QString header = lines.join(QLatin1Char('\n'));
         for (const QString &text : QStringList{c.name.trimmed(), QStringLiteral("Partita IVA : ") + c.vatNumber.trimmed()})
             if (!header.contains(text))
