@@ -6,11 +6,20 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace accounting {
+
+namespace {
+
+// The fields the window holds.
+constexpr unsigned Held = core::CompanyName | core::CompanyAddress | core::CompanyPostCode | core::CompanyTown
+                        | core::CompanyProvince | core::CompanyVatNumber;
+
+} // namespace
 
 TFIntestazione::TFIntestazione(CompanyHeader &header, const QString &databaseIni, const QString &section,
                                QWidget *parent, engine::Database *db)
@@ -37,6 +46,23 @@ TFIntestazione::TFIntestazione(CompanyHeader &header, const QString &databaseIni
                             {EPartitaIVA, 16}})
         e->setMaxLength(width);
     layout->addLayout(form);
+    m_shown = typedCompany();
+    if (m_db) {
+        try {
+            m_stored = core::ReadCompanyData(*m_db);
+        } catch (const engine::EngineError &) {
+            // No record yet: nothing of it can go.
+        }
+        // A header the record does not hold (the workstation's copy) is
+        // written as if typed.
+        m_notStored = core::ChangedCompanyFields(m_stored, m_shown, Held);
+    }
+    LNuovaDitta = new QLabel(this);
+    LNuovaDitta->setObjectName(QStringLiteral("LNuovaDitta"));
+    LNuovaDitta->setWordWrap(true);
+    LNuovaDitta->hide();
+    layout->addWidget(LNuovaDitta);
+    connect(EPartitaIVA, &QLineEdit::textChanged, this, &TFIntestazione::ShowDropped);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("BOK"));
     layout->addWidget(buttons);
@@ -86,36 +112,49 @@ bool TFIntestazione::Write(const CompanyHeader &h, const QString &databaseIni, c
     return ini.save();
 }
 
-void TFIntestazione::OKClick()
+core::CompanyData TFIntestazione::typedCompany() const
 {
-    // The company's record first: bad data are said and the window stays open.
     core::CompanyData c;
     c.name = ERagione->text();
     c.address = EIndirizzo->text();
     c.postCode = ECap->text();
     c.town = ECitta->text();
-    c.province = EProvincia->text().toUpper();
+    c.province = EProvincia->text();
     c.vatNumber = EPartitaIVA->text();
-    // The window holds these fields; what it does not show of a sample company goes.
-    const unsigned held = core::CompanyName | core::CompanyAddress | core::CompanyPostCode | core::CompanyTown
-                        | core::CompanyProvince | core::CompanyVatNumber;
-    // The window has no fiscal code: another company's stored one goes, said.
-    const QString dropped = m_db ? core::CompanyFieldsDroppedNote(*m_db, c, held) : QString();
+    return c;
+}
+
+void TFIntestazione::ShowDropped()
+{
+    if (!m_db)
+        return;
+    const core::CompanyData typed = typedCompany();
+    const QString note =
+        core::CompanyFieldsDroppedNote(m_stored, typed, core::ChangedCompanyFields(m_shown, typed, Held) | m_notStored, Held);
+    LNuovaDitta->setText(note);
+    LNuovaDitta->setVisible(!note.isEmpty());
+}
+
+void TFIntestazione::OKClick()
+{
+    // The company's record first: bad data are said and the window stays open.
+    // Only what the person changed is written over the record as stored now.
+    core::CompanyData c = typedCompany();
+    const unsigned changed = core::ChangedCompanyFields(m_shown, c, Held) | m_notStored;
+    c.province = c.province.toUpper();
     QString error;
-    if (m_db ? !core::SaveCompanyFields(*m_db, c, held, &error)
+    if (m_db ? !core::SaveCompanyChanges(*m_db, c, changed, Held, &error)
              : !(error = core::CompanyDataRefusal(c)).isEmpty()) {
         if (reportError)
-            reportError(dropped.isEmpty() ? error : error + QLatin1Char('\n') + dropped);
+            reportError(error);
         return;
     }
-    if (!dropped.isEmpty() && tell)
-        tell(dropped);
-    m_header.Ragione = ERagione->text();
-    m_header.Indirizzo = EIndirizzo->text();
-    m_header.Cap = ECap->text();
-    m_header.Citta = ECitta->text();
-    m_header.Provincia = EProvincia->text();
-    m_header.PartitaIVA = EPartitaIVA->text();
+    if (m_db) {
+        m_header = ReadFor(*m_db, m_file, m_section);
+    } else {
+        m_header = {ERagione->text(), EIndirizzo->text(), ECap->text(), ECitta->text(), EProvincia->text(),
+                    EPartitaIVA->text()};
+    }
     // Without a current data folder there is no section to keep it in: it
     // lasts for this run.
     Write(m_header, m_file, m_section);

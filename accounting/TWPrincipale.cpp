@@ -407,7 +407,7 @@ void TWPrincipale::FormShow()
     // 7.
     m_dm->SwitchDatabase(QStringLiteral("TARVELLO"));
     // 8.
-    Company = TFIntestazione::ReadFor(m_db, databaseIniFile(), CurrentDB);
+    ReadCompany();
     // 9.
     m_dm->UpgradeTables();
     m_dm->OpenTables();
@@ -616,14 +616,18 @@ void TWPrincipale::PeriodFieldLeft(QLineEdit *edit)
     ApplyPeriod();
 }
 
+const CompanyHeader &TWPrincipale::ReadCompany()
+{
+    Company = TFIntestazione::ReadFor(m_db, databaseIniFile(), CurrentDB);
+    return Company;
+}
+
 void TWPrincipale::IntestazioneDittaClick()
 {
+    // The record as stored now: another program may have changed it.
+    ReadCompany();
     TFIntestazione dialog(Company, databaseIniFile(), CurrentDB, this, &m_db);
     dialog.reportError = [this](const QString &text) { ui::showError(m_ui, text); };
-    dialog.tell = [this](const QString &text) {
-        if (m_ui)
-            m_ui->showMessage(text);
-    };
     dialog.exec();
 }
 
@@ -661,7 +665,7 @@ void TWPrincipale::PrintReport(const QString &caption, const std::function<void(
     }
     if (!ok)
         return;
-    r.Company = Company;
+    r.Company = ReadCompany();
     try {
         build(r);
     } catch (const BooksError &e) {

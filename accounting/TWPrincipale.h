@@ -71,6 +71,9 @@ public:
     PostingAccounts Conti;
     bool ProtocolloAutomatico() const { return Conti.protocolloAutomatico; }
     CompanyHeader Company;
+    // The company as stored now (the data folder's record), kept in Company:
+    // every print and the header's window read it afresh.
+    const CompanyHeader &ReadCompany();
     QDate SystemDate;
 
     // The period fields and routines. The year is a whole number from

@@ -80,7 +80,7 @@ void TWPrincipaleStampe::show(const QString &caption, const std::function<void(T
 {
     TWAnte &ante = w.ante();
     TextReport &r = ante.report();
-    r.Company = w.Company;
+    r.Company = w.ReadCompany();
     try {
         build(r);
     } catch (const BooksError &e) {

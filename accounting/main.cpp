@@ -20,6 +20,7 @@
 //                            saved there under the name the file holds.
 
 #include "ui/Application.h"
+#include "ui/EndWithWindow.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "accounting/TWPrincipale.h"
@@ -182,6 +183,8 @@ int main(int argc, char *argv[])
             });
             poll->start(250);
         }
+        // Closed, by "Uscita" or its close box, the program ends.
+        ui::EndWithWindow(window);
         window.show();
         rc = QApplication::exec();
         window.FormHide();

@@ -9,6 +9,7 @@
 // CASSOLVA_REPORT_SCREENSHOT=<png> and the preview of the report by area.
 
 #include "ui/ItalianStart.h"
+#include "ui/EndWithWindow.h"
 #include "ui/ScreenFit.h"
 #include "cashbook/TFContab.h"
 #include "core/AliasList.h"
@@ -110,6 +111,8 @@ int main(int argc, char *argv[])
             window.close();
         });
     }
+    // Closed, by its exit command or its close box, the program ends.
+    ui::EndWithWindow(window);
     window.show();
     return app.exec();
 }

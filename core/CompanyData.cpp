@@ -126,6 +126,10 @@ QString CompanyDataRefusal(const CompanyData &data)
     const QString fiscal = data.fiscalCode.trimmed();
     if (!fiscal.isEmpty() && !matches(fiscal, "[0-9]{11}") && !matches(fiscal, "[A-Za-z0-9]{16}"))
         return QStringLiteral("Il codice fiscale deve essere di 16 lettere e cifre, o di 11 cifre per una società.");
+    // A company's fiscal code of 11 digits is its VAT number.
+    if (!vat.isEmpty() && matches(fiscal, "[0-9]{11}") && fiscal != vat)
+        return QStringLiteral("Il codice fiscale di 11 cifre di una società è la sua partita IVA: "
+                              "va scritto uguale alla partita IVA, o lasciato vuoto.");
     // The documents and the bank file name the seller by one or the other.
     if (vat.isEmpty() && fiscal.isEmpty())
         return QStringLiteral("Manca la partita IVA o il codice fiscale: l'azienda deve averne almeno uno.");
@@ -138,69 +142,79 @@ QString CompanyDataRefusal(const CompanyData &data)
     return {};
 }
 
-CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, unsigned held)
+unsigned ChangedCompanyFields(const CompanyData &shown, const CompanyData &typed, unsigned held)
 {
     using namespace companydata;
-    CompanyData d;
-    if ((held & AllCompanyFields) != AllCompanyFields) {
-        try {
-            d = ReadCompanyData(db);
-        } catch (const engine::EngineError &) {
-            // No record yet: the fields not held start blank.
-        }
-    }
-    const CompanyData sample = SampleCompanyData();
-    const bool wasSample = d.name.trimmed() == sample.name || d.vatNumber.trimmed() == sample.vatNumber;
-    const bool another = AnotherCompanyTyped(d, typed, held);
+    unsigned changed = 0;
     for (const Field &f : Fields)
-        if (held & f.flag)
+        if ((held & f.flag) && (shown.*f.member).trimmed() != (typed.*f.member).trimmed())
+            changed |= f.flag;
+    return changed;
+}
+
+bool NewCompanyHolder(const CompanyData &stored, const CompanyData &typed, unsigned changed)
+{
+    return (changed & CompanyVatNumber) && stored.vatNumber.trimmed() != typed.vatNumber.trimmed();
+}
+
+CompanyData CompanyDataAsChanged(const CompanyData &stored, const CompanyData &typed, unsigned changed,
+                                 unsigned held)
+{
+    using namespace companydata;
+    CompanyData d = stored;
+    const bool another = NewCompanyHolder(stored, typed, changed);
+    for (const Field &f : Fields) {
+        if (changed & f.flag)
             d.*f.member = (typed.*f.member).trimmed();
-    // A window that changes the name or the VAT number without showing the
-    // fiscal code: the stored one is the other company's and goes.
-    if (another && !(held & CompanyFiscalCode))
-        d.fiscalCode.clear();
-    if (wasSample && (d.name.trimmed() != sample.name || d.vatNumber.trimmed() != sample.vatNumber)) {
-        // Another company now: what is left of the sample's is not its own.
-        for (const Field &f : Fields)
-            if (!(held & f.flag) && (d.*f.member).trimmed() == sample.*f.member)
-                (d.*f.member).clear();
+        else if (another && !(held & f.flag))
+            (d.*f.member).clear(); // the old holder's, not shown by the window
+        else
+            d.*f.member = (d.*f.member).trimmed();
     }
+    if (another && !(held & CompanyBankCode))
+        d.bankName = d.abi = d.cab = d.account = d.iban = QString();
     return d;
 }
 
-bool AnotherCompanyTyped(const CompanyData &stored, const CompanyData &typed, unsigned held)
+QString CompanyFieldsDroppedNote(const CompanyData &stored, const CompanyData &typed, unsigned changed,
+                                 unsigned held)
 {
-    const auto differs = [](const QString &a, const QString &b) {
-        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) != 0;
-    };
-    return ((held & CompanyName) && differs(stored.name, typed.name))
-           || ((held & CompanyVatNumber) && differs(stored.vatNumber, typed.vatNumber));
+    using namespace companydata;
+    if (!NewCompanyHolder(stored, typed, changed))
+        return {};
+    // The words for each field that goes, as the person knows it.
+    static const char *const what[] = {"ragione sociale", "indirizzo",     "CAP",
+                                       "località",        "provincia",     "partita IVA",
+                                       "codice fiscale",  "codice SIA",    "conto dell'azienda"};
+    QStringList gone;
+    int i = 0;
+    for (const Field &f : Fields) {
+        const QString value = (stored.*f.member).trimmed();
+        if (!(held & f.flag) && !value.isEmpty())
+            gone << QStringLiteral("%1 %2").arg(QString::fromUtf8(what[i]), value);
+        ++i;
+    }
+    if (gone.isEmpty())
+        return {};
+    const QString vat = typed.vatNumber.trimmed();
+    const QString whose = stored.name.trimmed().isEmpty() ? QStringLiteral("della ditta precedente")
+                                                          : QStringLiteral("di ") + stored.name.trimmed();
+    return QStringLiteral("%1: OK toglie i dati %2 che questa finestra non mostra (%3). "
+                          "Si scrivono in \"Dati azienda\" del programma principale.")
+        .arg(vat.isEmpty() ? QStringLiteral("Senza partita IVA è un'altra ditta")
+                           : QStringLiteral("La partita IVA %1 è di un'altra ditta").arg(vat),
+             whose, gone.join(QStringLiteral(", ")));
 }
 
-QString CompanyFieldsDroppedNote(engine::Database &db, const CompanyData &typed, unsigned held)
+QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned changed, unsigned held)
 {
-    if (held & CompanyFiscalCode)
-        return {};
     CompanyData stored;
     try {
         stored = ReadCompanyData(db);
     } catch (const engine::EngineError &) {
-        return {};
+        // No record yet: every field starts blank.
     }
-    const QString fiscal = stored.fiscalCode.trimmed();
-    // The sample's data go without a word (CompanyDataAsSaved).
-    if (fiscal.isEmpty() || fiscal == SampleCompanyData().fiscalCode
-        || !CompanyDataAsSaved(db, typed, held).fiscalCode.isEmpty())
-        return {};
-    const QString whose = stored.name.trimmed().isEmpty() ? QString() : QStringLiteral(" di ") + stored.name.trimmed();
-    return QStringLiteral("Il codice fiscale %1%2 è tolto: non vale per %3. "
-                          "Il codice fiscale della ditta si scrive in \"Dati azienda\" del programma principale.")
-        .arg(fiscal, whose, typed.name.trimmed());
-}
-
-QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned held)
-{
-    return CompanyDataRefusal(CompanyDataAsSaved(db, typed, held));
+    return CompanyDataRefusal(CompanyDataAsChanged(stored, typed, changed, held));
 }
 
 bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *error)
@@ -210,23 +224,31 @@ bool SaveCompanyData(engine::Database &db, const CompanyData &data, QString *err
 
 bool SaveCompanyFields(engine::Database &db, const CompanyData &typed, unsigned held, QString *error)
 {
+    return SaveCompanyChanges(db, typed, held, held, error);
+}
+
+bool SaveCompanyChanges(engine::Database &db, const CompanyData &typed, unsigned changed, unsigned held,
+                        QString *error)
+{
     using namespace companydata;
-    const CompanyData data = CompanyDataAsSaved(db, typed, held);
-    if (const QString refusal = CompanyDataRefusal(data); !refusal.isEmpty()) {
-        if (error)
-            *error = refusal;
-        return false;
-    }
-    QStringList columns;
-    QVariantList values;
-    for (const Field &f : Fields) {
-        columns << QString::fromLatin1(f.column);
-        const QString value = (data.*f.member).trimmed();
-        values << (value.isEmpty() ? QVariant() : QVariant(value));
-    }
     try {
         const QString table = db.qualifiedName(db.table(QStringLiteral("Parametri.db")));
+        // Read, compare and write under one write lock: another program's
+        // change made meanwhile is the record this one starts from.
         engine::Transaction tx(db);
+        const CompanyData data = CompanyDataAsChanged(ReadCompanyData(db), typed, changed, held);
+        if (const QString refusal = CompanyDataRefusal(data); !refusal.isEmpty()) {
+            if (error)
+                *error = refusal;
+            return false;
+        }
+        QStringList columns;
+        QVariantList values;
+        for (const Field &f : Fields) {
+            columns << QString::fromLatin1(f.column);
+            const QString value = (data.*f.member).trimmed();
+            values << (value.isEmpty() ? QVariant() : QVariant(value));
+        }
         const QVariant first = db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + table);
         if (first.isNull()) {
             db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")

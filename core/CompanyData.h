@@ -36,9 +36,10 @@ CompanyData ReadCompanyData(engine::Database &db);
 
 // What is wrong with the company's data as typed, in words for the person
 // naming the field (the first fault found), or empty when they can be kept:
-// a name, a VAT number of 11 digits, a fiscal code of 11 digits or 16
-// letters and digits, a postcode of 5 digits, a province of 2 letters, each
-// field within its width. The other fields may be blank.
+// a name, a VAT number of 11 digits, a fiscal code of 11 digits (a
+// company's, which is its VAT number when it has one) or 16 letters and
+// digits, a postcode of 5 digits, a province of 2 letters, each field within
+// its width. The other fields may be blank.
 QString CompanyDataRefusal(const CompanyData &data);
 
 // The fields of the company's record that a window edits.
@@ -55,35 +56,44 @@ enum CompanyField : unsigned {
     AllCompanyFields = (1u << 9) - 1,
 };
 
-// The company's record as a window that edits the fields `held` would leave
-// it: those fields as typed, the others as stored. When the stored company
-// is still the one the sample data folder ships and the name or the VAT
-// number typed are another company's, every field the window does not hold
-// that is still the sample's is taken away, so that no document mixes the
-// two companies; the fiscal code goes whenever the window changes the name
-// or the VAT number and does not hold it (AnotherCompanyTyped).
-CompanyData CompanyDataAsSaved(engine::Database &db, const CompanyData &typed, unsigned held);
+// The fields of `held` that the person changed: those whose text (trimmed)
+// differs from what the window showed when it opened.
+unsigned ChangedCompanyFields(const CompanyData &shown, const CompanyData &typed, unsigned held);
 
-// Whether the fields a window holds name another company than the stored
-// one: its name (letter case aside) or its VAT number changed. The stored
-// fiscal code is then that other company's: CompanyDataAsSaved takes it
-// away when the window does not hold it.
-bool AnotherCompanyTyped(const CompanyData &stored, const CompanyData &typed, unsigned held);
+// Whether the fields `changed` name another holder than the stored record's:
+// the holder is the company's VAT number (its fiscal code where it has none),
+// so only a VAT number changed is another holder; a name, address or
+// province corrected is the same company.
+bool NewCompanyHolder(const CompanyData &stored, const CompanyData &typed, unsigned changed);
 
-// What saving the window's fields takes away of the stored company that the
-// window does not show (the fiscal code of another company), in words for
-// the person; empty when nothing goes.
-QString CompanyFieldsDroppedNote(engine::Database &db, const CompanyData &typed, unsigned held);
+// The record as a window that holds the fields `held` leaves it when the
+// person changed the fields `changed`: those as typed, every other field as
+// stored, so that a change made meanwhile by another window stays. Another
+// holder (NewCompanyHolder) takes away what the window does not show of the
+// old one: every field outside `held`, the fiscal code, SIA code and bank
+// among them.
+CompanyData CompanyDataAsChanged(const CompanyData &stored, const CompanyData &typed, unsigned changed,
+                                 unsigned held);
 
-// Why the window's data cannot be kept (CompanyDataRefusal of the record as
-// it would be saved), or empty.
-QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned held);
+// What saving takes away of the stored company (CompanyDataAsChanged), in
+// words for the person before OK stores it; empty when nothing goes.
+QString CompanyFieldsDroppedNote(const CompanyData &stored, const CompanyData &typed, unsigned changed,
+                                 unsigned held);
+
+// Why the record the window would leave cannot be kept (CompanyDataRefusal
+// of CompanyDataAsChanged over the stored record), or empty.
+QString CompanyFieldsRefusal(engine::Database &db, const CompanyData &typed, unsigned changed, unsigned held);
 
 // The one writer of the company's record, for every window that edits it:
-// the record CompanyDataAsSaved gives, every field written, blank ones
-// included (a blank field is stored blank, never left as it was). Bad data
-// are refused with CompanyDataRefusal's words in *error and nothing is
-// written; a failed write leaves the row as it was.
+// in one transaction the stored record is read, the fields `changed` are put
+// in as typed (CompanyDataAsChanged) and the record is written, blank fields
+// stored blank. A second writer so sees the first's change, never a copy
+// read earlier. Bad data are refused with CompanyDataRefusal's words in
+// *error and nothing is written; a failed write leaves the row as it was.
+bool SaveCompanyChanges(engine::Database &db, const CompanyData &typed, unsigned changed, unsigned held,
+                        QString *error = nullptr);
+
+// Every field of `held` as typed (SaveCompanyChanges with all of them changed).
 bool SaveCompanyFields(engine::Database &db, const CompanyData &typed, unsigned held, QString *error = nullptr);
 
 // Every field as given (the "Dati azienda" window, the sample).

@@ -7,12 +7,20 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace duedates {
+
+namespace {
+
+// The fields of the company's record the window holds.
+constexpr unsigned Held = core::CompanySiaCode | core::CompanyName | core::CompanyVatNumber;
+
+} // namespace
 
 TFDatiRiba::TFDatiRiba(TDMTabelleScad &store, QWidget *parent) : QDialog(parent), m_store(store)
 {
@@ -35,6 +43,12 @@ TFDatiRiba::TFDatiRiba(TDMTabelleScad &store, QWidget *parent) : QDialog(parent)
     edit(EditRagSoc, "EditRagSoc", QStringLiteral("Ragione sociale"), 60);
     edit(EditPartitaIVA, "EditPartitaIVA", QStringLiteral("Partita IVA"), 16);
     layout->addWidget(group);
+    LNuovaDitta = new QLabel(this);
+    LNuovaDitta->setObjectName(QStringLiteral("LNuovaDitta"));
+    LNuovaDitta->setWordWrap(true);
+    LNuovaDitta->hide();
+    layout->addWidget(LNuovaDitta);
+    connect(EditPartitaIVA, &QLineEdit::textChanged, this, &TFDatiRiba::ShowDropped);
     ui::AddOkCancelRow(this, layout, BOK, BAnnulla);
     connect(BOK, &QPushButton::clicked, this, &TFDatiRiba::BOKClick);
 }
@@ -49,9 +63,12 @@ void TFDatiRiba::showEvent(QShowEvent *event)
 void TFDatiRiba::FormShow()
 {
     const core::CompanyData company = core::ReadCompanyData(m_store.database());
+    m_stored = company;
     EditSIA->setText(company.siaCode);
     EditRagSoc->setText(company.name);
     EditPartitaIVA->setText(company.vatNumber);
+    m_shown = typed();
+    ShowDropped();
     TableRows banks(m_store.database(), QStringLiteral("Banca.DBF"));
     if (const std::optional<Row> b = banks.first(QStringLiteral("CODBANCA = ?"),
                                                  banks.keyParams(QStringLiteral("CODBANCA"), BatchAccount))) {
@@ -66,31 +83,49 @@ void TFDatiRiba::FormShow()
     EditCC->setText(company.account);
 }
 
+core::CompanyData TFDatiRiba::typed() const
+{
+    core::CompanyData c;
+    c.siaCode = EditSIA->text();
+    c.name = EditRagSoc->text();
+    c.vatNumber = EditPartitaIVA->text();
+    return c;
+}
+
+void TFDatiRiba::ShowDropped()
+{
+    const core::CompanyData now = typed();
+    const QString note =
+        core::CompanyFieldsDroppedNote(m_stored, now, core::ChangedCompanyFields(m_shown, now, Held), Held);
+    LNuovaDitta->setText(note);
+    LNuovaDitta->setVisible(!note.isEmpty());
+}
+
 void TFDatiRiba::BOKClick()
 {
     // Bad data are said and the window stays open with what was typed.
-    core::CompanyData typed;
-    typed.siaCode = EditSIA->text();
-    typed.name = EditRagSoc->text();
-    typed.vatNumber = EditPartitaIVA->text();
-    const QString refusal = core::CompanyFieldsRefusal(
-        m_store.database(), typed, core::CompanySiaCode | core::CompanyName | core::CompanyVatNumber);
+    const core::CompanyData c = typed();
+    const unsigned changed = core::ChangedCompanyFields(m_shown, c, Held);
+    const QString refusal = core::CompanyFieldsRefusal(m_store.database(), c, changed, Held);
     if (!refusal.isEmpty()) {
         if (reportError)
             reportError(refusal);
-        (typed.name.trimmed().isEmpty() ? EditRagSoc : EditPartitaIVA)->setFocus();
+        (c.name.trimmed().isEmpty() ? EditRagSoc : EditPartitaIVA)->setFocus();
         return;
     }
-    // The window has no fiscal code: another company's stored one goes, said.
-    const QString dropped = core::CompanyFieldsDroppedNote(
-        m_store.database(), typed, core::CompanySiaCode | core::CompanyName | core::CompanyVatNumber);
     QString error;
-    // A record that cannot be written is said; the data still serve this file.
-    if (!m_store.SaveParametri(EditSIA->text(), EditRagSoc->text(), EditPartitaIVA->text(), &error)) {
+    // Only what the person changed, over the record as stored now; a record
+    // that cannot be written is said, and the data as typed still serve this
+    // file.
+    if (!core::SaveCompanyChanges(m_store.database(), c, changed, Held, &error)) {
         if (reportError)
             reportError(error);
-    } else if (!dropped.isEmpty() && reportError) {
-        reportError(dropped);
+    } else {
+        // The file's creditor is the record as now stored.
+        const core::CompanyData stored = core::ReadCompanyData(m_store.database());
+        EditSIA->setText(stored.siaCode);
+        EditRagSoc->setText(stored.name);
+        EditPartitaIVA->setText(stored.vatNumber);
     }
     accept();
 }

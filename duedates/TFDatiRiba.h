@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/CompanyData.h"
+
 #include <QDialog>
 
 #include <functional>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -13,9 +16,12 @@ class TDMTabelleScad;
 
 // "Dati per flusso RIBA": the creditor's data shown before a batch's CBI file
 // is written. The SIA code, the company name and the VAT number are those of
-// the company's record ("Dati azienda") and are kept there on OK; ABI, CAB
-// and account come from the batch's bank and may be changed for this file
-// only.
+// the company's record ("Dati azienda") as stored when the window opens; OK
+// keeps there those the person changed, and the file takes the record as
+// then stored. A new VAT number (another company) takes away what the
+// window does not show of the old one, said in the window before OK. ABI,
+// CAB and account come from the batch's bank and may be changed for this
+// file only.
 class TFDatiRiba : public QDialog {
     Q_OBJECT
 public:
@@ -31,6 +37,7 @@ public:
     QLineEdit *EditCC = nullptr;
     QLineEdit *EditRagSoc = nullptr;
     QLineEdit *EditPartitaIVA = nullptr;
+    QLabel *LNuovaDitta = nullptr; // what OK takes away of the stored company, while it is so
     QPushButton *BOK = nullptr;
     QPushButton *BAnnulla = nullptr;
 
@@ -42,7 +49,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    core::CompanyData typed() const;
+    void ShowDropped();
+
     TDMTabelleScad &m_store;
+    core::CompanyData m_shown, m_stored; // as the window showed them, and the record then
 };
 
 } // namespace duedates

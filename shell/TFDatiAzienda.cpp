@@ -94,22 +94,32 @@ void TFDatiAzienda::FormShow()
         at = CBConto->count() - 1;
     }
     CBConto->setCurrentIndex(at);
+    m_shown = typed();
 }
 
-void TFDatiAzienda::BOKClick()
+core::CompanyData TFDatiAzienda::typed() const
 {
     core::CompanyData d;
     d.name = ERagione->text();
     d.address = EIndirizzo->text();
     d.postCode = ECap->text();
     d.town = ECitta->text();
-    d.province = EProvincia->text().toUpper();
+    d.province = EProvincia->text();
     d.vatNumber = EPartitaIVA->text();
-    d.fiscalCode = ECodiceFiscale->text().toUpper();
+    d.fiscalCode = ECodiceFiscale->text();
     d.siaCode = ECodiceSIA->text();
     d.bankCode = CBConto->currentData().toString();
+    return d;
+}
+
+void TFDatiAzienda::BOKClick()
+{
+    core::CompanyData d = typed();
+    const unsigned changed = core::ChangedCompanyFields(m_shown, d, core::AllCompanyFields);
+    d.province = d.province.toUpper();
+    d.fiscalCode = d.fiscalCode.toUpper();
     QString error;
-    if (!core::SaveCompanyData(m_db, d, &error)) {
+    if (!core::SaveCompanyChanges(m_db, d, changed, core::AllCompanyFields, &error)) {
         if (reportError)
             reportError(error);
         return;

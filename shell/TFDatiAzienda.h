@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/CompanyData.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -16,9 +18,11 @@ namespace shell {
 
 // "Dati azienda": the company's own data for the data folder, the one record
 // that the documents print as the seller, the bank file writes as the
-// creditor and the books print as the header. OK keeps every field as shown,
-// blank ones included; bad data are said and the window stays open with what
-// was typed.
+// creditor and the books print as the header. It shows the record as stored
+// when it opens; OK writes the fields the person changed, blank ones included,
+// over the record as stored then, so that a change made meanwhile in another
+// program stays. Bad data are said and the window stays open with what was
+// typed.
 class TFDatiAzienda : public QDialog {
     Q_OBJECT
 public:
@@ -44,7 +48,10 @@ public Q_SLOTS:
     void BOKClick();
 
 private:
+    core::CompanyData typed() const;
+
     engine::Database &m_db;
+    core::CompanyData m_shown; // the fields as FormShow showed them
 };
 
 } // namespace shell

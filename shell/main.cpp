@@ -1,4 +1,5 @@
 #include "ui/Application.h"
+#include "ui/EndWithWindow.h"
 #include "ui/ItalianStart.h"
 #include "ui/ScreenFit.h"
 #include "core/EngineRoutines.h"
@@ -182,6 +183,8 @@ int main(int argc, char **argv)
             });
         });
     }
+    // Closed, by its exit command or its close box, the program ends.
+    ui::EndWithWindow(window);
     window.show();
     return app.exec();
 }

@@ -6,7 +6,10 @@
 
 #include "DocumentsFixture.h"
 
+#include "accounting/ReportOutput.h"
 #include "accounting/TFIntestazione.h"
+#include "accounting/TWAnte.h"
+#include "accounting/TWPrincipale.h"
 #include "core/CompanyData.h"
 #include "duedates/TDMTabelleScad.h"
 #include "duedates/TFDatiRiba.h"
@@ -16,12 +19,16 @@
 #include "reports/ReportDialogs.h"
 #include "reports/ReportPainter.h"
 #include "reports/TFPreview.h"
+#include "schema/Schema.h"
 #include "shell/PrintCommands.h"
+#include "tests/support/ModalScripts.h"
 #include "tests/support/Settle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -513,9 +520,10 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInEachWindowIsTheSellerAndTheCreditorWit
 }
 
 // The books' "Intestazione ditta" has no fiscal code: typed over ROSSI MARIO
-// (fiscal code RSSMRA80A01F205X), BETA IMPIANTI SRL does not keep ROSSI's
-// code, and the window says so; the invoice printed next names BETA alone.
-// Only the address changed, the company and its code stay, unsaid.
+// (fiscal code RSSMRA80A01F205X) with a VAT number, BETA IMPIANTI SRL does
+// not keep ROSSI's code, and the window says so before OK; the invoice
+// printed next names BETA alone. Only the address changed, the company and
+// its code stay, unsaid.
 TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnderTheOneTyped)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -542,9 +550,7 @@ TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnde
         accounting::CompanyHeader header = accounting::TFIntestazione::ReadFor(db(), QString(), QString());
         accounting::TFIntestazione d(header, dir.file(QStringLiteral("database.ini")), QStringLiteral("Ditta"), nullptr,
                                      &db());
-        QStringList said;
         d.reportError = [this](const QString &t) { answers.showWarning(t); };
-        d.tell = [&said](const QString &t) { said << t; };
         d.show();
         answers.clear();
         for (const auto &[field, text] : {std::pair{"ERagione", c.name}, {"EIndirizzo", c.address}, {"EPartitaIVA", c.vat}}) {
@@ -555,19 +561,19 @@ TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnde
             QTest::keyClick(e, Qt::Key_Delete);
             QTest::keyClicks(e, QString::fromLatin1(text));
         }
+        // What goes is said in the window before OK.
+        const QString said = d.LNuovaDitta->isVisible() ? d.LNuovaDitta->text() : QString();
+        if (c.codeKept)
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+        else
+            EXPECT_EQ(said, QStringLiteral("La partita IVA 98765432109 è di un'altra ditta: OK toglie i dati di ROSSI "
+                                           "MARIO che questa finestra non mostra (codice fiscale RSSMRA80A01F205X). "
+                                           "Si scrivono in \"Dati azienda\" del programma principale."));
         click(d, "BOK");
         EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
         const core::CompanyData kept = core::ReadCompanyData(db());
         EXPECT_EQ(kept.name, QLatin1String(c.name));
         EXPECT_EQ(kept.fiscalCode, c.codeKept ? rossiCode : QString());
-        if (c.codeKept) {
-            EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
-        } else {
-            ASSERT_EQ(said.size(), 1);
-            EXPECT_TRUE(said[0].startsWith(QStringLiteral("Il codice fiscale RSSMRA80A01F205X di ROSSI MARIO è tolto: "
-                                                          "non vale per BETA IMPIANTI SRL.")))
-                << said[0].toStdString();
-        }
 
         newDocument(QStringLiteral("FA"), QString::number(++number), QStringLiteral("C0001"));
         double riga = -1;
@@ -582,6 +588,295 @@ TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnde
         EXPECT_TRUE(pages[0].contains(QLatin1String(c.name))) << pages[0].toStdString();
         EXPECT_EQ(pages[0].contains(rossiCode), c.codeKept) << pages[0].toStdString();
     }
+}
+
+
+// Tarvello and Semprulo open together on one data folder, each on its own
+// connection: the company is the one record, read afresh by every window and
+// every print, and each window writes only what the person changed in it.
+class SharedCompanyTest : public InvoicePrintTest {
+protected:
+    void TearDown() override
+    {
+        semprulo.reset();
+        books.reset();
+        InvoicePrintTest::TearDown();
+    }
+    // Semprulo, started as its program body starts it, on a connection of its
+    // own; its journal's preview is kept as lines.
+    void startSemprulo()
+    {
+        const QString temp = ws + QStringLiteral("/Tmp/SEMPRULO");
+        QDir().mkpath(temp);
+        books = std::make_unique<engine::Database>(schema::catalogue());
+        books->openDataFolder(prg + QStringLiteral("/Doc"), temp);
+        semprulo = std::make_unique<accounting::TWPrincipale>(
+            *books, accounting::StartFolders{ws, prg, QStringLiteral("/opt/suite/Semprulo")}, &booksUi, &booksDialogs);
+        semprulo->show();
+        QApplication::processEvents();
+        semprulo->askPrintOptions = [this] {
+            semprulo->ante().report().PrintCompanyHeader = true;
+            return true;
+        };
+        semprulo->showPreview = [this](accounting::TWAnte &ante) {
+            journal.clear();
+            for (int i = 0; i < ante.M->count(); ++i)
+                journal << ante.M->item(i)->text();
+        };
+    }
+    static void retype(QWidget &d, const char *name, const QString &value)
+    {
+        auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, value);
+    }
+    // "Intestazione ditta" of Semprulo's menu: `work` types, then OK.
+    void intestazione(const std::function<void(QDialog &)> &work)
+    {
+        testsupport::ModalScripts modal;
+        modal.scripts.push_back([&](QDialog &d) {
+            work(d);
+            click(d, "BOK");
+            if (d.isVisible())
+                d.reject();
+        });
+        semprulo->findChild<QAction *>(QStringLiteral("Intestazioneditta1"))->trigger();
+        EXPECT_EQ(modal.seen, QStringList{"FIntestazione"});
+    }
+    // Tarvello's "Dati azienda": `work` types, then OK.
+    void datiAzienda(const std::function<void(QDialog &)> &work)
+    {
+        drivers.push_back([work](QDialog &d) {
+            work(d);
+            click(d, "BOK");
+        });
+        trigger("ServiziDatiAzienda");
+    }
+    QStringList stored()
+    {
+        const core::CompanyData c = core::ReadCompanyData(db());
+        return {c.name, c.address, c.postCode, c.town, c.province, c.vatNumber, c.fiscalCode, c.siaCode, c.bankCode};
+    }
+    // An invoice made, saved and printed to PDF; its one page.
+    QString printedInvoice(int number)
+    {
+        newDocument(QStringLiteral("FA"), QString::number(number), QStringLiteral("C0001"));
+        double riga = -1;
+        EXPECT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
+        printToPdf(pdf);
+        const QStringList pages = pdfPages(pdf);
+        EXPECT_EQ(pages.size(), 1);
+        return pages.value(0);
+    }
+
+    std::unique_ptr<engine::Database> books;
+    platform::ScriptedUserInteraction booksUi;
+    accounting::ScriptedReportDialogs booksDialogs;
+    std::unique_ptr<accounting::TWPrincipale> semprulo;
+    QStringList journal;
+};
+
+// Semprulo started first keeps no copy: the company changed meanwhile in
+// "Dati azienda" (a sole trader) is what its "Intestazione ditta" shows and,
+// OK untouched, leaves as it was; a field changed there is the only one
+// written, over a change another program made while the window was open;
+// the journal's header and the invoice print the record as it stands.
+TEST_F(SharedCompanyTest, EachWindowShowsTheStoredCompanyAndWritesOnlyWhatWasChanged)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    startSemprulo();
+    ASSERT_EQ(semprulo->Company.Ragione, QStringLiteral("IMPIANTI ELETTRICI LARIO SRL"));
+
+    datiAzienda([](QDialog &d) {
+        retype(d, "ERagione", QStringLiteral("ROSSI MARIO ELETTRICISTA"));
+        retype(d, "EIndirizzo", QStringLiteral("VIA VERDI 7"));
+        retype(d, "ECap", QStringLiteral("20100"));
+        retype(d, "ECitta", QStringLiteral("MILANO"));
+        retype(d, "EProvincia", QStringLiteral("MI"));
+        retype(d, "EPartitaIVA", QStringLiteral("02468135799"));
+        retype(d, "ECodiceFiscale", QStringLiteral("RSSMRA80A01F205X"));
+    });
+    QStringList expected{"ROSSI MARIO ELETTRICISTA", "VIA VERDI 7", "20100", "MILANO", "MI", "02468135799",
+                         "RSSMRA80A01F205X", "T4C2L", "B00"};
+    ASSERT_EQ(stored(), expected);
+
+    // Shown as stored now; OK untouched changes nothing.
+    QStringList shown;
+    intestazione([&](QDialog &d) {
+        for (const char *name : {"ERagione", "EIndirizzo", "ECap", "ECitta", "EProvincia", "EPartitaIVA"})
+            shown << d.findChild<QLineEdit *>(QString::fromLatin1(name))->text();
+    });
+    EXPECT_EQ(shown, expected.mid(0, 6));
+    EXPECT_EQ(stored(), expected);
+
+    // One field changed there, while Tarvello's side changed another.
+    intestazione([&](QDialog &d) {
+        core::CompanyData meanwhile = core::ReadCompanyData(db());
+        meanwhile.town = QStringLiteral("MONZA");
+        meanwhile.province = QStringLiteral("MB");
+        ASSERT_TRUE(core::SaveCompanyData(db(), meanwhile));
+        retype(d, "EIndirizzo", QStringLiteral("VIA VERDI 9"));
+    });
+    expected[1] = QStringLiteral("VIA VERDI 9");
+    expected[3] = QStringLiteral("MONZA");
+    expected[4] = QStringLiteral("MB");
+    EXPECT_EQ(stored(), expected);
+    EXPECT_TRUE(booksUi.shown.isEmpty()) << booksUi.shown.first().text.toStdString();
+
+    // The journal's header: the record as it stands, not a start-up copy.
+    core::CompanyData other = core::ReadCompanyData(db());
+    other.name = QStringLiteral("ROSSI MARIO IMPIANTI");
+    ASSERT_TRUE(core::SaveCompanyData(db(), other));
+    expected[0] = other.name;
+    QTest::mouseClick(semprulo->BGiornale, Qt::LeftButton);
+    const QString header = journal.mid(0, 6).join(QLatin1Char('\n'));
+    EXPECT_TRUE(header.contains(QStringLiteral("ROSSI MARIO IMPIANTI"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("VIA VERDI 9"))) << header.toStdString();
+    EXPECT_TRUE(header.contains(QStringLiteral("Partita IVA : 02468135799"))) << header.toStdString();
+
+    // The invoice: the record as it stands, the sole trader's fiscal code kept.
+    const QString page = printedInvoice(61);
+    for (const QString &text : {expected[0], expected[1], QStringLiteral("02468135799"), expected[6]})
+        EXPECT_TRUE(page.contains(text)) << text.toStdString() << "\n" << page.toStdString();
+    for (const char *fromSample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "VIA VERDI 7"})
+        EXPECT_FALSE(page.contains(QLatin1String(fromSample))) << fromSample << "\n" << page.toStdString();
+    EXPECT_EQ(stored(), expected);
+}
+
+// A name corrected alone is the same company: in each of the three windows
+// that show the company, the fiscal code, SIA code and account stay, nothing
+// is said, and the invoice prints the code under the corrected name.
+TEST_F(SharedCompanyTest, ANameCorrectedAloneKeepsTheFiscalCodeInEachWindow)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    startSemprulo();
+    duedates::TDMTabelleScad store(db(), [] { return QStringLiteral("2024"); });
+    const auto correct = [&](const char *window, const QString &name) {
+        if (QLatin1String(window) == QLatin1String("Dati azienda")) {
+            datiAzienda([&](QDialog &d) { retype(d, "ERagione", name); });
+        } else if (QLatin1String(window) == QLatin1String("Intestazione ditta")) {
+            intestazione([&](QDialog &d) {
+                retype(d, "ERagione", name);
+                auto *note = d.findChild<QLabel *>(QStringLiteral("LNuovaDitta"));
+                ASSERT_NE(note, nullptr);
+                EXPECT_FALSE(note->isVisible()) << note->text().toStdString();
+            });
+        } else {
+            duedates::TFDatiRiba d(store);
+            d.reportError = [this](const QString &t) { answers.showWarning(t); };
+            d.show();
+            QApplication::processEvents();
+            retype(d, "EditRagSoc", name);
+            EXPECT_FALSE(d.LNuovaDitta->isVisible()) << d.LNuovaDitta->text().toStdString();
+            QTest::mouseClick(d.BOK, Qt::LeftButton);
+        }
+    };
+    int number = 70;
+    for (const char *window : {"Dati azienda", "Intestazione ditta", "Dati per flusso RIBA"}) {
+        SCOPED_TRACE(window);
+        core::CompanyData beta = core::ReadCompanyData(db());
+        beta.name = QStringLiteral("BETA IMPIANTI SRL");
+        beta.vatNumber = beta.fiscalCode = QStringLiteral("04561230154");
+        ASSERT_TRUE(core::SaveCompanyData(db(), beta));
+        answers.clear();
+        correct(window, QStringLiteral("BETA IMPIANTI S.R.L."));
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(booksUi.shown.isEmpty()) << booksUi.shown.first().text.toStdString();
+        EXPECT_EQ(stored(), (QStringList{"BETA IMPIANTI S.R.L.", beta.address, beta.postCode, beta.town, beta.province,
+                                         "04561230154", "04561230154", "T4C2L", "B00"}));
+    }
+    const QString page = printedInvoice(++number);
+    EXPECT_TRUE(page.contains(QStringLiteral("BETA IMPIANTI S.R.L."))) << page.toStdString();
+    static const QRegularExpression fiscal(QStringLiteral("C\\.F\\.\\s*04561230154"));
+    EXPECT_TRUE(page.contains(fiscal)) << page.toStdString();
+}
+
+// A new VAT number is another holder: what the window does not show of the
+// old one goes (fiscal code, SIA code, account; in the RiBa window the
+// address too), said in the window before OK; Cancel keeps everything.
+TEST_F(SharedCompanyTest, ANewVatNumberClearsWhatTheWindowDoesNotShowAndSaysSoBeforeOk)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    startSemprulo();
+    duedates::TDMTabelleScad store(db(), [] { return QStringLiteral("2024"); });
+    const core::CompanyData sample = core::SampleCompanyData();
+    struct Case {
+        const char *window;
+        bool ok;
+        QString said;
+        QStringList left; // name, address, town, VAT, fiscal code, SIA, account
+    };
+    const QString tail = QStringLiteral(". Si scrivono in \"Dati azienda\" del programma principale.");
+    const Case cases[] = {
+        {"Intestazione ditta", true,
+         "La partita IVA 02468135799 è di un'altra ditta: OK toglie i dati di IMPIANTI ELETTRICI LARIO SRL che questa "
+         "finestra non mostra (codice fiscale 03123450136, codice SIA T4C2L, conto dell'azienda B00)" + tail,
+         {"IMPIANTI ELETTRICI LARIO SRL", "VIA MANZONI 18", "COMO", "02468135799", "", "", ""}},
+        {"Dati per flusso RIBA", true,
+         "La partita IVA 02468135799 è di un'altra ditta: OK toglie i dati di IMPIANTI ELETTRICI LARIO SRL che questa "
+         "finestra non mostra (indirizzo VIA MANZONI 18, CAP 22100, località COMO, provincia CO, codice fiscale "
+         "03123450136, conto dell'azienda B00)" + tail,
+         {"IMPIANTI ELETTRICI LARIO SRL", "", "", "02468135799", "", "T4C2L", ""}},
+        {"Dati per flusso RIBA", false, QString(),
+         {"IMPIANTI ELETTRICI LARIO SRL", "VIA MANZONI 18", "COMO", "03123450136", "03123450136", "T4C2L", "B00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.window) + (c.ok ? " OK" : " Annulla"));
+        ASSERT_TRUE(core::SaveCompanyData(db(), sample));
+        QString said;
+        if (QLatin1String(c.window) == QLatin1String("Intestazione ditta")) {
+            intestazione([&](QDialog &d) {
+                retype(d, "EPartitaIVA", QStringLiteral("02468135799"));
+                auto *note = d.findChild<QLabel *>(QStringLiteral("LNuovaDitta"));
+                ASSERT_NE(note, nullptr);
+                said = note->isVisible() ? note->text() : QString();
+                // Said before OK: nothing is stored yet.
+                EXPECT_EQ(core::ReadCompanyData(db()).fiscalCode, sample.fiscalCode);
+            });
+        } else {
+            duedates::TFDatiRiba d(store);
+            d.show();
+            QApplication::processEvents();
+            retype(d, "EditPartitaIVA", QStringLiteral("02468135799"));
+            EXPECT_TRUE(d.LNuovaDitta->isVisible());
+            said = c.ok ? d.LNuovaDitta->text() : QString();
+            QTest::mouseClick(c.ok ? d.BOK : d.BAnnulla, Qt::LeftButton);
+        }
+        EXPECT_EQ(said, c.said);
+        const core::CompanyData kept = core::ReadCompanyData(db());
+        EXPECT_EQ((QStringList{kept.name, kept.address, kept.town, kept.vatNumber, kept.fiscalCode, kept.siaCode,
+                               kept.bankCode}),
+                  c.left);
+    }
+    // In "Dati azienda", which shows every field, a new VAT number under the
+    // old holder's 11-digit fiscal code is refused, naming the rule; nothing
+    // is stored.
+    ASSERT_TRUE(core::SaveCompanyData(db(), sample));
+    answers.clear();
+    drivers.push_back([](QDialog &d) {
+        retype(d, "EPartitaIVA", QStringLiteral("02468135799"));
+        click(d, "BOK");
+        EXPECT_TRUE(d.isVisible());
+        d.reject();
+    });
+    trigger("ServiziDatiAzienda");
+    EXPECT_EQ(warnings(), QStringList{"Il codice fiscale di 11 cifre di una società è la sua partita IVA: va scritto "
+                                      "uguale alla partita IVA, o lasciato vuoto."});
+    EXPECT_EQ(core::ReadCompanyData(db()).vatNumber, sample.vatNumber);
 }
 
 } // namespace

@@ -110,6 +110,9 @@ core::CompanyData randomCompany(QRandomGenerator &r)
     // A company has a VAT number or a fiscal code.
     if (d.vatNumber.isEmpty() && d.fiscalCode.isEmpty())
         d.vatNumber = randomText(r, "0123456789", 11);
+    // A company's fiscal code of 11 digits is its VAT number.
+    if (d.fiscalCode.size() == 11 && !d.vatNumber.isEmpty())
+        d.fiscalCode = d.vatNumber;
     return d;
 }
 
@@ -209,31 +212,22 @@ TEST_F(CompanyWindowCbiTest, TheCbiWindowAndTheCompanyWindowShowAndKeepOneRecord
         EXPECT_EQ(fieldsOf(core::ReadCompanyData(db)), fieldsOf(model));
 
         // The bank file's window shows the same creditor; what it keeps the
-        // company's window shows, the rest stays.
+        // company's window shows, the rest stays. A new VAT number is another
+        // company: what the window does not show of the old one goes (said in
+        // the window before OK, not after).
         core::CompanyData other = randomCompany(r);
-        // Another company typed (its name or VAT number): the window has no
-        // fiscal code, the stored one is the other company's and goes, said.
-        // The creditor then needs its VAT number.
-        const bool sameName = other.name.trimmed().compare(model.name.trimmed(), Qt::CaseInsensitive) == 0;
-        if (other.vatNumber.isEmpty() && (!sameName || model.fiscalCode.isEmpty()))
+        if (other.vatNumber.isEmpty() && !model.vatNumber.isEmpty())
             other.vatNumber = randomText(r, "0123456789", 11);
-        const bool anotherTyped = !sameName || other.vatNumber.trimmed() != model.vatNumber.trimmed();
-        const QString goneCode = anotherTyped ? model.fiscalCode : QString();
+        const bool anotherHolder = other.vatNumber.trimmed() != model.vatNumber.trimmed();
         EXPECT_EQ(cbiShowsThenType(other.siaCode, other.name, other.vatNumber),
                   (QStringList{model.siaCode, model.name, model.vatNumber}));
+        if (anotherHolder)
+            model = core::CompanyData();
         model.siaCode = other.siaCode;
         model.name = other.name;
         model.vatNumber = other.vatNumber;
-        if (anotherTyped)
-            model.fiscalCode.clear();
         EXPECT_EQ(companyWindowShows(), fieldsOf(model));
-        if (goneCode.isEmpty()) {
-            EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
-        } else {
-            ASSERT_EQ(ui.texts().size(), 1) << ui.texts().join(u'|').toStdString();
-            EXPECT_TRUE(ui.texts().first().startsWith(QStringLiteral("Il codice fiscale ") + goneCode))
-                << ui.texts().first().toStdString();
-        }
+        EXPECT_TRUE(ui.texts().isEmpty()) << ui.texts().join(u'|').toStdString();
     }
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Parametri").toInt(), 1);
 }

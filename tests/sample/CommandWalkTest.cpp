@@ -34,6 +34,7 @@
 #include "tests/support/PopupClick.h"
 #include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkBookedOnce.h"
+#include "tests/sample/WalkCompany.h"
 #include "tests/sample/WalkFiles.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
@@ -691,6 +692,9 @@ public:
         out.push_back({QStringLiteral("the due dates taken and all paid"), [this] { onDueDates(false); }});
         out.push_back({QStringLiteral("the due dates taken and a RiBa batch made"), [this] { onDueDates(true); }});
         if (f.semprulo && f.semprulo->isVisible()) {
+            out.push_back({QStringLiteral("company: another typed in \"Dati azienda\""), [this] { companyWalk().anotherCompany(); }});
+            out.push_back({QStringLiteral("company: Semprulo's \"Intestazione ditta\" confirmed"), [this] { companyWalk().headerUntouched(); }});
+            out.push_back({QStringLiteral("company: the name corrected alone"), [this] { companyWalk().nameCorrected(); }});
             out.push_back({QStringLiteral("Semprulo: every listed payment booked"), [this] { bookListed(false); }});
             out.push_back({QStringLiteral("Semprulo: every listed RiBa batch booked"), [this] { bookListed(true); }});
             out.push_back({QStringLiteral("Semprulo: every document imported"), [this] { importDocuments(); }});
@@ -873,6 +877,43 @@ private:
     // Windows the set-up works itself, in their order.
     std::deque<std::function<void(QDialog &)>> plan;
 
+    // ---- The company's record, with Semprulo open (WalkCompany.h) ----
+    std::unique_ptr<walk::CompanyWalk> company;
+    walk::CompanyWalk &companyWalk()
+    {
+        if (!company) {
+            walk::CompanyWalk::Hooks h;
+            h.db = [this]() -> engine::Database & { return f.db(); };
+            h.folder = [this] { return dataFolder(); };
+            h.plan = [this](std::function<void(QDialog &)> script) { plan.push_back(std::move(script)); };
+            const auto run = [this](QAction *a) {
+                const bool ran = a && a->isEnabled();
+                if (ran)
+                    a->trigger();
+                QApplication::processEvents();
+                plan.clear(); // a window that did not open leaves no script behind
+                return ran;
+            };
+            h.datiAzienda = [this, run] { return f.window && run(f.window->Action(QStringLiteral("ServiziDatiAzienda"))); };
+            h.intestazione = [this, run] {
+                return f.semprulo && run(f.semprulo->findChild<QAction *>(QStringLiteral("Intestazioneditta1")));
+            };
+            h.journal = [this] {
+                const bool ran = f.semprulo && f.semprulo->BGiornale->isEnabled();
+                if (ran)
+                    QTest::mouseClick(f.semprulo->BGiornale, Qt::LeftButton);
+                QApplication::processEvents();
+                plan.clear();
+                return ran;
+            };
+            h.rng = &rng;
+            h.log = &log;
+            h.broken = &broken;
+            company = std::make_unique<walk::CompanyWalk>(std::move(h));
+        }
+        return *company;
+    }
+
     // "Gestione anno contabile" in Tarvello and the year in Semprulo.
     void newYear()
     {
@@ -921,6 +962,8 @@ private:
         };
         handWork();
         const auto afterWork = qScopeGuard(handWork);
+        if (walk::CompanyWalk::isCompanyWindow(d))
+            companyWalk().windowWorked = true;
         // The window's answer, and the window let go (hidden, or rejected).
         const auto ending = [&alive](bool rejectIt) {
             if (!alive)
@@ -1347,6 +1390,7 @@ private:
         // A program the person left, or a command closed, is started again.
         restartClosed();
         check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name));
+        companyWalk().afterStep(QStringLiteral("step %1, %2").arg(i).arg(c.name));
         for (const QString &r : rulesOf(dataFolder()).registrationsTakenByHand()) {
             log << QStringLiteral("      changed by hand: registration %1").arg(r);
             ++stats.changedByHand;

@@ -476,4 +476,34 @@ TEST_F(DataRulesTest, ALineOnAnAccountThatTakesNoPostingsIsNamed)
     }
 }
 
+// The company's record: a nameless one, an 11-digit fiscal code other than
+// the VAT number, a 16-character one whose check character is wrong. A
+// company's own 11-digit code and a person's right one are not named.
+TEST_F(DataRulesTest, TheCompanyRecordNamesItsCompanyAndCarriesItsHoldersFiscalCode)
+{
+    const struct {
+        const char *name, *sql, *expected;
+    } cases[] = {
+        {"nameless", "UPDATE Parametri SET RAGSOC = NULL", "names no company"},
+        {"another's 11 digits", "UPDATE Parametri SET PIVA = '02468135799', CF = '03123450136'",
+         "has fiscal code \"03123450136\" of 11 digits, not its VAT number \"02468135799\""},
+        {"check character", "UPDATE Parametri SET CF = 'RSSMRA80A01F205Y'",
+         "has fiscal code \"RSSMRA80A01F205Y\", whose check character is wrong"},
+        {"its own 11 digits", "UPDATE Parametri SET PIVA = '02468135799', CF = '02468135799'", nullptr},
+        {"a person's code", "UPDATE Parametri SET CF = 'RSSMRA80A01F205X'", nullptr},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList found =
+            testsupport::DataRules().check(broken(QStringLiteral("company%1").arg(++n), {QString::fromLatin1(c.sql)}))
+                .filter(QStringLiteral("company record"));
+        if (c.expected)
+            EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(QString::fromLatin1(c.expected)))
+                << found.join(QLatin1Char('\n')).toStdString();
+        else
+            EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
 } // namespace

@@ -482,6 +482,13 @@ QStringList DataRules::company(engine::Database &db) const
     const core::CompanyData c = core::ReadCompanyData(db);
     QStringList out;
     const QString vat = c.vatNumber.trimmed(), fiscal = c.fiscalCode.trimmed();
+    // A data folder with a company record names its company.
+    if (c.name.trimmed().isEmpty() && !rows(db, QStringLiteral("SELECT rowid FROM Parametri LIMIT 1")).isEmpty())
+        out << QStringLiteral("the company record (VAT number \"%1\", fiscal code \"%2\") names no company").arg(vat, fiscal);
+    // A company's fiscal code of eleven digits is its VAT number.
+    if (fiscal.size() == 11 && !vat.isEmpty() && fiscal != vat)
+        out << QStringLiteral("the company record (%1) has fiscal code \"%2\" of 11 digits, not its VAT number \"%3\"")
+                   .arg(c.name, fiscal, vat);
     if (!vat.isEmpty() && !vatNumberValid(vat))
         out << QStringLiteral("the company record (%1) has VAT number \"%2\", whose check digit is wrong").arg(c.name, vat);
     if (!fiscal.isEmpty() && !fiscalCodeValid(fiscal))
