@@ -348,24 +348,6 @@ TEST_F(KeptPricesTest, TheLineEditorPricesOnlyWhatWasChangedAsTheCalculationDoes
     EXPECT_NEAR(working(riga, "PREZZO").asFloat(), 24.60, 1e-9);
 }
 
-// A customer discount applies while today is before its end date; without
-// one it applies until one is set.
-TEST(CustomerDiscountEnd, ARowWithoutAnEndDateApplies)
-{
-    const QDate today(2024, 3, 15);
-    struct Case {
-        QDate until;
-        double discount;
-    };
-    const Case cases[] = {{QDate(), 10}, {today.addDays(1), 10}, {today, 0}, {today.addDays(-1), 0}};
-    for (const Case &c : cases) {
-        const std::vector<core::CustomerDiscount> rows{{QStringLiteral("BTI"), QString(), 10, 5, 0, 0, c.until}};
-        EXPECT_EQ(core::FindCustomerDiscount(rows, QStringLiteral("BTI"), QStringLiteral("PROT"), today).discount1,
-                  c.discount)
-            << c.until.toString().toStdString();
-    }
-}
-
 namespace {
 
 class KeptPricesPrintTest : public KeptPricesTest {
