@@ -401,8 +401,23 @@ void BM_RecalcAndSaveDocument(benchmark::State &state, bool engine)
     state.SetItemsProcessed(state.iterations() * Lines);
 }
 
+// The save's calculation: the totals of the lines as they stand, then the save.
+void BM_TotalsAndSaveDocument(benchmark::State &state)
+{
+    Folder &f = folder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.newDocument();
+        state.ResumeTiming();
+        if (!f.recalc->CalculateTotals(*f.tmp->Documento, *f.dati->DocT00) || !f.store->SaveDocument())
+            state.SkipWithError("calculation or save failed");
+    }
+    state.SetItemsProcessed(state.iterations() * Lines);
+}
+
 } // namespace
 
+BENCHMARK(BM_TotalsAndSaveDocument)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveDocument, raw, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SaveDocument, engine, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_RecalcAndSaveDocument, raw, false)->Unit(benchmark::kMillisecond);

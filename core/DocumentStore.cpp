@@ -697,7 +697,6 @@ void DocumentStore::loadWorkingCopy(qint64 numero)
 
     engine::Transaction tx(m_db, engine::Database::TransactionMode::Deferred);
     m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(m_db.table(WorkingTable)));
-    m_tmp.ForgetTypedPrices();
     engine::Statement read = m_db.prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE NUMERO = ?1 ORDER BY RIGA, rowid")
             .arg(columnList(fields), m_db.qualifiedName(lines)));
@@ -729,7 +728,6 @@ void DocumentStore::CloseDocument()
     if (m_session.NrInt() >= 0)
         UnlockDocument(m_session.NrInt());
     m_db.exec(QStringLiteral("DELETE FROM ") + m_db.qualifiedName(m_db.table(WorkingTable)));
-    m_tmp.ForgetTypedPrices();
     if (m_tmp.Documento->isActive())
         m_tmp.Documento->refresh();
     m_tmp.setIpoOk(false);

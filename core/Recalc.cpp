@@ -108,6 +108,18 @@ private:
     QStringList &m_warnings;
 };
 
+// A line's unit price and amount from its price (PREZZO), the customer's
+// discounts and the line's mark-ups and discounts: the one rule of the
+// calculation and of the line editor.
+void priceFigures(DocumentLine &line, const ExtraDiscounts &c, const Money &money)
+{
+    line.prezzo1 = money.price(line.prezzo * (1 + c.markup / 100) * (1 - c.discount1 / 100) * (1 - c.discount2 / 100)
+                               * (1 - c.discount3 / 100) * (1 + line.ricext / 100) * (1 - line.scoext / 100)
+                               * (1 + line.ricarico / 100));
+    line.prezzo2 = money.amount(line.qta * line.prezzo1 * (1 - line.sconto1 / 100) / pieces(line.npezzi),
+                                RoundMode::Nearest);
+}
+
 VatRate rateOf(const RecalcInput &in, const QString &code)
 {
     return in.vatRates.value(code, VatRate{});
@@ -245,8 +257,9 @@ ExtraDiscounts FindCustomerDiscount(const std::vector<CustomerDiscount> &rows, c
         for (const CustomerDiscount &row : rows) {
             if (keyText(row.sigla, 10) != ks || keyText(row.family, 20) != kf)
                 continue;
-            // The first row found decides, also when it has expired.
-            if (!row.until.isValid() || today >= row.until)
+            // The first row found decides, also when it has expired; a row
+            // without an end date applies until one is set.
+            if (row.until.isValid() && today >= row.until)
                 return {};
             return {row.sconto1, row.sconto2, row.sconto3, row.ricarico};
         }
@@ -373,7 +386,7 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
     double printedRaee = 0;
     for (size_t i = 0; i < result.lines.size(); ++i) {
         DocumentLine &line = result.lines[i];
-        if (o.fromRiga <= line.riga && line.riga <= o.toRiga) {
+        if (o.repriceLines && o.fromRiga <= line.riga && line.riga <= o.toRiga) {
             result.repriced[i] = true;
             const LineArticle none;
             const LinePricing lp =
@@ -383,13 +396,7 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
                 : ExtraDiscounts{};
             line.ricext = o.ricaricoGenerale;
             line.scoext = o.scontoGenerale;
-            line.prezzo1 = money.price(line.prezzo * (1 + c.markup / 100) * (1 - c.discount1 / 100)
-                                       * (1 - c.discount2 / 100) * (1 - c.discount3 / 100)
-                                       * (1 + line.ricext / 100) * (1 - line.scoext / 100)
-                                       * (1 + line.ricarico / 100));
-            line.prezzo2 = money.amount(line.qta * line.prezzo1 * (1 - line.sconto1 / 100)
-                                            / pieces(line.npezzi),
-                                        RoundMode::Nearest);
+            priceFigures(line, c, money);
             if (lp.listPrice > -1 && line.prezzo1 * (1 - line.sconto1 / 100) > lp.listPrice
                 && in.alertPrezzoSup)
                 result.warnings << QStringLiteral("Attenzione. Alla riga ") + FloatToTrimmedStr(line.riga)
@@ -736,13 +743,15 @@ QString notSavedMessage(const std::exception &e)
 bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Dataset &header)
 {
     // The dialog's switches govern the calculated article prices from now on.
-    m_settings.SetScontiBase(options.scontiBase);
-    m_settings.SetScontiExtra(options.scontiExtra);
-    m_settings.SetRicarichiExtra(options.ricarichiExtra);
-    m_settings.SetPromozioni(options.promozioni);
-    m_settings.SetPrecisione(options.precisione);
-    if (m_dati.host().refreshArticleGrids)
-        m_dati.host().refreshArticleGrids();
+    if (options.repriceLines) {
+        m_settings.SetScontiBase(options.scontiBase);
+        m_settings.SetScontiExtra(options.scontiExtra);
+        m_settings.SetRicarichiExtra(options.ricarichiExtra);
+        m_settings.SetPromozioni(options.promozioni);
+        m_settings.SetPrecisione(options.precisione);
+        if (m_dati.host().refreshArticleGrids)
+            m_dati.host().refreshArticleGrids();
+    }
 
     if (!header.isActive() || header.isEmpty() || !lines.isActive()) {
         showWarnings({QStringLiteral("Nessun documento da ricalcolare.")});
@@ -838,10 +847,8 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
             if (reader.stato() == QLatin1String("C"))
                 continue; // deleted, also when the dataset shows them
             DocumentLine line = reader.read();
-            // A price typed since the line was last priced stays, as a fixed one.
-            if (options.keepTypedPrices && options.typedPrices.contains(currentRowid(lines)))
-                line.fix = true;
-            const bool inRange = options.fromRiga <= line.riga && line.riga <= options.toRiga;
+            const bool inRange =
+                options.repriceLines && options.fromRiga <= line.riga && line.riga <= options.toRiga;
             in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
             in.lines.push_back(std::move(line));
             rows.push_back(lines.currentRow());
@@ -890,10 +897,6 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     }
 
     const double totalBefore = m_settings.TotIpo();
-    QList<qint64> priced;
-    for (size_t i = 0; i < r.lines.size(); ++i)
-        if (r.repriced[i] && in.articles[i].article && !in.lines[i].fix)
-            priced << rows[i].rowid;
     try {
         if (!tx)
             tx.emplace(m_dati.database(), engine::Database::TransactionMode::Deferred);
@@ -925,7 +928,6 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
 
     // The header's new values wait for the document's save, which stores them
     // with the lines.
-    m_pricedRows = std::move(priced);
     m_dati.workingTotals().Set(qint64(fieldNumber(header, "NUMERO")), headerValues(r.totals));
     m_settings.SetTotIpo(r.totals.totIpo);
     m_settings.ShowEffectiveTotal();
@@ -938,11 +940,10 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
     return true;
 }
 
-QList<double> Recalc::TypedPricesChanged(const RecalcOptions &options, Dataset &lines, Dataset &header)
+QList<Recalc::PriceChange> Recalc::PriceChanges(const RecalcOptions &options, Dataset &lines, Dataset &header)
 {
-    QList<double> changed;
-    if (options.typedPrices.isEmpty() || options.keepTypedPrices || !lines.isActive() || !header.isActive()
-        || header.isEmpty())
+    QList<PriceChange> changed;
+    if (!options.repriceLines || !lines.isActive() || !header.isActive() || header.isEmpty())
         return changed;
     // The article prices under the dialog's switches, as the recalculation
     // sets them (the dialog puts the session's back when it closes).
@@ -961,7 +962,7 @@ QList<double> Recalc::TypedPricesChanged(const RecalcOptions &options, Dataset &
     try {
         const RecalcLineReader reader(lines);
         for (lines.first(); !lines.eof(); lines.next()) {
-            if (reader.stato() == QLatin1String("C") || !options.typedPrices.contains(currentRowid(lines)))
+            if (reader.stato() == QLatin1String("C"))
                 continue;
             DocumentLine line = reader.read();
             if (line.fix || line.riga < options.fromRiga || line.riga > options.toRiga)
@@ -971,11 +972,12 @@ QList<double> Recalc::TypedPricesChanged(const RecalcOptions &options, Dataset &
                 continue;
             addVatRate(in.vatRates, line.iva);
             addVatRate(in.vatRates, found.article->vatCode);
-            const double typed = line.prezzo;
+            const DocumentLine before = line;
             QStringList warnings; // said by the recalculation itself
             PriceLine(line, found, in, warnings);
-            if (differ(line.prezzo, typed))
-                changed << line.riga;
+            if (differ(line.prezzo, before.prezzo) || differ(line.costuni, before.costuni))
+                changed.push_back({currentRowid(lines), line.riga, before.prezzo, line.prezzo, before.costuni,
+                                   line.costuni});
         }
     } catch (...) {
         lines.enableControls();
@@ -985,6 +987,107 @@ QList<double> Recalc::TypedPricesChanged(const RecalcOptions &options, Dataset &
         lines.gotoBookmark(current);
     lines.enableControls();
     return changed;
+}
+
+QString Recalc::PriceChangesQuestion(const QList<PriceChange> &changes)
+{
+    const QLocale it(QLocale::Italian);
+    const auto figure = [&](double v) {
+        // As many decimals as the figure has, at least two.
+        QString t = it.toString(v, 'f', 6);
+        while (t.endsWith(QLatin1Char('0')) && t.indexOf(it.decimalPoint()) < t.size() - 3)
+            t.chop(1);
+        return t;
+    };
+    QStringList rows;
+    for (const PriceChange &c : changes) {
+        QStringList parts;
+        if (differ(c.oldPrice, c.newPrice))
+            parts << QStringLiteral("prezzo %1 → %2").arg(figure(c.oldPrice), figure(c.newPrice));
+        if (differ(c.oldCost, c.newCost))
+            parts << QStringLiteral("costo %1 → %2").arg(figure(c.oldCost), figure(c.newCost));
+        rows << QStringLiteral("Riga %1: %2").arg(FloatToTrimmedStr(c.riga), parts.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Il ricalcolo cambia il prezzo di %1 con quello dell'articolo:\n%2\n\n"
+                          "Sì: ricalcola i prezzi di queste righe.\n"
+                          "No: queste righe restano come sono, con \"Prezzo fisso\".")
+        .arg(changes.size() == 1 ? QStringLiteral("questa riga") : QStringLiteral("queste righe"),
+             rows.join(QLatin1Char('\n')));
+}
+
+bool Recalc::CalculateTotals(Dataset &lines, Dataset &header)
+{
+    RecalcOptions o;
+    o.repriceLines = false;
+    o.precisione = m_settings.Precisione();
+    return RecalcDocument(o, lines, header);
+}
+
+RecalcOptions Recalc::DocumentOptions(Dataset &header)
+{
+    RecalcOptions o;
+    o.scontiBase = m_settings.ScontiBase();
+    o.scontiExtra = m_settings.ScontiExtra();
+    o.ricarichiExtra = m_settings.RicarichiExtra();
+    o.promozioni = m_settings.Promozioni();
+    o.precisione = m_settings.Precisione();
+    const QString list = fieldText(header, "LISTINO");
+    if (list.trimmed().isEmpty())
+        return o;
+    const RowLookup lookup(m_dati.database(), QStringLiteral("Listini.DBF"), {QStringLiteral("LISTINO")},
+                           {QStringLiteral("SCBASE"), QStringLiteral("SCEXTRA"), QStringLiteral("RICEXTRA"),
+                            QStringLiteral("PROMOZIONI"), QStringLiteral("SCCLIENTE"), QStringLiteral("PRECISIONE"),
+                            QStringLiteral("RICGEN"), QStringLiteral("SCGEN")});
+    const std::optional<QVariantList> row = lookup.find({list});
+    if (!row)
+        return o;
+    o.scontiBase = row->at(0).toBool();
+    o.scontiExtra = row->at(1).toBool();
+    o.ricarichiExtra = row->at(2).toBool();
+    o.promozioni = row->at(3).toBool();
+    o.scontiCliente = row->at(4).toBool();
+    o.precisione = row->at(5).toBool();
+    o.ricaricoGenerale = row->at(6).toDouble();
+    o.scontoGenerale = row->at(7).toDouble();
+    return o;
+}
+
+void Recalc::PriceLineAsCalculated(Dataset &lines, Dataset &header)
+{
+    const RecalcOptions o = DocumentOptions(header);
+    DocumentLine line = DocumentLine::read(lines);
+    RecalcInput in;
+    in.header = DocumentHeader::read(header);
+    in.options = o;
+    in.scorporoIVA = m_settings.ScorporoIVA();
+    in.dueDecimali = m_settings.DueDecimali();
+    in.today = platform::clock().today();
+    QStringList warnings;
+    ExtraDiscounts c;
+    if (o.scontiCliente) {
+        // The sigla and family the calculation reads the discounts by, found
+        // as it finds them; the line's price stays as it stands.
+        const LineArticle found = FindLineArticle(line, o.promozioni);
+        addVatRate(in.vatRates, line.iva);
+        if (found.article)
+            addVatRate(in.vatRates, found.article->vatCode);
+        DocumentLine probe = line;
+        const LinePricing lp = PriceLine(probe, found, in, warnings);
+        c = FindCustomerDiscount(ReadCustomerDiscounts(m_settings.CliDoc()), lp.sigla, lp.family, in.today);
+    }
+    if (!fieldText(header, "LISTINO").trimmed().isEmpty()) {
+        line.ricext = o.ricaricoGenerale;
+        line.scoext = o.scontoGenerale;
+    }
+    QStringList said;
+    const Money money(in.header.valuta, o.precisione, in.dueDecimali, said);
+    priceFigures(line, c, money);
+    showWarnings(said);
+    const std::pair<const char *, double> figures[] = {
+        {"RICEXT", line.ricext}, {"SCOEXT", line.scoext}, {"PREZZO1", line.prezzo1}, {"PREZZO2", line.prezzo2}};
+    for (const auto &[name, value] : figures)
+        if (engine::Field *f = lines.findField(QLatin1String(name)); f && f->normalized(value) != f->value())
+            f->setValue(value);
 }
 
 LinePricing Recalc::PriceCurrentLine(Dataset &lines)

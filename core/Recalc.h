@@ -26,10 +26,9 @@ class TDati;
 
 // The choices of the recalculation dialog.
 struct RecalcOptions {
-    // The working rows (by rowid) whose price was typed since they were last
-    // priced: with keepTypedPrices their price stays, as "Prezzo fisso" keeps it.
-    QSet<qint64> typedPrices;
-    bool keepTypedPrices = false;
+    // Off: no line is repriced; the totals come from the lines as stored
+    // (the save's calculation).
+    bool repriceLines = true;
     bool scontiBase = false;
     bool scontiExtra = false;
     bool ricarichiExtra = false;
@@ -113,7 +112,7 @@ struct CustomerDiscount {
     QString sigla;  // SIGF
     QString family; // FAMIGLIA
     double sconto1 = 0, sconto2 = 0, sconto3 = 0, ricarico = 0;
-    QDate until;    // DATA: the row applies while today is before it
+    QDate until;    // DATA: the row applies while today is before it; empty: no end
 };
 
 // The six instalments of the header; amounts 0 and dates invalid beyond the last.
@@ -187,7 +186,8 @@ void CalculateDocument(const RecalcInput &input, RecalcResult &result);
 LinePricing PriceLine(DocumentLine &line, const LineArticle &article, const RecalcInput &context,
                       QStringList &warnings);
 // The first customer discount row of (sigla, family), (sigla, ""), ("", ""):
-// its values while today is before its date, else zeros.
+// its values while today is before its date (a row without a date has no
+// end), else zeros.
 ExtraDiscounts FindCustomerDiscount(const std::vector<CustomerDiscount> &rows, const QString &sigla,
                                     const QString &family, const QDate &today);
 // Splits an amount due by payment terms into at most six instalments (due
@@ -218,12 +218,36 @@ public:
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines);
     bool RecalcDocument(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
 
-    // The working rows (rowids) the last RecalcDocument priced from their
-    // article (in range, article found, price not kept).
-    const QList<qint64> &PricedRows() const { return m_pricedRows; }
-    // The RIGA of the lines in the options' range whose typed price (rows in
-    // options.typedPrices) a recalculation with these options would change.
-    QList<double> TypedPricesChanged(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
+    // A line whose stored price or cost a recalculation would change.
+    struct PriceChange {
+        qint64 rowid = 0;
+        double riga = 0;
+        double oldPrice = 0, newPrice = 0; // PREZZO
+        double oldCost = 0, newCost = 0;   // COSTUNI
+    };
+    // The lines in the options' range, not fixed, whose price (PREZZO) or
+    // cost a recalculation with these options would change, in RIGA order.
+    QList<PriceChange> PriceChanges(const RecalcOptions &options, engine::Dataset &lines, engine::Dataset &header);
+    // The question that names those lines with their old and new figures:
+    // "Sì" reprices them, "No" keeps them as fixed prices.
+    static QString PriceChangesQuestion(const QList<PriceChange> &changes);
+
+    // The calculation of the save: the totals, VAT, charges, withholding and
+    // instalments of the header's document from its lines as they stand; no
+    // line is changed.
+    bool CalculateTotals(engine::Dataset &lines, engine::Dataset &header);
+
+    // The options the document's calculation takes by default: the switches
+    // of the header's customer price list when it names one, else the
+    // session's (no customer discounts); the general mark-up and discount of
+    // the list, else none.
+    RecalcOptions DocumentOptions(engine::Dataset &header);
+    // Prices the current working line, in edit or insert, from its price as
+    // it stands (PREZZO is not taken from the article) as the document's
+    // calculation would: the customer's discounts, the list's general
+    // mark-up and discount and the line's own give PREZZO1 and PREZZO2.
+    // The line is not posted.
+    void PriceLineAsCalculated(engine::Dataset &line, engine::Dataset &header);
 
     // Reprices the current working line from its article and posts it.
     LinePricing PriceCurrentLine(engine::Dataset &lines);
@@ -261,7 +285,6 @@ private:
     std::vector<LineArticle> m_roomArticles;
     std::vector<engine::Record> m_roomRows;
     std::vector<DocumentLine> m_roomResultLines;
-    QList<qint64> m_pricedRows;
 };
 
 } // namespace core

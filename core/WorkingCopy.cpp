@@ -350,21 +350,8 @@ void TDatiTmp::RecomputeRunningTotal()
     m_session.ShowHypotheticalTotal();
 }
 
-void TDatiTmp::NoteTypedPrice()
-{
-    if (const engine::Record *r = Documento->currentRecord(); r && r->rowid != 0)
-        m_typedPrices.insert(r->rowid);
-}
-
-void TDatiTmp::NotePriced(const QList<qint64> &rowids)
-{
-    for (qint64 rowid : rowids)
-        m_typedPrices.remove(rowid);
-}
-
 void TDatiTmp::EmptyWorkingCopy()
 {
-    m_typedPrices.clear();
     if (Documento->isActive()) {
         Documento->cancel();
         Documento->emptyTable();

@@ -138,16 +138,6 @@ public:
     // saving of the lines pass.
     void RequireLinesChangeable();
 
-    // The working rows (rowids of Documento) whose price the person typed
-    // since they were last priced from their article. Kept by this working
-    // copy alone, never stored; emptied with the working lines.
-    const QSet<qint64> &TypedPrices() const { return m_typedPrices; }
-    // The current line of Documento: its price was typed.
-    void NoteTypedPrice();
-    // These rows were priced from their article: their typed price is gone.
-    void NotePriced(const QList<qint64> &rowids);
-    void ForgetTypedPrices() { m_typedPrices.clear(); }
-
     // Components.
     engine::Table *Documento, *Test01, *Dett01;
     engine::MemTable *Valute, *Clip, *Esistenze, *Blocco, *QT, *QD;
@@ -182,7 +172,6 @@ private:
     // only while the document is calculated (else no post can change that).
     using CalculationValues = std::array<QVariant, std::size(CalculationLineFields)>;
     std::optional<CalculationValues> m_lineBefore;
-    QSet<qint64> m_typedPrices;
     QString openHeaderJob();
     void fillCurrencies();
     std::optional<Currency::Rate> rate(const QString &from, const QString &to);

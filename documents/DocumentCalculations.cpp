@@ -6,6 +6,7 @@
 
 #include "core/Dati.h"
 #include "core/DocumentSession.h"
+#include "core/Recalc.h"
 #include "core/Util.h"
 #include "core/VatInclusion.h"
 #include "core/WorkingCopy.h"
@@ -16,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/UserInteraction.h"
 #include "shell/TFTarvello.h"
+#include "ui/DBSupport.h"
 
 #include <QLabel>
 
@@ -160,16 +162,6 @@ void DocumentCommands::TotalizeSelection(bool withBillOfMaterials)
 
 void DocumentCommands::CalcoliDocumentoExecute()
 {
-    calculate(false);
-}
-
-void DocumentCommands::CalculateKeepingTypedPrices()
-{
-    calculate(true);
-}
-
-void DocumentCommands::calculate(bool keepTypedPrices)
-{
     if (!DocumentNeeded() || !PositionHeader())
         return;
     if (IsDocumentReadOnly()) {
@@ -177,8 +169,20 @@ void DocumentCommands::calculate(bool keepTypedPrices)
         return;
     }
     TFRRic dialog(m_host, &main());
-    dialog.KeepTypedPrices = keepTypedPrices;
     m_host.run(dialog);
+    PositionHeader();
+}
+
+void DocumentCommands::CalculateTotals()
+{
+    if (!DocumentNeeded() || !PositionHeader())
+        return;
+    if (IsDocumentReadOnly()) {
+        main().ShowWarning(QStringLiteral("Impossibile ricalcolare il documento."));
+        return;
+    }
+    ui::runUserAction(m_host.ui(),
+                      [this] { m_host.recalc().CalculateTotals(*m_host.tmp().Documento, *m_host.dati().DocT00); });
     PositionHeader();
 }
 

@@ -757,9 +757,9 @@ bool DocumentCommands::SaveDocument()
     if (!IsDocumentReadOnly()) {
         // A document that makes due dates is not stored uncalculated without
         // a word: its totals and instalments are what the due-date import
-        // takes. Calculated from the save, it keeps the prices typed.
+        // takes. Calculated from the save, its lines stay as they are.
         if (!s.Calcolato() && typeMakesDueDates(s.TipoDoc()))
-            printing::AskRecalculation(m_host.ui(), false, {}, [this] { CalculateKeepingTypedPrices(); });
+            printing::AskRecalculation(m_host.ui(), false, {}, [this] { CalculateTotals(); });
         try {
             saved = m_host.store().SaveDocument();
         } catch (const engine::AbortException &) {

@@ -145,9 +145,8 @@ public Q_SLOTS:
     void VaiA1Click();
     void PopupMenu3Popup();
     void CalcoliDocumentoExecute();
-    // "Ricalcolo documento" for the save's question: the prices typed since
-    // the lines were last priced stay, as fixed prices do.
-    void CalculateKeepingTypedPrices();
+    // The save's calculation: the totals of the lines as they stand, no line repriced.
+    void CalculateTotals();
     void CalcoliTotalizzaRigheExecute();
     void CalcoliAccorpaDocumentoExecute();
     void VisualizzaCodiceFornitoreExecute();
@@ -188,7 +187,6 @@ private:
     bool runNodeList(const catalog::CatalogNodeData &node, int mode);
     double nextLineNumber();
     void markChanged();
-    void calculate(bool keepTypedPrices);
     void appendLine(const std::function<void(engine::Dataset &)> &fill);
     void copyLine(engine::Dataset &from, engine::Dataset &to, const QStringList &skip);
     QList<qint64> selectedRowIds() const;

@@ -20,6 +20,7 @@
 #include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QStyle>
@@ -92,21 +93,11 @@ TFRRic::TFRRic(Host &host, QWidget *parent) : QDialog(parent), m_host(host)
     auto *columns = new QHBoxLayout;
     columns->addLayout(form);
     columns->addWidget(options);
-    TypedPricesNote = new QLabel(this);
-    TypedPricesNote->setObjectName(QStringLiteral("TypedPricesNote"));
-    TypedPricesNote->setWordWrap(true);
-    TypedPricesNote->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Panel1);
     layout->addLayout(columns);
-    layout->addWidget(TypedPricesNote);
     layout->addLayout(okCancel(this, BitBtn1, BitBtn2, QStringLiteral("&Annulla")));
     connect(BitBtn1, &QPushButton::clicked, this, &TFRRic::BitBtn1Click);
-    // The note follows the range and the switches.
-    for (QSpinBox *s : {DallaRiga, AllaRiga})
-        connect(s, &QSpinBox::valueChanged, this, [this] { updateTypedPricesNote(); });
-    for (QCheckBox *c : {ScontiBase, ScontiExtra, RicarichiExtra, Promozioni, ScontiCliente, Precisione})
-        connect(c, &QCheckBox::toggled, this, [this] { updateTypedPricesNote(); });
 }
 
 core::RecalcOptions TFRRic::options() const
@@ -122,34 +113,7 @@ core::RecalcOptions TFRRic::options() const
     o.toRiga = AllaRiga->value();
     o.ricaricoGenerale = RicaricoGenerale->value();
     o.scontoGenerale = ScontoGenerale->value();
-    o.typedPrices = m_host.tmp().TypedPrices();
-    o.keepTypedPrices = KeepTypedPrices;
     return o;
-}
-
-void TFRRic::updateTypedPricesNote()
-{
-    if (!m_shown || m_filling)
-        return;
-    const QSet<qint64> &typed = m_host.tmp().TypedPrices();
-    QString text;
-    if (KeepTypedPrices && !typed.isEmpty()) {
-        text = QStringLiteral("I prezzi scritti a mano sulle righe restano come scritti, come un prezzo fisso.");
-    } else if (!KeepTypedPrices && !typed.isEmpty()) {
-        QList<double> lines;
-        ui::runUserAction(m_host.ui(), [&] {
-            lines = m_host.recalc().TypedPricesChanged(options(), *m_host.tmp().Documento, *m_host.dati().DocT00);
-        });
-        QStringList numbers;
-        for (double riga : std::as_const(lines))
-            numbers << QString::number(riga, 'f', 0);
-        if (!numbers.isEmpty())
-            text = QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano %1 %2 con quello dell'articolo.")
-                       .arg(numbers.size() == 1 ? QStringLiteral("della riga") : QStringLiteral("delle righe"),
-                            numbers.join(QStringLiteral(", ")));
-    }
-    TypedPricesNote->setText(text);
-    TypedPricesNote->setVisible(!text.isEmpty());
 }
 
 TFRRic::~TFRRic()
@@ -224,7 +188,6 @@ void TFRRic::FormShow()
                                                         RicarichiExtra, Promozioni, ScontiCliente, Precisione})
         w->setEnabled(!withList);
     m_filling = false;
-    updateTypedPricesNote();
 }
 
 void TFRRic::FormHide()
@@ -242,13 +205,43 @@ void TFRRic::FormHide()
 void TFRRic::BitBtn1Click()
 {
     const core::RecalcOptions o = options();
-    ui::runUserAction(m_host.ui(), [&] {
-        m_recalculated = m_host.recalc().RecalcDocument(o, *m_host.tmp().Documento);
-        // The lines priced from their article have no typed price any more.
-        if (m_recalculated)
-            m_host.tmp().NotePriced(m_host.recalc().PricedRows());
-    });
+    engine::Table &lines = *m_host.tmp().Documento;
+    engine::Table &header = *m_host.dati().DocT00;
+    // The lines whose stored price or cost the recalculation would change are
+    // named first: the person reprices them, or keeps them as fixed prices.
+    QList<core::Recalc::PriceChange> changes;
+    if (!ui::runUserAction(m_host.ui(), [&] { changes = m_host.recalc().PriceChanges(o, lines, header); }))
+        return;
+    if (!changes.isEmpty()) {
+        platform::IUserInteraction *ui = m_host.ui();
+        const std::optional<bool> reprice =
+            ui ? ui->askYesNoCancel(core::Recalc::PriceChangesQuestion(changes)) : std::optional<bool>(false);
+        if (!reprice)
+            return; // the dialog stays open; nothing is changed
+        if (!*reprice && !ui::runUserAction(m_host.ui(), [&] { keepAsFixed(changes); }))
+            return;
+    }
+    ui::runUserAction(m_host.ui(), [&] { m_recalculated = m_host.recalc().RecalcDocument(o, lines); });
     accept();
+}
+
+void TFRRic::keepAsFixed(const QList<core::Recalc::PriceChange> &changes)
+{
+    engine::Table &lines = *m_host.tmp().Documento;
+    QSet<qint64> rows;
+    for (const core::Recalc::PriceChange &c : changes)
+        rows.insert(c.rowid);
+    const engine::Bookmark current = lines.bookmark();
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const engine::Record *r = lines.currentRecord();
+        if (!r || !rows.contains(r->rowid))
+            continue;
+        lines.edit();
+        lines.fieldByName(QStringLiteral("FIX")).setValue(true);
+        lines.post();
+    }
+    if (lines.bookmarkValid(current))
+        lines.gotoBookmark(current);
 }
 
 // ---- transformed document's date ---------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Recalc.h"
 #include "ui/DateEdit.h"
 
 #include <QDate>
@@ -10,9 +11,6 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
-namespace core {
-struct RecalcOptions;
-}
 namespace platform {
 class IUserInteraction;
 }
@@ -44,12 +42,6 @@ public:
     QPushButton *BitBtn1 = nullptr; // OK
     QPushButton *BitBtn2 = nullptr; // "&Annulla"
 
-    // The prices typed since the lines were last priced stay (the save's
-    // question); otherwise the note names the lines whose typed price the
-    // recalculation changes.
-    bool KeepTypedPrices = false;
-    QLabel *TypedPricesNote = nullptr;
-
     // Whether the last OK recalculated the document.
     bool Recalculated() const { return m_recalculated; }
 
@@ -64,7 +56,8 @@ protected:
 
 private:
     core::RecalcOptions options() const;
-    void updateTypedPricesNote();
+    // The named lines become "Prezzo fisso": the recalculation keeps their price.
+    void keepAsFixed(const QList<core::Recalc::PriceChange> &changes);
 
     Host &m_host;
     bool m_shown = false;

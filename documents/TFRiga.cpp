@@ -170,8 +170,6 @@ TFRiga::TFRiga(Host &host, QWidget *parent)
     layout->addLayout(buttons);
     connect(BitBtn1, &QPushButton::clicked, this, &TFRiga::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFRiga::reject);
-    // A price typed by the person, which the save's recalculation keeps.
-    connect(Edit(QStringLiteral("PREZZO")), &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
     setMaxDescription(50);
     resize(620, 380);
 }
@@ -237,6 +235,8 @@ void TFRiga::FormShow()
     if (!m_host.dati().T_IVA->isActive())
         ui::runUserAction(m_host.ui(), [this] { m_host.dati().T_IVA->open(); });
     ComboIva->reloadList();
+    m_newLine = line.state() == engine::Dataset::State::Insert;
+    m_pricingBefore = pricingValues();
     if (line.state() == engine::Dataset::State::Insert) {
         const QString vat = m_host.main.session().cIvaDefault();
         if (!vat.trimmed().isEmpty())
@@ -294,7 +294,11 @@ void TFRiga::BitBtn1Click()
             f("LISTINO").setValue(kind);
             f("CODARTF").setValue(kind);
         }
-        ComputeLineTotals(m_host, line);
+        // A note, a description or an account leaves the price as stored; a
+        // changed quantity, price or discount prices the line as the
+        // document's calculation does.
+        if (m_newLine || pricingValues() != m_pricingBefore)
+            ComputeLineTotals(m_host, line);
         line.post();
     });
     if (!done)
@@ -303,13 +307,21 @@ void TFRiga::BitBtn1Click()
     // what the calculation reads of the line.
     core::DocumentSession &session = m_host.session();
     session.SetModificato(true);
-    if (m_priceTyped)
-        m_host.tmp().NoteTypedPrice();
     if (m_host.main.session().cAlertSottoScorta()
         && line.fieldByName(QStringLiteral("LISTINO")).asString() == QLatin1String("Magazzino"))
         m_host.tmp().CheckLineStock(line.fieldByName(QStringLiteral("CODART")).asString(),
                                     line.fieldByName(QStringLiteral("QTA")).asFloat());
     accept();
+}
+
+QVariantList TFRiga::pricingValues() const
+{
+    const engine::Table &line = *m_host.tmp().Documento;
+    QVariantList values;
+    for (const char *name : {"PREZZO", "QTA", "SCONTO1", "RICARICO", "NPEZZI", "FIX", "CODART", "LISTINO"})
+        if (const engine::Field *f = line.findField(QLatin1String(name)))
+            values << f->value();
+    return values;
 }
 
 void TFRiga::reject()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariantList>
 #include <QHash>
 #include <QString>
 
@@ -98,7 +99,11 @@ private:
     std::unique_ptr<engine::DataSource> m_vatSource;
     QHash<QString, ui::DBEdit *> m_edits;
     bool m_shown = false;
-    bool m_priceTyped = false; // the person typed into "Prezzo"
+    // What prices the line, as the line held it when the form was shown:
+    // OK prices it again only when one of them changed (or the line is new).
+    QVariantList pricingValues() const;
+    QVariantList m_pricingBefore;
+    bool m_newLine = false;
 };
 
 } // namespace documents

@@ -2,6 +2,7 @@
 
 #include "catalog/Connections.h"
 #include "core/Dati.h"
+#include "core/Recalc.h"
 #include "core/DocumentSession.h"
 #include "core/WorkingCopy.h"
 #include "documents/Host.h"
@@ -68,28 +69,9 @@ double AppendWorkingLine(core::TDatiTmp &tmp, core::DocumentSession &session,
 void ComputeLineTotals(Host &host, engine::Dataset &line)
 {
     engine::Table &header = *host.dati().DocT00;
-    const QString currency = header.isActive() && !header.isEmpty() ? FieldText(header, "VALUTA").trimmed() : QString();
-    core::TDatiTmp &tmp = host.tmp();
-    LinePriceInput in;
-    in.prezzo = FieldNumber(line, "PREZZO");
-    in.ricext = FieldNumber(line, "RICEXT");
-    in.scoext = FieldNumber(line, "SCOEXT");
-    in.ricarico = FieldNumber(line, "RICARICO");
-    in.sconto1 = FieldNumber(line, "SCONTO1");
-    in.qta = FieldNumber(line, "QTA");
-    in.npezzi = int(FieldNumber(line, "NPEZZI"));
-    in.currency = currency.isEmpty() ? QStringLiteral("EUR") : currency;
-    in.precisione = host.session().Precisione();
-    const LinePriceResult r = ComputeLinePrice(
-        in,
-        [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) {
-            return tmp.ConvertPrice(a, b, v, m, s);
-        },
-        [&tmp](const QString &a, const QString &b, double v, const QString &m, double s) {
-            return tmp.ConvertAmount(a, b, v, m, s);
-        });
-    SetField(line, "PREZZO1", r.prezzo1);
-    SetField(line, "PREZZO2", r.prezzo2);
+    if (!header.isActive() || header.isEmpty())
+        return;
+    host.recalc().PriceLineAsCalculated(line, header);
 }
 
 std::optional<ConnectedArticle> FindConnectedArticle(Host &host, const QString &priceList, const QString &supplierCode,

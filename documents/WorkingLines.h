@@ -35,8 +35,9 @@ double AppendWorkingLine(core::TDatiTmp &tmp, core::DocumentSession &session,
                          const std::function<void(engine::Dataset &)> &fill);
 
 // Sets the unit selling price PREZZO1 and the line total PREZZO2 of a line
-// being edited from its price, mark-ups, discounts, quantity and pieces, in
-// the open document's currency, as the line editor's OK does.
+// being edited from its price (as it stands), quantity and pieces, as the
+// document's calculation prices it: the customer's discounts, the price
+// list's general mark-up and discount and the line's own.
 void ComputeLineTotals(Host &host, engine::Dataset &line);
 
 // The warehouse article connected to a supplier article (price list, supplier

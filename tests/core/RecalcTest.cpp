@@ -140,7 +140,7 @@ TEST(Recalc, CustomerDiscountRowsAndTheirExpiry)
         {"XYZ", "F1", 3, 2},   // the customer's general row
         {"OLD", "F1", 0, 0},   // expired: no fall-back to the broader rows
         {"TOD", "", 0, 0},     // dated today: no longer applies
-        {"NOD", "", 0, 0},     // no date: never applies
+        {"NOD", "", 6, 0},     // no end date: applies until one is set
         {"ABC   ", "F1", 10, 0}, // compared as the table stores keys
     };
     for (const auto &c : cases) {

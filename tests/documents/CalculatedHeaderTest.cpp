@@ -38,10 +38,13 @@ protected:
     }
     double amount(const char *field) { return stored(field).toDouble(); }
     QString day(const char *field) { return stored(field).toString().left(10); }
+    // "Ricalcolo documento", OK; the lines whose price it changes, named, repriced.
     void calculate()
     {
-        drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); }); // "Ricalcolo documento"
+        answers.yesNoCancelAnswers = {true};
+        drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
         trigger("CalcoliDocumento");
+        answers.yesNoCancelAnswers.clear();
     }
     // Ctrl+S in the main window, as a person presses it.
     void ctrlS()
@@ -122,8 +125,8 @@ TEST_F(CalculatedHeaderTest, APaymentCodeTypedInTheHeaderLeavesTheInvoiceToRecal
     EXPECT_FALSE(session().Calcolato());
     EXPECT_EQ(stored("CALCOLATO").toInt(), 0) << "the stored header is no longer the calculation's";
 
+    // "Sì": calculated on its lines as they stand, no window opens.
     answers.yesNoAnswers = {true};
-    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
     ctrlS();
     EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
     EXPECT_EQ(stored("CALCOLATO").toInt(), 1);

@@ -282,6 +282,7 @@ TEST_F(DocumentCommandsTest, ARecalculationNotSavedLeavesTheStoredHeaderAndLines
     const QString before = stored(first);
     ASSERT_TRUE(before.contains(QLatin1String("|0.385|"))) << before.toStdString();
     answers.clear();
+    answers.yesNoCancelAnswers = {true}; // the typed price, named, repriced
     drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
     trigger("CalcoliDocumento");
     EXPECT_TRUE(session().Calcolato());

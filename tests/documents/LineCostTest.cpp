@@ -145,10 +145,14 @@ protected:
     }
 
     // "Calcola documento" with the dialog's choices as they come.
+    // "Calcola documento", OK; lines whose price it changes (a promotion's)
+    // are repriced when it names them.
     void calculate()
     {
+        answers.yesNoCancelAnswers = {true};
         drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
         trigger("CalcoliDocumento");
+        answers.yesNoCancelAnswers.clear();
     }
 
     // The header form's totals page, as "T&otali" shows it: costs and margin.

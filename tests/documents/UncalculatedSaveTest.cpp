@@ -95,11 +95,11 @@ TEST_F(UncalculatedSaveTest, CtrlSOffersTheRecalculationAndTheImportNamesAnInvoi
         said |= w.contains(named);
     EXPECT_TRUE(said) << ui.texts().join(" | ").toStdString();
 
-    // "Sì": the recalculation's window, then the invoice is stored with its
-    // totals and gives its due dates; the import names nothing.
+    // "Sì": the invoice is calculated on its lines as they stand (no window
+    // opens), stored with its totals and gives its due dates; the import
+    // names nothing.
     answers.clear();
     answers.yesNoAnswers = {true};
-    drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
     ctrlS();
     EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
     EXPECT_TRUE(drivers.empty());
@@ -180,15 +180,6 @@ protected:
         trigger("DocumentoModificaRiga");
         EXPECT_TRUE(drivers.empty());
     }
-    // The note of "Ricalcolo documento" as shown, then OK.
-    Driver readNoteAndOk(QString &note)
-    {
-        return [&note](QDialog &d) {
-            QLabel *shown = static_cast<documents::TFRRic &>(d).TypedPricesNote;
-            note = shown->isVisible() ? shown->text() : QString();
-            click(d, "BitBtn1");
-        };
-    }
     double stored(qint64 numero, double riga, const char *field)
     {
         return scalar(QStringLiteral("SELECT %1 FROM docd00 WHERE NUMERO = ?1 AND RIGA = ?2").arg(QLatin1String(field)),
@@ -199,10 +190,10 @@ protected:
 
 } // namespace
 
-// A supplier's invoice with the prices typed on its lines: Ctrl+S, "Sì" and
-// OK on "Ricalcolo documento" store them as typed, as "Prezzo fisso" keeps a
-// price, with the total they make. "Calcola documento" from the menu names
-// the lines whose typed price it changes to the article's, and changes them.
+// A supplier's invoice with the prices typed on its lines: "Calcola
+// documento" names the lines whose price it would change to the article's,
+// with both prices, and "Annulla" changes nothing; Ctrl+S and "Sì" store
+// them as typed, not made fixed, with the total they make.
 TEST_F(TypedPricesSaveTest, TheSavesCalculationKeepsTypedPricesAndTheMenusNamesTheLinesItReprices)
 {
     startCatalog();
@@ -213,38 +204,36 @@ TEST_F(TypedPricesSaveTest, TheSavesCalculationKeepsTypedPricesAndTheMenusNamesT
         double quantity;
         const char *price;
         double value;
+        const char *named; // as the question names the change
         double riga = 0;
     };
-    Typed typed[] = {{"CAVO3G25", 60, "0,45", 0.45}, {"PRESA16", 1800, "0,042", 0.042}, {"MAGN16", 20, "11,80", 11.80}};
+    // A purchase is priced at the articles' cost.
+    Typed typed[] = {{"CAVO3G25", 60, "0,45", 0.45, "prezzo 0,45 → 0,95"},
+                     {"PRESA16", 1800, "0,042", 0.042, "prezzo 0,042 → 2,10"},
+                     {"MAGN16", 20, "11,80", 11.80, "prezzo 11,80 → 9,40"}};
     for (Typed &t : typed) {
         t.riga = line(QString::fromLatin1(t.code), t.quantity);
         typeInLineEditor("PREZZO", QString::fromLatin1(t.price));
     }
     ASSERT_NEAR(session().TotIpo(), 338.60, 0.005);
 
-    // "Calcola documento" from the menu says which typed prices it would
-    // change to the article's; "Annulla" changes nothing.
-    QString note;
-    const QString rows = QStringLiteral("%1, %2, %3").arg(typed[0].riga).arg(typed[1].riga).arg(typed[2].riga);
-    drivers.push_back([&note](QDialog &d) {
-        QLabel *shown = static_cast<documents::TFRRic &>(d).TypedPricesNote;
-        note = shown->isVisible() ? shown->text() : QString();
-        click(d, "BitBtn2");
-    });
+    answers.clear();
+    answers.yesNoCancelAnswers = {std::nullopt};
+    drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
     trigger("CalcoliDocumento");
     ASSERT_TRUE(drivers.empty());
-    EXPECT_EQ(note, QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano delle righe %1 con quello dell'articolo.")
-                        .arg(rows));
+    const QStringList asked = answers.texts(platform::ScriptedUserInteraction::Shown::Question);
+    ASSERT_EQ(asked.size(), 1);
+    for (const Typed &t : typed)
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Riga %1: %2").arg(t.riga).arg(QString::fromUtf8(t.named))))
+            << asked[0].toStdString();
     EXPECT_FALSE(session().Calcolato());
 
-    // Ctrl+S, "Sì", OK: the prices as typed, and the total they make.
+    // Ctrl+S, "Sì": the prices as typed, and the total they make.
     answers.clear();
     answers.yesNoAnswers = {true};
-    drivers.push_back(readNoteAndOk(note));
     ctrlS();
-    ASSERT_TRUE(drivers.empty());
     EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{CalcQuestion});
-    EXPECT_EQ(note, QStringLiteral("I prezzi scritti a mano sulle righe restano come scritti, come un prezzo fisso."));
     EXPECT_EQ(headerField(numero, "CALCOLATO").toInt(), 1);
     for (const Typed &t : typed) {
         EXPECT_NEAR(stored(numero, t.riga, "PREZZO"), t.value, 1e-9) << t.code;
@@ -254,29 +243,31 @@ TEST_F(TypedPricesSaveTest, TheSavesCalculationKeepsTypedPricesAndTheMenusNamesT
     EXPECT_NEAR(headerField(numero, "IMPONIBILE").toDouble(), 338.60, 0.005);
 }
 
-// "Calcola documento" from the menu prices the lines from their articles,
-// typed prices too, and says so; priced, a line's price is no longer a typed
-// one and the next calculation names none.
+// "Calcola documento" answered "Sì" prices the lines from their articles,
+// typed prices too; priced, the next calculation names none.
 TEST_F(TypedPricesSaveTest, TheMenusCalculationRepricesTypedPricesAndNamesThemOnce)
 {
     startCatalog();
     ASSERT_GE(newDocument(QStringLiteral("FA"), QStringLiteral("8")), 0);
     const double riga = line(QStringLiteral("PRESA16"), 2);
     line(QStringLiteral("CAVO3G15"), 10);
-    QString note;
-    for (const QString &expected : {QStringLiteral("Il ricalcolo cambia il prezzo scritto a mano della riga %1 con "
-                                                  "quello dell'articolo.")
-                                       .arg(riga),
-                                   QString()}) {
-        if (!expected.isEmpty()) {
-            // The first line: the cursor on it, its price typed.
+    for (const bool typedFirst : {true, false}) {
+        if (typedFirst) {
             engine::Table &d = *tmp().Documento;
             ASSERT_TRUE(d.locate(QStringLiteral("RIGA"), {riga}));
             typeInLineEditor("PREZZO", QStringLiteral("3,99"));
         }
-        drivers.push_back(readNoteAndOk(note));
+        answers.clear();
+        answers.yesNoCancelAnswers = {true};
+        drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
         trigger("CalcoliDocumento");
-        EXPECT_EQ(note, expected);
+        const QStringList asked = answers.texts(platform::ScriptedUserInteraction::Shown::Question);
+        if (typedFirst) {
+            ASSERT_EQ(asked.size(), 1);
+            EXPECT_TRUE(asked[0].contains(QStringLiteral("Riga %1: prezzo 3,99 → 4,90").arg(riga))) << asked[0].toStdString();
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(" | ").toStdString();
+        }
         engine::Table &d = *tmp().Documento;
         ASSERT_TRUE(d.locate(QStringLiteral("RIGA"), {riga}));
         EXPECT_NEAR(d.fieldByName(QStringLiteral("PREZZO")).asFloat(), 4.90, 1e-9);

@@ -62,4 +62,44 @@ TEST_F(ReportLineCostTest, AReportsCablesKeepTheCostOfOneMetreInTheInvoiceAndAft
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
 }
 
+// The labour a report holds at its own cost (the article's cost is 0 now)
+// keeps that cost in the invoice the report is exported into, through the
+// save's calculation answered "Sì": the margins stay true.
+TEST_F(ReportLineCostTest, TheLabourCostOfAReportStaysThroughTheInvoicesSaveWithItsCalculation)
+{
+    const qint64 report = addReport("BL", "2", "S1", {2024, 3, 5}, {{QStringLiteral("MANOD"), 8}});
+    // 22,00 an hour on the report, none on the article.
+    db().exec(QStringLiteral("UPDATE docd00 SET COSTUNI = 22 WHERE NUMERO = ?1"), {report});
+    db().exec(QStringLiteral("UPDATE Listino SET COSTO = 0 WHERE CODICE = 'MANOD'"));
+    const double reportCost =
+        scalar(QStringLiteral("SELECT SUM(QTA * COSTUNI) FROM docd00 WHERE NUMERO = ?1"), {report}).toDouble();
+    ASSERT_NEAR(reportCost, 176.00, 1e-9);
+
+    drivers.push_back([this](QDialog &d) {
+        auto &w = static_cast<worksites::TWNewCantieri &>(d);
+        w.PageControl1->setCurrentIndex(1);
+        QApplication::processEvents();
+        const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
+        QTest::mouseClick(w.DBGridVerbali->viewport(), Qt::LeftButton, {}, w.DBGridVerbali->visualRect(first).center());
+        QApplication::processEvents();
+        ASSERT_EQ(w.SelectedReports().size(), 1);
+        drivers.push_back(chooseType(QStringLiteral("FA")));
+        answers.inputAnswers.push_back(QStringLiteral("8"));
+        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+        QTest::mouseClick(w.BEsportaFattura, Qt::LeftButton);
+        QTest::mouseClick(w.BUscita, Qt::LeftButton);
+    });
+    trigger("GestioneCANTIERI1");
+    ASSERT_EQ(session().TipoDoc(), QStringLiteral("FA"));
+    const qint64 invoice = session().NrInt();
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    trigger("FileSalva");
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CALCOLATO FROM doct00 WHERE NUMERO = ?1"), {invoice}).toInt(), 1);
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT SUM(QTA * COSTUNI) FROM docd00 WHERE NUMERO = ?1"), {invoice}).toDouble(),
+                reportCost, 1e-9);
+}
+
 } // namespace
