@@ -183,6 +183,9 @@ QStringList DataRules::check(const QString &dataFolder)
         << documentRegistrations(db) << paymentRegistrations(db) << vatRegisters(db) << registrationNumbers(db)
         << registrations(db) << closedYears(db) << customerLedgers(db)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
+    out << writtenBatchFiles(db);
+    out << offeredPayments(db);
+    out << reportMaterialOnce(db);
     db.close();
     return out;
 }
