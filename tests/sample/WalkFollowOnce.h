@@ -44,9 +44,17 @@ void writtenBatchThenMoved()
     person.decide = [](const QString &) -> std::optional<bool> { return true; };
     plan.push_back([](QDialog &d) {
         if (auto *form = qobject_cast<duedates::TFDatiRiba *>(&d)) {
-            form->EditSIA->setText(QStringLiteral("A1B2C"));
-            form->EditRagSoc->setText(QStringLiteral("ELETTRICA ROSSI SRL"));
-            form->EditPartitaIVA->setText(QStringLiteral("01234567890"));
+            // What the company's record lacks, typed; the rest as the form shows it.
+            if (form->EditSIA->text().trimmed().isEmpty())
+                form->EditSIA->setText(QStringLiteral("A1B2C"));
+            if (form->EditRagSoc->text().trimmed().isEmpty())
+                form->EditRagSoc->setText(QStringLiteral("ELETTRICA ROSSI SRL"));
+            if (form->EditPartitaIVA->text().trimmed().isEmpty())
+                form->EditPartitaIVA->setText(QStringLiteral("01234560157"));
+            for (const auto &[edit, value] : {std::pair{form->EditABI, "05034"}, std::pair{form->EditCAB, "22900"},
+                                              std::pair{form->EditCC, "000000012345"}})
+                if (edit->text().trimmed().isEmpty())
+                    edit->setText(QString::fromLatin1(value));
             QTest::mouseClick(form->BOK, Qt::LeftButton);
         }
     });
