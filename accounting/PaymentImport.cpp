@@ -72,8 +72,11 @@ QList<Payment> LoadPayments(Books &books, int year)
                                    "P.NREG, P.IMP_RIT, S.DATA, S.NUMERO, S.RIFSOGG, S.CLIENTE, S.TIPODOC, S.CODDOC, S.STATOPAG, "
                                    "S.IFRIT, S.PAGCONRIBA, S.TIPOSCAD "));
     st.line(QStringLiteral("from PAGRISC.DB P join SCADENZE.DB S on P.RIFSCADENZ = S.CHIAVE "));
-    st.line(QStringLiteral("where S.TIPODOC in (select DOC from DOC00 where CAUS_CONT in ") + kPaymentCausals
-            + QStringLiteral(") "));
+    // A due date that others were merged into has no document type when
+    // theirs differ: it is booked on its customer or supplier all the same.
+    st.line(QStringLiteral("where (S.TIPODOC in (select DOC from DOC00 where CAUS_CONT in ") + kPaymentCausals
+            + QStringLiteral(") or ((S.TIPODOC is null or S.TIPODOC = '') and S.CHIAVE in "
+                             "(select CHIAVEACC from SCADENZE.DB where CHIAVEACC is not null))) "));
     st.line(QStringLiteral("and P.DATAPAGRIS >= ")).value(QDate(year, 1, 1)).add(QStringLiteral(" and P.DATAPAGRIS <= ")).value(QDate(year, 12, 31));
     st.line(QStringLiteral("and (P.NREG is null or P.NREG = 0) "));
     st.line(QStringLiteral("order by P.DATAPAGRIS, P.NRIGA, P.CHIAVE"));
@@ -135,6 +138,13 @@ QList<Payment> LoadPayments(Books &books, int year)
         const Row type = types.of(p.tipoDoc);
         p.descrizion = rowText(type, QStringLiteral("DESCRIZION")).trimmed();
         p.causCont = rowText(type, QStringLiteral("CAUS_CONT")).trimmed();
+        // A merged due date without a document: collected from a customer
+        // as an invoice's, or paid to a supplier as a purchase invoice's.
+        if (p.tipoDoc.trimmed().isEmpty()) {
+            const bool collected = rowText(r, QStringLiteral("TIPOSCAD")).trimmed() != QLatin1String("P");
+            p.causCont = collected ? QStringLiteral("01") : QStringLiteral("03");
+            p.descrizion = QStringLiteral("Scadenze accorpate");
+        }
         p.cliConto = rowText(customers.of(rowText(r, QStringLiteral("RIFSOGG"))), QStringLiteral("CONTO")).trimmed();
         if (!rowValue(r, QStringLiteral("CCINTERESS")).isNull())
             p.bancaCsp = rowText(banks.of(rowText(r, QStringLiteral("CCINTERESS"))), QStringLiteral("CSP")).trimmed();

@@ -211,6 +211,9 @@ UpgradeResult UpgradeTables(engine::Database &db, const QString &programVersion,
     add("PagRisc.Db", {"NREG", TFieldType::ftLargeint, 0, 0});
     add("PagRisc.Db", {"IMP_RIT", TFieldType::ftFloat, 17, 4});
     add("RibaT.Db", {"NREG", TFieldType::ftLargeint, 0, 0});
+    // The day a batch's bank file was written and the total it asked.
+    add("RibaT.Db", {"DATAFLUSSO", TFieldType::ftDate, 0, 0});
+    add("RibaT.Db", {"IMPFLUSSO", TFieldType::ftFloat, 17, 4});
     // The company's address, fiscal code and own bank account beside its name.
     for (const Wanted &w : {Wanted{"INDIRIZZO", TFieldType::ftString, 60, 0}, Wanted{"CAP", TFieldType::ftString, 5, 0},
                             Wanted{"CITTA", TFieldType::ftString, 40, 0}, Wanted{"PROVINCIA", TFieldType::ftString, 2, 0},

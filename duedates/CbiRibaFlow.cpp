@@ -334,11 +334,25 @@ CbiResult CbiRibaFlow::WriteRibaFlow(TDMTabelleScad &store, const CbiCreditor &c
         result.message = TDMTabelleScad::EmptyBatchText(code);
         return result;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        result.code = -1;
-        result.message = file.errorString();
-        file.cancelWriting();
+    // The batch records that its file asked the bank for its receipts, in
+    // the same step as the file: a file not written records nothing.
+    double total = 0;
+    for (const CbiReceipt &r : batch.receipts)
+        total += r.amount;
+    try {
+        engine::Transaction tx(store.database());
+        store.RecordBatchFile(code, today, core::RoundTo(total, 2, core::RoundRule::HalfAway));
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            result.code = -1;
+            result.message = file.errorString();
+            file.cancelWriting();
+            return result;
+        }
+        tx.commit();
+    } catch (const engine::EngineError &e) {
+        result.code = 2;
+        result.message = e.message();
         return result;
     }
     result.written = true;

@@ -18,6 +18,12 @@ namespace duedates {
 
 namespace {
 
+// What an instalment not yet paid, merged or in a batch takes again from its document.
+const QStringList FollowedFields = {QStringLiteral("DATA"),     QStringLiteral("IMPORTO"), QStringLiteral("RIFSOGG"),
+                                    QStringLiteral("CLIENTE"),  QStringLiteral("BANCACLI"), QStringLiteral("DESC1"),
+                                    QStringLiteral("DESC2"),    QStringLiteral("MODOPAG"),  QStringLiteral("PAGCONRIBA"),
+                                    QStringLiteral("TIPOSCAD")};
+
 const QString ImportFailed = QStringLiteral("Importazione fallita. Lo scadenzario non è correttamente aggiornato.");
 
 QString currencyCode(const QString &valuta)
@@ -91,6 +97,29 @@ std::optional<Row> DueDateImport::existing(const QVariant &numero, const QString
                                   "IFRIT = 0)"),
                    {s.stored(QStringLiteral("TIPODOC"), tipoDoc), s.stored(QStringLiteral("CODDOC"), codDoc),
                     s.stored(QStringLiteral("DATA"), date)});
+}
+
+void DueDateImport::dropInstalmentsGone(const QVariant &numero, const QStringList &instalments, Result &result)
+{
+    if (numero.isNull())
+        return;
+    TableRows &s = m_store.scadenze();
+    for (const Row &due : s.select(QStringLiteral("NUMERO = ? AND (IFRIT IS NULL OR IFRIT = 0)"),
+                                   {s.stored(QStringLiteral("NUMERO"), numero)})) {
+        if (instalments.contains(due.value(QStringLiteral("RATA")).toString().trimmed()))
+            continue;
+        const QString key = due.value(QStringLiteral("CHIAVE")).toString();
+        if (untouched(due)) {
+            s.remove(QStringLiteral("CHIAVE = ?"), s.keyParams(QStringLiteral("CHIAVE"), key));
+            ++result.removed;
+            continue;
+        }
+        const int decimals = IsLireLetter(due.value(QStringLiteral("VALUTA")).toString()) ? 0 : 2;
+        result.kept << QStringLiteral("%1 (%2): il documento non ha più questa rata; resta al %3 per %4.")
+                           .arg(key, due.value(QStringLiteral("DESC1")).toString().trimmed(),
+                                due.value(QStringLiteral("DATA")).toDate().toString(QStringLiteral("dd/MM/yyyy")),
+                                FormatAmount(due.value(QStringLiteral("IMPORTO")).toDouble(), decimals));
+    }
 }
 
 bool DueDateImport::untouched(const Row &dueDate) const
@@ -201,7 +230,8 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 m_ui->showWarning(QStringLiteral("Tasso di conversione non trovato."));
             const double part = share.value_or(0);
             int k = 0;
-            const auto write = [&](int rata, const QVariant &date, double amount) {
+            // What the document says of an instalment.
+            const auto said = [&](int rata, const QVariant &date, double amount) {
                 Row row;
                 row.insert(QStringLiteral("RATA"), QString::number(rata));
                 row.insert(QStringLiteral("TIPOSCAD"), IsActiveFlag(d.flag) ? QStringLiteral("A") : QStringLiteral("P"));
@@ -220,6 +250,10 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 row.insert(QStringLiteral("MODOPAG"), d.desPag);
                 row.insert(QStringLiteral("PAGCONRIBA"), Channel(d.flag, d.channel));
                 row.insert(QStringLiteral("NUMERO"), d.numero);
+                return row;
+            };
+            const auto write = [&](int rata, const QVariant &date, double amount) {
+                Row row = said(rata, date, amount);
                 double rit = 0;
                 if (part != 0) {
                     ++k;
@@ -229,48 +263,71 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 m_store.InsertDueDate(row);
                 ++result.written;
             };
-            // An instalment already in the register: it follows the document's
-            // date and amount while nothing has happened to it yet.
-            const auto follow = [&](const Row &due, const QVariant &date, double amount) {
+            // An instalment already in the register: it says what the document
+            // says (customer, bank, terms, date and amount) while nothing has
+            // happened to it yet.
+            const auto follow = [&](const Row &due, int rata, const QVariant &date, double amount) {
                 if (due.value(QStringLiteral("NUMERO")).isNull())
                     return;
-                const QDate was = due.value(QStringLiteral("DATA")).toDate();
-                const double wasAmount = due.value(QStringLiteral("IMPORTO")).toDouble();
-                if (was == date.toDate() && std::abs(wasAmount - amount) < 0.005)
+                const Row wanted = said(rata, date, amount);
+                Row change;
+                for (const QString &field : FollowedFields) {
+                    const QVariant now = due.value(field);
+                    const QVariant want = wanted.value(field);
+                    const bool same = field == QLatin1String("IMPORTO") ? std::abs(now.toDouble() - want.toDouble()) < 0.005
+                                      : field == QLatin1String("DATA")  ? now.toDate() == want.toDate()
+                                                                        : now.toString().trimmed() == want.toString().trimmed();
+                    if (!same)
+                        change.insert(field, want);
+                }
+                if (change.isEmpty())
                     return;
                 const QString key = due.value(QStringLiteral("CHIAVE")).toString();
                 if (untouched(due)) {
-                    Row change;
-                    change.insert(QStringLiteral("DATA"), date);
-                    change.insert(QStringLiteral("IMPORTO"), amount);
                     m_store.scadenze().update(change, QStringLiteral("CHIAVE = ?"),
                                               m_store.scadenze().keyParams(QStringLiteral("CHIAVE"), key));
                     ++result.updated;
                     return;
                 }
+                // Named when what the bank or the customer is asked differs.
+                if (!change.contains(QStringLiteral("DATA")) && !change.contains(QStringLiteral("IMPORTO"))
+                    && !change.contains(QStringLiteral("RIFSOGG")) && !change.contains(QStringLiteral("BANCACLI")))
+                    return;
+                const QDate was = due.value(QStringLiteral("DATA")).toDate();
+                const double wasAmount = due.value(QStringLiteral("IMPORTO")).toDouble();
                 const int decimals = IsLireLetter(due.value(QStringLiteral("VALUTA")).toString()) ? 0 : 2;
-                result.kept << QStringLiteral("%1 (%2): resta al %3 per %4, il documento indica il %5 per %6.")
+                QString text = QStringLiteral("%1 (%2): resta al %3 per %4, il documento indica il %5 per %6")
                                    .arg(key, due.value(QStringLiteral("DESC1")).toString().trimmed(),
                                         was.toString(QStringLiteral("dd/MM/yyyy")), FormatAmount(wasAmount, decimals),
                                         date.toDate().toString(QStringLiteral("dd/MM/yyyy")),
                                         FormatAmount(amount, decimals));
+                const QString wasWho = due.value(QStringLiteral("RIFSOGG")).toString().trimmed();
+                if (wasWho != d.codCli.trimmed())
+                    text += QStringLiteral("; cliente/fornitore %1, il documento indica %2").arg(wasWho, d.codCli.trimmed());
+                const QString wasBank = due.value(QStringLiteral("BANCACLI")).toString().trimmed();
+                if (wasBank != d.codBanca.trimmed())
+                    text += QStringLiteral("; banca %1, il documento indica %2").arg(wasBank, d.codBanca.trimmed());
+                result.kept << text + QLatin1Char('.');
             };
             bool written = false;
             bool present = false;
+            QStringList instalments; // the RATA of each instalment the document has
             for (int i = 0; i < 6; ++i) {
                 if (!d.scad[i].isValid() || d.imp[i] == 0)
                     continue;
+                instalments << QString::number(i + 1);
                 if (const std::optional<Row> due = existing(d.numero, d.tipoDoc, d.numDoc, i + 1, d.scad[i])) {
                     present = true;
-                    follow(*due, d.scad[i], d.imp[i]);
+                    follow(*due, i + 1, d.scad[i], d.imp[i]);
                     continue;
                 }
                 write(i + 1, d.scad[i], d.imp[i]);
                 written = true;
             }
             if (!written && !present && qualifying == 0 && d.totale != 0) {
+                instalments << QStringLiteral("1");
                 if (const std::optional<Row> due = existing(d.numero, d.tipoDoc, d.numDoc, 1, d.data))
-                    follow(*due, d.data, d.totale);
+                    follow(*due, 1, d.data, d.totale);
                 else
                     write(1, d.data, d.totale);
             } else if (!written && !present && qualifying == 0) {
@@ -278,6 +335,8 @@ DueDateImport::Result DueDateImport::ImportDueDates()
                 const QString name = Reference(d.typeName, d.numDoc, d.data.toDate());
                 result.skipped << name + QStringLiteral(": il totale del documento è zero.");
             }
+            // Instalments the document no longer has go while nothing happened to them.
+            dropInstalmentsGone(d.numero, instalments, result);
             if (m_progress)
                 m_progress->stepProgress();
         }
@@ -291,6 +350,7 @@ DueDateImport::Result DueDateImport::ImportDueDates()
         }
         result.written = 0;
         result.updated = 0;
+        result.removed = 0;
         result.kept.clear();
         return result;
     }

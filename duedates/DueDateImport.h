@@ -21,8 +21,9 @@ class TDMTabelleScad;
 // with IMP1..6 on the header) into the due-date register, one due date per
 // instalment. A due date is known by its document (internal number NUMERO)
 // and its instalment (RATA), so running the import again adds only what is
-// new. An instalment whose date or amount changed on the document moves its
-// due date along while nothing has happened to it yet; a due date already
+// new. An instalment whose customer, bank, terms, date or amount changed on
+// the document moves its due date along while nothing has happened to it
+// yet, and one the document no longer has goes; a due date already
 // paid (even in part), merged into another or in a bank-receipt batch stays
 // as it is and the user is told which. The whole import is one transaction:
 // it is written completely or not at all.
@@ -33,6 +34,8 @@ public:
         int documents = 0;
         int written = 0;
         int updated = 0;
+        // Due dates of instalments the documents no longer have, deleted.
+        int removed = 0;
         // The due dates that stay as they were although their instalment changed.
         QStringList kept;
         // The documents that make due dates and gave none, each with why.
@@ -63,6 +66,10 @@ private:
     // same type, number and date.
     std::optional<Row> existing(const QVariant &numero, const QString &tipoDoc, const QString &codDoc, int rata,
                                 const QVariant &date) const;
+    // Deletes the due dates of the document `numero` whose instalment
+    // (RATA) is not among `instalments`, when nothing has happened to them;
+    // names the others in the result's kept ones.
+    void dropInstalmentsGone(const QVariant &numero, const QStringList &instalments, Result &result);
     // Whether a due date may still follow its document: not paid, not merged, in no batch.
     bool untouched(const Row &dueDate) const;
 

@@ -334,7 +334,7 @@ QString TDMTabelleScad::InsertDueDate(Row row, PaymentResult *paid)
     return key;
 }
 
-void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *paid)
+void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *paid, bool rewriteAccepted)
 {
     row.remove(QStringLiteral("CHIAVE"));
     row.remove(QStringLiteral("PROGR"));
@@ -346,6 +346,7 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
         refuseWhen(BookedDueDateRefusal(*before, row));
         refuseWhen(PaidStateRefusal(before, row));
         refuseWhen(InstalmentAmountRefusal(before, row));
+        touchWrittenBatches(WrittenBatchesChanged(before, row), rewriteAccepted);
     }
     if (m_scadenze.update(row, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) == 0)
         throw EngineError(QStringLiteral("La scadenza %1 non esiste più.").arg(key), EngineError::Kind::NotFound);
@@ -383,16 +384,20 @@ QStringList TDMTabelleScad::DeletedWith(const QString &key) const
     return keys;
 }
 
-bool TDMTabelleScad::DeleteDueDate(const QString &key)
+bool TDMTabelleScad::DeleteDueDate(const QString &key, bool rewriteAccepted)
 {
     engine::Transaction tx(m_db);
     const QStringList keys = DeletedWith(key);
+    QStringList batches;
     for (const QString &k : keys) {
         if (!Payments(k).isEmpty())
             return false;
-        if (const std::optional<Row> due = DueDate(k))
+        if (const std::optional<Row> due = DueDate(k)) {
             refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+            batches << fieldText(*due, "PAGCONRIBA").trimmed();
+        }
     }
+    touchWrittenBatches(batches, rewriteAccepted);
     for (const QString &k : keys) {
         m_scadenze.remove(QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), k));
         Row unmerge;
@@ -458,6 +463,14 @@ Row TDMTabelleScad::MergePresets(const QStringList &keys) const
         sum += fieldText(r, "TIPOSCAD") == QLatin1String("A") ? number(r, "IMPORTO") : -number(r, "IMPORTO");
     }
     presets.insert(QStringLiteral("DESC1"), QString(QStringLiteral("Doc. ") + docs.join(QLatin1Char(','))));
+    // The document type and number its due dates share: the payment import
+    // books a due date by its document's type.
+    for (const char *f : {"TIPODOC", "CODDOC"}) {
+        const QString shared = fieldText(earliest, f);
+        if (std::all_of(rows.begin(), rows.end(), [&](const Row &r) { return fieldText(r, f) == shared; })
+            && !shared.trimmed().isEmpty())
+            presets.insert(QString::fromLatin1(f), shared);
+    }
     presets.insert(QStringLiteral("TIPOSCAD"), sum < 0 ? QStringLiteral("P") : QStringLiteral("A"));
     presets.insert(QStringLiteral("IMPORTO"), std::fabs(sum));
     return presets;
@@ -705,14 +718,14 @@ void TDMTabelleScad::UpdateBatch(const QString &code, Row batch)
     tx.commit();
 }
 
-int TDMTabelleScad::DeleteBatch(const QString &code)
+int TDMTabelleScad::DeleteBatch(const QString &code, bool rewriteAccepted)
 {
     engine::Transaction tx(m_db);
     const std::optional<Row> batch = Batch(code);
     if (!batch)
         return 0;
     refuseWhen(RegisteredBatchRefusal(code));
-    const int freed = ExcludeAll(code);
+    const int freed = ExcludeAll(code, rewriteAccepted);
     m_ribat.remove(QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code));
     tx.commit();
     return freed;
@@ -834,7 +847,8 @@ QString TDMTabelleScad::BatchAccount(const QString &code) const
     return batch ? fieldText(*batch, "CCINTERESS") : QString();
 }
 
-bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, const QString &account)
+bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, const QString &account,
+                                    bool rewriteAccepted)
 {
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), code);
@@ -849,6 +863,7 @@ bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, con
     const BankRefusal refused = RibaRefusal(*due, code);
     if (refused.refused())
         throw EngineError(refused.reason, EngineError::Kind::Constraint);
+    touchWrittenBatches({fieldText(*due, "PAGCONRIBA").trimmed(), code.trimmed()}, rewriteAccepted);
     const bool done = m_scadenze.update(values, QStringLiteral("CHIAVE = ?"),
                                         m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
     tx.commit();
@@ -856,12 +871,13 @@ bool TDMTabelleScad::IncludeInBatch(const QString &key, const QString &code, con
 }
 
 int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, const QString &account,
-                               IncludeAllSkipped *skipped)
+                               IncludeAllSkipped *skipped, bool rewriteAccepted)
 {
     int included = 0;
     IncludeAllSkipped left;
     engine::Transaction tx(m_db);
     refuseWhen(RegisteredBatchRefusal(code));
+    bool touched = false;
     for (const QString &key : keys) {
         const std::optional<Row> due = DueDate(key);
         if (!due || fieldText(*due, "TIPOSCAD") != QLatin1String("A"))
@@ -875,6 +891,10 @@ int TDMTabelleScad::IncludeAll(const QStringList &keys, const QString &code, con
         if (refused.refused()) {
             left.count(refused.fault);
             continue;
+        }
+        if (!touched) {
+            touchWrittenBatches({code.trimmed()}, rewriteAccepted);
+            touched = true;
         }
         Row values;
         values.insert(QStringLiteral("PAGCONRIBA"), code);
@@ -912,13 +932,14 @@ QString TDMTabelleScad::EmptyBatchText(const QString &code)
         .arg(code.trimmed());
 }
 
-bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
+bool TDMTabelleScad::ExcludeFromBatch(const QString &key, bool rewriteAccepted)
 {
     engine::Transaction tx(m_db);
     const std::optional<Row> due = DueDate(key);
     if (!due || fieldText(*due, "PAGCONRIBA") == RibaWaiting)
         return false;
     refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+    touchWrittenBatches({fieldText(*due, "PAGCONRIBA").trimmed()}, rewriteAccepted);
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
     values.insert(QStringLiteral("CCINTERESS"), QVariant());
@@ -928,31 +949,113 @@ bool TDMTabelleScad::ExcludeFromBatch(const QString &key)
     return done;
 }
 
-int TDMTabelleScad::ExcludeAll(const QString &code)
+int TDMTabelleScad::ExcludeAll(const QString &code, bool rewriteAccepted)
 {
     if (code.trimmed().isEmpty())
         return 0;
+    engine::Transaction tx(m_db);
     refuseWhen(RegisteredBatchRefusal(code));
+    touchWrittenBatches({code.trimmed()}, rewriteAccepted);
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), RibaWaiting);
     values.insert(QStringLiteral("CCINTERESS"), QVariant());
-    return m_scadenze.update(values, QStringLiteral("PAGCONRIBA = ?"),
-                             m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code));
+    const int freed = m_scadenze.update(values, QStringLiteral("PAGCONRIBA = ?"),
+                                        m_scadenze.keyParams(QStringLiteral("PAGCONRIBA"), code));
+    tx.commit();
+    return freed;
 }
 
-bool TDMTabelleScad::MarkNotRiba(const QString &key)
+bool TDMTabelleScad::MarkNotRiba(const QString &key, bool rewriteAccepted)
 {
     engine::Transaction tx(m_db);
     const std::optional<Row> due = DueDate(key);
     if (!due || core::HasWaitingMark(Standing(*due)))
         return false;
     refuseWhen(RegisteredBatchRefusal(fieldText(*due, "PAGCONRIBA")));
+    touchWrittenBatches({fieldText(*due, "PAGCONRIBA").trimmed()}, rewriteAccepted);
     Row values;
     values.insert(QStringLiteral("PAGCONRIBA"), QVariant());
     const bool done =
         m_scadenze.update(values, QStringLiteral("CHIAVE = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVE"), key)) > 0;
     tx.commit();
     return done;
+}
+
+// --- Bank files written -------------------------------------------------------------
+
+TDMTabelleScad::BatchFile TDMTabelleScad::WrittenBatchFile(const QString &code) const
+{
+    BatchFile file;
+    const QString c = code.trimmed();
+    if (c.isEmpty() || c == RibaWaiting)
+        return file;
+    if (const std::optional<Row> batch = Batch(c)) {
+        file.date = batch->value(QStringLiteral("DATAFLUSSO")).toDate();
+        file.amount = number(*batch, "IMPFLUSSO");
+    }
+    return file;
+}
+
+void TDMTabelleScad::RecordBatchFile(const QString &code, const QDate &date, double amount)
+{
+    Row values;
+    values.insert(QStringLiteral("DATAFLUSSO"), date);
+    values.insert(QStringLiteral("IMPFLUSSO"), amount);
+    if (m_ribat.update(values, QStringLiteral("CODICEUNIC = ?"), m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code))
+        == 0)
+        throw EngineError(QStringLiteral("La distinta %1 non esiste più.").arg(code), EngineError::Kind::NotFound);
+}
+
+QStringList TDMTabelleScad::WrittenBatchesChanged(const std::optional<Row> &before, const Row &after) const
+{
+    const auto channel = [](const Row &r) { return fieldText(r, "PAGCONRIBA").trimmed(); };
+    const QString left = before ? channel(*before) : QString();
+    const QString joined = after.contains(QStringLiteral("PAGCONRIBA")) ? channel(after) : left;
+    QStringList codes;
+    if (before && (joined != left || ChangesWhatTheBankReads(*before, after)) && WrittenBatchFile(left).written())
+        codes << left;
+    if ((joined != left || !before) && WrittenBatchFile(joined).written() && !codes.contains(joined))
+        codes << joined;
+    return codes;
+}
+
+QString TDMTabelleScad::WrittenBatchQuestion(const QStringList &codes) const
+{
+    QStringList lines;
+    QStringList seen;
+    for (const QString &code : codes) {
+        const QString c = code.trimmed();
+        const BatchFile file = WrittenBatchFile(c);
+        if (!file.written() || seen.contains(c))
+            continue;
+        seen << c;
+        const bool lire = IsLireLetter(BatchCurrency(c));
+        lines << QStringLiteral("Il flusso CBI della distinta «%1» è stato scritto il %2 e chiede alla banca %3 %4.")
+                     .arg(c, file.date.toString(QStringLiteral("dd/MM/yyyy")),
+                          lire ? QStringLiteral("Lire") : QStringLiteral("Euro"), FormatAmount(file.amount, lire ? 0 : 2));
+    }
+    if (lines.isEmpty())
+        return {};
+    lines << QStringLiteral("Se il flusso è già stato presentato, la banca ha già chiesto quelle scadenze: cambiandole, "
+                            "una scadenza può esserle chiesta due volte o non essere più nella distinta che la "
+                            "contabilità registra. Il flusso della distinta andrà scritto di nuovo. Procedere comunque?");
+    return lines.join(QLatin1Char('\n'));
+}
+
+void TDMTabelleScad::touchWrittenBatches(const QStringList &codes, bool accepted)
+{
+    const QString question = WrittenBatchQuestion(codes);
+    if (question.isEmpty())
+        return;
+    if (!accepted)
+        throw EngineError(question, EngineError::Kind::Constraint);
+    Row forget;
+    forget.insert(QStringLiteral("DATAFLUSSO"), QVariant());
+    forget.insert(QStringLiteral("IMPFLUSSO"), QVariant());
+    for (const QString &code : codes)
+        if (WrittenBatchFile(code).written())
+            m_ribat.update(forget, QStringLiteral("CODICEUNIC = ?"),
+                           m_ribat.keyParams(QStringLiteral("CODICEUNIC"), code.trimmed()));
 }
 
 // --- Creditor data ------------------------------------------------------------------

@@ -124,7 +124,9 @@ public:
     // One that sets it back to not paid ("N") loses its payments. The state
     // then follows the payments and the amount: an amount raised above what
     // was paid leaves it partly paid. Refused as PaidStateRefusal says.
-    void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr);
+    // A change that touches a batch whose bank file was written
+    // (WrittenBatchesChanged) is refused unless `rewriteAccepted`.
+    void UpdateDueDate(const QString &key, Row row, PaymentResult *paid = nullptr, bool rewriteAccepted = false);
     // The check on the paid state typed for a due date (`before` none for a
     // new one): the state follows the payments. Set back to not paid it
     // removes them, so not when the accounts booked one or a withholding due
@@ -137,7 +139,7 @@ public:
     // Deletes a due date without payments and brings back the due dates
     // merged into it. False (nothing changed) when it has payments; refused
     // when it is in a registered batch.
-    bool DeleteDueDate(const QString &key);
+    bool DeleteDueDate(const QString &key, bool rewriteAccepted = false);
     // The due dates deleted with this one: a document's instalments go
     // together (the register holds all of a document's or none), any other
     // due date alone. Sorted by key.
@@ -195,11 +197,11 @@ public:
     void UpdateBatch(const QString &code, Row batch);
     // Deletes a batch and turns its due dates back into receipts waiting for
     // a batch; the number of due dates freed. A registered batch is refused.
-    int DeleteBatch(const QString &code);
+    int DeleteBatch(const QString &code, bool rewriteAccepted = false);
     // Puts a due date into a batch (its account becomes the batch's). A due
     // date that the bank may not be asked for is refused: throws with the
     // rule's reason and changes nothing. So is a registered batch, joined or left.
-    bool IncludeInBatch(const QString &key, const QString &code, const QString &account);
+    bool IncludeInBatch(const QString &key, const QString &code, const QString &account, bool rewriteAccepted = false);
     // The one rule on what may be asked of the bank (core::ReceiptFaults)
     // on a due date as stored or as typed: every reason why it may not go
     // into the batch `code` (empty: the batch its channel names, if any),
@@ -238,7 +240,7 @@ public:
     // Includes those of the active due dates that wait for a batch; the number
     // included. Those that wait but may not join are counted in `skipped`.
     int IncludeAll(const QStringList &keys, const QString &code, const QString &account,
-                   IncludeAllSkipped *skipped = nullptr);
+                   IncludeAllSkipped *skipped = nullptr, bool rewriteAccepted = false);
     // Whether a batch may go to the bank (printed, mailed, written as the
     // bank file): every receipt passes the rule. Refused names the first
     // receipt, in the batch's order, that does not.
@@ -250,14 +252,39 @@ public:
     static QString EmptyBatchText(const QString &code);
     // A due date goes back to waiting for a batch, with no account (not out
     // of a registered batch).
-    bool ExcludeFromBatch(const QString &key);
+    bool ExcludeFromBatch(const QString &key, bool rewriteAccepted = false);
     // Every due date of the batch goes back to waiting; the number freed (not
     // of a registered batch).
-    int ExcludeAll(const QString &code);
+    int ExcludeAll(const QString &code, bool rewriteAccepted = false);
     // The due date is no longer collected by bank receipt (not when it is in
     // a registered batch). One waiting for a batch (Standing) is left as it
     // is: false, nothing changed.
-    bool MarkNotRiba(const QString &key);
+    bool MarkNotRiba(const QString &key, bool rewriteAccepted = false);
+
+    // --- Bank files written ----------------------------------------------------------
+    // A batch whose bank file was written has asked the bank for its due
+    // dates: the batch records the day and the total the file asked
+    // (DATAFLUSSO, IMPFLUSSO). A due date leaving or joining such a batch, a
+    // change of what the bank reads of one of its due dates, or the batch's
+    // deletion would have the bank asked twice, or for what the file did not
+    // ask: the methods above refuse it (kind Constraint, the question as its
+    // text) unless `rewriteAccepted`, given after the person answered
+    // WrittenBatchQuestion. An accepted change forgets the file: the batch's
+    // file is to be written again before the batch goes to the bank.
+    struct BatchFile {
+        QDate date;
+        double amount = 0; // in the batch's currency
+        bool written() const { return date.isValid(); }
+    };
+    BatchFile WrittenBatchFile(const QString &code) const;
+    // Records that the batch's file was written on `date` asking `amount`.
+    void RecordBatchFile(const QString &code, const QDate &date, double amount);
+    // The batches with a written file that the change of a due date (`before`
+    // none for a new one) leaves, joins or changes what the file read of.
+    QStringList WrittenBatchesChanged(const std::optional<Row> &before, const Row &after) const;
+    // The question naming each batch, the day its file was written and what
+    // it asked; empty when none of `codes` has a written file.
+    QString WrittenBatchQuestion(const QStringList &codes) const;
 
     // --- Creditor data ------------------------------------------------------------
     Row Parametri() const;
@@ -287,6 +314,9 @@ private:
     // Records the payment of what is left of a due date; nothing when nothing is left.
     std::optional<PaymentResult> payRemainder(const QString &dueDateKey);
     QString takeBatchCode() const;
+    // Refuses a change of the batch's due dates when its file was written,
+    // unless accepted; an accepted one forgets the file.
+    void touchWrittenBatches(const QStringList &codes, bool accepted);
 
     engine::Database &m_db;
     std::function<QString()> m_workingYear;

@@ -43,6 +43,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace duedates {
 
 namespace {
@@ -192,7 +194,13 @@ void TWScadenze::createComponents()
         updateBatchCaption();
         fillBatchCodes();
     };
-    QRiba->beforeDelete = [this](engine::Dataset &d) { m_store->DeleteBatch(fieldText(d, "CODICEUNIC")); };
+    QRiba->beforeDelete = [this](engine::Dataset &d) {
+        // A batch whose file was written is deleted only when asked naming it.
+        bool accepted = false;
+        if (!writtenBatchesAgreed({fieldText(d, "CODICEUNIC")}, accepted))
+            engine::Abort();
+        m_store->DeleteBatch(fieldText(d, "CODICEUNIC"), accepted);
+    };
     QRiba->afterDelete = [this](engine::Dataset &) { RunFilter(); };
 
     auto *central = new QWidget(this);
@@ -1112,7 +1120,7 @@ void TWScadenze::EditDueDate()
     // receipt to book.
     PaymentResult paid;
     try {
-        m_store->UpdateDueDate(key, m_inseScad->Values, &paid);
+        m_store->UpdateDueDate(key, m_inseScad->Values, &paid, std::exchange(m_rewriteAccepted, false));
     } catch (const EngineError &e) {
         warn(EditFailed + QLatin1Char('\n') + e.message());
         return;
@@ -1146,6 +1154,13 @@ void TWScadenze::DeleteDueDate()
             : QStringLiteral("Confermi cancellazione della scadenza: «%1»?").arg(key);
     if (!ask(question))
         return;
+    QStringList batches;
+    for (const QString &k : keys)
+        if (const std::optional<Row> due = m_store->DueDate(k))
+            batches << due->value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
+    bool accepted = false;
+    if (!writtenBatchesAgreed(batches, accepted))
+        return;
     // The row to come back to: the next one, or the previous one after the last.
     QString back;
     QScad->next();
@@ -1153,7 +1168,7 @@ void TWScadenze::DeleteDueDate()
         QScad->prior(), QScad->prior();
     back = CurrentKey() == key ? QString() : CurrentKey();
     try {
-        if (!m_store->DeleteDueDate(key)) {
+        if (!m_store->DeleteDueDate(key, accepted)) {
             info(QStringLiteral("Non è consentito cancellare una scadenza se vi sono in archivio pagamenti/riscossioni "
                                 "a questa collegati!"));
             return;

@@ -256,6 +256,10 @@ private:
     // The one check on registered batches for a command on the batch
     // `batchCode`: its refusal said; true when refused.
     bool refusedAsRegistered(const QString &batchCode);
+    // A change of batches whose bank file was written goes on only after the
+    // question naming them is answered: false when declined; `accepted`
+    // tells the store that it was answered.
+    bool writtenBatchesAgreed(const QStringList &codes, bool &accepted);
     // Warns with the refusal when the payment is booked in the accounts.
     bool refusedAsBooked(const QString &paymentKey);
     // PAGCONRIBA of the current due date.
@@ -279,6 +283,8 @@ private:
     QSet<QString> m_selected;
     QString m_proposedBatchCode;
     QString m_batchCodeBeforeEdit;
+    // The entry form's change of a batch with a written file was accepted.
+    bool m_rewriteAccepted = false;
     bool m_editing = false;
     bool m_shownOnce = false;
 };

@@ -121,6 +121,13 @@ bool TWScadenze::refusedAsRegistered(const QString &batchCode)
     return true;
 }
 
+bool TWScadenze::writtenBatchesAgreed(const QStringList &codes, bool &accepted)
+{
+    const QString question = m_store->WrittenBatchQuestion(codes);
+    accepted = !question.isEmpty() && ask(question);
+    return question.isEmpty() || accepted;
+}
+
 QString TWScadenze::currentChannel() const
 {
     return CurrentDueDate().value(QStringLiteral("PAGCONRIBA")).toString().trimmed();
@@ -145,11 +152,17 @@ void TWScadenze::Inseriscinelladistinta1Click()
         info(refused.reason);
         return;
     }
-    if (m_store->Standing(due) != core::RibaStanding::Waiting
+    // Out of a batch whose file was written, or into one: asked naming them.
+    bool accepted = false;
+    if (!writtenBatchesAgreed({currentChannel(), code}, accepted))
+        return;
+    // Leaving a written batch was just asked: the question names it.
+    const bool leftAsked = accepted && m_store->WrittenBatchFile(currentChannel()).written();
+    if (!leftAsked && m_store->Standing(due) != core::RibaStanding::Waiting
         && !ask(QStringLiteral("Per la scadenza selezionata non era prevista l'emissione della Ri.Ba. Includo comunque?")))
         return;
     try {
-        m_store->IncludeInBatch(key, code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString());
+        m_store->IncludeInBatch(key, code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString(), accepted);
     } catch (const engine::EngineError &e) {
         // Changed meanwhile (paid on another workstation): the rule's reason.
         if (e.kind() == engine::EngineError::Kind::Constraint)
@@ -162,6 +175,7 @@ void TWScadenze::Inseriscinelladistinta1Click()
 bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
 {
     const std::optional<Row> stored = editKey.isEmpty() ? std::nullopt : m_store->DueDate(editKey);
+    m_rewriteAccepted = false;
     // What a registered batch asks of the bank stays: the form stays open.
     QString registered = m_store->DueDateChangeRefusal(stored, values);
     // Nor does what the accounts booked of its payments.
@@ -177,6 +191,9 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
         warn(registered);
         return false;
     }
+    // What a batch's written file asked of the bank changes only when asked.
+    if (!writtenBatchesAgreed(m_store->WrittenBatchesChanged(stored, values), m_rewriteAccepted))
+        return false;
     const auto state = [](const Row &r) { return r.value(QStringLiteral("STATOPAG")).toString().trimmed(); };
     const bool setPaid = state(values) == QLatin1String("T") && (!stored || state(*stored) != QLatin1String("T"));
     // A receipt waiting for a batch saved as paid gets its payment: asked
@@ -220,8 +237,11 @@ void TWScadenze::Estraidalladistinta1Click()
     const QString key = CurrentKey();
     if (key.isEmpty() || refusedAsRegistered(currentChannel()))
         return;
+    bool accepted = false;
+    if (!writtenBatchesAgreed({currentChannel()}, accepted))
+        return;
     try {
-        m_store->ExcludeFromBatch(key);
+        m_store->ExcludeFromBatch(key, accepted);
     } catch (const engine::EngineError &e) {
         // Registered on another workstation meanwhile.
         if (e.kind() == engine::EngineError::Kind::Constraint)
@@ -245,11 +265,14 @@ void TWScadenze::Includitutte1Click()
     if (!ask(QStringLiteral("Confermi inserimento automatico di tutte le scadenze filtrate (per le quali è previsto il "
                             "pagamento con Ri.Ba.)?")))
         return;
+    bool accepted = false;
+    if (!writtenBatchesAgreed({code}, accepted))
+        return;
     const QString key = CurrentKey();
     IncludeAllSkipped skipped;
     try {
         m_store->IncludeAll(listedKeys(), code, QRiba->fieldByName(QStringLiteral("CCINTERESS")).asString(),
-                            &skipped);
+                            &skipped, accepted);
     } catch (const engine::EngineError &e) {
         if (e.kind() == engine::EngineError::Kind::Constraint)
             warn(e.message());
@@ -300,9 +323,12 @@ void TWScadenze::Escluditutte1Click()
                             "bancarie. Procedere con l'azzeramento della distinta: «%1»?")
                  .arg(code)))
         return;
+    bool accepted = false;
+    if (!writtenBatchesAgreed({code}, accepted))
+        return;
     const QString key = CurrentKey();
     try {
-        m_store->ExcludeAll(code);
+        m_store->ExcludeAll(code, accepted);
     } catch (const engine::EngineError &e) {
         warn(e.kind() == engine::EngineError::Kind::Constraint ? e.message() : QStringLiteral("Annullamento non riuscito!"));
     }
@@ -329,8 +355,11 @@ void TWScadenze::ImpostacomescadenzaconpagamentodiversodaRiBa1Click()
                  .arg(key.trimmed()));
         return;
     }
+    bool accepted = false;
+    if (!writtenBatchesAgreed({currentChannel()}, accepted))
+        return;
     try {
-        m_store->MarkNotRiba(key);
+        m_store->MarkNotRiba(key, accepted);
     } catch (const engine::EngineError &e) {
         if (e.kind() == engine::EngineError::Kind::Constraint)
             warn(e.message());

@@ -55,10 +55,12 @@ void addDueDateTables(engine::Catalogue &c)
                    index("RIFSCADENZ", {"RIFSCADENZ", "NRIGA"})}));
 
     // RiBa batches; CODICEUNIC is the creation date "/" 1..8. A booked batch
-    // carries its registration's number and year, as a payment does.
+    // carries its registration's number and year, as a payment does; one
+    // whose bank file was written, the day and the total the file asked.
     c.add(paradox("RIBAT.DB",
                   {text("CODICEUNIC", 30), date("DATACREAZ"), date("DATAPRES"),
-                   text("CCINTERESS", 5), text("VALUTAEI", 1), whole("NREG"), whole("ANNOREG")},
+                   text("CCINTERESS", 5), text("VALUTAEI", 1), whole("NREG"), whole("ANNOREG"),
+                   date("DATAFLUSSO"), real("IMPFLUSSO", 17, 4)},
                   {uniqueIndex("PRIMARY", {"CODICEUNIC"})}));
 
     // The company's own data, a single record: the creditor of the CBI file,

@@ -23,7 +23,11 @@ struct ExportedSite {
 // DEL <date>") and its lines, RIGA continuing in steps of 100 after the
 // document's last line. The lines of a return report ("Buono di rientro")
 // enter with negative quantities and amounts: the document credits the
-// material brought back and its stock movement returns it to the warehouse. The new document stays open and changed; the reports
+// material brought back. The reports moved their material when saved: a
+// document made from reports whose causal moves stock gets no warehouse
+// causal, so it never moves that material again. A report already delivered
+// or invoiced is exported again only when the person answers the question
+// naming the document it went into. The new document stays open and changed; the reports
 // are marked (lines IMP, IMPORTATO and BOLLATO or FATTURATO) by the save of
 // that document, inside its own transaction, and never when it is abandoned.
 // False when nothing was exported (no report, a failed save of the open

@@ -23,7 +23,7 @@ const QMap<QString, QStringList> &addedFields()
         {"Banca", {"CSP", "IBAN"}},
         {"SCADENZE.DB", {"CHIAVEACC", "NUMERO", "IMP_RIT", "IFRIT", "CHIAVEPAG"}},
         {"PAGRISC", {"NREG", "IMP_RIT"}},
-        {"RIBAT", {"NREG"}},
+        {"RIBAT", {"NREG", "DATAFLUSSO", "IMPFLUSSO"}},
         {"promo00", {"TIPOLIST"}},
         {"DOC00", {"COMMESSE"}},
         {"IVA", {"ACCORPA"}},

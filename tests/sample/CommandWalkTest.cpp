@@ -27,6 +27,10 @@
 #include "documents/SampleAccounts.h"
 #include "duedates/DueDateCommand.h"
 #include "duedates/TWScadenze.h"
+#include "duedates/TFDatiRiba.h"
+#include "duedates/TWInseScad.h"
+#include "ui/DatasetGrid.h"
+#include "worksites/TWNewCantieri.h"
 #include "shell/Session.h"
 #include "tests/support/DataRules.h"
 #include "engine/Statement.h"
@@ -894,8 +898,14 @@ public:
             out.push_back({QStringLiteral("Semprulo: a registration's customer line moved"), [this] { moveCustomerLine(); }});
         }
         out.push_back({QStringLiteral("two suppliers' invoices (FF) with one number and date"), [this] { twoSuppliersOneNumber(); }});
+        out.push_back({QStringLiteral("a batch's CBI file written, then its due dates moved"), [this] { writtenBatchThenMoved(); }});
+        out.push_back({QStringLiteral("due dates merged and paid"), [this] { mergedThenPaid(); }});
+        out.push_back({QStringLiteral("work reports exported, twice"), [this] { reportsExportedTwice(); }});
         return out;
     }
+
+    // --- What is made from a document follows it once ---------------------------------
+#include "tests/sample/WalkFollowOnce.h"
 
     // On the due-date register, every question answered Sì: "Importa
     // scadenze da Tarvello", then the listed due dates set as paid, or a

@@ -184,6 +184,9 @@ QStringList DataRules::check(const QString &dataFolder)
         << registrations(db) << closedYears(db) << customerLedgers(db)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
     out << postingAccounts(db);
+    out << writtenBatchFiles(db);
+    out << offeredPayments(db);
+    out << reportMaterialOnce(db);
     db.close();
     return out;
 }

@@ -80,6 +80,13 @@ public:
     QStringList stock(engine::Database &db) const;
     // Accounts lines are posted on: no line on a conto or on a sottoconto with ledger accounts.
     QStringList postingAccounts(engine::Database &db) const;
+    // What is made from a document follows it once (DataRulesFollowOnce.cpp):
+    // a written bank file asks what its batch holds, and no due date is asked
+    // by two; a merged due date's payment can be booked; a work report's
+    // material moves once.
+    QStringList writtenBatchFiles(engine::Database &db);
+    QStringList offeredPayments(engine::Database &db) const;
+    QStringList reportMaterialOnce(engine::Database &db) const;
 
 private:
     Settings m_settings;
@@ -119,6 +126,13 @@ private:
     QHash<QString, QString> m_changedByHand;
     QSet<QString> m_handWorked; // in the step just run
     QStringList m_takenByHand;
+    // A batch's written file as first seen: its day and amount, and the due
+    // dates it asked the bank for.
+    struct WrittenFile {
+        QString stamp;
+        QSet<QString> dueDates;
+    };
+    QHash<QString, WrittenFile> m_writtenFiles;
 };
 
 } // namespace testsupport

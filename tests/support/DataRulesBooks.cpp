@@ -282,7 +282,7 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
     };
     std::map<QString, std::map<QString, Want>> wanted;
     for (const Row &p : select(db, QStringLiteral("SELECT P.CHIAVE, P.IMPORTO, P.IMP_RIT, P.NREG, P.ANNOREG, S.RIFSOGG, S.CODDOC, "
-                                                  "S.IFRIT, S.NUMERO, D.CAUS_CONT, T.DATA AS DOCDATA FROM PAGRISC P "
+                                                  "S.IFRIT, S.NUMERO, D.CAUS_CONT, T.DATA AS DOCDATA, S.DATA AS DUEDATE FROM PAGRISC P "
                                                   "JOIN SCADENZE S ON S.CHIAVE = P.RIFSCADENZ "
                                                   "LEFT JOIN DOC00 D ON D.DOC = S.TIPODOC "
                                                   "LEFT JOIN doct00 T ON T.NUMERO = S.NUMERO AND COALESCE(S.NUMERO, 0) <> 0 "
@@ -302,8 +302,10 @@ QStringList DataRules::paymentRegistrations(engine::Database &db) const
             description = like = QStringLiteral("Pag. ritenuta d'acconto");
         } else {
             like = QString::fromLatin1(prefixes.at(causal)) + trimmed(p, "RIFSOGG") + QStringLiteral(" n. ") + trimmed(p, "CODDOC");
-            // The invoice's own date; a due date made by hand has no document.
-            description = date(p, "DOCDATA").isValid() ? like + QStringLiteral(" del ") + dayText(date(p, "DOCDATA")) : like;
+            // The invoice's own date; a due date without a document (made by
+            // hand, or merged) is named by its own date, as the import names it.
+            const QDate named = date(p, "DOCDATA").isValid() ? date(p, "DOCDATA") : date(p, "DUEDATE");
+            description = named.isValid() ? like + QStringLiteral(" del ") + dayText(named) : like;
         }
         Want &w = wanted[QStringLiteral("%1/%2").arg(text(p, "NREG"), text(p, "ANNOREG"))][description];
         w.amount += signedWant;

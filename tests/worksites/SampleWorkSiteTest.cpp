@@ -65,8 +65,8 @@ TEST_F(SampleWorkSiteTest, TheSiteShowsItsReportsAndAReportCalculatesToItsStored
 
 // The first work report and the return voucher of the sample site into one
 // invoice from the report page's "ESPORTA IN FATTURA": the returned cable and
-// sockets are credited and go back into the warehouse.
-TEST_F(SampleWorkSiteTest, AReturnVoucherExportedIntoAnInvoiceCreditsTheGoodsAndGivesTheStockBack)
+// sockets are credited; the reports moved the goods, the invoice does not.
+TEST_F(SampleWorkSiteTest, AReturnVoucherExportedIntoAnInvoiceCreditsTheGoodsAndLeavesTheStockAsTheReportsLeftIt)
 {
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
@@ -110,9 +110,86 @@ TEST_F(SampleWorkSiteTest, AReturnVoucherExportedIntoAnInvoiceCreditsTheGoodsAnd
     // 20 x 1,20 + 2 x 4,90 = 33,80: goods 447,80, VAT 22 % 98,52, RiBa charges 3,00.
     EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {double(invoice)}).toDouble(),
                 549.32, 0.001);
-    // The invoice takes 100 - 20 m of cable and 12 - 2 sockets out of the warehouse.
-    EXPECT_NEAR(stock(QStringLiteral("CAVO3G15")), cable - 80, 1e-9);
-    EXPECT_NEAR(stock(QStringLiteral("PRESA16")), sockets - 10, 1e-9);
+    // The reports took the cable and sockets out and brought the returned ones
+    // back when they were saved: the invoice moves them no more.
+    EXPECT_NEAR(stock(QStringLiteral("CAVO3G15")), cable, 1e-9);
+    EXPECT_NEAR(stock(QStringLiteral("PRESA16")), sockets, 1e-9);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT TRIM(COALESCE(COD_CAUS, '')) FROM doct00 WHERE NUMERO = ?1"),
+                     {double(invoice)})
+                  .toString(),
+              QString());
+}
+
+// Every report of the sample site into an invoice, then the second work
+// report again into a delivery note: asked, naming the invoice; the stock
+// stays as the reports left it, read back after each save.
+TEST_F(SampleWorkSiteTest, AReportAlreadyInvoicedGoesIntoADeliveryNoteOnlyWhenAskedAndNothingMovesTwice)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    auto *command = new worksites::WorkSiteCommand(*window, *commands);
+    command->runModal = [this](QDialog &d) { return runDialog(d); };
+    const QStringList articles = {"CAVO3G15", "PRESA16", "LED18", "MAGN16", "DIFF25", "INTER1P"};
+    QList<double> before;
+    for (const QString &a : articles)
+        before << stock(a);
+    const auto stockKept = [&] {
+        for (int i = 0; i < articles.size(); ++i)
+            EXPECT_NEAR(stock(articles[i]), before[i], 1e-9) << articles[i].toStdString();
+    };
+    // On the report page: the rows chosen, then one export button.
+    const auto exportRows = [this](const QList<int> &rows, const char *button, const QString &type,
+                                   const QString &number, bool answered) {
+        drivers.push_back([=, this](QDialog &d) {
+            auto &w = static_cast<worksites::TWNewCantieri &>(d);
+            w.PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+            ui::DBGrid *grid = w.DBGridVerbali;
+            for (int i = 0; i < rows.size(); ++i) {
+                const QModelIndex index = grid->model()->index(rows[i], 1);
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, i == 0 ? Qt::NoModifier : Qt::ControlModifier,
+                                  grid->visualRect(index).center());
+                QApplication::processEvents();
+            }
+            if (answered) {
+                drivers.push_back(chooseType(type));
+                answers.inputAnswers.push_back(number);
+                drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+            }
+            QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton);
+            click(d, "BUscita");
+        });
+        trigger("GestioneCANTIERI1");
+    };
+
+    exportRows({0, 1, 2}, "BEsportaFattura", QStringLiteral("FA"), QStringLiteral("30"), true);
+    ASSERT_EQ(session().TipoDoc(), QStringLiteral("FA"));
+    trigger("FileSalva");
+    stockKept();
+
+    // Again into a delivery note: the question names the invoice; No makes nothing.
+    answers.clear();
+    answers.yesNoAnswers.push_back(false);
+    const qint64 invoice = session().NrInt();
+    exportRows({1}, "BEsportaDDT", QStringLiteral("BO"), QStringLiteral("40"), false);
+    const QString today = platform::clock().today().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString question = QStringLiteral("Verbali già consegnati o fatturati:\n- Buono di lavoro n. 2: già "
+                                            "esportato in Fattura n. 30 del %1.\nEsportarli di nuovo? Il cliente "
+                                            "riceverebbe un secondo documento per lo stesso lavoro.")
+                                 .arg(today);
+    EXPECT_TRUE(answers.texts().contains(question)) << answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(session().NrInt(), invoice);
+
+    // Yes: the delivery note is made and saved; the stock has not moved.
+    answers.clear();
+    answers.yesNoAnswers.push_back(true);
+    exportRows({1}, "BEsportaDDT", QStringLiteral("BO"), QStringLiteral("40"), true);
+    ASSERT_EQ(session().TipoDoc(), QStringLiteral("BO"));
+    trigger("FileSalva");
+    EXPECT_GT(scalar(QStringLiteral("SELECT COUNT(*) FROM docd00 WHERE NUMERO = ?1"), {double(session().NrInt())})
+                  .toInt(),
+              0);
+    stockKept();
 }
 
 } // namespace
