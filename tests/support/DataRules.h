@@ -78,6 +78,11 @@ public:
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;
     QStringList stock(engine::Database &db) const;
+    // What the official books printed (DataRulesPrints.cpp): the lines of a
+    // registration printed on the journal together and under one VAT-register
+    // number, the journal's numbers of a year once each without a gap, and
+    // nothing a print numbered gone or changed since the checker saw it.
+    QStringList printedBooks(engine::Database &db);
 
 private:
     Settings m_settings;
@@ -117,6 +122,9 @@ private:
     QHash<QString, QString> m_changedByHand;
     QSet<QString> m_handWorked; // in the step just run
     QStringList m_takenByHand;
+    // What the official books printed, as first seen: "journal Y/N" -> its
+    // lines, "register L Y/N" -> its document.
+    QHash<QString, QString> m_printed;
 };
 
 } // namespace testsupport
