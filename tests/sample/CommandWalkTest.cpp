@@ -34,6 +34,7 @@
 #include "tests/support/PopupClick.h"
 #include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkFiles.h"
+#include "tests/sample/WalkPrintedBooks.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
 #include "engine/EngineError.h"
@@ -692,8 +693,21 @@ public:
         if (f.semprulo && f.semprulo->isVisible()) {
             out.push_back({QStringLiteral("Semprulo: every listed payment booked"), [this] { bookListed(false); }});
             out.push_back({QStringLiteral("Semprulo: every listed RiBa batch booked"), [this] { bookListed(true); }});
+            out.append(printedBooks().commands());
         }
         return out;
+    }
+
+    // ---- The official books: final prints and the paths that meet them (WalkPrintedBooks.h) ----
+    std::unique_ptr<walk::PrintedBooksSteps> printedBooksSteps;
+    walk::PrintedBooksSteps &printedBooks()
+    {
+        if (!printedBooksSteps)
+            printedBooksSteps = std::make_unique<walk::PrintedBooksSteps>(walk::PrintedBooksSteps::Context{
+                [this] { return f.semprulo.get(); }, [this] { return dataFolder(); }, f.ws, f.prg, &person,
+                [this](std::function<std::optional<bool>(const QString &)> d) { person.decide = std::move(d); }, &plan,
+                [this](int n, const QDate &d) { handWorked.push_back({n, d}); }, &rng, &log});
+        return *printedBooksSteps;
     }
 
     // On the due-date register, every question answered Sì: "Importa
