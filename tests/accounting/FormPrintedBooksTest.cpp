@@ -413,3 +413,28 @@ TEST(FormPrintedBooks, AJournalNumberTypedOnTheFirstRegistrationOfAYearGoesOnAll
     f.b->printJournalFinal("2028", "01", "12");
     EXPECT_EQ(f.b->total(), "TOTALE ... 500,00 500,00");
 }
+
+TEST(FormPrintedBooks, EsciSenzaSalvareAfterAnotherWorkstationsFinalPrintPutsNothingBack)
+{
+    TwoDesks f;
+    f.plain(QDate(2026, 3, 10), 50);
+    f.selectInA(1, 1);
+    testsupport::ModalScripts modal;
+    modal.scripts.push_back([&](QDialog &d) {
+        auto *e = qobject_cast<TWSingolaReg *>(&d);
+        ASSERT_TRUE(e);
+        changeLine(*e, 0, ColDescr, "Spese cambiate");
+        ASSERT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE Descrizione = 'Spese cambiate'"), 1);
+        f.b->printJournalFinal("2026", "01", "03");
+        f.ws->ui.yesNoAnswers = {true};
+        QTest::mouseClick(e->BEsci, Qt::LeftButton);
+        EXPECT_FALSE(e->isVisible()) << "nothing of it can be put back: the window leaves";
+    });
+    QTest::mouseClick(f.a->window->BModifica, Qt::LeftButton);
+    EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
+    ASSERT_FALSE(f.ws->warnings().isEmpty());
+    EXPECT_TRUE(f.ws->warnings().last().contains("stampata sul bollato"));
+    // The registration stays as the journal printed it.
+    EXPECT_EQ(f.column("SELECT NRegBol, Descrizione FROM Registrazioni WHERE NReg = 1 ORDER BY NRiga"),
+              "1/Spese cambiate,2/Spese");
+}
