@@ -59,6 +59,20 @@ void Journal::ComputeCarryForward(const Period &period, double &dare, double &av
     avere = a.value();
 }
 
+void Journal::PrintedSums(int year, double &dare, double &avere)
+{
+    SqlStatement st(QStringLiteral("SELECT DARE, AVERE FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE DATA >= ")).value(QDate(year, 1, 1)).add(QStringLiteral(" AND DATA <= ")).value(QDate(year, 12, 31));
+    st.line(QStringLiteral("AND NREGBOL IS NOT NULL AND NREGBOL <> 0"));
+    core::AmountSum d(2, core::RoundRule::HalfAway), a(2, core::RoundRule::HalfAway);
+    for (const Row &r : m_dm.books().select(st)) {
+        d.add(rowNumber(r, QStringLiteral("DARE")));
+        a.add(rowNumber(r, QStringLiteral("AVERE")));
+    }
+    dare = d.value();
+    avere = a.value();
+}
+
 void Journal::Print(TextReport &report, const Period &period, const QDate &euroDate, bool final)
 {
     Books &books = m_dm.books();
@@ -108,8 +122,15 @@ void Journal::Print(TextReport &report, const Period &period, const QDate &euroD
         maxSt.line(QStringLiteral("WHERE DATA >= ")).value(QDate(y, 1, 1)).add(QStringLiteral(" AND DATA <= ")).value(QDate(y, 12, 31));
         qint64 n = books.scalar(maxSt).toLongLong();
 
+        // A final print continues the pages printed before it: its
+        // carry-forward is what they printed, and it prints every line of the
+        // year up to the period's end that no page printed yet, a line dated
+        // in a period already printed included, under its own date.
         double carryD = 0, carryA = 0;
-        ComputeCarryForward(period, carryD, carryA);
+        if (final)
+            PrintedSums(y, carryD, carryA);
+        else
+            ComputeCarryForward(period, carryD, carryA);
         core::AmountSum D(2, core::RoundRule::HalfAway), A(2, core::RoundRule::HalfAway);
         D.add(carryD);
         A.add(carryA);
@@ -127,7 +148,8 @@ void Journal::Print(TextReport &report, const Period &period, const QDate &euroD
 
         auto section = [&](bool opening) {
             SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
-            st.line(QStringLiteral("WHERE DATA >= ")).value(period.PeriodStart()).add(QStringLiteral(" AND DATA <= ")).value(period.PeriodEnd());
+            st.line(QStringLiteral("WHERE DATA >= ")).value(final ? QDate(y, 1, 1) : period.PeriodStart());
+            st.add(QStringLiteral(" AND DATA <= ")).value(period.PeriodEnd());
             if (final)
                 st.line(QStringLiteral("AND (NREGBOL IS NULL OR NREGBOL=0) "));
             st.line(opening ? QStringLiteral("AND (CAUSALE=96) ") : QStringLiteral("AND (CAUSALE IS NULL OR CAUSALE<>96) "));

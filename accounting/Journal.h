@@ -23,7 +23,13 @@ public:
     // period's first month, each rounded to cents; zero for a period from January.
     void ComputeCarryForward(const Period &period, double &dare, double &avere);
 
-    // Builds the journal into the report (begun here, ended starred).
+    // Sums of the lines of a year that final prints numbered (NRegBol),
+    // each rounded to cents: what the official journal printed so far.
+    void PrintedSums(int year, double &dare, double &avere);
+
+    // Builds the journal into the report (begun here, ended starred). A
+    // final print carries forward what earlier final prints printed and
+    // prints the year's lines up to the period's end that none printed.
     // Throws BooksError when a statement fails; a final print is then undone.
     void Print(TextReport &report, const Period &period, const QDate &euroDate, bool final);
 

@@ -232,6 +232,10 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
         // one: nothing is booked into it, nor changed there, while the closing stands.
         for (const QDate &day : {work.data, original ? original->data : QDate()})
             requireOpenYear(day);
+        // Numbers a final print gave meanwhile, or another's save, are never
+        // written over by a window that read the registration before them.
+        if (original && work.read)
+            requireUnchanged(*original, *work.read);
         step(QStringLiteral("delete"));
         if (original) {
             SqlStatement del(QStringLiteral("DELETE FROM REGISTRAZIONI "));
@@ -269,6 +273,7 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
             && (nProt.isEmpty() || yearChanged || protocolTaken(year, libroIva, nProt)))
             nProt = core::PadZeroLeft(QString::number(lastProtocol(year, libroIva) + 1), 5);
 
+        shareBookNumbers(work.lines);
         storeLines(work, original, renumbered);
 
         step(QStringLiteral("vat"));
@@ -333,6 +338,8 @@ void RegistrationService::save(Registration &reg, const std::optional<Registrati
                 line.insert(QStringLiteral("NPROT"), nProt);
         }
 
+        if (work.read)
+            work.read = storedLines({work.nReg, work.data});
         step(QStringLiteral("commit"));
         m_books.commit();
     } catch (const BooksError &) {
@@ -387,6 +394,9 @@ void RegistrationService::remove(const RegistrationKey &key, std::optional<qint6
             requireOpenYear(QDate(key.data.year() + 1, 1, 1));
         else
             requireOpenYear(key.data);
+        // What the official books printed stays printed, whichever line was chosen.
+        if (printed(key).any())
+            throw BooksError(QStringLiteral("Impossibile cancellare la registrazione in quanto stampata sul bollato."));
         SqlStatement v(QStringLiteral("DELETE FROM FATT "));
         v.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key.data));
         m_books.exec(v);
@@ -438,7 +448,7 @@ RegistrationService::Stored RegistrationService::stored(const std::optional<Regi
         return out;
     SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
     st.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND DATA = ")).value(key->data);
-    st.line(QStringLiteral("ORDER BY NRIGA"));
+    st.line(QStringLiteral("ORDER BY NRIGA, CODICE"));
     out.lines = m_books.select(st);
     SqlStatement v(QStringLiteral("SELECT * FROM FATT "));
     v.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key->data));
@@ -446,7 +456,8 @@ RegistrationService::Stored RegistrationService::stored(const std::optional<Regi
     return out;
 }
 
-void RegistrationService::restore(const Stored &before, const std::optional<RegistrationKey> &current)
+void RegistrationService::restore(const Stored &before, const std::optional<RegistrationKey> &current,
+                                  const std::optional<QList<Row>> &read)
 {
     m_books.begin();
     try {
@@ -454,6 +465,8 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
         for (const std::optional<RegistrationKey> &key : {current, before.key})
             if (key)
                 requireOpenYear(key->data);
+        if (current && read)
+            requireUnchanged(*current, *read);
         for (const std::optional<RegistrationKey> &key : {current, before.key}) {
             if (!key)
                 continue;
@@ -491,6 +504,67 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
     } catch (...) {
         m_books.rollback();
         throw;
+    }
+}
+
+RegistrationService::Printed RegistrationService::printed(const RegistrationKey &key)
+{
+    const auto any = [&](const QString &field) {
+        SqlStatement st(QStringLiteral("SELECT COUNT(*) FROM REGISTRAZIONI "));
+        st.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
+        st.line(QStringLiteral("AND ") + field + QStringLiteral(" IS NOT NULL AND ") + field + QStringLiteral(" <> 0"));
+        return m_books.scalar(st).toInt() > 0;
+    };
+    Printed p;
+    p.journal = any(QStringLiteral("NREGBOL"));
+    p.vatRegister = any(QStringLiteral("IVAREG"));
+    return p;
+}
+
+QList<Row> RegistrationService::storedLines(const RegistrationKey &key)
+{
+    SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
+    st.line(QStringLiteral("WHERE NREG = ")).value(key.nReg).add(QStringLiteral(" AND DATA = ")).value(key.data);
+    st.line(QStringLiteral("ORDER BY NRIGA, CODICE"));
+    return m_books.select(st);
+}
+
+void RegistrationService::requireUnchanged(const RegistrationKey &key, const QList<Row> &read)
+{
+    const QList<Row> now = storedLines(key);
+    if (now == read)
+        return;
+    const auto marks = [](const QList<Row> &lines) {
+        QStringList out;
+        for (const Row &l : lines)
+            out << QStringLiteral("%1/%2").arg(rowWhole(l, QStringLiteral("NREGBOL"))).arg(rowWhole(l, QStringLiteral("IVAREG")));
+        out.sort();
+        return out;
+    };
+    const QString which = QStringLiteral("La registrazione n° %1 del %2").arg(key.nReg).arg(key.data.toString(QStringLiteral("dd/MM/yyyy")));
+    const QString lost = QStringLiteral(": le modifiche non sono state salvate.");
+    if (now.isEmpty())
+        throw ChangedMeanwhileError(which + QStringLiteral(" è stata cancellata da un'altra postazione dopo l'apertura") + lost, false);
+    if (marks(now) != marks(read))
+        throw ChangedMeanwhileError(which + QStringLiteral(" è stata stampata sul bollato da un'altra postazione dopo l'apertura")
+                                        + lost,
+                                    true);
+    throw ChangedMeanwhileError(which + QStringLiteral(" è stata modificata da un'altra postazione dopo l'apertura") + lost, false);
+}
+
+void RegistrationService::shareBookNumbers(QList<Row> &lines)
+{
+    qint64 journal = 0, vatRegister = 0;
+    for (const Row &l : lines) {
+        journal = std::max(journal, rowWhole(l, QStringLiteral("NREGBOL")));
+        if (vatRegister == 0)
+            vatRegister = rowWhole(l, QStringLiteral("IVAREG"));
+    }
+    for (Row &l : lines) {
+        if (journal > 0 && rowWhole(l, QStringLiteral("NREGBOL")) <= 0)
+            l.insert(QStringLiteral("NREGBOL"), ++journal);
+        if (vatRegister > 0 && rowWhole(l, QStringLiteral("IVAREG")) <= 0)
+            l.insert(QStringLiteral("IVAREG"), vatRegister);
     }
 }
 

@@ -25,12 +25,30 @@ struct Registration {
     // with the registration when its number or year changes).
     QList<Row> vat;
     bool replaceVat = false;
+    // The stored lines (Codice included, in NRiga order) as the caller read
+    // them when it loaded the registration that this one replaces. When
+    // given, the save is refused unless they are still what is stored, so
+    // that numbers a final print gave meanwhile, or another workstation's
+    // change, are never written over. When given (empty for a new
+    // registration), after a save they are the lines as stored.
+    std::optional<QList<Row>> read;
 };
 
 // The identity of a stored registration.
 struct RegistrationKey {
     int nReg = 0;
     QDate data;
+};
+
+// A registration changed by another since it was read: printed on the
+// official books (the journal or a VAT register), or saved again.
+class ChangedMeanwhileError : public BooksError {
+public:
+    ChangedMeanwhileError(const QString &text, bool printed) : BooksError(text), m_printed(printed) {}
+    bool printed() const { return m_printed; }
+
+private:
+    bool m_printed;
 };
 
 // A registration line on an account the chart of accounts lacks: refused by
@@ -100,7 +118,20 @@ public:
     // that none points at a number that a later registration may take.
     // Refused in a closed year, except for the closing itself (causal 99 on
     // 31 December) while the next year is open: deleting it reopens the year.
+    // A registration with any line printed on the journal or on a VAT
+    // register is not deleted, whichever causal is named.
     void remove(const RegistrationKey &key, std::optional<qint64> causale = std::nullopt);
+
+    // What the official books printed of a stored registration, whichever of
+    // its lines carries it: a journal number (NRegBol) or a VAT-register
+    // number (IVAReg).
+    struct Printed {
+        bool journal = false, vatRegister = false;
+        bool any() const { return journal || vatRegister; }
+    };
+    Printed printed(const RegistrationKey &key);
+    // The stored lines of a registration, Codice included, in NRiga order.
+    QList<Row> storedLines(const RegistrationKey &key);
 
     // A year whose closing stands keeps the balances the closing carried into
     // the next one: no registration dated in it is added, changed, deleted or
@@ -120,7 +151,10 @@ public:
     // stored under `current` and under the key of `before` is replaced by it,
     // and what `current` booked goes back with it (or is freed when nothing
     // comes back).
-    void restore(const Stored &before, const std::optional<RegistrationKey> &current);
+    // With `read`, refused (ChangedMeanwhileError) unless what is stored
+    // under `current` is still those lines.
+    void restore(const Stored &before, const std::optional<RegistrationKey> &current,
+                 const std::optional<QList<Row>> &read = std::nullopt);
 
     // The highest registration number of a year (0 when none).
     int lastRegistrationNumber(int year);
@@ -152,6 +186,13 @@ private:
     void requirePostingAccount(const Row &account, const Row &line);
     // Whether the lines a removal takes are those of the year's closing.
     bool isClosing(const RegistrationKey &key, std::optional<qint64> causale);
+    // Throws ChangedMeanwhileError when the stored lines of `key` are no
+    // longer `read`; call inside the change that writes.
+    void requireUnchanged(const RegistrationKey &key, const QList<Row> &read);
+    // The lines of a registration share one journal-number state and one
+    // VAT-register number: a line without them takes the registration's
+    // (journal numbers following its highest one).
+    static void shareBookNumbers(QList<Row> &lines);
     void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);
 
     Books &m_books;

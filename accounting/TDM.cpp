@@ -367,6 +367,20 @@ int TDM::CheckNumberingAfter(int causale, const QDate &date)
     return result;
 }
 
+QDate TDM::LastJournalPrintDate(int year)
+{
+    SqlStatement st(QStringLiteral("SELECT MAX(DATA) FROM REGISTRAZIONI WHERE DATA >= "));
+    st.value(QDate(year, 1, 1)).add(QStringLiteral(" AND DATA <= ")).value(QDate(year, 12, 31));
+    st.add(QStringLiteral(" AND NREGBOL IS NOT NULL AND NREGBOL <> 0"));
+    try {
+        Row r;
+        r.insert(QStringLiteral("D"), m_books.scalar(st));
+        return rowDate(r, QStringLiteral("D"));
+    } catch (const BooksError &) {
+        return {};
+    }
+}
+
 // ---- handlers ------------------------------------------------------------------------
 
 bool TDM::TRegistrazioniFilterRecord(Dataset &d)
@@ -517,6 +531,8 @@ void TDM::NewRegistration()
 {
     TUnaReg->emptyTable();
     m_loaded.reset();
+    m_read.reset();
+    m_loadedLines.clear();
     PendingVat.reset();
 }
 
@@ -548,6 +564,15 @@ bool TDM::LoadRegistration(int nReg, const QDate &data)
     st.line(QStringLiteral("WHERE NREG = ")).value(nReg).add(QStringLiteral(" AND DATA = ")).value(data);
     st.line(QStringLiteral("ORDER BY NRIGA"));
     const QString text = m_gateway.serverMode() ? st.serverText() : QString();
+    // What is stored is read before the lines are copied: a print in between
+    // then makes the save refuse, never write over it.
+    std::optional<QList<Row>> read;
+    try {
+        read = m_service.storedLines({nReg, data});
+    } catch (const BooksError &e) {
+        warn(e.text());
+        return false;
+    }
     bool ok;
     if (m_gateway.serverMode()) {
         ok = OpenSql(text, TUnaReg, false);
@@ -564,8 +589,18 @@ bool TDM::LoadRegistration(int nReg, const QDate &data)
     if (!ok)
         return false;
     m_loaded = RegistrationKey{nReg, data};
+    m_read = std::move(read);
+    m_loadedLines = CurrentRegistration().lines;
     PendingVat.reset();
     return true;
+}
+
+bool TDM::RegistrationChanged()
+{
+    if (PendingVat)
+        return true;
+    const QList<Row> lines = CurrentRegistration().lines;
+    return m_loaded ? lines != m_loadedLines : !lines.isEmpty();
 }
 
 Registration TDM::CurrentRegistration()
@@ -628,11 +663,16 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     }
     // The progress window goes before a refusal is shown, so as not to cover it.
     std::optional<QString> refused;
+    m_changedMeanwhile = false;
+    reg.read = m_loaded ? m_read : std::optional<QList<Row>>(QList<Row>());
     {
         const platform::ProgressScope p(*m_progress, QStringLiteral("Copia su server"), QStringLiteral("Elaborazione ..."),
                                         int(reg.lines.size()));
         try {
             m_service.save(reg, m_loaded);
+        } catch (const ChangedMeanwhileError &e) {
+            refused = e.text();
+            m_changedMeanwhile = true;
         } catch (const BooksError &e) {
             refused = e.text();
         }
@@ -647,7 +687,8 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     for (TUnaReg->first(); !TUnaReg->eof() && i < reg.lines.size(); TUnaReg->next(), ++i) {
         const Row &line = reg.lines[i];
         TUnaReg->edit();
-        for (const char *name : {"NREG", "DATA", "NPROT", "CONTOSOTTOCONTO", "CONTO", "SOTTOCONTO", "PARTITARIO", "VALUTA"})
+        for (const char *name : {"NREG", "DATA", "NPROT", "NREGBOL", "IVAREG", "CONTOSOTTOCONTO", "CONTO", "SOTTOCONTO",
+                                 "PARTITARIO", "VALUTA"})
             TUnaReg->fieldByName(QString::fromLatin1(name)).setValue(rowValue(line, QString::fromLatin1(name)));
         // The normalisation already happened; the post only stores the values.
         auto before = std::move(TUnaReg->beforePost);
@@ -658,7 +699,9 @@ bool TDM::SaveRegistration(const std::optional<QList<Row>> &vatRows, bool requir
     TUnaReg->first();
     TUnaReg->enableControls();
     m_loaded = RegistrationKey{reg.nReg, reg.data};
+    m_read = reg.read;
     PendingVat.reset();
+    m_loadedLines = CurrentRegistration().lines;
     Q_EMIT registrationsChanged();
     return true;
 }
@@ -671,8 +714,10 @@ bool TDM::DeleteRegistration(int nReg, const QDate &data)
         warn(e.text());
         return false;
     }
-    if (m_loaded && m_loaded->nReg == nReg && m_loaded->data == data)
+    if (m_loaded && m_loaded->nReg == nReg && m_loaded->data == data) {
         m_loaded.reset();
+        m_read.reset();
+    }
     Q_EMIT registrationsChanged();
     return true;
 }
@@ -689,13 +734,19 @@ std::optional<RegistrationService::Stored> TDM::StoredState()
 
 bool TDM::RestoreRegistration(const RegistrationService::Stored &before)
 {
+    m_changedMeanwhile = false;
     try {
-        m_service.restore(before, m_loaded);
+        m_service.restore(before, m_loaded, m_loaded ? m_read : std::nullopt);
+    } catch (const ChangedMeanwhileError &e) {
+        m_changedMeanwhile = true;
+        warn(e.text());
+        return false;
     } catch (const BooksError &e) {
         warn(e.text());
         return false;
     }
     m_loaded = before.key;
+    m_read = before.key ? std::optional<QList<Row>>(before.lines) : std::nullopt;
     PendingVat.reset();
     Q_EMIT registrationsChanged();
     return true;

@@ -89,6 +89,8 @@ public:
     // 0 = the date may take a new registration of the causal; 1 = a later VAT
     // register print, 3 = later protocols, 2 = a later journal print.
     int CheckNumberingAfter(int causale, const QDate &date);
+    // The date of the year's last line printed final on the journal; none when none.
+    QDate LastJournalPrintDate(int year);
 
     // ---- the registration being edited ----------------------------------------------
     // Empties TUnaReg for a new registration.
@@ -103,6 +105,13 @@ public:
                           bool requireBalance = false);
     // The stored registration that TUnaReg replaces on save; none for a new one.
     std::optional<RegistrationKey> LoadedRegistration() const { return m_loaded; }
+    // Whether TUnaReg holds anything to store: a new registration's lines,
+    // or lines or VAT rows other than those loaded or stored last.
+    bool RegistrationChanged();
+    // Whether the last save or restore was refused because another had
+    // printed the registration on the official books or changed it since it
+    // was read: what TUnaReg holds can then no longer be stored.
+    bool ChangedMeanwhile() const { return m_changedMeanwhile; }
     // Deletes a stored registration and its VAT rows.
     bool DeleteRegistration(int nReg, const QDate &data);
     // The stored state of the registration in TUnaReg: that of the one
@@ -192,6 +201,11 @@ private:
     core::Currency m_currency;
     RegistrationService m_service;
     std::optional<RegistrationKey> m_loaded;
+    // The stored lines of m_loaded as read or written last, and TUnaReg's
+    // lines as they then were.
+    std::optional<QList<Row>> m_read;
+    QList<Row> m_loadedLines;
+    bool m_changedMeanwhile = false;
     // Account titles by key, as read at m_titleStamp: any change to the data
     // folder (an account added by a statement, another workstation's rename)
     // empties it before the next title is read.

@@ -177,9 +177,13 @@ void TFTipoRegistro::BitBtn1Click()
     DataReg = *registration;
     DataDoc = doc.isValid() ? doc : DataReg;
     Causale = CausalOf(ComboBox1->currentText(), 0);
-    if (m_dm.CheckNumberingAfter(Causale, DataReg) != 0) {
+    if (const int printed = m_dm.CheckNumberingAfter(Causale, DataReg); printed != 0) {
+        QString text = QStringLiteral("Impossibile effettuare la registrazione in questa data.");
+        const QDate last = printed == 2 ? m_dm.LastJournalPrintDate(DataReg.year()) : QDate();
+        if (last.isValid())
+            text += QStringLiteral("\nIl giornale è stampato in definitivo fino al %1.").arg(last.toString(QStringLiteral("dd/MM/yyyy")));
         if (m_ui)
-            m_ui->showWarning(QStringLiteral("Impossibile effettuare la registrazione in questa data."));
+            m_ui->showWarning(text);
         return;
     }
     accept();

@@ -481,12 +481,14 @@ void TWPrincipale::DeleteRegistrationClick()
     if (!regs.isActive() || regs.isEmpty())
         return;
     auto value = [&regs](const char *f) { return regs.fieldByName(QString::fromLatin1(f)); };
-    if (value("NRegBol").asInteger() != 0 || value("IVAReg").asInteger() != 0) {
+    const qint64 nReg = value("NReg").asInteger();
+    const QDate data = value("Data").asDate();
+    // Any line of the registration on a final print keeps it, whichever line is chosen.
+    if (value("NRegBol").asInteger() != 0 || value("IVAReg").asInteger() != 0
+        || printedOnBooks({int(nReg), data}, false)) {
         m_ui->showWarning(QStringLiteral("Impossibile cancellare la registrazione in quanto stampata sul bollato."));
         return;
     }
-    const qint64 nReg = value("NReg").asInteger();
-    const QDate data = value("Data").asDate();
     const qint64 causale = value("Causale").asInteger();
     if (!m_ui->askYesNo(QStringLiteral("Cancellare tutte le scritture collegate alla registrazione n° «")
                         + QString::number(nReg) + QStringLiteral("»?")))
@@ -499,6 +501,16 @@ void TWPrincipale::DeleteRegistrationClick()
         m_ui->showWarning(e.text());
     }
     regs.refresh();
+}
+
+bool TWPrincipale::printedOnBooks(const RegistrationKey &key, bool journalOnly)
+{
+    try {
+        const RegistrationService::Printed p = m_dm->registrations().printed(key);
+        return journalOnly ? p.journal : p.any();
+    } catch (const BooksError &) {
+        return false; // the writer checks again inside its change
+    }
 }
 
 void TWPrincipale::GoToDayClick()
@@ -811,13 +823,13 @@ void TWPrincipale::EditRegistrationClick()
     if (!regs.isActive() || regs.isEmpty())
         return;
     auto f = [&regs](const char *name) -> engine::Field & { return regs.fieldByName(QString::fromLatin1(name)); };
-    if (f("NRegBol").asInteger() != 0) {
-        m_ui->showWarning(QStringLiteral("Impossibile modificare la registrazione in quanto stampata sul bollato."));
-        return;
-    }
     const int causale = int(f("Causale").asInteger());
     const int nReg = int(f("NReg").asInteger());
     const QDate data = f("Data").asDate();
+    if (f("NRegBol").asInteger() != 0 || printedOnBooks({nReg, data}, true)) {
+        m_ui->showWarning(QStringLiteral("Impossibile modificare la registrazione in quanto stampata sul bollato."));
+        return;
+    }
     if (causale == DeferredVat::Causale) {
         const double proposed = std::max(f("Dare").asFloat(), f("Avere").asFloat());
         const QString nFatt = f("NFatt").asString(), nProt = f("NProt").asString(), valuta = f("Valuta").asString();

@@ -40,6 +40,7 @@ class TFPDC;
 class TFStatus2;
 class TFSelConto;
 class TWSingolaReg;
+struct RegistrationKey;
 
 
 struct StartFolders {
@@ -147,6 +148,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Whether a stored registration has any line on a final print (of the
+    // journal only, with journalOnly).
+    bool printedOnBooks(const RegistrationKey &key, bool journalOnly);
     void buildMenus();
     void buildBody();
     bool configureChart(TFPDC &pdc);

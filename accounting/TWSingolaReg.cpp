@@ -449,11 +449,9 @@ void TWSingolaReg::BCClick()
         // Nothing left: the window closes and the books stay as they were
         // when it opened, as after "Esci senza salvare"; what "Salva" stored
         // meanwhile goes.
-        if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before))
+        if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before) && !m_dm.ChangedMeanwhile())
             return;
-        m_storedHere = false;
-        m_leaving = true;
-        reject();
+        leaveUnsaved();
     }
 }
 
@@ -497,9 +495,16 @@ bool TWSingolaReg::saveLine()
     // balancing line and is stored at the latest when the window closes.
     const Totals t = ComputeTotals();
     if (t.dare != 0
-        && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)
-        && m_dm.SaveRegistration(std::nullopt, true))
-        m_storedHere = true;
+        && core::ToUnits(t.dare, 2, core::RoundRule::HalfAway) == core::ToUnits(t.avere, 2, core::RoundRule::HalfAway)) {
+        if (m_dm.SaveRegistration(std::nullopt, true)) {
+            m_storedHere = true;
+        } else if (m_dm.ChangedMeanwhile()) {
+            // Printed or changed by another since it was read: what the
+            // window holds can no longer be stored, and it leaves.
+            leaveUnsaved();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -539,8 +544,15 @@ void TWSingolaReg::BEsciClick()
     if (m_dm.TUnaReg->isEditing())
         m_dm.TUnaReg->cancel();
     // What "Salva" stored meanwhile goes: the books are as before the window.
-    if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before))
+    if (m_storedHere && m_before && !m_dm.RestoreRegistration(*m_before) && !m_dm.ChangedMeanwhile())
         return;
+    leaveUnsaved();
+}
+
+void TWSingolaReg::leaveUnsaved()
+{
+    if (m_dm.TUnaReg->isEditing())
+        m_dm.TUnaReg->cancel();
     m_storedHere = false;
     m_leaving = true;
     reject();
@@ -581,6 +593,12 @@ bool TWSingolaReg::tryClose()
         focusField(QStringLiteral("ContoSottoconto"));
         return false;
     }
+    // Nothing changed: nothing is written, so nothing another wrote or
+    // printed since the window opened is written over.
+    if (!m_dm.RegistrationChanged()) {
+        m_saved = true;
+        return true;
+    }
     // An unbalanced registration is stored only once the person, shown its
     // totals and their difference, confirms it; otherwise the window stays,
     // with what was typed, to be balanced.
@@ -595,8 +613,13 @@ bool TWSingolaReg::tryClose()
         if (!m_ui->askWarningYesNo(question))
             return false;
     }
-    if (!m_dm.SaveRegistration())
-        return false;
+    if (!m_dm.SaveRegistration()) {
+        // Printed or changed by another since it was read: nothing of the
+        // window can be stored any more; it closes, the books as they are.
+        if (m_dm.ChangedMeanwhile())
+            m_leaving = true;
+        return m_leaving;
+    }
     m_saved = true;
     return true;
 }

@@ -89,6 +89,8 @@ protected:
 
 private:
     bool tryClose();
+    // Closes without storing anything more (the books as they are).
+    void leaveUnsaved();
     // "Salva" without its question: checks the line being typed, posts it
     // and stores a balanced registration. False when refused (the message
     // shown, the focus on the missing value).

@@ -41,6 +41,7 @@
 #include "tests/sample/WalkCompany.h"
 #include "tests/sample/WalkFiles.h"
 #include "core/Util.h"
+#include "tests/sample/WalkPrintedBooks.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
 #include "engine/EngineError.h"
@@ -896,6 +897,7 @@ public:
             out.push_back({QStringLiteral("Semprulo: every document imported"), [this] { importDocuments(); }});
             out.push_back({QStringLiteral("Semprulo: a booked customer's account changed on the card"), [this] { changeBookedCardAccount(); }});
             out.push_back({QStringLiteral("Semprulo: a registration's customer line moved"), [this] { moveCustomerLine(); }});
+            out.append(printedBooks().commands());
         }
         out.push_back({QStringLiteral("two suppliers' invoices (FF) with one number and date"), [this] { twoSuppliersOneNumber(); }});
         out.push_back({QStringLiteral("a batch's CBI file written, then its due dates moved"), [this] { writtenBatchThenMoved(); }});
@@ -906,6 +908,17 @@ public:
 
     // --- What is made from a document follows it once ---------------------------------
 #include "tests/sample/WalkFollowOnce.h"
+    // ---- The official books: final prints and the paths that meet them (WalkPrintedBooks.h) ----
+    std::unique_ptr<walk::PrintedBooksSteps> printedBooksSteps;
+    walk::PrintedBooksSteps &printedBooks()
+    {
+        if (!printedBooksSteps)
+            printedBooksSteps = std::make_unique<walk::PrintedBooksSteps>(walk::PrintedBooksSteps::Context{
+                [this] { return f.semprulo.get(); }, [this] { return dataFolder(); }, f.ws, f.prg, &person,
+                [this](std::function<std::optional<bool>(const QString &)> d) { person.decide = std::move(d); }, &plan,
+                [this](int n, const QDate &d) { handWorked.push_back({n, d}); }, &rng, &log});
+        return *printedBooksSteps;
+    }
 
     // On the due-date register, every question answered Sì: "Importa
     // scadenze da Tarvello", then the listed due dates set as paid, or a

@@ -507,3 +507,61 @@ TEST_F(DataRulesTest, TheCompanyRecordNamesItsCompanyAndCarriesItsHoldersFiscalC
 }
 
 } // namespace
+
+// The books printed final on a copy of the consistent folder: every line
+// numbered on the journal, year by year in the order of its rows, and each
+// VAT document's registration numbered on its register.
+const QStringList printedFinal = {
+    QStringLiteral("UPDATE Registrazioni SET NRegBol = (SELECT COUNT(*) FROM Registrazioni r WHERE substr(r.Data, 1, 4) = "
+                   "substr(Registrazioni.Data, 1, 4) AND r.Codice <= Registrazioni.Codice)"),
+    QStringLiteral("UPDATE Registrazioni SET IVAReg = NReg WHERE EXISTS (SELECT 1 FROM Registrazioni f WHERE f.Fattura = 1 "
+                   "AND f.NReg = Registrazioni.NReg AND f.Data = Registrazioni.Data)"),
+};
+
+TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
+{
+    const QString printedFolder = broken(QStringLiteral("printed"), printedFinal);
+    {
+        testsupport::DataRules rules;
+        ASSERT_EQ(rules.check(printedFolder).join(QLatin1Char('\n')).toStdString(), "");
+    }
+    const QString lastLine = QStringLiteral("(SELECT MAX(Codice) FROM Registrazioni WHERE NRiga = 2)");
+    const QString vatLine = QStringLiteral("(SELECT MAX(Codice) FROM Registrazioni WHERE IVAReg IS NOT NULL AND NRiga = 2)");
+    const Break breaks[] = {
+        {"a line of a printed registration without its journal number",
+         {"UPDATE Registrazioni SET NRegBol = NULL WHERE Codice = " + lastLine}, "of its"},
+        {"a line of a registration on the VAT register without its number",
+         {"UPDATE Registrazioni SET IVAReg = NULL WHERE Codice = " + vatLine}, "VAT-register numbers none, "},
+        {"a journal number given twice",
+         {"UPDATE Registrazioni SET NRegBol = NRegBol - 1 WHERE Codice = " + lastLine}, "lines: "},
+        {"a printed registration deleted, its numbers missing from the journal",
+         {"DELETE FROM Registrazioni WHERE Data = '2026-05-04'"}, "has no line numbered"},
+        {"a printed line's amount changed", {"UPDATE Registrazioni SET Dare = Dare + 1 WHERE Codice = " + lastLine + " AND Dare <> 0",
+                                              "UPDATE Registrazioni SET Avere = Avere + 1 WHERE Codice = " + lastLine + " AND Avere <> 0"},
+         "which now reads", true},
+        {"a printed line numbered again after its number was cleared",
+         {"UPDATE Registrazioni SET NRegBol = NRegBol + 1000 WHERE NRegBol = 1"}, "which is no longer there", true},
+        {"a late registration left off the journal's next final print",
+         {"INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere) VALUES "
+          "(900001, 901, 1, '2026-01-02', '5105-0001', 5, NULL), (900002, 901, 2, '2026-01-02', '5105-0001', NULL, 5)",
+          "INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, NRegBol) SELECT 900003, 902, 1, "
+          "'2026-12-30', '5105-0001', 5, NULL, MAX(NRegBol) + 1 FROM Registrazioni WHERE Data LIKE '2026%'",
+          "INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, NRegBol) SELECT 900004, 902, 2, "
+          "'2026-12-30', '5105-0001', NULL, 5, MAX(NRegBol) + 1 FROM Registrazioni WHERE Data LIKE '2026%'"},
+         "is on no page", true},
+        {"a registration on the VAT register deleted",
+         {"DELETE FROM Registrazioni WHERE IVAReg = " + invoice2Reg, "DELETE FROM Fatt WHERE AnnoReg = '2026' AND NReg = " + invoice2Reg},
+         "which is no longer there", true},
+    };
+    int n = 0;
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(b.name);
+        testsupport::DataRules rules;
+        if (b.remembered) {
+            ASSERT_EQ(rules.check(printedFolder).join(QLatin1Char('\n')).toStdString(), "");
+        }
+        const QStringList found = rules.check(broken(QStringLiteral("printedBreak%1").arg(++n), printedFinal + b.sql));
+        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+}

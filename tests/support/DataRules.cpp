@@ -187,6 +187,7 @@ QStringList DataRules::check(const QString &dataFolder)
     out << writtenBatchFiles(db);
     out << offeredPayments(db);
     out << reportMaterialOnce(db);
+    out << printedBooks(db);
     db.close();
     return out;
 }

@@ -87,6 +87,11 @@ public:
     QStringList writtenBatchFiles(engine::Database &db);
     QStringList offeredPayments(engine::Database &db) const;
     QStringList reportMaterialOnce(engine::Database &db) const;
+    // What the official books printed (DataRulesPrints.cpp): the lines of a
+    // registration printed on the journal together and under one VAT-register
+    // number, the journal's numbers of a year once each without a gap, and
+    // nothing a print numbered gone or changed since the checker saw it.
+    QStringList printedBooks(engine::Database &db);
 
 private:
     Settings m_settings;
@@ -133,6 +138,9 @@ private:
         QSet<QString> dueDates;
     };
     QHash<QString, WrittenFile> m_writtenFiles;
+    // What the official books printed, as first seen: "journal Y/N" -> its
+    // lines, "register L Y/N" -> its document.
+    QHash<QString, QString> m_printed;
 };
 
 } // namespace testsupport
