@@ -485,6 +485,14 @@ TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
          "which now reads", true},
         {"a printed line numbered again after its number was cleared",
          {"UPDATE Registrazioni SET NRegBol = NRegBol + 1000 WHERE NRegBol = 1"}, "which is no longer there", true},
+        {"a late registration left off the journal's next final print",
+         {"INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere) VALUES "
+          "(900001, 901, 1, '2026-01-02', '5105-0001', 5, NULL), (900002, 901, 2, '2026-01-02', '5105-0001', NULL, 5)",
+          "INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, NRegBol) SELECT 900003, 902, 1, "
+          "'2026-12-30', '5105-0001', 5, NULL, MAX(NRegBol) + 1 FROM Registrazioni WHERE Data LIKE '2026%'",
+          "INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, Dare, Avere, NRegBol) SELECT 900004, 902, 2, "
+          "'2026-12-30', '5105-0001', NULL, 5, MAX(NRegBol) + 1 FROM Registrazioni WHERE Data LIKE '2026%'"},
+         "is on no page", true},
         {"a registration on the VAT register deleted",
          {"DELETE FROM Registrazioni WHERE IVAReg = " + invoice2Reg, "DELETE FROM Fatt WHERE AnnoReg = '2026' AND NReg = " + invoice2Reg},
          "which is no longer there", true},
