@@ -32,9 +32,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTest>
 
 #include <deque>
+#include <map>
 #include <functional>
 #include <memory>
 
@@ -64,9 +66,12 @@ public:
         accounting::TWPrincipale *s = m.semprulo();
         if (!s || !s->isVisible())
             return out;
-        out.push_back({QStringLiteral("Semprulo: the journal printed final up to a month"), [this] { printFinal(*m.semprulo(), 0); }});
+        // As a person prints: the journal month after month, a register for a month.
+        out.push_back({QStringLiteral("Semprulo: the journal printed final up to a month"), [this] {
+                           printFinal(*m.semprulo(), 0, std::min(12, m_printedTo[year()] + 1 + int(m.rng->bounded(2))));
+                       }});
         out.push_back({QStringLiteral("Semprulo: a VAT register printed final for a month"),
-                       [this] { printFinal(*m.semprulo(), 1 + int(m.rng->bounded(3))); }});
+                       [this] { printFinal(*m.semprulo(), 1 + int(m.rng->bounded(3)), 1 + int(m.rng->bounded(12))); }});
         out.push_back({QStringLiteral("two Semprulo: an editor open while the other prints final, then saved or closed"),
                        [this] { editorAcrossAFinalPrint(); }});
         out.push_back({QStringLiteral("Semprulo: a line added to a printed registration and another deleted"),
@@ -80,6 +85,7 @@ private:
     enum EditorColumn { ColConto = 2, ColDescr = 3, ColDare = 9, ColAvere = 10 };
 
     Context m;
+    std::map<int, int> m_printedTo; // year -> the last month the journal was printed final to
 
     int year() const { return platform::clock().today().year(); }
     QString month(int n) const { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
@@ -97,9 +103,10 @@ private:
     // A final print on a Semprulo window: 0 the journal from January to a
     // month, 1-3 the sales, purchases or receipts register of one month.
     // The print options are confirmed and the preview read, not shown.
-    void printFinal(accounting::TWPrincipale &w, int book)
+    void printFinal(accounting::TWPrincipale &w, int book, int last)
     {
-        const int last = 1 + int(m.rng->bounded(12));
+        if (book == 0)
+            m_printedTo[year()] = std::max(m_printedTo[year()], last);
         w.askPrintOptions = [&w]() {
             w.ante().report().LastPageNumber = 0;
             return true;
@@ -151,6 +158,40 @@ private:
         return true;
     }
 
+    // Puts the list on a line for which `wanted` holds (the list's current
+    // record), else on a random one; false when the list is empty.
+    bool pickLine(accounting::TWPrincipale &w, const std::function<bool(engine::Table &)> &wanted)
+    {
+        if (!pickLine(w))
+            return false;
+        engine::Table &regs = *w.dm().TRegistrazioni;
+        QList<QVariantList> found;
+        for (regs.first(); !regs.eof(); regs.next())
+            if (wanted(regs))
+                found << QVariantList{regs.fieldByName(QStringLiteral("NReg")).value(), regs.fieldByName(QStringLiteral("Data")).value(),
+                                      regs.fieldByName(QStringLiteral("NRiga")).value()};
+        if (found.isEmpty())
+            return pickLine(w);
+        return regs.locate(QStringLiteral("NReg;Data;NRiga"), found[int(m.rng->bounded(int(found.size())))]);
+    }
+    static qint64 whole(engine::Table &t, const char *field) { return t.fieldByName(QString::fromLatin1(field)).asInteger(); }
+    static QString registrationOf(engine::Table &t)
+    {
+        return QStringLiteral("%1 %2").arg(whole(t, "NReg")).arg(t.fieldByName(QStringLiteral("Data")).asDate().toString(Qt::ISODate));
+    }
+    // The list's registrations with a line on a VAT register.
+    QSet<QString> onVatRegister(accounting::TWPrincipale &w)
+    {
+        QSet<QString> out;
+        engine::Table &regs = *w.dm().TRegistrazioni;
+        if (!regs.isActive())
+            return out;
+        for (regs.first(); !regs.eof(); regs.next())
+            if (whole(regs, "IVAReg") != 0)
+                out.insert(registrationOf(regs));
+        return out;
+    }
+
     void typeCell(accounting::TWSingolaReg &e, int column, const QVariant &value)
     {
         QAbstractItemModel *model = e.Grid->model();
@@ -183,8 +224,11 @@ private:
     void editorAcrossAFinalPrint()
     {
         accounting::TWPrincipale &a = *m.semprulo();
-        if (!pickLine(a))
+        if (!pickLine(a, [](engine::Table &t) { return whole(t, "NRegBol") == 0; }))
             return;
+        engine::Table &regs = *a.dm().TRegistrazioni;
+        const int itsMonth = regs.fieldByName(QStringLiteral("Data")).asDate().month();
+        const qint64 libro = whole(regs, "LibroIVA");
         // The second workstation: Semprulo on a connection of its own.
         engine::Database db(schema::catalogue());
         const QString temp = m.workstationFolder + QStringLiteral("/Tmp/SEMPRULO2");
@@ -199,7 +243,8 @@ private:
             db, accounting::StartFolders{m.workstationFolder, m.programFolder, QStringLiteral("/opt/suite/Semprulo")}, m.person,
             &dialogs);
         b->show();
-        const int book = int(m.rng->bounded(3));
+        // B prints the book the registration is on: the journal, or its VAT register.
+        const int book = m.rng->bounded(2) == 0 || libro == 0 ? 0 : libro == 10 ? 1 : libro == 30 ? 2 : 3;
         const int change = int(m.rng->bounded(3)); // 0 nothing, 1 an amount, 2 a description
         const bool closeBox = m.rng->bounded(2) == 0;
         note(QStringLiteral("editor open on A; B prints %1; A %2, then %3")
@@ -208,7 +253,7 @@ private:
                                                                                     : QStringLiteral("changes a description"),
                       closeBox ? QStringLiteral("the close box") : QStringLiteral("Salva")));
         editChosen(a, [&](accounting::TWSingolaReg &e) {
-            printFinal(*b, book);
+            printFinal(*b, book, itsMonth);
             if (change == 0 || e.Grid->model()->rowCount() < 2)
                 return;
             m.decide([](const QString &text) -> std::optional<bool> {
@@ -239,7 +284,7 @@ private:
     void addAndDeleteLines()
     {
         accounting::TWPrincipale &w = *m.semprulo();
-        if (!pickLine(w))
+        if (!pickLine(w, [](engine::Table &t) { return whole(t, "IVAReg") != 0 && whole(t, "NRegBol") == 0; }))
             return;
         const QString account = w.dm().TRegistrazioni->fieldByName(QStringLiteral("ContoSottoconto")).asString().trimmed();
         if (account.isEmpty())
@@ -279,7 +324,13 @@ private:
     void deleteThroughALine()
     {
         accounting::TWPrincipale &w = *m.semprulo();
-        if (!pickLine(w))
+        // Mostly a line without a number of a registration that has one.
+        const bool unnumbered = m.rng->bounded(3) != 0;
+        w.dm().TRegistrazioni->refresh();
+        const QSet<QString> printed = onVatRegister(w);
+        if (!pickLine(w, [&printed, unnumbered](engine::Table &t) {
+                return !unnumbered || (whole(t, "IVAReg") == 0 && whole(t, "NRegBol") == 0 && printed.contains(registrationOf(t)));
+            }))
             return;
         note(QStringLiteral("\"Cancella\" on line %1 of registration %2")
                  .arg(w.dm().TRegistrazioni->fieldByName(QStringLiteral("NRiga")).asInteger())
@@ -293,7 +344,11 @@ private:
     void lateRegistration()
     {
         accounting::TWPrincipale &w = *m.semprulo();
-        const QDate day(year(), 1 + int(m.rng->bounded(12)), 1 + int(m.rng->bounded(28)));
+        // Mostly late: at the end of the last month the journal was printed to.
+        const int printed = m_printedTo[year()];
+        const QDate day = printed > 0 && m.rng->bounded(3) != 0
+                              ? QDate(year(), printed, 28)
+                              : QDate(year(), 1 + int(m.rng->bounded(12)), 1 + int(m.rng->bounded(28)));
         QString account;
         {
             engine::Table &regs = *w.dm().TRegistrazioni;

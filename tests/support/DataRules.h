@@ -141,6 +141,8 @@ private:
     // What the official books printed, as first seen: "journal Y/N" -> its
     // lines, "register L Y/N" -> its document.
     QHash<QString, QString> m_printed;
+    // Year -> the highest journal number seen.
+    QHash<int, qint64> m_journalTop;
 };
 
 } // namespace testsupport

@@ -81,6 +81,38 @@ QStringList DataRules::printedBooks(engine::Database &db)
             printed.insert(QStringLiteral("journal %1/%2").arg(year).arg(n), lines.join(QStringLiteral(", ")));
         }
     }
+    // A final print prints every line the journal counts up to where it
+    // printed: once the year's numbers grew since the checker last saw the
+    // year, no line dated on or before the last day the new numbers reached
+    // is left without one (it would be counted in the carry-forward and
+    // printed on no page).
+    std::map<int, std::pair<qint64, QDate>> reached; // year -> highest number, the last day numbered above the one seen before
+    std::map<int, QStringList> unprinted;             // year -> "date registration" of lines without a number
+    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRegBol FROM Registrazioni ORDER BY Data, NReg"))) {
+        const QDate day = date(l, "DATA");
+        const qint64 bol = qint64(number(l, "NREGBOL"));
+        auto &[top, last] = reached[day.year()];
+        top = std::max(top, bol);
+        if (bol > m_journalTop.value(day.year()) && day > last)
+            last = day;
+        if (bol == 0)
+            unprinted[day.year()] << QStringLiteral("%1|%2").arg(day.toString(Qt::ISODate), registrationKey(qint64(number(l, "NREG")), day));
+    }
+    for (const auto &[year, r] : reached) {
+        if (m_journalTop.contains(year) && r.first > m_journalTop.value(year) && r.second.isValid()) {
+            QStringList left;
+            for (const QString &u : unprinted[year])
+                if (QDate::fromString(u.section(QLatin1Char('|'), 0, 0), Qt::ISODate) <= r.second && !left.contains(u.section(QLatin1Char('|'), 1)))
+                    left << u.section(QLatin1Char('|'), 1);
+            if (!left.isEmpty())
+                out << QStringLiteral("the journal of %1 was printed up to %2 (number %3) but registration %4 is on no page")
+                           .arg(year)
+                           .arg(dayText(r.second))
+                           .arg(r.first)
+                           .arg(left.join(QStringLiteral(", ")));
+        }
+        m_journalTop.insert(year, r.first);
+    }
     // What a print gave stays as printed: no printed line or document goes,
     // moves or changes its figures.
     for (auto it = m_printed.cbegin(); it != m_printed.cend(); ++it) {
