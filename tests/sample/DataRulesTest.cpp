@@ -506,7 +506,6 @@ TEST_F(DataRulesTest, TheCompanyRecordNamesItsCompanyAndCarriesItsHoldersFiscalC
     }
 }
 
-} // namespace
 
 // The books printed final on a copy of the consistent folder: every line
 // numbered on the journal, year by year in the order of its rows, and each
@@ -565,3 +564,5 @@ TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
             << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+} // namespace
