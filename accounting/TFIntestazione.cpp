@@ -131,8 +131,12 @@ void TFIntestazione::ShowDropped()
     const core::CompanyData typed = typedCompany();
     const QString note =
         core::CompanyFieldsDroppedNote(m_stored, typed, core::ChangedCompanyFields(m_shown, typed, Held) | m_notStored, Held);
+    const bool shown = LNuovaDitta->isVisibleTo(this);
     LNuovaDitta->setText(note);
     LNuovaDitta->setVisible(!note.isEmpty());
+    // The window grows to the note (and back), never squeezing its fields.
+    if (isVisible() && shown != !note.isEmpty())
+        adjustSize();
 }
 
 void TFIntestazione::OKClick()

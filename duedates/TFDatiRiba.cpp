@@ -97,8 +97,12 @@ void TFDatiRiba::ShowDropped()
     const core::CompanyData now = typed();
     const QString note =
         core::CompanyFieldsDroppedNote(m_stored, now, core::ChangedCompanyFields(m_shown, now, Held), Held);
+    const bool shown = LNuovaDitta->isVisibleTo(this);
     LNuovaDitta->setText(note);
     LNuovaDitta->setVisible(!note.isEmpty());
+    // The window grows to the note (and back), never squeezing its fields.
+    if (isVisible() && shown != !note.isEmpty())
+        adjustSize();
 }
 
 void TFDatiRiba::BOKClick()

@@ -204,9 +204,12 @@ private:
             ok(options);
         });
         h.plan([&lines](QDialog &preview) {
+            // The first page's heading: its first lines with text (a top
+            // margin the person set comes before them).
             if (auto *ante = qobject_cast<accounting::TWAnte *>(&preview))
-                for (int i = 0; i < ante->M->count() && i < 8; ++i)
-                    lines << ante->M->item(i)->text();
+                for (int i = 0; i < ante->M->count() && lines.size() < 5; ++i)
+                    if (!ante->M->item(i)->text().trimmed().isEmpty())
+                        lines << ante->M->item(i)->text();
             preview.reject();
         });
         if (!h.journal() || lines.isEmpty()) {
