@@ -7,6 +7,7 @@
 #include "core/Util.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/TableStore.h"
 #include "platform/Clock.h"
 
 #include <algorithm>
@@ -998,6 +999,13 @@ TDMTabelleScad::BatchFile TDMTabelleScad::WrittenBatchFile(const QString &code) 
 
 void TDMTabelleScad::RecordBatchFile(const QString &code, const QDate &date, double amount)
 {
+    // A data folder brought up to date before these fields existed gets them here.
+    engine::TableStore store = m_db.tables();
+    const engine::TableDef &batches = m_db.table(QStringLiteral("RIBAT.DB"));
+    for (const char *name : {"DATAFLUSSO", "IMPFLUSSO"})
+        if (const engine::FieldDef *field = batches.field(QString::fromLatin1(name));
+            field && !store.hasField(QStringLiteral("RIBAT.DB"), field->name))
+            store.addField(QStringLiteral("RIBAT.DB"), *field);
     Row values;
     values.insert(QStringLiteral("DATAFLUSSO"), date);
     values.insert(QStringLiteral("IMPFLUSSO"), amount);

@@ -244,3 +244,29 @@ TEST_F(FollowsOnceTest, ADueDatePaidOrInABatchStaysOnTheOldCustomerAndIsNamed)
 }
 
 } // namespace
+
+namespace {
+
+// A data folder brought up to date before the batches recorded their files:
+// the file is written and recorded all the same.
+TEST_F(FollowsOnceTest, AFolderWithoutTheFileFieldsGetsThemWhenAFileIsWritten)
+{
+    const QString code = batch();
+    const QString a = add(131.54, QDate(2004, 4, 30), "1");
+    db.exec("ALTER TABLE RIBAT DROP COLUMN DATAFLUSSO");
+    db.exec("ALTER TABLE RIBAT DROP COLUMN IMPFLUSSO");
+    TWScadenze &w = open();
+    chooseBatch(code);
+    clickRow(a);
+    w.Inseriscinelladistinta1->trigger();
+    EXPECT_EQ(writeFile("flusso").trailerTotal, 13154);
+    EXPECT_DOUBLE_EQ(field("RIBAT", code, "IMPFLUSSO").toDouble(), 131.54);
+    ui.clear();
+    ui.yesNoAnswers = {false};
+    clickRow(a);
+    w.Estraidalladistinta1->trigger();
+    EXPECT_EQ(ui.texts().size(), 1);
+    EXPECT_EQ(channel(a), code);
+}
+
+} // namespace

@@ -31,6 +31,8 @@
 #include "duedates/TWInseScad.h"
 #include "ui/DatasetGrid.h"
 #include "worksites/TWNewCantieri.h"
+#include "documents/TFTDoc.h"
+#include "ui/DBEdit.h"
 #include "shell/Session.h"
 #include "tests/support/DataRules.h"
 #include "engine/Statement.h"
@@ -903,6 +905,8 @@ public:
         out.push_back({QStringLiteral("a batch's CBI file written, then its due dates moved"), [this] { writtenBatchThenMoved(); }});
         out.push_back({QStringLiteral("due dates merged and paid"), [this] { mergedThenPaid(); }});
         out.push_back({QStringLiteral("work reports exported, twice"), [this] { reportsExportedTwice(); }});
+        out.push_back({QStringLiteral("an invoice's customer changed with the lock off, due dates imported again"),
+                       [this] { invoiceChangedThenImported(); }});
         return out;
     }
 

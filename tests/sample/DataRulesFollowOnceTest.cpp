@@ -139,6 +139,19 @@ TEST_F(DataRulesFollowOnceTest, EachBreakIsNamedByItsRule)
          },
          "document FA n. 900 del 17/12/2026 (causal VE) moves again the material its work reports moved "
          "(RIF. BUONO DI LAVORO N° 1 DEL"},
+        {"an untouched instalment not following its invoice while another is paid",
+         [&] {
+             return QStringList{
+                 "INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, VALUTA, CALCOLATO, TOTALE, SCAD1, IMP1, "
+                 "SCAD2, IMP2) VALUES (901, '2026', 'FA', '            901', '2026-12-01', 'C0001', 'EUR', 1, 200, "
+                 "'2026-12-31', 100, '2027-01-31', 100)",
+                 "INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, TIPODOC, CODDOC, RATA, IMPORTO, STATOPAG, NUMERO) "
+                 "VALUES ('901-2026', 'A', '2026-12-31', 'C0001', 'FA', '901', '1', 100, 'T', 901), "
+                 "('902-2026', 'A', '2027-01-31', 'C0001', 'FA', '901', '2', 90, 'N', 901)",
+                 "INSERT INTO PAGRISC (CHIAVE, RIFSCADENZ, NRIGA, DATAPAGRIS, IMPORTO) VALUES "
+                 "('901-2026/1', '901-2026', 1, '2026-12-31', 100)"};
+         },
+         "due date 902-2026 of FA 901/2026 (NUMERO 901) holds 90.00 where its instalment 2 is 100.00"},
     };
     int n = 0;
     for (const Break &b : breaks) {

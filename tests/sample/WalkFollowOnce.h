@@ -2,8 +2,9 @@
 // document and must follow it once. A batch's bank file written and then its
 // due dates included elsewhere, excluded or the batch deleted; due dates
 // merged and paid (Semprulo's own step books what it lists); work reports
-// exported into an invoice or a delivery note, twice. Questions on the way
-// are answered at random, so that both answers are walked.
+// exported into an invoice or a delivery note, twice; an invoice given
+// another customer with the lock off and its due dates imported again.
+// Questions on the way are answered at random, so that both answers are walked.
 
 // The register, open.
 duedates::TWScadenze *followOnceRegister()
@@ -236,4 +237,89 @@ void reportsExportedTwice()
         person.decide = nullptr;
         person.inputs.clear();
     }
+}
+
+// With "Blocco documento dopo importazione in scadenziario e/o partita
+// doppia" off, an invoice whose due dates the register took is given
+// another customer (and so its terms), calculated and saved; then the
+// register imports the due dates again.
+void invoiceChangedThenImported()
+{
+    const QStringList found = f.db()
+                                  .scalar(QStringLiteral(
+                                      "SELECT TRIM(T.NUMDOC) || '|' || T.CODCLI FROM doct00 T WHERE T.TIPODOC = 'FA' "
+                                      "AND EXISTS (SELECT 1 FROM SCADENZE S WHERE S.NUMERO = T.NUMERO) "
+                                      // Not booked, nor are its payments or batches: the books are another story.
+                                      "AND NOT EXISTS (SELECT 1 FROM Registrazioni R WHERE RTRIM(R.CodiceInt) = "
+                                      "RTRIM(T.ANNO || T.TIPODOC || T.NUMDOC)) AND NOT EXISTS (SELECT 1 FROM SCADENZE S "
+                                      "JOIN PAGRISC P ON P.RIFSCADENZ = S.CHIAVE WHERE S.NUMERO = T.NUMERO AND "
+                                      "COALESCE(P.NREG, 0) > 0) AND NOT EXISTS (SELECT 1 FROM SCADENZE S JOIN RIBAT B "
+                                      "ON TRIM(B.CODICEUNIC) = TRIM(S.PAGCONRIBA) WHERE S.NUMERO = T.NUMERO AND "
+                                      "COALESCE(B.NREG, 0) > 0) ORDER BY T.NUMERO LIMIT 1"))
+                                  .toString()
+                                  .split(QLatin1Char('|'));
+    if (found.size() != 2) {
+        log << QStringLiteral("      no invoice with due dates, not booked");
+        return;
+    }
+    static const char *customers[] = {"C0001", "C0002", "C0003"};
+    QString customer = QString::fromLatin1(customers[rng.bounded(3)]);
+    if (customer == found[1].trimmed())
+        customer = QString::fromLatin1(customers[(rng.bounded(2) + 1 + (customer.right(1).toInt() - 1)) % 3]);
+    f.window->session().SetcBloccoDoc(false);
+    person.decide = [](const QString &) -> std::optional<bool> { return true; };
+    const QString number = found[0];
+    plan.push_back([](QDialog &dialog) {
+        auto *list = dialog.findChild<QTreeWidget *>(QStringLiteral("ListView1"));
+        for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(1) == QLatin1String("FA")) {
+                list->setCurrentItem(list->topLevelItem(i));
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(i)).center());
+            }
+        if (auto *b = dialog.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+            QTest::mouseClick(b, Qt::LeftButton);
+    });
+    plan.push_back([number](QDialog &list) {
+        if (auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")))
+            DocumentsFixture::clickRow(grid, QStringLiteral("NUMDOC"), number);
+        if (auto *b = list.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+            QTest::mouseClick(b, Qt::LeftButton);
+    });
+    const bool opened = f.commands->OpenDocumentDialog();
+    plan.clear();
+    bool changed = false;
+    if (opened) {
+        plan.push_back([customer, &changed](QDialog &form) {
+            auto *header = qobject_cast<documents::TFTDoc *>(&form);
+            if (!header)
+                return form.reject();
+            if (QLineEdit *code = header->Edit(QStringLiteral("CODCLI"))) {
+                code->setText(customer);
+                Q_EMIT code->editingFinished();
+                changed = true;
+            }
+            if (auto *b = form.findChild<QAbstractButton *>(QStringLiteral("Fine")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+        f.commands->EditHeader();
+        plan.clear();
+        const auto confirm = [](QDialog &dialog) {
+            if (auto *b = dialog.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        };
+        for (int i = 0; i < 4; ++i)
+            plan.push_back(confirm);
+        f.window->Action(QStringLiteral("CalcoliDocumento"))->trigger();
+        f.window->Action(QStringLiteral("FileSalva"))->trigger();
+        QApplication::processEvents();
+        plan.clear();
+    }
+    log << QStringLiteral("      invoice %1 of %2 %3").arg(number, found[1].trimmed(),
+                                                        changed ? QStringLiteral("given to ") + customer
+                                                                : QStringLiteral("not changed"));
+    if (duedates::TWScadenze *reg = followOnceRegister())
+        QTest::mouseClick(reg->BImporta, Qt::LeftButton);
+    QApplication::processEvents();
+    f.window->session().SetcBloccoDoc(true);
+    person.decide = nullptr;
 }

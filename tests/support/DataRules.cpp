@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -251,6 +252,29 @@ QStringList DataRules::dueDates(engine::Database &db) const
         for (int n = 1; n <= 6; ++n)
             instalments += number(doc, QStringLiteral("IMP%1").arg(n).toLatin1().constData());
         const double want = instalments != 0 ? instalments : number(doc, "TOTALE");
+        // A due date paid, merged or in a batch stays as it was when its
+        // document changes (the import names it): then each of the others
+        // says what its instalment says.
+        const auto touched = [&db](const Row &d) {
+            return !QStringList{QString(), QStringLiteral("N")}.contains(trimmed(d, "STATOPAG"))
+                   || !trimmed(d, "CHIAVEACC").isEmpty()
+                   || rows(db, QStringLiteral("SELECT 1 FROM PAGRISC WHERE RIFSCADENZ = ?1"), {text(d, "CHIAVE")}).size() > 0
+                   || rows(db, QStringLiteral("SELECT 1 FROM RIBAT WHERE TRIM(CODICEUNIC) = ?1"), {trimmed(d, "PAGCONRIBA")}).size() > 0;
+        };
+        if (std::any_of(dues.cbegin(), dues.cend(), touched)) {
+            for (const Row &d : dues) {
+                if (touched(d))
+                    continue;
+                const int rata = trimmed(d, "RATA").toInt();
+                const double own = instalments != 0 && rata >= 1 && rata <= 6
+                                       ? number(doc, QStringLiteral("IMP%1").arg(rata).toLatin1().constData())
+                                       : (rata == 1 ? number(doc, "TOTALE") : 0.0);
+                if (differ(number(d, "IMPORTO"), own))
+                    out << QStringLiteral("due date %1 of %2 holds %3 where its instalment %4 is %5")
+                               .arg(trimmed(d, "CHIAVE"), named(doc), money(number(d, "IMPORTO")), trimmed(d, "RATA"), money(own));
+            }
+            continue;
+        }
         if (differ(sum, want))
             out << QStringLiteral("due dates %1 of %2 add up to %3 where its instalments are %4")
                        .arg(keys.join(QStringLiteral(", ")), named(doc), money(sum), money(want));

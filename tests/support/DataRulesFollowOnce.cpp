@@ -131,7 +131,10 @@ QStringList DataRules::reportMaterialOnce(engine::Database &db) const
     QSet<double> reportNumbers;
     for (const Row &r : reports)
         reportNumbers.insert(number(r, "NUMERO"));
-    for (const Row &doc : select(db, QStringLiteral("SELECT NUMERO, TIPODOC, NUMDOC, DATA, COD_CAUS FROM doct00 ORDER BY NUMERO"))) {
+    // The invoices and delivery notes, the kinds reports are exported into.
+    for (const Row &doc : select(db, QStringLiteral("SELECT T.NUMERO, T.TIPODOC, T.NUMDOC, T.DATA, T.COD_CAUS FROM doct00 T "
+                                                    "JOIN DOC00 D ON D.DOC = T.TIPODOC WHERE TRIM(COALESCE(D.COMMESSE, '')) "
+                                                    "IN ('Fattura', 'DDT') ORDER BY T.NUMERO"))) {
         if (reportNumbers.contains(number(doc, "NUMERO")) || !moving.contains(trimmed(doc, "COD_CAUS")))
             continue;
         const Row *from = nullptr;
