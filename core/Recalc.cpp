@@ -1008,11 +1008,15 @@ QString Recalc::PriceChangesQuestion(const QList<PriceChange> &changes)
             parts << QStringLiteral("costo %1 → %2").arg(figure(c.oldCost), figure(c.newCost));
         rows << QStringLiteral("Riga %1: %2").arg(FloatToTrimmedStr(c.riga), parts.join(QStringLiteral(", ")));
     }
-    return QStringLiteral("Il ricalcolo cambia il prezzo di %1 con quello dell'articolo:\n%2\n\n"
+    if (changes.size() == 1)
+        return QStringLiteral("Il ricalcolo cambia il prezzo di questa riga con quello dell'articolo:\n%1\n\n"
+                              "Sì: ricalcola il prezzo di questa riga.\n"
+                              "No: questa riga resta com'è, con \"Prezzo fisso\".")
+            .arg(rows.first());
+    return QStringLiteral("Il ricalcolo cambia il prezzo di queste righe con quello dell'articolo:\n%1\n\n"
                           "Sì: ricalcola i prezzi di queste righe.\n"
                           "No: queste righe restano come sono, con \"Prezzo fisso\".")
-        .arg(changes.size() == 1 ? QStringLiteral("questa riga") : QStringLiteral("queste righe"),
-             rows.join(QLatin1Char('\n')));
+        .arg(rows.join(QLatin1Char('\n')));
 }
 
 bool Recalc::CalculateTotals(Dataset &lines, Dataset &header)

@@ -805,6 +805,8 @@ public:
         if (numero < 0 || !reopen(numero))
             return;
         answerCalculation(true);
+        // Had the save a window of its own ("Ricalcolo documento"), OK.
+        plan.push_back([](QDialog &recalc) { CommandWalkTest::click(recalc, "BitBtn1"); });
         f.window->Action(QStringLiteral("FileSalva"))->trigger();
         QApplication::processEvents();
         endRoad();
@@ -846,6 +848,7 @@ public:
         f.window->Action(QStringLiteral("DocumentoTrasforma"))->trigger();
         QApplication::processEvents();
         plan.clear();
+        plan.push_back([](QDialog &recalc) { CommandWalkTest::click(recalc, "BitBtn1"); });
         f.window->Action(QStringLiteral("FileSalva"))->trigger();
         QApplication::processEvents();
         endRoad();
