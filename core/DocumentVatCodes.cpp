@@ -73,9 +73,17 @@ QString workingVatRefusal(engine::Database &db, const QString &workingTable, con
     if (bankCharge != 0 && !chargeCode.trimmed().isEmpty())
         uses.push_back({0, chargeCode, true});
     QHash<QString, VatRate> rates;
-    for (const VatCodeUse &u : uses)
-        if (!rates.contains(u.code.trimmed()))
-            rates.insert(u.code.trimmed(), GetVatRate(db, u.code.trimmed()));
+    for (const VatCodeUse &u : uses) {
+        if (rates.contains(u.code.trimmed()))
+            continue;
+        VatRate r = GetVatRate(db, u.code.trimmed());
+        // A line being posted is refused only for a fourth rate: a code
+        // missing from the table (a file's line) is refused by the
+        // calculation and the save, where it can be corrected first.
+        if (posted && !r.found && !u.bankCharge)
+            r.found = true;
+        rates.insert(u.code.trimmed(), r);
+    }
     if (!posted)
         return VatCodesRefusal(uses, rates);
     // Only what the posted line brings refuses it: the codes before it are

@@ -38,9 +38,10 @@ QString VatCodesRefusal(const std::vector<VatCodeUse> &uses, const QHash<QString
 // out) and its header's bank charge, the rates read from the VAT table.
 QString WorkingVatCodesRefusal(engine::Database &db, const QString &workingTable, const QString &chargeCode,
                                double bankCharge);
-// Why a working line being posted cannot be: its VAT code missing, or the
-// fourth rate of the document; empty when the line is fine (whatever other
-// lines hold). The line takes the place of its stored row (rowid 0: a new one)
+// Why a working line being posted cannot be: the fourth rate of the
+// document (a code missing from the table counts as a rate here; the
+// calculation and the save refuse it); empty when the line is fine (whatever
+// other lines hold). The line takes the place of its stored row (rowid 0: a new one)
 // and counts after the lines there are.
 QString PostedLineVatRefusal(engine::Database &db, const QString &workingTable, const VatCodeUse &posted,
                              qint64 postedRowid);

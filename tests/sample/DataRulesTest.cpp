@@ -461,14 +461,12 @@ TEST_F(DataRulesTest, ACodeDeletedFromUnderItsRowsIsNamed)
 {
     const Break breaks[] = {
         {"VAT code of lines", {"DELETE FROM IVA WHERE CODICEIVA = '10'"},
-         "document line 200 of document " },
+         "line 200 names VAT code \"10\", which is not in IVA"},
         {"customer of documents", {"DELETE FROM CLI00 WHERE CODICE = 'C0003'"},
          "document FA 3/2026 names customer \"C0003\", which is not in CLI00"},
         {"payment term of a customer", {"DELETE FROM PAG00 WHERE CODICE = 'R39'"},
          "customer or supplier C0001 names payment term \"R39\", which is not in PAG00"},
         {"bank's VAT code", {"DELETE FROM IVA WHERE CODICEIVA = 'E15'"}, "names VAT code \"E15\", which is not in IVA"},
-        {"causal of registrations", {"DELETE FROM TutteCausali WHERE Causale IN (SELECT Causale FROM Registrazioni)"},
-         "which is not in TutteCausali"},
     };
     int n = 100;
     for (const Break &b : breaks) {

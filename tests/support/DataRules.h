@@ -79,7 +79,7 @@ public:
     QStringList company(engine::Database &db) const;
     QStringList stock(engine::Database &db) const;
     // Codes rows name: every code a document, line, due date, price list,
-    // article, customer or registration names is in its table.
+    // article or customer names is in its table.
     QStringList namedCodes(engine::Database &db) const;
 
 private:

@@ -1,6 +1,8 @@
 // The data rule of the codes rows name: every code a stored document, line,
-// due date, price list, article, customer or registration names is a row of
-// its table (none is deleted from under them).
+// due date, price list, article or customer names is a row of
+// its table (none is deleted from under them). The registrations' causals
+// are not among them: the books' own causals (invoices, closing, opening) are
+// in no table.
 
 #include "tests/support/DataRules.h"
 
@@ -24,7 +26,7 @@ QStringList DataRules::namedCodes(engine::Database &db) const
         const char *kind;      // the code's kind
     };
     static const char *const doc = "COALESCE(r.TIPODOC, '') || ' ' || TRIM(COALESCE(r.NUMDOC, '')) || '/' || COALESCE(r.ANNO, '')";
-    static const char *const line = "'line ' || r.RIGA || ' of document ' || r.NUMERO";
+    static const char *const line = "CAST(r.NUMERO AS INTEGER) || ' line ' || CAST(r.RIGA AS INTEGER)";
     const Reference references[] = {
         {"document", "doct00 r", "r.CODCLI", doc, "CLI00", "CODICE", "customer"},
         {"document", "doct00 r", "r.CODPAG", doc, "PAG00", "CODICE", "payment term"},
@@ -32,8 +34,8 @@ QStringList DataRules::namedCodes(engine::Database &db) const
         {"document", "doct00 r", "r.COD_CAUS", doc, "CAUSMAG", "CODICE", "warehouse causal"},
         {"document", "doct00 r", "r.CODBANCA", doc, "Banca", "CODBANCA", "bank"},
         {"document", "doct00 r", "r.IVASPBANCA", doc, "IVA", "CODICEIVA", "VAT code"},
-        {"document line", "docd00 r", "r.IVA", line, "IVA", "CODICEIVA", "VAT code"},
-        {"document line", "(SELECT * FROM docd00 WHERE LISTINO = 'Magazzino') r", "r.CODART", line, "Listino", "CODICE",
+        {"document", "docd00 r", "r.IVA", line, "IVA", "CODICEIVA", "VAT code"},
+        {"document", "(SELECT * FROM docd00 WHERE LISTINO = 'Magazzino') r", "r.CODART", line, "Listino", "CODICE",
          "warehouse article"},
         {"due date", "SCADENZE r", "r.TIPODOC", "r.CHIAVE", "DOC00", "DOC", "document type"},
         {"warehouse article", "Listino r", "r.IVA", "r.CODICE", "IVA", "CODICEIVA", "VAT code"},
@@ -54,14 +56,6 @@ QStringList DataRules::namedCodes(engine::Database &db) const
                        .arg(QLatin1String(ref.what), trimmed(r, "LABEL"), QLatin1String(ref.kind), trimmed(r, "CODE"),
                             QLatin1String(ref.table));
     }
-    // Registrations name their causal.
-    for (const Row &r : select(db, QStringLiteral("SELECT DISTINCT NReg, Data, Causale FROM Registrazioni g WHERE "
-                                                  "COALESCE(Causale, 0) <> 0 AND NOT EXISTS (SELECT 1 FROM TutteCausali c "
-                                                  "WHERE c.Causale = g.Causale) ORDER BY Data, NReg")))
-        out << QStringLiteral("registration %1 of %2 names causal %3, which is not in TutteCausali")
-                   .arg(qint64(number(r, "NREG")))
-                   .arg(dayText(date(r, "DATA")))
-                   .arg(qint64(number(r, "CAUSALE")));
     return out;
 }
 
