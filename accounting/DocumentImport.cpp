@@ -464,6 +464,39 @@ QList<Header> Run::documents(const QString &year)
     return out;
 }
 
+QStringList Run::leftOut(const QString &year)
+{
+    SqlStatement st(QStringLiteral("select A.NUMERO, A.TIPODOC, A.NUMDOC, A.DATA, A.ANNO, A.CODCLI, A.PIVA, A.CF from DOCT00 A, DOC00 B "));
+    st.line(QStringLiteral("where (B.CAUS_CONT IS NOT NULL AND B.CAUS_CONT <> '') "));
+    st.line(QStringLiteral("and A.TIPODOC = B.DOC "));
+    st.line(QStringLiteral("and A.ANNO = ")).value(year);
+    st.line(QStringLiteral("ORDER BY A.DATA, A.TIPODOC, A.NUMERO"));
+    QStringList out;
+    for (const Row &r : m_books.select(st)) {
+        const QString code = rowText(r, QStringLiteral("CODCLI")).trimmed();
+        SqlStatement card(QStringLiteral("select COUNT(*) from CLI00 where CODICE = "));
+        card.value(code);
+        const bool known = !code.isEmpty() && m_books.scalar(card).toInt() > 0;
+        const bool identified = !rowText(r, QStringLiteral("PIVA")).trimmed().isEmpty()
+                             || !rowText(r, QStringLiteral("CF")).trimmed().isEmpty();
+        if (known && identified)
+            continue;
+        const QString identity = rowText(r, QStringLiteral("ANNO")) + rowText(r, QStringLiteral("TIPODOC"))
+                               + rowText(r, QStringLiteral("NUMDOC"));
+        if (!code.isEmpty() && alreadyImported(code, identity))
+            continue;
+        const QString name = QStringLiteral("Documento %1 %2 del %3 non importato: ")
+                                 .arg(rowText(r, QStringLiteral("TIPODOC")).trimmed(),
+                                      rowText(r, QStringLiteral("NUMDOC")).trimmed(),
+                                      rowDate(r, QStringLiteral("DATA")).toString(QStringLiteral("dd/MM/yyyy")));
+        out << name
+                   + (known ? QStringLiteral("non ha né partita IVA né codice fiscale.")
+                      : code.isEmpty() ? QStringLiteral("non ha cliente o fornitore.")
+                                       : QStringLiteral("il cliente o fornitore \"%1\" non è in anagrafica.").arg(code));
+    }
+    return out;
+}
+
 QList<Line> Run::lines(qint64 numero)
 {
     SqlStatement st(QStringLiteral("select CSP, NOCALC, PREZZO2, QTA, RAEE from DOCD00 where NUMERO = "));
@@ -576,6 +609,7 @@ Summary Run::Execute(const QString &year)
     try {
         sum.customers = CreateSubAccounts(true);
         sum.suppliers = CreateSubAccounts(false);
+        sum.skipped << leftOut(year);
         for (const Header &h : documents(year)) {
             // Known by the document itself, whatever its customer's account is today.
             const Booked booked = BookingOf(m_books, h);

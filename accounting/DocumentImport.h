@@ -162,6 +162,10 @@ public:
 
 private:
     QList<Header> documents(const QString &year);
+    // The documents of a year to book that documents() leaves out (their
+    // customer or supplier gone, or without VAT number and fiscal code), each
+    // named with why; those booked already are not.
+    QStringList leftOut(const QString &year);
     QList<Line> lines(qint64 numero);
     VatCode vatOf(const QString &alias);
     // A VAT code by its code; the short name found goes to m_lastAlias.

@@ -1,4 +1,5 @@
 #include "accounting/TDM.h"
+#include "core/RecordUses.h"
 
 #include "accounting/BookingYears.h"
 #include "platform/DecimalRounding.h"
@@ -444,6 +445,14 @@ void TDM::TTutteCausaliBeforePost(Dataset &d)
 
 void TDM::TTutteCausaliBeforeDelete(Dataset &d)
 {
+    // A causal that registrations name stays.
+    const QVariant causal = d.fieldByName(QStringLiteral("Causale")).value();
+    const QString refusal = core::RecordUses::DeleteRefusal(m_db, QStringLiteral("TutteCausali.db"), causal,
+                                                            QStringLiteral("la causale %1").arg(causal.toString()));
+    if (!refusal.isEmpty()) {
+        warn(refusal);
+        engine::Abort();
+    }
     SqlStatement st(QStringLiteral("delete from causale "));
     st.line(QStringLiteral("where causale=")).value(d.fieldByName(QStringLiteral("Causale")).asInteger());
     try {

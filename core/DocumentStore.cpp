@@ -1,4 +1,5 @@
 #include "core/DocumentStore.h"
+#include "core/DocumentVatCodes.h"
 
 #include "core/DocumentTypeRules.h"
 
@@ -828,8 +829,23 @@ bool DocumentStore::SaveDocument()
         return false;
     }
 
-    const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
     const WorkingTotals::Values totals = m_dati.workingTotals().For(nrInt);
+    // Lines whose VAT codes the header's totals cannot hold are not stored.
+    {
+        const QVariantMap stored = storedHeader(nrInt);
+        double charge = stored.value(QStringLiteral("SPESEBANCA")).toDouble();
+        for (const auto &[field, value] : totals)
+            if (field == QLatin1String("SPESEBANCA"))
+                charge = value.toDouble();
+        const QString refusal = WorkingVatCodesRefusal(m_db, WorkingTable,
+                                                       stored.value(QStringLiteral("IVASPBANCA")).toString(), charge);
+        if (!refusal.isEmpty()) {
+            if (m_ui)
+                m_ui->showWarning(refusal + QStringLiteral("\nIl documento non è stato salvato."));
+            return false;
+        }
+    }
+    const QSet<qint64> serverMarked = markPendingSourcesOnServer(nrInt);
     const bool calculated = m_session.Calcolato() && (header->calcolato || !totals.isEmpty());
     DeferredWarnings deferred(m_ui);
     bool underStock = false;

@@ -4,6 +4,7 @@
 #include "core/Currency.h"
 #include "core/Dati.h"
 #include "core/DocumentTypeRules.h"
+#include "core/DocumentVatCodes.h"
 #include "core/PriceSettings.h"
 #include "core/RowLookup.h"
 #include "core/Util.h"
@@ -363,6 +364,35 @@ Instalments SplitInstalments(const std::optional<PaymentTerms> &terms, const QSt
     return r;
 }
 
+namespace {
+
+// What a calculation cannot take as nothing: a VAT code, payment code or
+// currency that is not in its table, and a fourth VAT rate.
+void refuseUnknownCodes(const RecalcInput &in, RecalcResult &result)
+{
+    const DocumentHeader &h = in.header;
+    const bool missingRate = result.warnings.removeAll(kMissingRate) > 0;
+    if (!Currency::findPair(h.valuta, h.valuta))
+        result.refusals << QStringLiteral("La valuta \"%1\" del documento non è nella tabella delle valute.")
+                               .arg(h.valuta.trimmed());
+    else if (missingRate)
+        result.refusals << QStringLiteral("Tasso di conversione non trovato verso la valuta \"%1\" del documento.")
+                               .arg(h.valuta.trimmed());
+    std::vector<VatCodeUse> uses;
+    for (const DocumentLine &line : result.lines)
+        if (!line.nocalc && (line.prezzo2 != 0 || line.raee != 0))
+            uses.push_back({line.riga, line.iva, false});
+    if (!in.payableDueDates && h.speseBanca != 0 && !h.ivaSpBanca.trimmed().isEmpty())
+        uses.push_back({0, h.ivaSpBanca, true});
+    if (const QString refusal = VatCodesRefusal(uses, in.vatRates); !refusal.isEmpty())
+        result.refusals << refusal;
+    if (!h.fixPag && !h.codPag.trimmed().isEmpty() && !in.terms)
+        result.refusals << QStringLiteral("Il codice di pagamento \"%1\" non esiste nella tabella dei pagamenti.")
+                               .arg(h.codPag.trimmed());
+}
+
+} // namespace
+
 RecalcResult CalculateDocument(const RecalcInput &in)
 {
     RecalcResult result;
@@ -377,6 +407,7 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
     result.repriced.assign(in.lines.size(), false);
     result.totals = DocumentTotals{};
     result.warnings.clear();
+    result.refusals.clear();
     const RecalcOptions &o = in.options;
     const Money money(in.header.valuta, o.precisione, in.dueDecimali, result.warnings);
     const bool lire = money.lire();
@@ -483,6 +514,7 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
     for (size_t n = 0; n < slots.size(); ++n)
         if (slots[n].used)
             t.slots[n] = {slots[n].shortName, slots[n].taxable, slots[n].vat};
+    refuseUnknownCodes(in, result);
 }
 
 // --- Reading the tables, asking and writing -----------------------------------------
@@ -875,6 +907,11 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
 
     pricingSnapshot.end();
     CalculateDocument(in, r);
+    if (!r.refusals.isEmpty()) {
+        tx.reset();
+        showWarnings({r.refusals.join(QLatin1Char('\n')) + QStringLiteral("\nIl documento non è stato calcolato.")});
+        return false;
+    }
 
     // The user hears of everything, and moves closing due dates, before
     // anything is written; the data folder is not held while they answer.

@@ -167,6 +167,9 @@ struct RecalcResult {
     std::vector<bool> repriced;      // which lines were in the range
     DocumentTotals totals;
     QStringList warnings;            // in the order the user is told them
+    // Why the document cannot be calculated (an unknown VAT code, payment
+    // code or currency, a fourth VAT rate): when any, nothing is stored.
+    QStringList refusals;
 };
 
 // What repricing a line found out: the supplier prefix, family and list price

@@ -1,4 +1,5 @@
 #include "core/WorkingCopy.h"
+#include "core/DocumentVatCodes.h"
 
 #include "core/BlockFile.h"
 #include "core/DocumentSession.h"
@@ -447,6 +448,17 @@ void TDatiTmp::DocumentoBeforePost(Dataset &d)
         f->setValue(1);
     if (engine::Field *f = fieldOf(d, line::Iva); f && f->asString().trimmed().isEmpty())
         f->setValue(m_session.cIvaDefault());
+    // A line whose VAT code the header's three VAT columns cannot take, or
+    // that is missing, is not posted (a document being loaded is as stored).
+    if (&d == Documento && !AggiornaStato() && !boolOf(d, line::Nocalc)
+        && (floatOf(d, line::Prezzo2) != 0 || floatOf(d, "RAEE") != 0)) {
+        const engine::Record *r = d.currentRecord();
+        const QString refusal = PostedLineVatRefusal(
+            m_db, LinesTable, {floatOf(d, "RIGA"), textOf(d, line::Iva), false},
+            d.state() == Dataset::State::Insert || !r ? 0 : r->rowid);
+        if (!refusal.isEmpty())
+            throw engine::EngineError(refusal + QStringLiteral("\nLa riga non è stata registrata."));
+    }
 }
 
 void TDatiTmp::DocumentoAfterPost(Dataset &d)

@@ -111,6 +111,13 @@ bool TFRestoreDoc::restoreSelected()
         return false;
     if (!db || !db->isOpen())
         throw EArchiver(QStringLiteral("Nessun archivio aperto: impossibile ripristinare i documenti."));
+    // The documents another workstation has open, and its stock and due
+    // dates, would be replaced under it: as for "Archivi vuoti", no other
+    // program may have the folder open.
+    if (db->folderUsedByOthers())
+        throw EArchiver(QStringLiteral("La cartella dati %1 è aperta da un'altra postazione o da un altro programma: "
+                                       "chiuderli e riprovare. I documenti non sono stati ripristinati.")
+                            .arg(QDir::toNativeSeparators(dataFolder)));
     const QString archiveName = core::JoinPath(TFBackupDoc::folder(dataFolder), name);
     QTemporaryDir staging(FileSystem::tempFolder() + QStringLiteral("RestoreDoc-XXXXXX"));
     if (!staging.isValid())

@@ -218,8 +218,14 @@ void TFormTipi::CancellaClick()
         return;
     if (!m_host.ui()->askYesNo(QStringLiteral("Vuoi cancellare il modello di documento?")))
         return;
-    withStoredDocumentType(m_host, type->code, [](engine::Table &doc) { doc.remove(); });
-    delete ListView1->selectedItems().value(0);
+    bool removed = false;
+    withStoredDocumentType(m_host, type->code, [&removed](engine::Table &doc) {
+        doc.remove();
+        removed = true;
+    });
+    // A type that documents use stays (its refusal says where it is used).
+    if (removed)
+        delete ListView1->selectedItems().value(0);
 }
 
 } // namespace documents

@@ -130,6 +130,16 @@ void Database::configure()
     exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
 }
 
+bool Database::folderUsedByOthers()
+{
+    if (m_dataFolder.isEmpty())
+        return false;
+    m_use.reset();
+    const bool used = DataFolderUse::inUse(m_dataFolder);
+    m_use = DataFolderUse::shared(m_dataFolder);
+    return used;
+}
+
 void Database::openDataFolder(const QString &dataFolder, const QString &tempFolder)
 {
     if (!hasDatabase(dataFolder))

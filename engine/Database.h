@@ -61,6 +61,9 @@ public:
     // While open, the folder is marked in use (DataFolderUse); a folder that a
     // restore holds is refused.
     void openDataFolder(const QString &dataFolder, const QString &tempFolder);
+    // Whether a program other than this connection has its data folder open:
+    // the connection's own mark is lifted for the look and taken again.
+    bool folderUsedByOthers();
     // Writes a consistent copy of a database file (one read transaction, so
     // only whole transactions of other connections) to a new file, through a
     // connection of its own; the target is written under a temporary name and

@@ -118,6 +118,14 @@ void DocumentPrinting::PrintDocument(engine::Dataset &header, engine::Dataset &l
         form.ReportFile = ResolveOutputFile(module.file, dirPrg, m_services.shippedFolder);
         form.TypeCode = type;
         form.TypeDescription = typeDescription(type);
+        // The open document whose lines changed since its totals were
+        // calculated prints as a draft, marked so where its type is named.
+        if (working) {
+            form.Draft = !m_services.flag("Calcolato");
+            form.Unsaved = m_services.flag("Modificato");
+            if (form.Draft)
+                form.TypeDescription = QStringLiteral("BOZZA - ") + form.TypeDescription;
+        }
         showForm(form);
         break;
     }

@@ -1,4 +1,5 @@
 #include "printing/DocumentTemplate.h"
+#include "printing/TFStampaDoc.h"
 
 #include "reports/ReportBuilder.h"
 
@@ -93,7 +94,7 @@ ReportLayout DefaultDocumentLayout()
         .line({0, 5.5, w, 0}, 0.1);
 
     // Footer: totals, VAT table and instalments (their figures on the last page only).
-    b.band(BandType::PageFooter, 60)
+    b.band(BandType::PageFooter, 62)
         .line({0, 1, w, 0}, 0.3)
         .font(8, true)
         .label(QStringLiteral("Aliquota"), {0, 3, 16, 5})
@@ -115,25 +116,23 @@ ReportLayout DefaultDocumentLayout()
         b.field(QStringLiteral("Testata.SCAD%1").arg(i), {70, y, 22, 5})
             .field(QStringLiteral("Testata.IMP%1").arg(i), {92, y, 26, 5}, money, right);
     }
-    b.frame({124, 3, 62, 42}, 0.3)
-        .font(9)
-        .label(QStringLiteral("Totale merce"), {126, 5, 30, 6})
-        .field(QStringLiteral("Testata.TOTMERCE"), {156, 5, 28, 6}, total, right)
-        .label(QStringLiteral("Spese"), {126, 11, 30, 6})
-        .field(QStringLiteral("Testata.TOTSPDOC"), {156, 11, 28, 6}, money, right)
-        .label(QStringLiteral("Imponibile"), {126, 17, 30, 6})
-        .field(QStringLiteral("Testata.IMPONIBILE"), {156, 17, 28, 6}, total, right)
-        .label(QStringLiteral("IVA"), {126, 23, 30, 6})
-        .field(QStringLiteral("Testata.IVA"), {156, 23, 28, 6}, total, right)
-        .line({126, 31, 58, 0}, 0.3)
-        .font(11, true)
-        .label(QStringLiteral("Totale"), {126, 34, 22, 8})
-        .field(QStringLiteral("Testata.VALUTA"), {146, 34, 10, 8})
-        .field(QStringLiteral("Testata.TOTALE"), {156, 34, 28, 8}, total, right)
+    // Every amount between the goods and the amount due, a row each (those
+    // at 0 left out by the print), so that the printed figures add up.
+    b.frame({124, 2, 62, 53}, 0.3).font(8.5);
+    for (int i = 1; i <= kTotalRows; ++i) {
+        const double y = 3.5 + 4.4 * (i - 1);
+        b.field(QStringLiteral("Stampa.TOT%1_TESTO").arg(i), {126, y, 30, 4.4})
+            .field(QStringLiteral("Stampa.TOT%1").arg(i), {156, y, 28, 4.4}, money, right);
+    }
+    b.line({126, 44.5, 58, 0}, 0.3)
+        .font(9.5, true)
+        .field(QStringLiteral("Stampa.TOTALE_TESTO"), {126, 46, 32, 8}, {}, Qt::AlignLeft | Qt::AlignVCenter)
+        .field(QStringLiteral("Testata.VALUTA"), {158, 46, 8, 8}, {}, Qt::AlignLeft | Qt::AlignVCenter)
+        .field(QStringLiteral("Testata.TOTALE"), {164, 46, 20, 8}, total, Qt::AlignRight | Qt::AlignVCenter)
         .font(8)
         .field(QStringLiteral("Testata.NOTE"), {0, 40, 120, 12})
         .wrap(false)
-        .system(SystemVar::PageNofM, {126, 52, 60, 5}, right)
+        .system(SystemVar::PageNofM, {126, 56, 60, 5}, right)
         .name(QStringLiteral("Pagina"));
     return b.layout();
 }

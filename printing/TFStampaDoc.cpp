@@ -1,5 +1,7 @@
 #include "printing/TFStampaDoc.h"
 
+#include <cmath>
+
 #include "core/CompanyData.h"
 #include "core/Dati.h"
 #include "core/Util.h"
@@ -24,6 +26,7 @@
 #include "ui/NumberBox.h"
 
 #include <QCheckBox>
+#include <QLocale>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -397,17 +400,63 @@ std::unique_ptr<RowsSource> TFStampaDoc::PrintExtras()
                 excludedText = st.value(0).toString().trimmed();
         }
     }
-    auto extra = std::make_unique<RowsSource>(
-        QStringLiteral("Stampa"),
-        QStringList{QStringLiteral("TIPO"), QStringLiteral("DITTA"), QStringLiteral("DITTA_INDIRIZZO"),
-                    QStringLiteral("DITTA_LOCALITA"), QStringLiteral("DITTA_PIVA"), QStringLiteral("DITTA_CF"),
-                    QStringLiteral("DITTA_BANCA"), QStringLiteral("DITTA_IBAN"), QStringLiteral("ALIVA_ESCL"),
-                    QStringLiteral("IMPONIB_ESCL")});
-    extra->addRow({TypeDescription, company.name, company.address, company.townLine(), company.vatNumber,
-                   company.fiscalCode, company.bankName, company.iban, excludedText,
-                   excluded != 0 ? QVariant(excluded) : QVariant()});
+    QStringList fields{QStringLiteral("TIPO"), QStringLiteral("DITTA"), QStringLiteral("DITTA_INDIRIZZO"),
+                       QStringLiteral("DITTA_LOCALITA"), QStringLiteral("DITTA_PIVA"), QStringLiteral("DITTA_CF"),
+                       QStringLiteral("DITTA_BANCA"), QStringLiteral("DITTA_IBAN"), QStringLiteral("ALIVA_ESCL"),
+                       QStringLiteral("IMPONIB_ESCL")};
+    QVariantList row{TypeDescription, company.name, company.address, company.townLine(), company.vatNumber,
+                     company.fiscalCode, company.bankName, company.iban, excludedText,
+                     excluded != 0 ? QVariant(excluded) : QVariant()};
+    // Every amount between the goods' total and the amount due, each on a
+    // row of its own (those that are 0 left out), so that the printed
+    // figures add up to the total: TOTn_TESTO and TOTn, then TOTALE_TESTO.
+    const QList<std::pair<QString, double>> totals = DocumentTotalRows(tmp.Test01);
+    for (int n = 1; n <= kTotalRows; ++n) {
+        fields << QStringLiteral("TOT%1_TESTO").arg(n) << QStringLiteral("TOT%1").arg(n);
+        if (n <= totals.size() - 1)
+            row << totals[n - 1].first << totals[n - 1].second;
+        else
+            row << QVariant() << QVariant();
+    }
+    fields << QStringLiteral("TOTALE_TESTO");
+    row << (totals.isEmpty() ? QStringLiteral("Totale") : totals.last().first);
+    auto extra = std::make_unique<RowsSource>(QStringLiteral("Stampa"), fields);
+    extra->addRow(row);
     extra->setDecimals(9, 2);
+    for (int n = 1; n <= kTotalRows; ++n)
+        extra->setDecimals(10 + 2 * n - 1, 2);
     return extra;
+}
+
+QList<std::pair<QString, double>> DocumentTotalRows(engine::Table *header)
+{
+    const auto number = [header](const char *field) { return fieldText(header, field).toDouble(); };
+    const auto cents = [](double v) { return std::round(v * 100) / 100; };
+    const auto percent = [](double v) -> QString { return QLocale(QLocale::Italian).toString(v, 'g', 6) + QLatin1Char('%'); };
+    QList<std::pair<QString, double>> rows;
+    const double goods = number("TOTMERCE"), net = number("NETTOMERCE"), taxable = number("IMPONIBILE");
+    const double stamps = number("BOLLI"), outside = number("TOTSPDOC"), withholding = number("IMP_RIT");
+    rows << std::pair{QStringLiteral("Totale merce"), goods};
+    if (const double discount = cents(net - goods); discount != 0)
+        rows << std::pair{QStringLiteral("Sconto pag. ") + percent(number("SCPAG")), discount};
+    if (const double charges = cents(taxable - net); charges != 0)
+        rows << std::pair{QStringLiteral("Spese con IVA"), charges};
+    rows << std::pair{QStringLiteral("Imponibile"), taxable};
+    rows << std::pair{QStringLiteral("IVA"), number("IVA")};
+    if (stamps != 0)
+        rows << std::pair{QStringLiteral("Bolli"), stamps};
+    if (const double charges = cents(outside - stamps); charges != 0)
+        rows << std::pair{QStringLiteral("Spese senza IVA"), charges};
+    if (withholding != 0) {
+        rows << std::pair{QStringLiteral("Totale documento"), number("TOTPRIRIT")};
+        const double rate = number("AL_RIT");
+        rows << std::pair{rate != 0 ? QStringLiteral("Ritenuta ") + percent(rate) : QStringLiteral("Ritenuta"),
+                          -withholding};
+        rows << std::pair{QStringLiteral("Netto a pagare"), number("TOTALE")};
+    } else {
+        rows << std::pair{QStringLiteral("Totale"), number("TOTALE")};
+    }
+    return rows;
 }
 
 void TFStampaDoc::writeArchiveCopy(const PageModel &model, const QString &year, const QString &type,
@@ -444,6 +493,17 @@ void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
         const QString year = fieldText(tmp.Test01, "ANNO"), type = fieldText(tmp.Test01, "TIPODOC"),
                       number = fieldText(tmp.Test01, "NUMDOC");
         const PageModel model = BuildModel();
+        // Only the document as stored is archived or mailed: a draft, or
+        // changes not saved, are printed and no more.
+        const bool asStored = !Draft && !Unsaved;
+        if (!mailAddress.trimmed().isEmpty() && !asStored) {
+            if (m_services.ui)
+                m_services.ui->showWarning(
+                    Draft ? QStringLiteral("Documento non calcolato: la bozza non viene inviata. Calcolare e salvare il "
+                                           "documento prima di inviarlo.")
+                          : QStringLiteral("Documento modificato e non salvato: salvarlo prima di inviarlo."));
+            return;
+        }
         if (!mailAddress.trimmed().isEmpty()) {
             QString path;
             writeArchiveCopy(model, year, type, number, &path);
@@ -463,7 +523,7 @@ void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
             if (result == ReportPrinter::Result::Failed && m_services.ui)
                 m_services.ui->showWarning(QStringLiteral("Impossibile stampare il documento."));
         }
-        if (printed && m_services.flag("cEsportaPDF"))
+        if (printed && asStored && m_services.flag("cEsportaPDF"))
             writeArchiveCopy(model, year, type, number, nullptr);
         return;
     }
@@ -602,6 +662,10 @@ void TFStampaDoc::Button1Click()
            << DesignerField{QStringLiteral("Stampa.Ditta IBAN"), QStringLiteral("Stampa.DITTA_IBAN")}
            << DesignerField{QStringLiteral("Stampa.Spese escluse descrizione"), QStringLiteral("Stampa.ALIVA_ESCL")}
            << DesignerField{QStringLiteral("Stampa.Spese escluse importo"), QStringLiteral("Stampa.IMPONIB_ESCL")};
+    for (int n = 1; n <= kTotalRows; ++n)
+        fields << DesignerField{QStringLiteral("Stampa.Totali riga %1 descrizione").arg(n), QStringLiteral("Stampa.TOT%1_TESTO").arg(n)}
+               << DesignerField{QStringLiteral("Stampa.Totali riga %1 importo").arg(n), QStringLiteral("Stampa.TOT%1").arg(n)};
+    fields << DesignerField{QStringLiteral("Stampa.Totale descrizione"), QStringLiteral("Stampa.TOTALE_TESTO")};
     designer.setFields(fields);
     designer.preview = [this](const ReportLayout &l) {
         const ReportLayout saved = m_layout;

@@ -13,7 +13,20 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 
+namespace engine {
+class Table;
+}
+
 namespace printing {
+
+// The rows of a document's totals box, from its print copy: the goods'
+// total, the payment discount, charges with VAT, taxable, VAT, stamp duty,
+// charges without VAT, the gross before the withholding and the withholding
+// (the rows at 0 left out); the last row is the amount due. Each row's amount
+// added to the ones before it gives the next subtotal.
+QList<std::pair<QString, double>> DocumentTotalRows(engine::Table *header);
+// The rows the shipped template has room for, before the amount due.
+inline constexpr int kTotalRows = 9;
 
 // "Stampa documento": prints the open document (single mode) or a batch of
 // stored documents (batch mode: DocumentNumbers not empty) with a report
@@ -31,6 +44,11 @@ public:
     QList<qint64> DocumentNumbers;   // the batch; empty for the open document
     QString TypeCode;                // the document type (its DOC)
     QString TypeDescription;         // its DESCRIZION, for the caption and the print job
+    // The open document as it is not stored: its lines changed since its
+    // totals were calculated (Draft: printed marked "BOZZA"), or changes not
+    // saved. Neither is written to the archive nor mailed.
+    bool Draft = false;
+    bool Unsaved = false;
 
     // Controls.
     QSpinBox *RxSpinEdit1, *RxSpinEdit2;

@@ -125,7 +125,10 @@ TEST(DocumentImport, DocumentsBecomeRegistrationsOnceAndCustomersGetTheirAccount
     EXPECT_EQ(s.suppliers, 1);
     EXPECT_EQ(s.documents, 4);
     EXPECT_EQ(r.confirmed, (QStringList{"FT1/1", "FT2/1", "FFA/9/3", "NCA/10/4"}));
-    EXPECT_EQ(s.text(), "Totale CLIENTI aggiunti : 1\rTotale FORNITORI aggiunti : 1\rTotale DOCUMENTI aggiunti : 4");
+    // The one left out is named, with why.
+    EXPECT_EQ(s.text(), "Totale CLIENTI aggiunti : 1\rTotale FORNITORI aggiunti : 1\rTotale DOCUMENTI aggiunti : 4\r"
+                        "Totale DOCUMENTI esclusi : 1\rDocumento FT 3 del 06/05/2024 non importato: non ha né partita IVA "
+                        "né codice fiscale.");
     EXPECT_EQ(db.scalar("SELECT Descr FROM PDC WHERE CSP = '10-1-C7'").toString(), "Bianchi srl");
     EXPECT_EQ(db.scalar("SELECT PartitaIVA FROM PDC WHERE CSP = '30-1-F1'").toString(), "09876543210");
     EXPECT_EQ(db.scalar("SELECT Eccedenza FROM PDC WHERE CSP = '30-1-F1'").toString(), "V");

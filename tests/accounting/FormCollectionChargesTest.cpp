@@ -358,3 +358,25 @@ TEST(CollectionCharges, TheImportLeavesOutADocumentOnAnAccountTheChartLacks)
         EXPECT_EQ(f.editorShown, 0);
     }
 }
+
+// A document whose customer is gone from the cards is named by the import,
+// with why, and the others still go in.
+TEST(CollectionCharges, TheImportNamesADocumentWhoseCustomerIsGone)
+{
+    ChargesFixture f("40-2");
+    f.invoice(0, "", 1000, 220, 0);
+    f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
+                  "IMPONIB1, ALIVA1, IVA1, CALCOLATO) SELECT 2, '2024', 'FT', ?1, '2024-06-04', CODICE, RAGIONE, PIVA, "
+                  "'EUR', 122, 100, '22%', 22, 1 FROM CLI00 WHERE CODICE = 'C7'",
+                  {storedNumber("10")});
+    f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (2, 100, '40-1', 100, 1, 0)");
+    f.ws->db.exec("DELETE FROM CLI00 WHERE CODICE = 'C1'");
+    f.window->Importazionedocumenti1->trigger();
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 0);
+    EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '10'"), 3);
+    const QString summary = f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message).join("|");
+    EXPECT_TRUE(summary.contains("Totale DOCUMENTI aggiunti : 1\rTotale DOCUMENTI esclusi : 1\r"
+                                 "Documento FT 9 del 03/06/2024 non importato: il cliente o fornitore \"C1\" non è in "
+                                 "anagrafica."))
+        << summary.toStdString();
+}

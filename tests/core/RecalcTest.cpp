@@ -206,7 +206,6 @@ TEST(Recalc, BankChargesWithholdingAndAmountDue)
         // 100 at 22 %, payment discount 10 %, bank charges 5, stamps 2, expenses 3, advance 10.
         {"taxable charges", "22", false, 95, 20.9, 19, 5, 101.9, 91.9},
         {"exempt charges", "E0", false, 90, 19.8, 18, 10, 101.8, 91.8},
-        {"charges of an unknown code are exempt", "XX", false, 90, 19.8, 18, 10, 101.8, 91.8},
         {"withholding fixed by the user", "22", true, 95, 20.9, 7, 5, 113.9, 103.9},
     };
     for (const auto &c : cases) {
@@ -252,10 +251,9 @@ TEST(Recalc, OnlyThreeVatCodesAndPrintedLinesMustAgree)
                                freeLine(300, 10, 1, "4"), freeLine(400, 10, 1, "E0"),
                                freeLine(500, 10, 1, "22")});
     RecalcResult r = CalculateDocument(in);
-    EXPECT_EQ(r.warnings, QStringList{"Il Totale documento calcolato è diverso da quello che verrà stampato."});
-    EXPECT_DOUBLE_EQ(r.totals.imponibile, 40); // the fourth code's line is in no slot
-    EXPECT_DOUBLE_EQ(r.totals.slots[0].taxable, 20);
-    EXPECT_EQ(r.totals.slots[2].shortName, "4%");
+    // The fourth code's line fits no column of the header: the document is refused on it.
+    EXPECT_EQ(r.refusals, QStringList{"Riga 400: il codice IVA \"E0\" (0%) sarebbe la quarta aliquota del documento, "
+                                      "che ne può avere tre; sono già in uso \"22\" (22%), \"10\" (10%), \"4\" (4%)."});
 
     in = document({freeLine(100, 10, 1, "22"), freeLine(200, 5, 1, "22")});
     in.lines[1].noprint = true;
@@ -452,9 +450,52 @@ TEST(Recalc, MissingArticlesAndCurrencies)
 
     in.header.valuta = "";
     r = CalculateDocument(in);
-    EXPECT_EQ(r.warnings, QStringList{"Tasso di conversione non trovato."}); // once
-    EXPECT_EQ(r.lines[0].prezzo2, 0);
-    EXPECT_EQ(r.totals.totale, 0);
+    EXPECT_TRUE(r.warnings.isEmpty());
+    EXPECT_EQ(r.refusals, QStringList{"La valuta \"\" del documento non è nella tabella delle valute."});
+}
+
+// A code the calculation cannot find is refused, named with its line; the
+// codes it knows, and an empty one (a column of its own at 0 %), pass.
+TEST(Recalc, UnknownCodesAndAFourthRateAreRefused)
+{
+    const auto line = [](double riga, const char *vat) { return freeLine(riga, 10, 1, vat); };
+    const struct {
+        const char *name;
+        std::vector<DocumentLine> lines;
+        const char *chargeVat;
+        const char *payment;
+        const char *currency;
+        QStringList refusals;
+    } cases[] = {
+        {"known codes", {line(100, "22"), line(200, "10"), line(300, "")}, "22", "", "EUR", {}},
+        {"a line's code missing", {line(100, "22"), line(200, "XX")}, "", "", "EUR",
+         {"Riga 200: il codice IVA \"XX\" non esiste nella tabella dei codici IVA."}},
+        {"the bank charge's code missing", {line(100, "22")}, "XX", "", "EUR",
+         {"Spese bancarie: il codice IVA \"XX\" non esiste nella tabella dei codici IVA."}},
+        {"the bank charge brings a fourth rate", {line(100, "22"), line(200, "10"), line(300, "4")}, "E0", "", "EUR",
+         {}}, // exempt: it takes no column
+        {"a taxable bank charge brings a fourth rate", {line(100, "22"), line(200, "10"), line(300, "E0")}, "4", "",
+         "EUR",
+         {"Spese bancarie: il codice IVA \"4\" (4%) sarebbe la quarta aliquota del documento, che ne può avere tre; "
+          "sono già in uso \"22\" (22%), \"10\" (10%), \"E0\" (0%)."}},
+        {"a fourth rate on a line", {line(100, "22"), line(200, "10"), line(300, "22"), line(400, "4"), line(500, "E0")},
+         "", "", "EUR",
+         {"Riga 500: il codice IVA \"E0\" (0%) sarebbe la quarta aliquota del documento, che ne può avere tre; "
+          "sono già in uso \"22\" (22%), \"10\" (10%), \"4\" (4%)."}},
+        {"a payment code missing", {line(100, "22")}, "", "ZZ", "EUR",
+         {"Il codice di pagamento \"ZZ\" non esiste nella tabella dei pagamenti."}},
+        {"a currency missing", {line(100, "22")}, "", "", "XYZ",
+         {"La valuta \"XYZ\" del documento non è nella tabella delle valute."}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecalcInput in = document(c.lines);
+        in.header.speseBanca = 5;
+        in.header.ivaSpBanca = c.chargeVat;
+        in.header.codPag = c.payment;
+        in.header.valuta = c.currency;
+        EXPECT_EQ(CalculateDocument(in).refusals, c.refusals);
+    }
 }
 
 // --- Against the tables -------------------------------------------------------------

@@ -3,13 +3,17 @@
 
 #include "archive/TExtractor.h"
 #include "platform/Clock.h"
+#include "schema/Schema.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/datafolders/DataFoldersFixture.h"
 #include "tests/support/ArchiveEntries.h"
 #include "tests/support/ModalScripts.h"
 #include "ui/ArchiveDialogs.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QRegularExpression>
 #include <QtEndian>
 #include <QTest>
@@ -206,4 +210,57 @@ TEST(DocumentBackupTest, ARestoreStoppedAtTheRealErrorDialogSaysSo)
                     .match(info)
                     .hasMatch())
         << info.toStdString();
+}
+
+// A second workstation: opens the data folder named and keeps it open until
+// the file named appears.
+TARVELLO_CHILD(otherWorkstation)
+{
+    engine::Database db(schema::catalogue());
+    db.openDataFolder(args.value(0), QString());
+    QFile ready(args.value(1) + QStringLiteral(".ready"));
+    if (!ready.open(QIODevice::WriteOnly))
+        return 2;
+    ready.close();
+    while (!QFileInfo::exists(args.value(1)))
+        QThread::msleep(20);
+    db.close();
+    return 0;
+}
+
+// "Restore documenti" is refused while another workstation has the data
+// folder open, and nothing is replaced; alone, it runs.
+TEST(DocumentBackupTest, RestoreIsRefusedWhileAnotherWorkstationHasTheFolderOpen)
+{
+    Today today;
+    Workstation ws;
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC) VALUES (1, '2024', 'FT')");
+    TFBackupDoc backup(ws.host, &ws.dialogs);
+    backup.BackupDocumentsToday(false);
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC) VALUES (2, '2024', 'FT')");
+
+    const QString done = ws.dir.file("fine");
+    QProcess other;
+    other.start(testsupport::selfPath(), {QStringLiteral("--child"), QStringLiteral("otherWorkstation"), ws.current, done});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(done + QStringLiteral(".ready")); }, 20000));
+
+    TFRestoreDoc form(ws.host, &ws.dialogs);
+    form.show();
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    ws.ui.yesNoAnswers = {true};
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Warning),
+              QStringList{QStringLiteral("La cartella dati %1 è aperta da un'altra postazione o da un altro programma: "
+                                         "chiuderli e riprovare. I documenti non sono stati ripristinati.")
+                              .arg(QDir::toNativeSeparators(ws.current))});
+    EXPECT_EQ(documents(ws), 2);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+
+    // The other workstation closes: the restore runs.
+    QFile(done).open(QIODevice::WriteOnly);
+    ASSERT_TRUE(other.waitForFinished(20000));
+    EXPECT_EQ(other.exitCode(), 0);
+    ws.ui.yesNoAnswers = {true};
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(documents(ws), 1);
 }

@@ -209,7 +209,12 @@ TEST_F(DocumentPrintingTest, ARecalculationNotYetSavedPrintsItsOwnTotals)
     const double copied = scalar(QStringLiteral("SELECT TOTALE FROM QUIRATMP.Test01")).toDouble();
     ASSERT_GT(copied, 0);
     EXPECT_EQ(printed(model, "TOTALE"), money(copied));
-    EXPECT_EQ(printed(model, "IMPONIBILE"), money(scalar(QStringLiteral("SELECT IMPONIBILE FROM QUIRATMP.Test01")).toDouble()));
+    // The taxable amount: the totals box's row of that name.
+    QString taxable = QStringLiteral("(non stampato)");
+    for (int n = 1; n <= 9; ++n)
+        if (printed(model, QStringLiteral("TOT%1_TESTO").arg(n).toLatin1().constData()) == QLatin1String("Imponibile"))
+            taxable = printed(model, QStringLiteral("TOT%1").arg(n).toLatin1().constData());
+    EXPECT_EQ(taxable, money(scalar(QStringLiteral("SELECT IMPONIBILE FROM QUIRATMP.Test01")).toDouble()));
     EXPECT_FALSE(scalar(QStringLiteral("SELECT SCAD1 FROM QUIRATMP.Test01")).isNull());
     // ... while the stored header waits for the save.
     EXPECT_TRUE(storedHeader(invoice, "TOTALE").isNull());

@@ -15,6 +15,7 @@
 #include "duedates/TFDatiRiba.h"
 #include "documents/TFImpSel.h"
 #include "documents/TFLTDoc.h"
+#include "documents/TFRiga.h"
 #include "printing/TFStampaDoc.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportPainter.h"
@@ -26,6 +27,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -192,6 +195,142 @@ TEST_F(InvoicePrintTest, TheSampleInvoicePrintsOnOnePageWithSellerBuyerLinesAndA
     EXPECT_EQ(rates, (QStringList{QStringLiteral("22%"), QStringLiteral("Es.art.15")})) << text.toStdString();
     EXPECT_NEAR(summary, total, 0.005) << text.toStdString();
     EXPECT_TRUE(text.contains(QLocale(QLocale::Italian).toString(total, 'f', 2)));
+}
+
+// An invoice with a payment discount, collection charges with VAT, stamp
+// duty and a withholding: its printed totals box names every amount between
+// the goods and the amount due, and the printed amounts add up to the total.
+TEST_F(InvoicePrintTest, TheTotalsOfAnInvoiceWithWithholdingStampsDiscountAndChargesAddUpOnThePrint)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    answers.clear();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("DIFF25"), riga, 2));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("MANOD"), riga, 3));
+    // Payment discount 2 %, collection charges 5,00 at 22 %, stamp duty 2,00, withholding 20 %.
+    db().exec(QStringLiteral("UPDATE doct00 SET SCPAG = 2, SPESEBANCA = 5, IVASPBANCA = '22', BOLLI = 2, SPESEDOC = 1.5, "
+                             "AL_RIT = 20 WHERE NUMERO = ?1"),
+              {numero});
+    dati().DocT00->refresh();
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    const auto stored = [&](const char *field) {
+        return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero}).toDouble();
+    };
+    ASSERT_GT(stored("IMP_RIT"), 0);
+
+    const QString pdf = dir.file(QStringLiteral("ritenuta.pdf"));
+    printToPdf(pdf);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+    const QStringList pages = pdfPages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString text = pages[0];
+    // The box's rows: the last label and amount of a line.
+    const QRegularExpression row(QStringLiteral(
+        "(Totale merce|Sconto pag\\. [0-9,]+%|Spese con IVA|Imponibile|IVA|Bolli|Spese senza IVA|Totale documento|"
+        "Ritenuta [0-9,]+%|Netto a pagare)\\s+(?:EUR\\s+)?(-?[0-9.]+,[0-9]{2})\\s*$"));
+    QList<std::pair<QString, double>> box;
+    for (const QString &line : text.split(u'\n'))
+        if (const QRegularExpressionMatch m = row.match(line); m.hasMatch())
+            box.append({m.captured(1), amount(m.captured(2))});
+    QStringList labels;
+    for (const auto &r : box)
+        labels << r.first;
+    ASSERT_EQ(labels, (QStringList{"Totale merce", "Sconto pag. 2%", "Spese con IVA", "Imponibile", "IVA", "Bolli",
+                                   "Spese senza IVA", "Totale documento", "Ritenuta 20%", "Netto a pagare"}))
+        << text.toStdString();
+    // Each subtotal is the rows above it added up.
+    EXPECT_NEAR(box[0].second + box[1].second + box[2].second, box[3].second, 0.005);
+    EXPECT_NEAR(box[3].second + box[4].second + box[5].second + box[6].second, box[7].second, 0.005);
+    EXPECT_NEAR(box[7].second + box[8].second, box[9].second, 0.005);
+    EXPECT_NEAR(box[9].second, stored("TOTALE"), 0.005);
+    EXPECT_NEAR(box[7].second, stored("TOTPRIRIT"), 0.005);
+    EXPECT_NEAR(box[8].second, -stored("IMP_RIT"), 0.005);
+    EXPECT_NEAR(box[5].second, 2, 0.005);
+}
+
+// What is printed and archived is the document as stored, or a draft marked
+// so: an invoice whose line changed since its totals were calculated, printed
+// after "No" to the calculation, prints as "BOZZA" and is neither archived
+// nor mailed; calculated but not saved it is printed and not archived; saved,
+// its print is archived.
+TEST_F(InvoicePrintTest, ADocumentNotAsStoredPrintsAsADraftAndIsNeverArchived)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    window->GetProperties().setBool(QStringLiteral("cEsportaPDF"), true);
+    answers.clear();
+    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 10));
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    // The quantity changed from 10 to 20, not calculated, not saved.
+    drivers.push_back([](QDialog &editor) {
+        type(static_cast<documents::TFRiga &>(editor).Edit(QStringLiteral("QTA")), QStringLiteral("20"));
+        click(editor, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    ASSERT_FALSE(session().Calcolato());
+
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    print->setDialogs(&dialogs);
+    const QString archives = QDir(prg).filePath(QStringLiteral("Doc/Documenti"));
+    const auto archived = [&] {
+        QStringList out;
+        for (QDirIterator it(archives, {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            out << it.next();
+        return out;
+    };
+    // "Stampa documento", "Stampa" (the printer), "No" to the calculation; then the mail.
+    const auto printAndMail = [&](bool mail) {
+        dialogs.printerOutput = dir.file(QStringLiteral("stampa.pdf"));
+        dialogs.onModal = [mail](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+                click(*form, "Button3");
+                if (mail)
+                    click(*form, "Button4");
+            }
+            d.hide();
+            return 0;
+        };
+        answers.clear();
+        answers.defaultYesNo = false;
+        trigger("FileStampaDocumento");
+    };
+    printAndMail(true);
+    EXPECT_TRUE(answers.texts().contains(QStringLiteral("Documento non calcolato.  Vuoi eseguire il ricalcolo ora?")));
+    EXPECT_EQ(warnings(), QStringList{"Documento non calcolato: la bozza non viene inviata. Calcolare e salvare il "
+                                      "documento prima di inviarlo."});
+    const QStringList pages = pdfPages(dialogs.printerOutput);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages[0].contains(QLatin1String("BOZZA - Fattura"))) << pages[0].toStdString();
+    EXPECT_EQ(archived(), QStringList{});
+
+    // Calculated and not saved: printed as it is, not archived, not mailed.
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    printAndMail(true);
+    EXPECT_EQ(warnings(), QStringList{"Documento modificato e non salvato: salvarlo prima di inviarlo."});
+    EXPECT_FALSE(pdfPages(dialogs.printerOutput).value(0).contains(QLatin1String("BOZZA")));
+    EXPECT_EQ(archived(), QStringList{});
+
+    // Saved: its print is the stored document's, and is archived.
+    trigger("FileSalva");
+    printAndMail(false);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+    EXPECT_EQ(archived().size(), 1);
 }
 
 // A deferred invoice made as a person makes it: a delivery note, then an

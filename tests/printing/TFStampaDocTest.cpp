@@ -334,7 +334,8 @@ TEST_F(TFStampaDocTest, FileCommandPreviewsTheOpenDocumentWithTheShippedTemplate
     };
     printing.FileStampaDocumentoExecute();
     EXPECT_EQ(pages, 2);
-    EXPECT_TRUE(firstPage.contains(QStringLiteral("Fattura")));
+    // Not calculated (the calculation declined): a draft, marked so.
+    EXPECT_TRUE(firstPage.contains(QStringLiteral("BOZZA - Fattura")));
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Rossi")));
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Articolo 1")));
     EXPECT_TRUE(firstPage.contains(QStringLiteral("Pagina 1 di 2")));

@@ -566,3 +566,29 @@ TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
 }
 
 } // namespace
+
+namespace {
+
+// A code deleted from under the rows that name it is named by the codes' rule.
+TEST_F(DataRulesTest, ACodeDeletedFromUnderItsRowsIsNamed)
+{
+    const Break breaks[] = {
+        {"VAT code of lines", {"DELETE FROM IVA WHERE CODICEIVA = '10'"},
+         "line 200 names VAT code \"10\", which is not in IVA"},
+        {"customer of documents", {"DELETE FROM CLI00 WHERE CODICE = 'C0003'"},
+         "document FA 3/2026 names customer \"C0003\", which is not in CLI00"},
+        {"payment term of a customer", {"DELETE FROM PAG00 WHERE CODICE = 'R39'"},
+         "customer or supplier C0001 names payment term \"R39\", which is not in PAG00"},
+        {"bank's VAT code", {"DELETE FROM IVA WHERE CODICEIVA = 'E15'"}, "names VAT code \"E15\", which is not in IVA"},
+    };
+    int n = 100;
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(b.name);
+        testsupport::DataRules rules;
+        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
+        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace

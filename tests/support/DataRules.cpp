@@ -189,6 +189,7 @@ QStringList DataRules::check(const QString &dataFolder)
     out << offeredPayments(db);
     out << reportMaterialOnce(db);
     out << printedBooks(db);
+    out << namedCodes(db);
     db.close();
     return out;
 }

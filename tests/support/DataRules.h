@@ -92,6 +92,9 @@ public:
     // number, the journal's numbers of a year once each without a gap, and
     // nothing a print numbered gone or changed since the checker saw it.
     QStringList printedBooks(engine::Database &db);
+    // Codes rows name: every code a document, line, due date, price list,
+    // article or customer names is in its table.
+    QStringList namedCodes(engine::Database &db) const;
 
 private:
     Settings m_settings;
