@@ -481,9 +481,13 @@ QStringList Run::leftOut(const QString &year)
                              || !rowText(r, QStringLiteral("CF")).trimmed().isEmpty();
         if (known && identified)
             continue;
-        const QString identity = rowText(r, QStringLiteral("ANNO")) + rowText(r, QStringLiteral("TIPODOC"))
-                               + rowText(r, QStringLiteral("NUMDOC"));
-        if (!code.isEmpty() && alreadyImported(code, identity))
+        // A document booked before its card went is not left out now.
+        Header booked;
+        booked.numero = rowWhole(r, QStringLiteral("NUMERO"));
+        booked.anno = rowText(r, QStringLiteral("ANNO"));
+        booked.tipoDoc = rowText(r, QStringLiteral("TIPODOC"));
+        booked.numDoc = rowText(r, QStringLiteral("NUMDOC"));
+        if (BookingOf(m_books, booked) != Booked::No)
             continue;
         const QString name = QStringLiteral("Documento %1 %2 del %3 non importato: ")
                                  .arg(rowText(r, QStringLiteral("TIPODOC")).trimmed(),
