@@ -183,6 +183,7 @@ QStringList DataRules::check(const QString &dataFolder)
         << documentRegistrations(db) << paymentRegistrations(db) << vatRegisters(db) << registrationNumbers(db)
         << registrations(db) << closedYears(db) << customerLedgers(db)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
+    out << yearOpenings(db) << purchaseCosts(db);
     db.close();
     return out;
 }

@@ -78,6 +78,11 @@ public:
     QStringList documentYears(engine::Database &db) const;
     QStringList company(engine::Database &db) const;
     QStringList stock(engine::Database &db) const;
+    // The stock across the year's end: the openings of the years (their
+    // year, one a year, the one "Azzeramenti" wrote equal to the closing
+    // stock) and the last purchase costs by date.
+    QStringList yearOpenings(engine::Database &db) const;
+    QStringList purchaseCosts(engine::Database &db) const;
 
 private:
     Settings m_settings;
