@@ -452,7 +452,6 @@ TEST_F(DataRulesTest, APaymentsRegistrationChangedByHandIsThePersonsToo)
     }
 }
 
-} // namespace
 
 // The stock across the year's end: each rule of the openings and of the
 // last purchase cost, broken once.
@@ -471,7 +470,7 @@ TEST_F(DataRulesTest, EachBreakOfTheYearsOpeningsAndCostsIsNamed)
          {sfHeader.arg(9001).arg(2027),
           "INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA, PREZZO2) VALUES (990001, 9001, 10, "
           "'Magazzino', 'PRESA16', 1000, 0)"},
-         "opening SF n. 1 del 01/01/2027 written by \"Azzeramenti\": PRESA16 1000.000 where the documents close at "},
+         "PRESA16 1000.000 where the documents close at 100.000 (the closing stock of 2026)"},
         {"cost set back by a count",
          {"INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, COD_CAUS, VALUTA) VALUES (9002, '2026', 'FF', "
           "'             77', '2026-06-01', 'AC', 'EUR')",
@@ -488,3 +487,5 @@ TEST_F(DataRulesTest, EachBreakOfTheYearsOpeningsAndCostsIsNamed)
             << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+} // namespace
