@@ -39,7 +39,8 @@ struct YearEndHands {
 inline void AddYearEndSteps(QList<std::pair<QString, std::function<void()>>> &out, const YearEndHands &h,
                             QRandomGenerator &rng)
 {
-    if (h.workingYear() < 2027 || h.today().year() < 2027)
+    // Once the days have reached the new year (its working year moved on or not).
+    if (h.today().year() < 2027)
         return;
     // The old year's work, on a day of it, then back to the new year.
     const auto inOldYear = [h](const QDate &day, const std::function<void()> &work) {
