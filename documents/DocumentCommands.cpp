@@ -698,7 +698,9 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
     };
     const qint64 numero = qint64(number(h, "NUMERO"));
     const QString year = text(h, "ANNO").trimmed();
-    if (sign < 0 || !m_stockMove) {
+    // A taking back left without its applying (a transform refused) is not another document's.
+    if (sign < 0 || !m_stockMove || m_stockMoveNumero != numero) {
+        m_stockMoveNumero = numero;
         m_stockMove = std::make_unique<core::StockMoveAcrossYears>(db, convert(false), convert(true), m_host.ui(),
                                                                    m_host.session().cNoWarningMagazzino());
         if (sign < 0)

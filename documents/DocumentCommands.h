@@ -219,6 +219,7 @@ private:
     // The lines taken back (sign -1), seen from the years after theirs: the
     // applying (+1) ends it.
     std::unique_ptr<core::StockMoveAcrossYears> m_stockMove;
+    qint64 m_stockMoveNumero = -1;
 };
 
 } // namespace documents
