@@ -1,6 +1,8 @@
 #include "core/Dati.h"
 #include "core/RecordUses.h"
 
+#include "core/StockCount.h"
+
 #include "core/DocumentTypeRules.h"
 #include "core/Recalc.h"
 
@@ -183,7 +185,7 @@ QString TDati::currencyToday() const
 
 struct TDati::HeaderBefore {
     DocumentHeader calculation;
-    QString anno, tipodoc;
+    QString anno, tipodoc, causal;
 };
 
 void TDati::headerBeforePost(Dataset &d)
@@ -201,6 +203,18 @@ void TDati::headerBeforePost(Dataset &d)
             = DateOutsideItsYear(DocumentTypeRules::read(m_db, text("TIPODOC")), text("ANNO"), calculation.data);
         if (refusal) {
             warn(*refusal);
+            engine::Abort();
+        }
+    }
+    // An opening of the stock goes in the year of its date, and beside no
+    // other opening of that year unless the person says it adds to it.
+    if (!known || calculation.data != m_headerBefore->calculation.data || text("ANNO") != m_headerBefore->anno
+        || text("COD_CAUS") != m_headerBefore->causal) {
+        if (const std::optional<QString> refusal =
+                OpeningRefusal(m_db, m_ui, qint64(d.fieldByName(QStringLiteral("NUMERO")).asFloat()), text("ANNO"),
+                               calculation.data, text("COD_CAUS"))) {
+            if (!refusal->isEmpty())
+                warn(*refusal);
             engine::Abort();
         }
     }
@@ -283,7 +297,8 @@ void TDati::wireHandlers()
     DocT00->afterEdit = [this](Dataset &d) {
         m_headerBefore = std::make_unique<HeaderBefore>(HeaderBefore{DocumentHeader::read(d),
                                                                      d.fieldByName(QStringLiteral("ANNO")).asString(),
-                                                                     d.fieldByName(QStringLiteral("TIPODOC")).asString()});
+                                                                     d.fieldByName(QStringLiteral("TIPODOC")).asString(),
+                                                                     d.fieldByName(QStringLiteral("COD_CAUS")).asString()});
     };
     DocT00->afterCancel = [this](Dataset &) { m_headerBefore.reset(); };
     DocT00->beforePost = [this](Dataset &d) { headerBeforePost(d); };

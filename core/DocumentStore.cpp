@@ -47,19 +47,6 @@ const QString SeriesTable = QStringLiteral("Num00.dbf");
 
 const QString BusyMessage = QStringLiteral("Archivi in uso da un altro utente. Attendere.");
 
-// A document that opens its year, or lies before the latest opened one,
-// changes which documents the stock counts: its figures are counted anew.
-void CountStockIfMovingNeeds(engine::Database &db, TDatiTmp &tmp, const QString &year,
-                           const std::optional<StockCausal> &causal, platform::IUserInteraction *warnings,
-                           bool noWarning)
-{
-    if (!MovingNeedsACount(db, year, causal))
-        return;
-    CountStockAfterMoving(db, [&tmp](const QString &from, const QString &to, double value, const QString &mode,
-                                     double stepSize) { return tmp.ConvertAmount(from, to, value, mode, stepSize); },
-                          warnings, noWarning);
-}
-
 bool sameName(const QString &a, const char *b)
 {
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
@@ -251,6 +238,19 @@ std::unique_ptr<Stock> DocumentStore::stockFor(const Header &header, const std::
     stock->SetDocumentCurrency(header.valuta);
     stock->SetNoWarning(m_session.cNoWarningMagazzino());
     return stock;
+}
+
+std::unique_ptr<StockMoveAcrossYears> DocumentStore::stockMoveAcrossYears(platform::IUserInteraction *warnings)
+{
+    return std::make_unique<StockMoveAcrossYears>(
+        m_db,
+        [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
+            return m_tmp.ConvertAmount(from, to, value, mode, stepSize);
+        },
+        [this](const QString &from, const QString &to, double value, const QString &mode, double stepSize) {
+            return m_tmp.ConvertPrice(from, to, value, mode, stepSize);
+        },
+        warnings, m_session.cNoWarningMagazzino());
 }
 
 void DocumentStore::step(const QString &name)
@@ -876,6 +876,8 @@ bool DocumentStore::SaveDocument()
         const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
         const std::unique_ptr<Stock> movements = stockFor(*header, causal, &deferred);
         Stock &stock = *movements;
+        std::unique_ptr<StockMoveAcrossYears> across = stockMoveAcrossYears(&deferred);
+        across->before(nrInt, header->anno, causal);
         auto move = [&](int sign, const QVariant &kind, const QVariant &qty, const QVariant &amount,
                         const QVariant &code) {
             if (!causal)
@@ -1004,7 +1006,8 @@ bool DocumentStore::SaveDocument()
             else if (!l.state.isEmpty() || newAutoinc >= 0)
                 workingUpdates.push_back({l.rowid, false, newAutoinc >= 0 ? newAutoinc : l.autoinc});
         }
-        CountStockIfMovingNeeds(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
+        if (const QString told = across->after(nrInt, header->anno, causal); !told.isEmpty())
+            deferred.showWarning(told);
         markPendingSources(nrInt, serverMarked);
         step(QStringLiteral("commit"));
         tx->commit();
@@ -1089,6 +1092,8 @@ bool DocumentStore::DeleteDocument(qint64 numero)
         const std::optional<StockCausal> causal = Stock::FindCausal(m_db, header->codCaus);
         const std::unique_ptr<Stock> movements = stockFor(*header, causal, &deferred);
         Stock &stock = *movements;
+        std::unique_ptr<StockMoveAcrossYears> across = stockMoveAcrossYears(&deferred);
+        across->before(numero, header->anno, causal);
 
         const engine::TableDef &linesDef = m_db.table(LineTable);
         engine::Statement read = m_db.prepare(
@@ -1107,7 +1112,8 @@ bool DocumentStore::DeleteDocument(qint64 numero)
         }
         RowWriter(m_db, m_db.table(HeaderTable), {QStringLiteral("NUMERO")}).remove(header->rowid);
         step(QStringLiteral("header"));
-        CountStockIfMovingNeeds(m_db, m_tmp, header->anno, causal, &deferred, m_session.cNoWarningMagazzino());
+        if (const QString told = across->after(-1, header->anno, std::nullopt); !told.isEmpty())
+            deferred.showWarning(told);
         step(QStringLiteral("commit"));
         tx->commit();
     } catch (const std::exception &e) {

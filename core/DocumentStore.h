@@ -28,6 +28,7 @@ namespace core {
 
 class DocumentSession;
 class Stock;
+class StockMoveAcrossYears;
 struct StockCausal;
 class TDati;
 class TDatiTmp;
@@ -185,6 +186,8 @@ private:
     void step(const QString &name);
     std::unique_ptr<Stock> stockFor(const Header &header, const std::optional<StockCausal> &causal,
                                     platform::IUserInteraction *warnings);
+    // What a save or a delete does to the years after the document's.
+    std::unique_ptr<StockMoveAcrossYears> stockMoveAcrossYears(platform::IUserInteraction *warnings);
     QString seriesKey(const QString &type, const QString &year, bool *progressive, bool *found);
     void loadWorkingCopy(qint64 numero);
     void markPendingSources(qint64 target, const QSet<qint64> &serverMarked);

@@ -159,7 +159,8 @@ bool Stock::UpdateStock(int sign, const QString &lineKind, const QDate &date, do
     f[SALTRI] += s * c.AS * q;
     f[SCARICO_VA] += s * c.VS * v();
     f[VALORE] += s * c.VG * v();
-    if (c.UCA == 1)
+    // An opening restates the stock at the cost it had: it sets no purchase cost.
+    if (c.UCA == 1 && c.GI == 0 && !m_costsLeft)
         // The line's cost of one piece, whatever the sign, for the article's price unit.
         f[COSTO] = q != 0 ? ArticleCost(v() / q, a->pieces) : 0;
     if (c.DUS == 1 && date.isValid() && (!a->lastIssue.isValid() || date > a->lastIssue))

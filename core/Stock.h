@@ -53,6 +53,9 @@ public:
     void SetDocumentCurrency(const QString &currency) { m_currency = currency; }
     // Missing articles are not reported (the session's cNoWarningMagazzino).
     void SetNoWarning(bool on) { m_noWarning = on; }
+    // The count of the stock sets the costs by date afterwards: its replay
+    // leaves COSTO alone.
+    void SetCostsLeft(bool on) { m_costsLeft = on; }
 
     // Moves one line. Only "Magazzino" lines with an article code move stock,
     // and only articles kept in stock (INVENTARIO). True when the article is
@@ -73,6 +76,7 @@ private:
     StockCausal m_causal;
     QString m_currency;
     bool m_noWarning = false;
+    bool m_costsLeft = false;
     QString m_findSql;
     const engine::FieldDef *m_codeField = nullptr;
     std::unique_ptr<engine::RowWriter> m_figures;

@@ -688,19 +688,35 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
     const std::optional<core::StockCausal> found = core::Stock::FindCausal(db, causal.trimmed());
     engine::Table &h = *m_host.dati().DocT00;
     core::TDatiTmp &tmp = m_host.tmp();
-    // A document that opens its year changes which documents count: once the
-    // lines are applied, the stock is counted anew.
-    const bool needs = core::MovingNeedsACount(db, text(h, "ANNO").trimmed(), found);
-    if (sign < 0)
-        m_countStockOnApply = needs;
-    else if (std::exchange(m_countStockOnApply, false) || needs) {
-        core::CountStockAfterMoving(
-            db, [&tmp](const QString &f, const QString &t, double v, const QString &m, double st) { return tmp.ConvertAmount(f, t, v, m, st); },
-            m_host.ui(), m_host.session().cNoWarningMagazzino());
+    // Taken back: what the document held is read for the years after it;
+    // applied: those years follow it, and the person is told of an opening
+    // that changed or that stays.
+    const auto convert = [&tmp](bool price) {
+        return [&tmp, price](const QString &f, const QString &t, double v, const QString &m, double st) {
+            return price ? tmp.ConvertPrice(f, t, v, m, st) : tmp.ConvertAmount(f, t, v, m, st);
+        };
+    };
+    const qint64 numero = qint64(number(h, "NUMERO"));
+    const QString year = text(h, "ANNO").trimmed();
+    // A taking back left without its applying (a transform refused) is not another document's.
+    if (sign < 0 || !m_stockMove || m_stockMoveNumero != numero) {
+        m_stockMoveNumero = numero;
+        m_stockMove = std::make_unique<core::StockMoveAcrossYears>(db, convert(false), convert(true), m_host.ui(),
+                                                                   m_host.session().cNoWarningMagazzino());
+        if (sign < 0)
+            m_stockMove->before(numero, year, found);
+    }
+    const auto across = [&] {
+        if (sign < 0)
+            return;
+        const QString told = std::exchange(m_stockMove, nullptr)->after(numero, year, found);
+        if (!told.isEmpty() && m_host.ui())
+            m_host.ui()->showMessage(told);
+    };
+    if (!found) {
+        across();
         return;
     }
-    if (!found)
-        return;
     std::unique_ptr<core::Stock> own;
     core::Stock *stock = given;
     if (!stock) {
@@ -719,6 +735,7 @@ void DocumentCommands::moveStoredLinesStock(const QString &causal, int sign, cor
         stock->UpdateStock(sign, line.value(QStringLiteral("LISTINO")).toString(), date,
                            line.value(QStringLiteral("PREZZO2")).toDouble(), line.value(QStringLiteral("QTA")).toDouble(),
                            line.value(QStringLiteral("CODART")).toString());
+    across();
 }
 
 void DocumentCommands::ApplyStoredLinesStock(const QString &causal, int sign)

@@ -22,6 +22,7 @@ struct CatalogNodeData;
 }
 namespace core {
 class Stock;
+class StockMoveAcrossYears;
 }
 namespace engine {
 class DataSource;
@@ -213,8 +214,10 @@ private:
     QLabel *m_totalPanel = nullptr;
     QLabel *m_labelPanel = nullptr;
     bool m_selectionMode = false;
-    // The lines taken back moved a year's opening: the applying counts the stock.
-    bool m_countStockOnApply = false;
+    // The lines taken back (sign -1), seen from the years after theirs: the
+    // applying (+1) ends it.
+    std::unique_ptr<core::StockMoveAcrossYears> m_stockMove;
+    qint64 m_stockMoveNumero = -1;
 };
 
 } // namespace documents

@@ -87,9 +87,16 @@ QString StockRecalc::NextYear(const QString &year)
     return QString::number(year.trimmed().toInt() + 1).rightJustified(4, QLatin1Char('0'));
 }
 
-std::optional<QString> StockRecalc::YearEndResetRefusal(engine::Database &db, const QString &workingYear)
+std::optional<QString> StockRecalc::YearEndResetRefusal(engine::Database &db, const QString &workingYear,
+                                                        const QDate &today)
 {
     const QString next = NextYear(workingYear);
+    // The closing stock is the year's once its last day has come.
+    const QDate lastDay(workingYear.trimmed().toInt(), 12, 31);
+    if (lastDay.isValid() && today.isValid() && today < lastDay)
+        return QStringLiteral("L'anno %1 non è ancora finito: \"Azzeramenti\" riporta nell'anno %2 le esistenze di "
+                              "fine %1 e si esegue dal %3, con anno contabile %1.")
+            .arg(workingYear.trimmed(), next, lastDay.toString(QStringLiteral("dd/MM/yyyy")));
     if (const std::optional<QString> opening = core::OpeningDocumentOf(db, next))
         return QStringLiteral("L'anno %1 ha già il documento di apertura del magazzino %2: le esistenze di fine %3 "
                               "vi sono già riportate.\rPer riportarle di nuovo cancellare prima quel documento.")
@@ -100,6 +107,14 @@ std::optional<QString> StockRecalc::YearEndResetRefusal(engine::Database &db, co
                               "iniziale (GI) e l'esistenza (ES): il documento non aprirebbe l'anno %2.")
             .arg(ClosingCausal, next);
     return std::nullopt;
+}
+
+QString StockRecalc::YearEndResetQuestion(const QString &workingYear)
+{
+    const QString next = NextYear(workingYear);
+    return QStringLiteral("Vuoi veramente azzerare il magazzino ?\rChiude l'anno %1: le esistenze di fine %1 vengono "
+                          "scritte nel documento di apertura \"SF\" del 01/01/%2.")
+        .arg(workingYear.trimmed(), next);
 }
 
 int StockRecalc::YearEndReset(const QString &workingYear)
@@ -122,7 +137,8 @@ void StockRecalc::ensureClosingCausal()
     // Made on the first reset: it loads the stock and the opening stock at cost.
     engine::RowWriter causal(m_db, m_db.table(CausalTable),
                              {"CODICE", "DESCRIZION", "ES", "GI", "VG", "UCA"});
-    const QVariantList values = {ClosingCausal, "Saldo finale (apertura anno)", 1, 1, 1, 1};
+    // An opening sets no purchase cost (UCA 0): it restates the stock at the cost it had.
+    const QVariantList values = {ClosingCausal, "Saldo finale (apertura anno)", 1, 1, 1, 0};
     for (int i = 0; i < values.size(); ++i)
         causal.set(i, values[i]);
     causal.insert();
@@ -185,47 +201,17 @@ int StockRecalc::writeClosingDocument(const QString &year)
     step(QStringLiteral("header"));
 
     // One line per article with stock, in code order, priced at its cost in euro.
-    const QString articles = m_db.qualifiedName(m_db.table(ArticleTable));
-    engine::Statement read = m_db.prepare(
-        QStringLiteral("SELECT CODICE, DESCRIZION, UM, QUANT, NPEZZI, COSTO, VALUTA, IVA FROM %1 "
-                       "WHERE QUANT <> 0 ORDER BY CODICE, rowid")
-            .arg(articles));
-    const QStringList lineFields = {"AUTOINC", "NUMERO",  "RIGA",   "LISTINO", "CODART",  "CODARTF",
-                                    "CODFORN", "DESCRIZION", "UM",  "QTA",     "NPEZZI",  "PREZZO",
-                                    "PREZZO1", "RICEXT",  "SCOEXT", "SCONTO1", "RICARICO", "IVA",
-                                    "PREZZO2", "FIX",     "IMP"};
-    engine::RowWriter line(m_db, m_db.table(LineTable), lineFields);
-    struct Row {
-        QString code, description, um, iva, currency;
-        double qty, pieces, cost;
-    };
-    std::vector<Row> rows;
-    while (read.next())
-        rows.push_back({read.textValue(0), read.textValue(1), read.textValue(2), read.textValue(7),
-                        read.textValue(6), read.doubleValue(3), read.doubleValue(4), read.doubleValue(5)});
-    if (m_progress)
-        m_progress->showProgress(QStringLiteral("Attendere..."), QStringLiteral("Documento SALDO FINALE"),
-                                 int(rows.size()));
-    qint64 autoinc = rows.empty() ? 0 : counters.next(LineTable, QStringLiteral("AUTOINC"), int(rows.size()), 1);
-    int riga = 0;
-    for (const Row &r : rows) {
-        riga += 10;
-        const double price = m_convertPrice ? m_convertPrice(r.currency, QStringLiteral("EUR"), r.cost,
-                                                              QStringLiteral("V"), 1)
-                                            : r.cost;
-        // The line is priced at the cost of the article's price unit; its
-        // amount is what its pieces cost (0 pieces count as one).
-        const double pieces = core::PriceUnitPieces(r.pieces);
-        const QVariantList v = {autoinc++, double(numero), riga, "Magazzino", r.code, r.code, r.code,
-                                r.description, r.um, r.qty, pieces, price, price, 0, 0, 0, 0, r.iva,
-                                r.qty * core::PieceCost(price, pieces), false, false};
-        for (int i = 0; i < v.size(); ++i)
-            line.set(i, v[i]);
-        line.insert();
-        if (m_progress)
-            m_progress->stepProgress();
-        step(QStringLiteral("line"));
-    }
+    core::WriteOpeningLines(
+        m_db, numero, m_convertPrice, m_warnings,
+        [this](int lines) {
+            if (m_progress)
+                m_progress->showProgress(QStringLiteral("Attendere..."), QStringLiteral("Documento SALDO FINALE"), lines);
+        },
+        [this] {
+            if (m_progress)
+                m_progress->stepProgress();
+            step(QStringLiteral("line"));
+        });
     return number;
 }
 

@@ -45,9 +45,14 @@ public:
     // January, numbered in that year's series), then the stock of every year
     // counted again. Gives the number the closing document took.
     int YearEndReset(const QString &workingYear);
-    // Why the reset may not run: the next year is opened already, or the
-    // closing causal would not open it. None when it may.
-    static std::optional<QString> YearEndResetRefusal(engine::Database &db, const QString &workingYear);
+    // Why the reset may not run on `today`: the year has not come to its
+    // last day, the next year is opened already, or the closing causal would
+    // not open it. None when it may.
+    static std::optional<QString> YearEndResetRefusal(engine::Database &db, const QString &workingYear,
+                                                      const QDate &today);
+    // The question asked before the reset: the year it closes and the date
+    // of the opening it writes.
+    static QString YearEndResetQuestion(const QString &workingYear);
     static QString NextYear(const QString &year);
     // The warehouse causal of the closing document.
     static inline const QString ClosingCausal = QStringLiteral("02");

@@ -15,6 +15,7 @@
 #include "shell/Session.h"
 #include "shell/TFListaTab.h"
 #include "engine/Table.h"
+#include "platform/Clock.h"
 #include "warehouse/StockRecalc.h"
 #include "warehouse/StockToolForms.h"
 
@@ -114,8 +115,10 @@ void WarehouseCommands::MagazzinoGestioneSottoscorteExecute()
 
 void WarehouseCommands::MagazzinoCalcoloInventarioExecute()
 {
-    // The inventory is right only after the year's opening stock transfer.
-    m_window.ShowWarning(QStringLiteral("Si ricorda che per un corretto calcolo dell'inventario è necessario\n"
+    // The inventory is right only after the year's opening stock transfer:
+    // reminded while the year it prints has no opening.
+    if (!m_window.database().isOpen() || !core::OpeningDocumentOf(m_window.database(), m_window.GetWorkingYear()))
+        m_window.ShowWarning(QStringLiteral("Si ricorda che per un corretto calcolo dell'inventario è necessario\n"
                                         "aver eseguito lo storno di magazzino all'inizio dell'anno.\n"
                                         "Per chiarimenti sulla procedura contattare l'ASSISTENZA."));
     ensureTools();
@@ -200,13 +203,14 @@ void WarehouseCommands::MagazzinoCalcoloEsistenzeAnnoCorrenteExecute()
 
 void WarehouseCommands::MagazzinoAzzeramentiExecute()
 {
-    if (!m_window.askYesNo(QStringLiteral("Vuoi veramente azzerare il magazzino ?")))
-        return;
     const QString year = m_window.GetWorkingYear();
-    if (const std::optional<QString> refusal = StockRecalc::YearEndResetRefusal(m_window.database(), year)) {
+    if (const std::optional<QString> refusal =
+            StockRecalc::YearEndResetRefusal(m_window.database(), year, platform::clock().today())) {
         m_window.ShowWarning(*refusal);
         return;
     }
+    if (!m_window.askYesNo(StockRecalc::YearEndResetQuestion(year)))
+        return;
     run([&year](StockRecalc &r) { r.YearEndReset(year); });
 }
 

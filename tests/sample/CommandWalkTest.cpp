@@ -44,6 +44,7 @@
 #include "tests/sample/WalkFiles.h"
 #include "core/Util.h"
 #include "tests/sample/WalkPrintedBooks.h"
+#include "tests/sample/WalkYearEnd.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
 #include "engine/EngineError.h"
@@ -910,6 +911,7 @@ public:
         out.push_back({QStringLiteral("work reports exported, twice"), [this] { reportsExportedTwice(); }});
         out.push_back({QStringLiteral("an invoice's customer changed with the lock off, due dates imported again"),
                        [this] { invoiceChangedThenImported(); }});
+        walk::AddYearEndSteps(out, yearEndHands(), rng);
         return out;
     }
 
@@ -925,6 +927,70 @@ public:
                 [this](std::function<std::optional<bool>(const QString &)> d) { person.decide = std::move(d); }, &plan,
                 [this](int n, const QDate &d) { handWorked.push_back({n, d}); }, &rng, &log});
         return *printedBooksSteps;
+    }
+
+    // ---- The stock across the year's end: the hands its steps (WalkYearEnd.h) work with.
+    walk::YearEndHands yearEndHands()
+    {
+        walk::YearEndHands h;
+        h.makeDocument = [this](const QString &type, const QString &who, const QList<std::pair<QString, double>> &lines) {
+            return makeDocument({type, who, QString(), lines, false});
+        };
+        h.changeYear = [this](int year) {
+            // Changed all the same when the year is not opened; the old year's stock not counted alone.
+            person.decide = [year](const QString &text) -> std::optional<bool> {
+                if (text.contains(QStringLiteral("Cambiare comunque")))
+                    return true;
+                if (text.contains(QStringLiteral("ricalcolare le esistenze dell'anno corrente")))
+                    return year >= 2027;
+                return std::nullopt;
+            };
+            const auto typed = [year](QDialog &d) {
+                if (auto *spin = d.findChild<QAbstractSpinBox *>()) {
+                    spin->selectAll();
+                    QTest::keyClicks(spin, QString::number(year));
+                }
+                if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            };
+            plan.push_back(typed);
+            if (QAction *a = f.window->Action(QStringLiteral("ServiziGestioneAnnoContabile")); a && a->isEnabled())
+                a->trigger();
+            QApplication::processEvents();
+            plan.clear();
+            person.decide = nullptr;
+            log << QStringLiteral("      the working year set to %1").arg(f.window->GetWorkingYear());
+        };
+        h.today = [] { return platform::clock().today(); };
+        h.setToday = [this](const QDate &day) { f.clock.set(QDateTime(day, QTime(9, 0))); };
+        h.workingYear = [this] { return f.window->GetWorkingYear().toInt(); };
+        h.plan = [this](std::function<void(QDialog &)> script) { plan.push_back(std::move(script)); };
+        h.trigger = [this](const char *action) {
+            person.decide = [](const QString &) -> std::optional<bool> { return true; };
+            if (QAction *a = f.window->Action(QString::fromLatin1(action)); a && a->isEnabled())
+                a->trigger();
+            QApplication::processEvents();
+            plan.clear();
+            person.decide = nullptr;
+        };
+        h.pickDeliveryNote = [this] {
+            plan.push_back([](QDialog &chooser) {
+                if (auto *list = chooser.findChild<QTreeWidget *>(QStringLiteral("ListView1")))
+                    for (int i = 0; i < list->topLevelItemCount(); ++i)
+                        if (list->topLevelItem(i)->text(1) == QLatin1String("BO"))
+                            list->setCurrentItem(list->topLevelItem(i));
+                if (auto *b = chooser.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+            plan.push_back([](QDialog &list) {
+                if (auto *grid = list.findChild<QAbstractItemView *>(QStringLiteral("DBGrid1")); grid && grid->model()
+                    && grid->model()->rowCount() > 0)
+                    grid->setCurrentIndex(grid->model()->index(0, 0));
+                if (auto *b = list.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            });
+        };
+        return h;
     }
 
     // On the due-date register, every question answered Sì: "Importa

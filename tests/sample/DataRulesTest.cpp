@@ -565,9 +565,6 @@ TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
     }
 }
 
-} // namespace
-
-namespace {
 
 // A code deleted from under the rows that name it is named by the codes' rule.
 TEST_F(DataRulesTest, ACodeDeletedFromUnderItsRowsIsNamed)
@@ -580,6 +577,41 @@ TEST_F(DataRulesTest, ACodeDeletedFromUnderItsRowsIsNamed)
         {"payment term of a customer", {"DELETE FROM PAG00 WHERE CODICE = 'R39'"},
          "customer or supplier C0001 names payment term \"R39\", which is not in PAG00"},
         {"bank's VAT code", {"DELETE FROM IVA WHERE CODICEIVA = 'E15'"}, "names VAT code \"E15\", which is not in IVA"},
+    };
+    int n = 100;
+    for (const Break &b : breaks) {
+        SCOPED_TRACE(b.name);
+        testsupport::DataRules rules;
+        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
+        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The stock across the year's end: each rule of the openings and of the
+// last purchase cost, broken once.
+TEST_F(DataRulesTest, EachBreakOfTheYearsOpeningsAndCostsIsNamed)
+{
+    const QString sfHeader = QStringLiteral(
+        "INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, COD_CAUS, VALUTA) VALUES (%1, '%2', 'SF', "
+        "'              1', '%2-01-01', 'CI', 'EUR')");
+    const Break breaks[] = {
+        {"opening filed in another year", {"UPDATE doct00 SET ANNO = '2025' WHERE TIPODOC = 'GI'"},
+         "opening GI n. 1 del 01/01/2026 filed in 2025: an opening belongs to the year of its date"},
+        {"a second opening beside the written one", {sfHeader.arg(9000).arg(2026)},
+         "year 2026 holds 2 openings (GI n. 1 del 01/01/2026, SF n. 1 del 01/01/2026), one of them written by "
+         "\"Azzeramenti\""},
+        {"written opening that is not the closing stock",
+         {sfHeader.arg(9001).arg(2027),
+          "INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA, PREZZO2) VALUES (990001, 9001, 10, "
+          "'Magazzino', 'PRESA16', 1000, 0)"},
+         "PRESA16 1000.000 where the documents close at 100.000 (the closing stock of 2026)"},
+        {"cost set back by a count",
+         {"INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, COD_CAUS, VALUTA) VALUES (9002, '2026', 'FF', "
+          "'             77', '2026-06-01', 'AC', 'EUR')",
+          "INSERT INTO docd00 (AUTOINC, NUMERO, RIGA, LISTINO, CODART, QTA, PREZZO2, NPEZZI) VALUES (990002, 9002, 10, "
+          "'Magazzino', 'PRESA16', 10, 26, 1)"},
+         "article PRESA16 cost: COSTO 2.1000 where its last purchase by date (FF n. 77 del 01/06/2026) costs 2.6000"},
     };
     int n = 100;
     for (const Break &b : breaks) {

@@ -190,6 +190,7 @@ QStringList DataRules::check(const QString &dataFolder)
     out << reportMaterialOnce(db);
     out << printedBooks(db);
     out << namedCodes(db);
+    out << yearOpenings(db) << purchaseCosts(db);
     db.close();
     return out;
 }

@@ -95,6 +95,11 @@ public:
     // Codes rows name: every code a document, line, due date, price list,
     // article or customer names is in its table.
     QStringList namedCodes(engine::Database &db) const;
+    // The stock across the year's end: the openings of the years (their
+    // year, one a year, the one "Azzeramenti" wrote equal to the closing
+    // stock) and the last purchase costs by date.
+    QStringList yearOpenings(engine::Database &db) const;
+    QStringList purchaseCosts(engine::Database &db) const;
 
 private:
     Settings m_settings;

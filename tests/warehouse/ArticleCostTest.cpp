@@ -371,14 +371,9 @@ protected:
         trigger("FileSalva");
     }
 
-    // The recomputations start every article's cost from 0 and replay the
-    // documents: an article no receipt touched is left costing nothing.
-    void replayed()
-    {
-        for (auto &[code, m] : models)
-            if (!m.received)
-                m.piece = 0;
-    }
+    // The recomputations keep every article's cost: its last receipt's by
+    // date, or the one it had where no receipt touched it.
+    void replayed() {}
 
     void recompute()
     {
@@ -389,7 +384,8 @@ protected:
 
     void closing()
     {
-        day = day.addDays(1);
+        // On the year's last day, once the year has come to its end.
+        day = std::max(day.addDays(1), QDate(day.year(), 12, 31));
         clock.set(day.startOfDay());
         answers.yesNoAnswers.push_back(true);
         trigger("MagazzinoAzzeramenti");
@@ -407,10 +403,8 @@ protected:
                 expectPricedAtCost(QStringLiteral("closing-balance line"), u, l, m.onHand,
                                    0.0051 * std::fabs(m.onHand) / m.pieces + 1e-6);
             }
-            // The closing document opens the next year: its line is the receipt
-            // that year counts from, and its cost the line's, as a receipt's.
-            m.received = l.found && l.qta != 0;
-            m.piece = m.received ? std::round(l.amount * 100) / 100 / l.qta : 0;
+            // The closing document opens the next year: that year counts its
+            // stock from the line, which sets no cost.
             m.boughtQty = m.boughtAmount = 0;
         }
         // The next year, where the documents go on.

@@ -42,6 +42,8 @@ protected:
 TEST_F(InventoryCommandTest, TheReminderComesFirstThenTheWindowWhoseWizardMails)
 {
     startWithWarehouse();
+    // The reminder is for a year without its opening.
+    window->database().exec(QStringLiteral("UPDATE doct00 SET ANNO = '1999', DATA = '1999-01-01' WHERE TIPODOC = 'GI'"));
 
     QStringList warnedBeforeWindow;
     drivers.push_back([&](QDialog &d) {

@@ -15,8 +15,10 @@ struct Recalc : WarehouseFixture {
     StockRecalc recalc{db, converter(), converter(), &ui, nullptr};
     void scramble()
     {
-        // The dates of the last receipt and issue only move forward: they are left as they are.
-        db.exec("UPDATE Listino SET QUANT = 999, COSTO = 7, SVENDITA = -3, CARICO_VA = 1");
+        // The dates of the last receipt and issue only move forward: they are
+        // left as they are; so is the cost of N1, which no purchase sets.
+        db.exec("UPDATE Listino SET QUANT = 999, COSTO = CASE WHEN CODICE = 'N1' THEN COSTO ELSE 7 END, "
+                "SVENDITA = -3, CARICO_VA = 1");
     }
 };
 
@@ -108,12 +110,12 @@ TEST(StockRecalc, YearEndResetWritesTheClosingDocumentAndRebuildsTheStock)
     const int number = f.recalc.YearEndReset("2023");
     EXPECT_EQ(number, 1);
 
-    // The document type, its causal that opens a year, and the series of the
-    // year it opens, made on the first reset.
+    // The document type, its causal that opens a year (and sets no purchase
+    // cost), and the series of the year it opens, made on the first reset.
     EXPECT_EQ(f.db.scalar("SELECT CODNUM || '|' || DESCRIZION || '|' || TIPOTEST || '|' || CAUSALE FROM DOC00 "
                           "WHERE DOC = 'SF'").toString(),
               "2023SF|Saldo finale|17|02");
-    EXPECT_EQ(f.db.scalar("SELECT ES || GI || VG || UCA FROM CAUSMAG WHERE CODICE = '02'").toString(), "1111");
+    EXPECT_EQ(f.db.scalar("SELECT ES || GI || VG || UCA FROM CAUSMAG WHERE CODICE = '02'").toString(), "1110");
     EXPECT_EQ(f.db.scalar("SELECT NUM FROM Num00 WHERE CODNUM = '2024SF'").toInt(), 1);
 
     const QVariant numero = f.db.scalar("SELECT NUMERO FROM doct00 WHERE TIPODOC = 'SF'");
@@ -147,10 +149,14 @@ TEST(StockRecalc, YearEndResetWritesTheClosingDocumentAndRebuildsTheStock)
     EXPECT_DOUBLE_EQ(f.field("QUANT", "A2"), 4);
 
     // A second reset is refused: 2024 is opened already.
-    EXPECT_EQ(StockRecalc::YearEndResetRefusal(f.db, "2023").value_or(QString()).toStdString(),
+    EXPECT_EQ(StockRecalc::YearEndResetRefusal(f.db, "2023", QDate(2024, 1, 5)).value_or(QString()).toStdString(),
               "L'anno 2024 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2024: le esistenze di "
               "fine 2023 vi sono già riportate.\rPer riportarle di nuovo cancellare prima quel documento.");
-    EXPECT_FALSE(StockRecalc::YearEndResetRefusal(f.db, "2024"));
+    EXPECT_FALSE(StockRecalc::YearEndResetRefusal(f.db, "2024", QDate(2024, 12, 31)));
+    // Not before the year's last day.
+    EXPECT_EQ(StockRecalc::YearEndResetRefusal(f.db, "2024", QDate(2024, 12, 30)).value_or(QString()).toStdString(),
+              "L'anno 2024 non è ancora finito: \"Azzeramenti\" riporta nell'anno 2025 le esistenze di fine 2024 e "
+              "si esegue dal 31/12/2024, con anno contabile 2024.");
 }
 
 TEST(StockRecalc, NegativeStockGetsANegativeClosingLine)

@@ -8,6 +8,7 @@
 #include "tests/documents/DocumentsFixture.h"
 #include "tests/support/DataRules.h"
 
+#include "core/StockCount.h"
 #include "documents/TFIns.h"
 #include "engine/Counters.h"
 #include "reports/ReportDialogs.h"
@@ -85,13 +86,50 @@ protected:
                        riga += 10, st.textValue(0), st.doubleValue(1), st.doubleValue(1) * st.doubleValue(2)});
     }
 
-    std::string broken() { return rules.stock(db()).join(QLatin1Char('\n')).toStdString(); }
+    std::string broken()
+    {
+        return (rules.stock(db()) + rules.yearOpenings(db()) + rules.purchaseCosts(db()))
+            .join(QLatin1Char('\n'))
+            .toStdString();
+    }
+
+    // "Azzeramenti" on 31/12/2024, answered Yes: the SF of 2025.
+    void yearEndReset()
+    {
+        clock.set(QDate(2024, 12, 31).startOfDay());
+        answers.yesNoAnswers.push_back(true);
+        trigger("MagazzinoAzzeramenti");
+    }
+
+    // The year changed as the person does, its recomputation answered.
+    void changeYearAnswering(int year, bool recount)
+    {
+        // Said first of a year not opened yet: changed all the same.
+        if (core::YearCarriesStockOver(db(), QString::number(year)))
+            answers.yesNoAnswers.push_back(true);
+        answers.yesNoAnswers.push_back(recount);
+        changeYear(year);
+        ASSERT_EQ(window->GetWorkingYear(), QString::number(year));
+    }
+
+    double openingQty(const QString &type, const QString &code)
+    {
+        return scalar(QStringLiteral("SELECT SUM(D.QTA) FROM docd00 D JOIN doct00 T ON T.NUMERO = D.NUMERO "
+                                     "WHERE T.TIPODOC = ?1 AND T.ANNO = '2025' AND D.CODART = ?2"),
+                      {type, code})
+            .toDouble();
+    }
+    double cost(const QString &code)
+    {
+        return scalar(QStringLiteral("SELECT COSTO FROM Listino WHERE CODICE = ?1"), {code}).toDouble();
+    }
 
     // A document typed as a person does: its type and number, the header
     // confirmed, the articles by "Inserimento veloce", calculated and saved.
-    void typeDocument(const QString &type, const QString &who, const QList<std::pair<QString, double>> &items)
+    void typeDocument(const QString &type, const QString &who, const QList<std::pair<QString, double>> &items,
+                      const QString &number = QStringLiteral("1"))
     {
-        newDocument(type, QStringLiteral("1"), who);
+        newDocument(type, number, who);
         drivers.push_back([items](QDialog &d) {
             auto &form = static_cast<documents::TFIns &>(d);
             for (const auto &[code, qty] : items) {
@@ -210,7 +248,9 @@ TEST_F(YearOpeningTest, EachWayOfOpeningTheYearCountsDecembersStockOnceAndTheInv
     const OpeningWay ways[] = {
         {"\"Azzeramenti\", then the year changed", "SF",
          {OpeningStep::Reset, OpeningStep::ChangeYear, OpeningStep::RecountYear},
-         {QStringLiteral("Vuoi veramente azzerare il magazzino ?"), RecountQuestion, RecountQuestion}},
+         {QStringLiteral("Vuoi veramente azzerare il magazzino ?\rChiude l'anno 2024: le esistenze di fine 2024 "
+                         "vengono scritte nel documento di apertura \"SF\" del 01/01/2025."),
+          RecountQuestion, RecountQuestion}},
         {"the year changed without its recomputation, then the opening document typed", "GI",
          {OpeningStep::ChangeYear, OpeningStep::TypeOpening, OpeningStep::RecountYear},
          {CarryOver + QStringLiteral("\nCambiare comunque l'anno contabile?"), CarryOver + u'\n' + RecountQuestion, RecountQuestion},
@@ -300,15 +340,295 @@ TEST_F(YearOpeningTest, ACountAfterASaveKeepsTheCostsNoCountedLineSets)
     EXPECT_DOUBLE_EQ(cost("INTER1P"), inter);
     EXPECT_EQ(broken(), "");
 
-    // A December document saved after 2025 is opened counts no more, and
-    // takes no cost away either.
+    // A December document saved after 2025 is opened by hand: 2025 starts
+    // from that count, which stays, and the person is told what the invoice
+    // would have changed; it takes no cost away either.
     answers.yesNoAnswers = {true};
     changeYear(2024);
     clock.set(QDate(2024, 12, 31).startOfDay());
-    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("INTER1P"), 4}});
+    answers.shown.clear();
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("INTER1P"), 4}}, QStringLiteral("90"));
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "L'anno 2025 parte dall'inventario del documento di apertura del magazzino GI n. 1 del "
+                              "01/01/2025, che resta com'è: questo documento ne avrebbe cambiato le esistenze di fine "
+                              "2024 di INTER1P -4.")});
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
     EXPECT_DOUBLE_EQ(cost("INTER1P"), inter);
     EXPECT_EQ(broken(), "");
+}
+
+// The late documents of a closed year. The sample's 2024 ends with PRESA16
+// at 100; 2025 opens, a January invoice sells 10, and then a document of
+// 2024 comes in: the stock, the opening and both inventories agree after
+// each path.
+
+const QString SfName = QStringLiteral("SF n. 1 del 01/01/2025");
+
+struct LateWay {
+    const char *name;
+    bool reset; // the year opened by "Azzeramenti", otherwise by a "Giacenza iniziale" typed
+    double openingAfter, stockAfter;
+    QString told;
+};
+
+TEST_F(YearOpeningTest, ADecemberInvoiceSavedAfterTheNextYearIsOpenedReachesTheStockEitherWay)
+{
+    const LateWay ways[] = {
+        {"\"Azzeramenti\": the opening is written again", true, 96, 86,
+         QStringLiteral("Il documento di apertura del magazzino SF n. 1 del 01/01/2025 è stato scritto di nuovo con le "
+                        "esistenze di fine 2024: PRESA16 da 100 a 96.")},
+        {"typed by hand: the count stays, the person is told", false, 100, 90,
+         QStringLiteral("L'anno 2025 parte dall'inventario del documento di apertura del magazzino GI n. 1 del "
+                        "01/01/2025, che resta com'è: questo documento ne avrebbe cambiato le esistenze di fine 2024 "
+                        "di PRESA16 -4.")},
+    };
+    int run = 0;
+    for (const LateWay &way : ways) {
+        SCOPED_TRACE(way.name);
+        if (run++)
+            open(QString::number(run));
+        const QString type = way.reset ? QStringLiteral("SF") : QStringLiteral("GI");
+        if (way.reset)
+            yearEndReset();
+        clock.set(QDate(2025, 1, 1).startOfDay());
+        changeYearAnswering(2025, true);
+        if (!way.reset)
+            typeDocument(QStringLiteral("GI"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 100}});
+        clock.set(QDate(2025, 1, 15).startOfDay());
+        typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 10}});
+        ASSERT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 90);
+        ASSERT_EQ(broken(), "");
+
+        // The invoice of 30/12/2024, typed in January with the year set back.
+        changeYearAnswering(2024, false);
+        clock.set(QDate(2024, 12, 30).startOfDay());
+        answers.shown.clear();
+        typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 4}}, QStringLiteral("90"));
+        EXPECT_EQ(warnings(), QStringList{way.told});
+        EXPECT_DOUBLE_EQ(openingQty(type, QStringLiteral("PRESA16")), way.openingAfter);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), way.stockAfter);
+        EXPECT_EQ(broken(), "");
+
+        // The inventory of 31/12/2024 holds the late invoice; January's
+        // starts from the opening.
+        clock.set(QDate(2025, 1, 16).startOfDay());
+        EXPECT_EQ(printedInventoryRow(QStringLiteral("PRESA16")).value(QStringLiteral("QI")), QStringLiteral("96,00"));
+        changeYearAnswering(2025, true);
+        EXPECT_EQ(printedInventoryRow(QStringLiteral("PRESA16")).value(QStringLiteral("QI")),
+                  QString::number(int(way.stockAfter)) + QStringLiteral(",00"));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), way.stockAfter);
+        EXPECT_EQ(broken(), "");
+    }
+}
+
+// The sample's delivery note of 2024 (PRESA16 10) after "Azzeramenti":
+// deleted, or turned into an invoice or a deferred invoice of January.
+TEST_F(YearOpeningTest, AnOldYearsDeliveryNoteDeletedOrTransformedMovesItsGoodsOnce)
+{
+    struct Path {
+        const char *name;
+        const char *into; // the type it is turned into; none: deleted
+        double opening, stock;
+    };
+    const Path paths[] = {
+        {"deleted", nullptr, 110, 110},
+        {"turned into a January invoice", "FA", 110, 100},
+        {"turned into a deferred invoice", "FD", 110, 110},
+    };
+    int run = 0;
+    for (const Path &p : paths) {
+        SCOPED_TRACE(p.name);
+        if (run++)
+            open(QString::number(run));
+        yearEndReset();
+        ASSERT_DOUBLE_EQ(openingQty(QStringLiteral("SF"), QStringLiteral("PRESA16")), 100);
+        clock.set(QDate(2025, 1, 15).startOfDay());
+        answers.shown.clear();
+        drivers.push_back(chooseType(QStringLiteral("BO")));
+        drivers.push_back([](QDialog &list) {
+            EXPECT_TRUE(clickRow(child<ui::DBGrid>(list, "DBGrid1"), QStringLiteral("NUMDOC"), QStringLiteral("1")));
+            click(list, "BitBtn1");
+            if (list.isVisible())
+                click(list, "BitBtn2");
+        });
+        if (!p.into) {
+            answers.yesNoAnswers = {true};
+            trigger("FileCancella");
+        } else {
+            // Opened in its year, turned into a document of the new one.
+            trigger("FileApri");
+            ASSERT_EQ(session().TipoDoc(), QStringLiteral("BO"));
+            changeYearAnswering(2025, false);
+            ASSERT_EQ(session().TipoDoc(), QStringLiteral("BO"));
+            answers.shown.clear();
+            drivers.push_back(chooseType(QString::fromLatin1(p.into)));
+            answers.inputAnswers.push_back(QStringLiteral("1"));
+            drivers.push_back([](QDialog &dateForm) { click(dateForm, "BitBtn1"); });
+            trigger("DocumentoTrasforma");
+            ASSERT_EQ(session().TipoDoc(), QString::fromLatin1(p.into));
+            EXPECT_EQ(scalar(QStringLiteral("SELECT ANNO FROM doct00 WHERE NUMERO = ?1"), {session().NrInt()}).toString(),
+                      QStringLiteral("2025"));
+        }
+        const QStringList told = answers.texts(platform::ScriptedUserInteraction::Shown::Warning)
+                                 + answers.texts(platform::ScriptedUserInteraction::Shown::Message);
+        EXPECT_TRUE(told.join(u'|').contains(QStringLiteral("SF n. 1 del 01/01/2025 è stato scritto di nuovo con le "
+                                                            "esistenze di fine 2024: CAVO3G25 da ")))
+            << told.join(u'|').toStdString();
+        EXPECT_DOUBLE_EQ(openingQty(QStringLiteral("SF"), QStringLiteral("PRESA16")), p.opening);
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), p.stock);
+        EXPECT_EQ(broken(), "");
+    }
+}
+
+TEST_F(YearOpeningTest, AnOpeningGoesInTheYearOfItsDateAndAYearHasOne)
+{
+    // Typed in 2024, dated 01/01/2025: refused, naming 2025.
+    clock.set(QDate(2025, 1, 1).startOfDay());
+    answers.shown.clear();
+    answers.inputAnswers.push_back(QStringLiteral("1"));
+    drivers.push_back(chooseType(QStringLiteral("GI")));
+    drivers.push_back([](QDialog &form) {
+        click(form, "Fine");
+        if (form.isVisible())
+            click(form, "Annulla");
+    });
+    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    EXPECT_TRUE(warnings().contains(QStringLiteral(
+        "Il documento di apertura del magazzino è datato 01/01/2025 e apre l'anno 2025, non l'anno di lavoro 2024.\r"
+        "Per registrarlo scegliere prima l'anno 2025 in \"Gestione anno contabile\", oppure datarlo nel 2024.")))
+        << warnings().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'GI' AND DATA >= '2025-01-01'")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    EXPECT_EQ(broken(), "");
+
+    // Beside the opening "Azzeramenti" wrote: refused, naming it.
+    yearEndReset();
+    clock.set(QDate(2025, 1, 2).startOfDay());
+    changeYearAnswering(2025, true);
+    answers.shown.clear();
+    answers.inputAnswers.push_back(QStringLiteral("1"));
+    drivers.push_back(chooseType(QStringLiteral("GI")));
+    drivers.push_back([](QDialog &form) {
+        click(form, "Fine");
+        if (form.isVisible())
+            click(form, "Annulla");
+    });
+    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    EXPECT_TRUE(warnings().contains(QStringLiteral(
+        "L'anno 2025 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2025, scritto da "
+        "\"Azzeramenti\" con le esistenze di fine 2024.\rUn anno ha un solo documento di apertura: per registrare "
+        "al suo posto un inventario cancellare prima quel documento.")))
+        << warnings().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE ANNO = '2025'")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    EXPECT_EQ(broken(), "");
+}
+
+TEST_F(YearOpeningTest, ASecondOpeningTypedByHandAddsOnlyWhenThePersonSaysSo)
+{
+    clock.set(QDate(2025, 1, 1).startOfDay());
+    changeYearAnswering(2025, true);
+    typeDocument(QStringLiteral("GI"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 100}});
+    const QString question = QStringLiteral(
+        "L'anno 2025 ha già il documento di apertura del magazzino GI n. 1 del 01/01/2025.\rQuesto documento si "
+        "aggiunge a quello, come parte di un inventario registrato in più documenti?\r(Rispondendo No il documento "
+        "non viene registrato.)");
+    for (const bool adds : {false, true}) {
+        SCOPED_TRACE(adds ? "adds" : "refused");
+        answers.shown.clear();
+        answers.yesNoAnswers = {adds};
+        answers.inputAnswers.push_back(QStringLiteral("2"));
+        drivers.push_back(chooseType(QStringLiteral("GI")));
+        drivers.push_back([](QDialog &form) {
+            click(form, "Fine");
+            if (form.isVisible())
+                click(form, "Annulla");
+        });
+        commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+        EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{question});
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'GI' AND ANNO = '2025'")).toInt(),
+                  adds ? 2 : 1);
+        answers.clear();
+    }
+    EXPECT_EQ(broken(), "");
+}
+
+// The last purchase cost by date: a purchase of 2025 dated 30/12/2024, at a
+// cost the person set on the card, keeps it through every count; an
+// article sold out keeps the cost it was bought at.
+TEST_F(YearOpeningTest, ACountKeepsTheLastPurchaseCostByDateAndTheCostOfAnArticleSoldOut)
+{
+    // INTER1P sold out in December.
+    const double inter = cost(QStringLiteral("INTER1P"));
+    const double interStock = stock(QStringLiteral("INTER1P"));
+    ASSERT_GT(interStock, 0);
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("INTER1P"), interStock}},
+                 QStringLiteral("90"));
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("INTER1P")), 0);
+    yearEndReset();
+    EXPECT_DOUBLE_EQ(cost(QStringLiteral("INTER1P")), inter);
+    clock.set(QDate(2025, 1, 5).startOfDay());
+    changeYearAnswering(2025, true);
+
+    // The supplier's invoice of 30/12/2024 comes in January, filed in 2025,
+    // its line at the cost the person set on the card (an older folder's
+    // closing causal still sets the cost).
+    db().exec(QStringLiteral("UPDATE CAUSMAG SET UCA = 1 WHERE CODICE = '02'"));
+    db().exec(QStringLiteral("UPDATE Listino SET COSTO = 2.6 WHERE CODICE = 'PRESA16'"));
+    clock.set(QDate(2024, 12, 30).startOfDay());
+    typeDocument(QStringLiteral("FF"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 10}}, QStringLiteral("7"));
+    clock.set(QDate(2025, 1, 6).startOfDay());
+    const double bought = scalar(QStringLiteral("SELECT D.PREZZO2 / D.QTA FROM docd00 D JOIN doct00 T ON T.NUMERO = "
+                                                "D.NUMERO WHERE T.TIPODOC = 'FF' AND D.CODART = 'PRESA16'"))
+                              .toDouble();
+    ASSERT_GT(bought, 0);
+    ASSERT_EQ(scalar(QStringLiteral("SELECT DATA FROM doct00 WHERE TIPODOC = 'FF'")).toString(), QStringLiteral("2024-12-30"));
+    answers.yesNoAnswers = {true};
+    trigger("MagazzinoCalcoloEsistenze");
+    EXPECT_NEAR(cost(QStringLiteral("PRESA16")), bought, 1e-9);
+    EXPECT_DOUBLE_EQ(cost(QStringLiteral("INTER1P")), inter);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 110);
+    EXPECT_EQ(broken(), "");
+}
+
+TEST_F(YearOpeningTest, AzzeramentiNamesTheYearItClosesAndRunsOnceTheYearHasEnded)
+{
+    // 2025 on 31/12/2024: refused before anything is asked.
+    changeYearAnswering(2025, false);
+    answers.shown.clear();
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "L'anno 2025 non è ancora finito: \"Azzeramenti\" riporta nell'anno 2026 le esistenze "
+                              "di fine 2025 e si esegue dal 31/12/2025, con anno contabile 2025.")});
+    EXPECT_TRUE(answers.texts(platform::ScriptedUserInteraction::Shown::Question).isEmpty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'SF'")).toInt(), 0);
+
+    // 2024 on its last day: asked, naming the year and the opening's date.
+    changeYearAnswering(2024, true);
+    answers.shown.clear();
+    answers.yesNoAnswers = {true};
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{QStringLiteral("Vuoi veramente azzerare il magazzino ?\rChiude l'anno 2024: le esistenze di "
+                                         "fine 2024 vengono scritte nel documento di apertura \"SF\" del 01/01/2025.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'SF' AND ANNO = '2025'")).toInt(), 1);
+    EXPECT_EQ(broken(), "");
+}
+
+TEST_F(YearOpeningTest, TheInventoryRemindsOfTheOpeningOnlyWhileItsYearHasNone)
+{
+    const QString reminder = QStringLiteral("Si ricorda che per un corretto calcolo dell'inventario è necessario\n"
+                                            "aver eseguito lo storno di magazzino all'inizio dell'anno.\n"
+                                            "Per chiarimenti sulla procedura contattare l'ASSISTENZA.");
+    // 2024 opens with the sample's "Giacenza iniziale".
+    answers.shown.clear();
+    printedInventoryRow(QStringLiteral("PRESA16"));
+    EXPECT_FALSE(warnings().contains(reminder));
+    clock.set(QDate(2025, 1, 2).startOfDay());
+    changeYearAnswering(2025, false);
+    answers.shown.clear();
+    printedInventoryRow(QStringLiteral("PRESA16"));
+    EXPECT_TRUE(warnings().contains(reminder));
 }
 
 } // namespace
