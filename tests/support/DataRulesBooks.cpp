@@ -51,20 +51,26 @@ QString customerCode(engine::Database &db, const Row &doc)
 // Whether registration lines name a document's customer or supplier: a line
 // on the ledger of its code, of its card's account, or with its VAT number
 // or fiscal code.
-bool namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
+// How strongly lines name a document's customer or supplier: 3 by the
+// document's customer code on a line's ledger, 2 by the ledger its card names
+// today, 1 by VAT number or fiscal code, 0 not at all.
+int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
 {
     const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
+    int best = 0;
     for (const Row &l : lines) {
         if (trimmed(l, "CODICEINT").isEmpty())
             continue;
         const QString p = trimmed(l, "PARTITARIO");
-        if (!p.isEmpty() && (p == own || p == code))
-            return true;
-        if ((!trimmed(l, "PARTITAIVA").isEmpty() && trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA"))
-            || (!trimmed(l, "CODICEFISCALE").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF")))
-            return true;
+        if (!p.isEmpty() && p == code)
+            best = std::max(best, 3);
+        else if (!p.isEmpty() && p == own)
+            best = std::max(best, 2);
+        else if ((!trimmed(l, "PARTITAIVA").isEmpty() && trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA"))
+                 || (!trimmed(l, "CODICEFISCALE").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF")))
+            best = std::max(best, 1);
     }
-    return false;
+    return best;
 }
 
 // A registration line's amount, Dare positive.
@@ -141,8 +147,8 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                                         {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
         // Two suppliers' invoices may share type, number and year: the
         // registration books the one whose customer or supplier it names.
-        const Row &doc = *std::find_if(docs.begin(), docs.end(), [&](const Row &d) {
-            return docs.size() == 1 || &d == &docs.last() || namesParty(db, lines, d);
+        const Row &doc = *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
+            return namesParty(db, lines, a) < namesParty(db, lines, b);
         });
         const qint64 numero = qint64(number(doc, "NUMERO"));
         byDocument[numero] << name;
@@ -215,8 +221,8 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
             if (causal != 2 && causal != 6) {
                 const QString code = customerCode(db, doc);
                 // Its card's account may have changed since: the document's
-                // own customer code, or its VAT number, still names it.
-                if (trimmed(first, "PARTITARIO") != code && !namesParty(db, {first}, doc))
+                // own customer code still names it.
+                if (trimmed(first, "PARTITARIO") != code && namesParty(db, {first}, doc) < 2)
                     wrong << QStringLiteral("line %1 is on %2 where the document's customer is %3")
                                  .arg(text(first, "NRIGA"), trimmed(first, "CONTOSOTTOCONTO"), code);
                 // The document's VAT number, or its account's: "Check partitari
