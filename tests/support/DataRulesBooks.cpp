@@ -53,7 +53,8 @@ QString customerCode(engine::Database &db, const Row &doc)
 // or fiscal code.
 // How strongly lines name a document's customer or supplier: 3 by the
 // document's customer code on a line's ledger, 2 by the ledger its card names
-// today, 1 by VAT number or fiscal code, 0 not at all.
+// today, 1 by the document's VAT number (its fiscal code when it has none),
+// 0 not at all.
 int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
 {
     const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
@@ -66,8 +67,8 @@ int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
             best = std::max(best, 3);
         else if (!p.isEmpty() && p == own)
             best = std::max(best, 2);
-        else if ((!trimmed(l, "PARTITAIVA").isEmpty() && trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA"))
-                 || (!trimmed(l, "CODICEFISCALE").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF")))
+        else if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
+                                                 : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
             best = std::max(best, 1);
     }
     return best;
@@ -220,9 +221,9 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                              .arg(text(first, "NRIGA"), money(signedAmount(first)), money(firstWant));
             if (causal != 2 && causal != 6) {
                 const QString code = customerCode(db, doc);
-                // Its card's account may have changed since: the document's
-                // own customer code still names it.
-                if (trimmed(first, "PARTITARIO") != code && namesParty(db, {first}, doc) < 2)
+                // Its card's account may have changed since booking: the
+                // document's own code, or its VAT number, still names it.
+                if (trimmed(first, "PARTITARIO") != code && namesParty(db, {first}, doc) == 0)
                     wrong << QStringLiteral("line %1 is on %2 where the document's customer is %3")
                                  .arg(text(first, "NRIGA"), trimmed(first, "CONTOSOTTOCONTO"), code);
                 // The document's VAT number, or its account's: "Check partitari
