@@ -95,6 +95,7 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
         regs.last() << l;
     }
     bool unclear = false;
+    QSet<qint64> attributed;
     for (const QList<Row> &reg : regs) {
         // The documents its lines name: by the document's customer code
         // first, else by the ledger its card names today, else by VAT number
@@ -119,7 +120,12 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
             return Booked::Yes;
         }
         unclear = unclear || named.isEmpty();
+        attributed.unite(named);
     }
+    // More registrations than documents they name: one was changed so that it
+    // names another's customer; it may be this document's, so nothing is booked.
+    if (regs.size() > attributed.size())
+        unclear = true;
     return unclear ? Booked::Unclear : Booked::No;
 }
 

@@ -93,7 +93,9 @@ QHash<QString, QString> DataRules::registrationPrints(engine::Database &db)
 {
     QHash<QString, QStringList> lines;
     QHash<QString, QString> keyOfYear; // "N/Y" -> "N del date", for the VAT rows
-    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRiga, Causale, ContoSottoconto, Partitario, PartitaIVA, DFatt, "
+    // (The line's VAT number is left out: "Check partitari CF" gives it the
+    // account's, which changes nothing the registration books.)
+    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRiga, Causale, ContoSottoconto, Partitario, DFatt, "
                                                   "NFatt, TFatt, CodiceInt, Descrizione, Dare, Avere FROM Registrazioni "
                                                   "ORDER BY NReg, Data, NRiga, Codice"))) {
         const QString key = printKey(l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")));
@@ -152,7 +154,10 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
             return namesParty(db, lines, a) < namesParty(db, lines, b);
         });
         const qint64 numero = qint64(number(doc, "NUMERO"));
-        byDocument[numero] << name;
+        // A registration the person changed by hand to name another's
+        // customer is theirs: it does not count as a second booking.
+        if (!byHand(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))) || byDocument[numero].isEmpty())
+            byDocument[numero] << name;
         documents[numero] = doc;
         Row first, vatLine;
         for (const Row &l : lines) {
