@@ -67,15 +67,16 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
                                    "LEFT JOIN CLI00 C ON C.CODICE = D.CODCLI WHERE D.ANNO = "));
     sh.value(h.anno).add(QStringLiteral(" AND D.TIPODOC = ")).value(h.tipoDoc).add(QStringLiteral(" AND D.NUMDOC = ")).value(h.numDoc);
     struct Party {
-        QStringList codes;
+        QString code;       // CODCLI
+        QStringList ledger; // the last part of its card's account
         QString piva, cf;
     };
     QMap<qint64, Party> sharers;
     for (const Row &r : books.select(sh)) {
         Party &p = sharers[rowWhole(r, QStringLiteral("NUMERO"))];
-        for (const QString &code : {rowText(r, QStringLiteral("CODCLI")).trimmed(), LastCodePart(rowText(r, QStringLiteral("CONTO"))).trimmed()})
-            if (!code.isEmpty())
-                p.codes << code;
+        p.code = rowText(r, QStringLiteral("CODCLI")).trimmed();
+        if (const QString ledger = LastCodePart(rowText(r, QStringLiteral("CONTO"))).trimmed(); !ledger.isEmpty())
+            p.ledger << ledger;
         p.piva = rowText(r, QStringLiteral("PIVA")).trimmed();
         p.cf = rowText(r, QStringLiteral("CF")).trimmed();
     }
@@ -94,27 +95,37 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
         regs.last() << l;
     }
     bool unclear = false;
+    QSet<qint64> attributed;
     for (const QList<Row> &reg : regs) {
-        // The documents its lines name: by ledger code first, else by VAT number or fiscal code.
-        QSet<qint64> byCode, byTax;
+        // The documents its lines name: by the document's customer code
+        // first, else by the ledger its card names today, else by VAT number
+        // or fiscal code (a card may name another's ledger since).
+        QSet<qint64> byCode, byLedger, byTax;
         for (auto it = sharers.constBegin(); it != sharers.constEnd(); ++it)
             for (const Row &l : reg) {
                 const QString code = rowText(l, QStringLiteral("PARTITARIO")).trimmed();
                 const QString piva = rowText(l, QStringLiteral("PARTITAIVA")).trimmed();
                 const QString cf = rowText(l, QStringLiteral("CODICEFISCALE")).trimmed();
-                if (!code.isEmpty() && it->codes.contains(code))
+                if (!code.isEmpty() && code == it->code)
                     byCode.insert(it.key());
+                if (!code.isEmpty() && it->ledger.contains(code))
+                    byLedger.insert(it.key());
                 if ((!piva.isEmpty() && piva == it->piva) || (!cf.isEmpty() && cf == it->cf))
                     byTax.insert(it.key());
             }
-        const QSet<qint64> &named = byCode.isEmpty() ? byTax : byCode;
+        const QSet<qint64> &named = !byCode.isEmpty() ? byCode : !byLedger.isEmpty() ? byLedger : byTax;
         if (named.contains(h.numero)) {
             if (key)
                 *key = keyOf(reg.first());
             return Booked::Yes;
         }
         unclear = unclear || named.isEmpty();
+        attributed.unite(named);
     }
+    // More registrations than documents they name: one was changed so that it
+    // names another's customer; it may be this document's, so nothing is booked.
+    if (regs.size() > attributed.size())
+        unclear = true;
     return unclear ? Booked::Unclear : Booked::No;
 }
 

@@ -16,9 +16,10 @@ namespace accounting {
 // or received document of the working year whose type carries an accounting
 // causal becomes one VAT registration with its VAT rows, and every customer
 // and supplier without one first gets its sub-account in the chart. A document
-// is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored) on
-// a line of its customer's partitario, the same pair the main program reads to
-// keep an imported document read-only.
+// is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored),
+// told apart from another document with the same identity by the customer or
+// supplier the registration's lines name (BookingOf); the main program reads
+// the same to keep an imported document read-only.
 namespace DocumentImport {
 
 // The text after the last "-" (the whole text without one).

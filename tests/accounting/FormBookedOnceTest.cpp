@@ -232,3 +232,18 @@ TEST(FormBookedOnce, TheContiConfigurationRefusesAccountsThatTakeNoPostings)
         }
     }
 }
+
+// F1's invoice's line moved onto F2's ledger, as "Modifica" may leave it: both
+// registrations now name F2, none F1. F1's invoice is named, not booked again.
+TEST(FormBookedOnce, ALineMovedOntoTheOtherSupplierBooksNothingTwice)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    f.importDocuments();
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '30-1-F2', Partitario = 'F2', PartitaIVA = '05555555555' "
+            "WHERE Partitario = 'F1'");
+    const QString before = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), before);
+    EXPECT_TRUE(f.summary().contains("Documento FF 15 del 10/06/2024 di F1 non importato")) << f.summary().toStdString();
+}

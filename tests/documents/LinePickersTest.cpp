@@ -409,6 +409,9 @@ TEST_F(LinePickersTest, TheCounterAccountOfALineTakesOnlyAnAccountOfTheChart)
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 3));
     const QString before = cell(100, "CSP").data().toString().trimmed();
     ASSERT_FALSE(before.isEmpty());
+    // The customers' sottoconto with a ledger account of its own.
+    db().exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES "
+                             "('1200', '0001', 'C0001', '1200-0001-C0001', 'ROSSI')"));
     const struct {
         const char *typed, *stored; // stored null: refused
         const char *refusal = nullptr; // the refusal of an account that takes no postings

@@ -51,20 +51,27 @@ QString customerCode(engine::Database &db, const Row &doc)
 // Whether registration lines name a document's customer or supplier: a line
 // on the ledger of its code, of its card's account, or with its VAT number
 // or fiscal code.
-bool namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
+// How strongly lines name a document's customer or supplier: 3 by the
+// document's customer code on a line's ledger, 2 by the ledger its card names
+// today, 1 by the document's VAT number (its fiscal code when it has none),
+// 0 not at all.
+int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
 {
     const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
+    int best = 0;
     for (const Row &l : lines) {
         if (trimmed(l, "CODICEINT").isEmpty())
             continue;
         const QString p = trimmed(l, "PARTITARIO");
-        if (!p.isEmpty() && (p == own || p == code))
-            return true;
-        if ((!trimmed(l, "PARTITAIVA").isEmpty() && trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA"))
-            || (!trimmed(l, "CODICEFISCALE").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF")))
-            return true;
+        if (!p.isEmpty() && p == code)
+            best = std::max(best, 3);
+        else if (!p.isEmpty() && p == own)
+            best = std::max(best, 2);
+        else if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
+                                                 : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
+            best = std::max(best, 1);
     }
-    return false;
+    return best;
 }
 
 // A registration line's amount, Dare positive.
@@ -86,7 +93,9 @@ QHash<QString, QString> DataRules::registrationPrints(engine::Database &db)
 {
     QHash<QString, QStringList> lines;
     QHash<QString, QString> keyOfYear; // "N/Y" -> "N del date", for the VAT rows
-    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRiga, Causale, ContoSottoconto, Partitario, PartitaIVA, DFatt, "
+    // (The line's VAT number is left out: "Check partitari CF" gives it the
+    // account's, which changes nothing the registration books.)
+    for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, NRiga, Causale, ContoSottoconto, Partitario, DFatt, "
                                                   "NFatt, TFatt, CodiceInt, Descrizione, Dare, Avere FROM Registrazioni "
                                                   "ORDER BY NReg, Data, NRiga, Codice"))) {
         const QString key = printKey(l.value(QStringLiteral("NREG")), l.value(QStringLiteral("DATA")));
@@ -141,11 +150,14 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                                         {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
         // Two suppliers' invoices may share type, number and year: the
         // registration books the one whose customer or supplier it names.
-        const Row &doc = *std::find_if(docs.begin(), docs.end(), [&](const Row &d) {
-            return docs.size() == 1 || &d == &docs.last() || namesParty(db, lines, d);
+        const Row &doc = *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
+            return namesParty(db, lines, a) < namesParty(db, lines, b);
         });
         const qint64 numero = qint64(number(doc, "NUMERO"));
-        byDocument[numero] << name;
+        // A registration the person changed by hand to name another's
+        // customer is theirs: it does not count as a second booking.
+        if (!byHand(r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))) || byDocument[numero].isEmpty())
+            byDocument[numero] << name;
         documents[numero] = doc;
         Row first, vatLine;
         for (const Row &l : lines) {
@@ -214,9 +226,9 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
                              .arg(text(first, "NRIGA"), money(signedAmount(first)), money(firstWant));
             if (causal != 2 && causal != 6) {
                 const QString code = customerCode(db, doc);
-                // Its card's account may have changed since: the document's
-                // own customer code, or its VAT number, still names it.
-                if (trimmed(first, "PARTITARIO") != code && !namesParty(db, {first}, doc))
+                // Its card's account may have changed since booking: the
+                // document's own code, or its VAT number, still names it.
+                if (trimmed(first, "PARTITARIO") != code && namesParty(db, {first}, doc) == 0)
                     wrong << QStringLiteral("line %1 is on %2 where the document's customer is %3")
                                  .arg(text(first, "NRIGA"), trimmed(first, "CONTOSOTTOCONTO"), code);
                 // The document's VAT number, or its account's: "Check partitari
