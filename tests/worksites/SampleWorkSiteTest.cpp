@@ -103,14 +103,17 @@ TEST_F(SampleWorkSiteTest, AReturnVoucherExportedIntoAnInvoiceCreditsTheGoodsAnd
     EXPECT_TRUE(shown.contains(QStringLiteral("1000 Magazzino PRESA BIPASSO 10/16A BIANCA -2 -9.8")))
         << shown.join(QLatin1Char('|')).toStdString();
 
-    // The labour's cost on the report (22,00) is named, as the calculation
-    // would take the article's: kept, with "No".
-    answers.yesNoCancelAnswers = {false};
+    // The labour's cost on the report (22,00) stays through the calculation
+    // of a document that moves no stock: nothing to name, nothing changed.
     drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
     trigger("CalcoliDocumento");
-    EXPECT_TRUE(answers.texts().join(u'|').contains(QStringLiteral("costo 22,00 → ")))
+    EXPECT_FALSE(answers.texts().join(u'|').contains(QStringLiteral("costo 22,00 → ")))
         << answers.texts().join(u'|').toStdString();
     trigger("FileSalva");
+    EXPECT_NEAR(scalar(QStringLiteral("SELECT MAX(COSTUNI) FROM docd00 WHERE NUMERO = ?1 AND CODART = 'MANOD'"),
+                       {double(invoice)})
+                    .toDouble(),
+                22.0, 0.001);
     // Work report 100 x 1,20 + 12 x 4,90 + 6 x 3,80 + 8 x 35,00 = 481,60; returned
     // 20 x 1,20 + 2 x 4,90 = 33,80: goods 447,80, VAT 22 % 98,52, RiBa charges 3,00.
     EXPECT_NEAR(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {double(invoice)}).toDouble(),
