@@ -77,8 +77,8 @@ TEST_F(XcbHeaderCodes, AnUnknownPaymentCodeIsSaidInARealBoxAndTheCodeTypedAfterF
     });
     // The credit note is left changed at the end and saved then, still
     // uncalculated: the question whether to calculate it first is answered in
-    // a real box with Return, and the calculation's dialog is closed unused.
-    drivers.push_back([](QDialog &recalc) { EXPECT_EQ(recalc.objectName(), QStringLiteral("FRRic")); });
+    // a real box with Return, and its totals are worked
+    // out from the lines as they stand, with no window.
     trigger("FileTestata");
     EXPECT_EQ(heard, QStringList{QStringLiteral("«Codice pagamento»: «ZZ9» non è nella «Lista pagamenti».")});
     EXPECT_TRUE(keyboardBack);

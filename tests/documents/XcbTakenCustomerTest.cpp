@@ -192,8 +192,8 @@ TEST_F(XcbTakenCustomer, NoFieldOrCommandOfTheHeaderTakesTheJobsCustomerAgain)
     answers.clear();
     // The invoice is left changed and saved at the end, still uncalculated:
     // the question whether to calculate it first is answered in a real box
-    // with Return, and the calculation's dialog is closed unused.
-    drivers.push_back([](QDialog &recalc) { EXPECT_EQ(recalc.objectName(), QStringLiteral("FRRic")); });
+    // with Return, and its totals are worked
+    // out from the lines as they stand, with no window.
     // The job's look-up took the site's customer, with its own terms.
     EXPECT_TRUE(afterLookup.startsWith(QStringLiteral("CODCLI C0001, CODPAG R39,"))) << afterLookup.toStdString();
     EXPECT_EQ(afterTyping, QStringLiteral("CODCLI C0001, CODPAG RD, DESPAG Rimessa diretta, SPESEBANCA 3.05"));
