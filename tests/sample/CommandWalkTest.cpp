@@ -34,6 +34,7 @@
 #include "tests/support/PopupClick.h"
 #include "tests/sample/SatelliteWalk.h"
 #include "tests/sample/WalkFiles.h"
+#include "tests/sample/WalkRecordsInUse.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
 #include "engine/EngineError.h"
@@ -689,6 +690,8 @@ public:
         // books the payments and batches it lists.
         out.push_back({QStringLiteral("the due dates taken and all paid"), [this] { onDueDates(false); }});
         out.push_back({QStringLiteral("the due dates taken and a RiBa batch made"), [this] { onDueDates(true); }});
+        // Records that documents use, deleted on purpose (tests/sample/WalkRecordsInUse.h).
+        out.append(walk::RecordsInUseSteps::commands({[this]() -> engine::Database & { return f.db(); }, [this](const char *c) { f.trigger(c); }, &plan, &person.decide, &rng, &broken}));
         if (f.semprulo && f.semprulo->isVisible()) {
             out.push_back({QStringLiteral("Semprulo: every listed payment booked"), [this] { bookListed(false); }});
             out.push_back({QStringLiteral("Semprulo: every listed RiBa batch booked"), [this] { bookListed(true); }});
@@ -1284,6 +1287,7 @@ private:
         // What was printed to PDF is read back.
         for (const QString &bad : walk::unreadablePdfs(names->folder, before, &stats.pdfsRead))
             broken << bad;
+        broken << walk::invoiceTotalsThatDoNotAddUp(names->folder, before) << walk::invoiceTotalsThatDoNotAddUp(dataFolder(), before);
         if (satellites)
             for (const QString &fault : satellites->takeFaults())
                 broken << fault;
