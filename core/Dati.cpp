@@ -254,24 +254,17 @@ void TDati::wireHandlers()
     };
     // A master record that documents, due dates, price lists, the stock or
     // the books name is not deleted: the refusal names where it is used.
-    const auto guardUses = [this](engine::Table *table, const char *keyField, const char *what) {
-        table->beforeDelete = [this, table, keyField, what](Dataset &d) {
-            const QVariant key = d.fieldByName(QLatin1String(keyField)).value();
-            const QString refusal = RecordUses::DeleteRefusal(
-                m_db, table->tableName(), key, QStringLiteral("%1 \"%2\"").arg(QLatin1String(what), key.toString().trimmed()));
+    const auto guardUses = [this](engine::Table *table) {
+        table->beforeDelete = [this, table](Dataset &) {
+            const QString refusal = RecordUses::RowDeleteRefusal(*table);
             if (!refusal.isEmpty()) {
                 warn(refusal);
                 engine::Abort();
             }
         };
     };
-    guardUses(T_IVA, "CODICEIVA", "il codice IVA");
-    guardUses(Cli00, "CODICE", "il cliente o fornitore");
-    guardUses(Pagamenti, "CODICE", "il pagamento");
-    guardUses(Doc00, "DOC", "il tipo di documento");
-    guardUses(Causali, "CODICE", "la causale di magazzino");
-    guardUses(Banca, "CODBANCA", "la banca");
-    guardUses(Listini, "CODICE", "l'articolo");
+    for (engine::Table *table : {T_IVA, Cli00, Pagamenti, Doc00, Causali, Banca, Listini})
+        guardUses(table);
     Listini->beforeDelete = [this, inUse = Listini->beforeDelete](Dataset &d) {
         inUse(d);
         // The article's links go with it.

@@ -812,6 +812,7 @@ bool DocumentStore::OpenDocument(qint64 previous, qint64 numero, const QString &
 
 bool DocumentStore::SaveDocument()
 {
+    m_saveFailureShown = false;
     const int nrInt = m_session.NrInt();
     if (nrInt <= 0)
         return false;
@@ -826,6 +827,7 @@ bool DocumentStore::SaveDocument()
         = DateOutsideItsYear(DocumentTypeRules::read(m_db, header->tipodoc), header->anno, header->data)) {
         if (m_ui)
             m_ui->showWarning(*refusal);
+        m_saveFailureShown = m_ui != nullptr;
         return false;
     }
 
@@ -842,6 +844,7 @@ bool DocumentStore::SaveDocument()
         if (!refusal.isEmpty()) {
             if (m_ui)
                 m_ui->showWarning(refusal + QStringLiteral("\nIl documento non è stato salvato."));
+            m_saveFailureShown = m_ui != nullptr;
             return false;
         }
     }
@@ -1020,6 +1023,7 @@ bool DocumentStore::SaveDocument()
             m_ui->showWarning(QStringLiteral("Errore durante il salvataggio del documento:\r")
                               + QString::fromUtf8(e.what())
                               + QStringLiteral("\rIl documento e il magazzino non sono stati modificati."));
+        m_saveFailureShown = m_ui != nullptr;
         return false;
     }
     // The working copy is scratch in the workstation's own folder: it takes

@@ -137,6 +137,9 @@ public:
     // movements, and into its header CALCOLATO and the values its
     // recalculations computed since the last save (TDati::workingTotals()).
     bool SaveDocument();
+    // Whether the last SaveDocument that failed said why itself (a refusal or
+    // an error shown): its callers then add no generic message of their own.
+    bool SaveFailureShown() const { return m_saveFailureShown; }
     // Deletes a stored document that no other workstation has open, taking
     // its lines' stock movements back, in one transaction. A read-only
     // document, or one booked in the due dates or the books, is refused
@@ -199,6 +202,7 @@ private:
     engine::RecordLocks &m_locks;
     DocumentSession &m_session;
     platform::IUserInteraction *m_ui;
+    bool m_saveFailureShown = false;
     // The lock key taken for each header, so that a lock is released even
     // when its row has gone.
     QHash<qint64, QString> m_lockKeys;

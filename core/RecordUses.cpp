@@ -3,6 +3,7 @@
 #include "engine/Database.h"
 #include "engine/EngineError.h"
 #include "engine/Statement.h"
+#include "engine/Table.h"
 
 namespace core {
 
@@ -27,6 +28,8 @@ constexpr const char *DocumentLabel = "COALESCE(h.TIPODOC, '') || ' ' || COALESC
 struct Guarded {
     const char *table;
     std::vector<Use> uses;
+    const char *keyField = nullptr; // the field holding the record's code
+    const char *what = nullptr;     // how the record is named: "il codice IVA \"%1\""
 };
 
 const std::vector<Guarded> &guardedTables()
@@ -39,7 +42,8 @@ const std::vector<Guarded> &guardedTables()
           {"Listino.dbf", "t.IVA = ?1", "articolo di magazzino", "articoli di magazzino", "t.CODICE"},
           {"mag00.dbf", "t.IVA = ?1", "articolo dei listini fornitori", "articoli dei listini fornitori",
            "COALESCE(t.LISTINO, '') || ' ' || COALESCE(t.CODICE, '')"},
-          {"PAG00.DBF", "t.CODIVA = ?1", "pagamento", "pagamenti", "t.CODICE"}}},
+          {"PAG00.DBF", "t.CODIVA = ?1", "pagamento", "pagamenti", "t.CODICE"}},
+         "CODICEIVA", "il codice IVA \"%1\""},
         {"CLI00.DBF",
          {{"doct00.DBF", "h.CODCLI = ?1", "documento", "documenti", DocumentLabel},
           {"SCADENZE.DB", "t.RIFSOGG = ?1", "scadenza", "scadenze",
@@ -47,7 +51,8 @@ const std::vector<Guarded> &guardedTables()
           {"Commesse.DBF", "t.CODCLI = ?1", "commessa", "commesse", "t.CCOMMESSA"},
           {"Cantieri.DB", "(t.FILIDESTDOC = ?1 OR t.FILIDESTMERCE = ?1)", "cantiere", "cantieri", "t.CCOMMESSA"},
           {"sco00.dbf", "t.CODCLI = ?1", "sconto cliente", "sconti cliente",
-           "COALESCE(t.SIGF, '') || ' ' || COALESCE(t.FAMIGLIA, '')"}}},
+           "COALESCE(t.SIGF, '') || ' ' || COALESCE(t.FAMIGLIA, '')"}},
+         "CODICE", "il cliente o fornitore \"%1\""},
         {"Listino.dbf",
          {{"docd00.DBF", "t.LISTINO = 'Magazzino' AND t.CODART = ?1", "riga di documento", "righe di documenti",
            DocumentLabel, true},
@@ -55,18 +60,22 @@ const std::vector<Guarded> &guardedTables()
            "esistenza in magazzino", "esistenze in magazzino",
            "'quantità ' || REPLACE(printf('%g', COALESCE(NULLIF(t.QUANT, 0), t.GIACENZA)), '.', ',')"},
           {"promo00.dbf", "UPPER(t.LISTINO) = 'MAGAZZINO' AND t.CODF = ?1", "promozione", "promozioni",
-           "COALESCE(t.DATAINI, '')"}}},
+           "COALESCE(t.DATAINI, '')"}},
+         "CODICE", "l'articolo \"%1\""},
         {"PAG00.DBF",
          {{"doct00.DBF", "h.CODPAG = ?1", "documento", "documenti", DocumentLabel},
           {"CLI00.DBF", "t.COD_PAG = ?1", "cliente o fornitore", "clienti e fornitori", "t.CODICE"},
-          {"Commesse.DBF", "t.CODPAG = ?1", "commessa", "commesse", "t.CCOMMESSA"}}},
+          {"Commesse.DBF", "t.CODPAG = ?1", "commessa", "commesse", "t.CCOMMESSA"}},
+         "CODICE", "il pagamento \"%1\""},
         {"DOC00.DBF",
          {{"doct00.DBF", "h.TIPODOC = ?1", "documento", "documenti", DocumentLabel},
           {"SCADENZE.DB", "t.TIPODOC = ?1", "scadenza", "scadenze",
-           "COALESCE(t.TIPODOC, '') || ' ' || COALESCE(t.CODDOC, '') || ' rata ' || COALESCE(t.RATA, '')"}}},
+           "COALESCE(t.TIPODOC, '') || ' ' || COALESCE(t.CODDOC, '') || ' rata ' || COALESCE(t.RATA, '')"}},
+         "DOC", "il tipo di documento \"%1\""},
         {"CAUSMAG.DBF",
          {{"doct00.DBF", "h.COD_CAUS = ?1", "documento", "documenti", DocumentLabel},
-          {"DOC00.DBF", "t.CAUSALE = ?1", "tipo di documento", "tipi di documento", "t.DOC"}}},
+          {"DOC00.DBF", "t.CAUSALE = ?1", "tipo di documento", "tipi di documento", "t.DOC"}},
+         "CODICE", "la causale di magazzino \"%1\""},
         {"Banca.DBF",
          {{"doct00.DBF", "h.CODBANCA = ?1", "documento", "documenti", DocumentLabel},
           {"CLI00.DBF", "t.CODBANCA = ?1", "cliente o fornitore", "clienti e fornitori", "t.CODICE"},
@@ -75,10 +84,12 @@ const std::vector<Guarded> &guardedTables()
            "COALESCE(t.TIPODOC, '') || ' ' || COALESCE(t.CODDOC, '') || ' rata ' || COALESCE(t.RATA, '')"},
           {"RIBAT.DB", "t.CCINTERESS = ?1", "distinta RiBa", "distinte RiBa", "t.CODICEUNIC"},
           {"PAGRISC.DB", "t.CCINTERESS = ?1", "pagamento registrato", "pagamenti registrati", "t.CHIAVE"},
-          {"Parametri.db", "t.CODBANCA = ?1", "parametro delle RiBa", "parametri delle RiBa", "t.CODSIA"}}},
+          {"Parametri.db", "t.CODBANCA = ?1", "parametro delle RiBa", "parametri delle RiBa", "t.CODSIA"}},
+         "CODBANCA", "la banca \"%1\""},
         {"TutteCausali.db",
          {{"Registrazioni.DB", "t.Causale = ?1", "registrazione", "registrazioni",
-           "'n. ' || COALESCE(t.NReg, '') || ' del ' || COALESCE(t.Data, '')"}}},
+           "'n. ' || COALESCE(t.NReg, '') || ' del ' || COALESCE(t.Data, '')"}},
+         "Causale", "la causale %1"},
     };
     return all;
 }
@@ -105,6 +116,16 @@ const engine::TableDef *storedUseTable(engine::Database &db, const char *name)
 }
 
 } // namespace
+
+QString RecordUses::RowDeleteRefusal(engine::Table &table)
+{
+    const Guarded *g = guardedTable(table.tableName());
+    if (!g || !table.isActive() || table.isEmpty())
+        return {};
+    const QVariant key = table.fieldByName(QLatin1String(g->keyField)).value();
+    return DeleteRefusal(table.database(), g->table, key,
+                         QString::fromUtf8(g->what).arg(key.toString().trimmed()));
+}
 
 bool RecordUses::Guards(const QString &table)
 {

@@ -6,6 +6,7 @@
 
 namespace engine {
 class Database;
+class Table;
 }
 
 namespace core {
@@ -26,6 +27,11 @@ public:
     // `what` names the record ("il codice IVA \"22\"").
     static QString DeleteRefusal(engine::Database &db, const QString &table, const QVariant &key,
                                  const QString &what);
+    // The refusal to delete the current row of `table`, named by its code
+    // ("il codice IVA \"22\""); empty when it is not used, or the table is
+    // not guarded here. Asked before the delete is asked, and again where the
+    // row is written.
+    static QString RowDeleteRefusal(engine::Table &table);
     // Whether the table's records are guarded here.
     static bool Guards(const QString &table);
 };

@@ -55,6 +55,9 @@ struct DataFolderHost {
     // (with the open document locked again).
     std::function<void()> closeTables;
     std::function<void()> openTables;
+    // The articles' stock counted anew from the stored documents (after the
+    // documents were replaced under it).
+    std::function<void()> countStock;
     // The whole data folder released (the connection closed, so that a
     // restore may replace its database) and taken again.
     std::function<void()> releaseDataFolder;

@@ -1,10 +1,12 @@
 #include "datafolders/TFRestoreDoc.h"
 
 #include "archive/FileSystem.h"
+#include "core/DocumentHold.h"
 #include "core/Util.h"
 #include "datafolders/TFBackupDoc.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/Statement.h"
 #include "engine/TableStore.h"
 #include "platform/UserInteraction.h"
 
@@ -139,11 +141,24 @@ bool TFRestoreDoc::restoreSelected()
     const QString copy = staging.filePath(TFBackupDoc::fileName());
     if (!QFileInfo::exists(copy))
         throw EArchiver(QStringLiteral("L'archivio %1 non contiene documenti di questo programma.").arg(name));
+    // The documents the restore removes that due dates, registrations or
+    // batches hold are named first; the person may stop.
+    const QStringList held = heldDocumentsRemoved(*db, copy);
+    if (!held.isEmpty() && m_host.ui
+        && !m_host.ui->askYesNo(QStringLiteral("Il ripristino rimuove documenti usati da scadenze, registrazioni o "
+                                               "distinte, che resteranno senza il loro documento:\n%1\n"
+                                               "Vuoi ripristinare comunque?")
+                                    .arg(held.join(QLatin1Char('\n')))))
+        throw EAbort();
     // Headers, lines and counters change together or not at all.
     try {
         if (m_host.closeTables)
             m_host.closeTables();
         db->tables().importTables(copy, TFBackupDoc::tables());
+        keepCountersAboveNumbersInUse(*db);
+        // The stock is what the restored documents move.
+        if (m_host.countStock)
+            m_host.countStock();
     } catch (...) {
         if (m_host.openTables)
             m_host.openTables();
@@ -151,7 +166,76 @@ bool TFRestoreDoc::restoreSelected()
     }
     if (m_host.openTables)
         m_host.openTables();
+    if (!held.isEmpty() && m_host.ui)
+        m_host.ui->showMessage(QStringLiteral("Documenti ripristinati. Restano senza il loro documento:\n%1")
+                                   .arg(held.join(QLatin1Char('\n'))));
     return true;
+}
+
+QStringList TFRestoreDoc::heldDocumentsRemoved(engine::Database &db, const QString &copy)
+{
+    const engine::TableDef &headers = db.table(QStringLiteral("doct00.DBF"));
+    db.exec(QStringLiteral("ATTACH DATABASE ?1 AS RESTORECOPY"), {copy});
+    struct Detach {
+        engine::Database &db;
+        ~Detach()
+        {
+            try {
+                db.exec(QStringLiteral("DETACH DATABASE RESTORECOPY"));
+            } catch (const engine::EngineError &) {
+            }
+        }
+    } detach{db};
+    // A header the copy lacks (by internal number, type, number and year) is removed.
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT * FROM %1 h WHERE NOT EXISTS (SELECT 1 FROM RESTORECOPY.%2 c WHERE c.NUMERO = h.NUMERO "
+                       "AND c.TIPODOC IS h.TIPODOC AND c.NUMDOC IS h.NUMDOC AND c.ANNO IS h.ANNO) ORDER BY h.NUMERO")
+            .arg(db.qualifiedName(headers), engine::Database::quoteId(headers.sqlName)));
+    QList<QVariantMap> removed;
+    while (st.next()) {
+        QVariantMap row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row.insert(st.columnName(i).toUpper(), st.value(i));
+        removed << row;
+    }
+    QStringList held;
+    for (const QVariantMap &row : removed) {
+        const core::HeaderValues values = [&row](const char *field) {
+            return row.value(QString::fromLatin1(field).toUpper());
+        };
+        if (const core::DocumentHold hold = core::FindDocumentHold(db, values, true);
+            hold && hold.kind != core::DocumentHold::Kind::ReadOnly)
+        {
+            const QString document = core::DocumentName(
+                values, db.scalar(QStringLiteral("SELECT DESCRIZION FROM %1 WHERE DOC IS ?1")
+                                      .arg(db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))),
+                                  {row.value(QStringLiteral("TIPODOC"))})
+                            .toString()
+                            .trimmed());
+            held << (hold.kind == core::DocumentHold::Kind::DueDate
+                         ? QStringLiteral("%1 (scadenza %2)").arg(document, hold.dueDateKey)
+                         : QStringLiteral("%1 (registrazione N. %2/%3)")
+                               .arg(document)
+                               .arg(hold.registration)
+                               .arg(hold.registrationYear));
+        }
+    }
+    return held;
+}
+
+void TFRestoreDoc::keepCountersAboveNumbersInUse(engine::Database &db)
+{
+    // The next internal number is past every one the documents and the due
+    // dates left by the restore carry.
+    const QString headers = db.qualifiedName(db.table(QStringLiteral("doct00.DBF")));
+    const QString dues = db.qualifiedName(db.table(QStringLiteral("SCADENZE.DB")));
+    const qint64 used = std::max(db.scalar(QStringLiteral("SELECT COALESCE(MAX(NUMERO), 0) FROM %1").arg(headers)).toLongLong(),
+                                 db.scalar(QStringLiteral("SELECT COALESCE(MAX(CAST(NUMERO AS INTEGER)), 0) FROM %1").arg(dues))
+                                     .toLongLong());
+    db.exec(QStringLiteral("UPDATE %1 SET NUM = ?1 WHERE UPPER(\"TABLE\") = 'DOCT00.DBF' AND UPPER(FIELD) = 'NUMERO' "
+                           "AND COALESCE(NUM, 0) <= ?2")
+                .arg(db.qualifiedName(db.table(QStringLiteral("Tarvello.dbf")))),
+            {used + 1, used});
 }
 
 void TFRestoreDoc::BitBtn1Click()

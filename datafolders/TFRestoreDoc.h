@@ -9,6 +9,10 @@
 class QPushButton;
 class QTreeWidget;
 
+namespace engine {
+class Database;
+}
+
 namespace datafolders {
 
 // The list of the daily document archives ("Restore DOCUMENTI"): restore one
@@ -41,6 +45,11 @@ protected:
 
 private:
     QString selectedFile() const;
+    // The documents of the data folder that the copy `copy` lacks and that
+    // due dates, registrations or batches hold, each with what holds it.
+    static QStringList heldDocumentsRemoved(engine::Database &db, const QString &copy);
+    // The internal counter set past every number the documents and due dates use.
+    static void keepCountersAboveNumbersInUse(engine::Database &db);
     DataFolderHost &m_host;
 };
 

@@ -785,7 +785,9 @@ bool DocumentCommands::SaveDocument()
         }
     }
     if (!saved) {
-        main().ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+        // A refusal the save showed is its one message.
+        if (!m_host.store().SaveFailureShown())
+            main().ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
         return false;
     }
     s.SetModificato(false);

@@ -1,6 +1,7 @@
 #include "printing/TFStampaDoc.h"
 
 #include <cmath>
+#include <optional>
 
 #include "core/CompanyData.h"
 #include "core/Dati.h"
@@ -28,12 +29,14 @@
 #include <QCheckBox>
 #include <QLocale>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -459,8 +462,34 @@ QList<std::pair<QString, double>> DocumentTotalRows(engine::Table *header)
     return rows;
 }
 
-void TFStampaDoc::writeArchiveCopy(const PageModel &model, const QString &year, const QString &type,
-                                   const QString &number, QString *written)
+namespace {
+
+// The total of an archive copy, kept in a small file beside it when the copy
+// is written; none for a copy written before, or when it cannot be read.
+QString archiveTotalPath(const QString &pdf)
+{
+    return pdf + QStringLiteral(".totale");
+}
+
+std::optional<double> archivedTotal(const QString &pdf)
+{
+    QFile f(archiveTotalPath(pdf));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool ok = false;
+    const double total = QString::fromLatin1(f.readAll()).trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(total) : std::nullopt;
+}
+
+QString money(double v)
+{
+    return QLocale(QLocale::Italian).toString(v, 'f', 2);
+}
+
+} // namespace
+
+TFStampaDoc::ArchiveCopy TFStampaDoc::writeArchiveCopy(const PageModel &model, const QString &year,
+                                                       const QString &type, const QString &number, QString *written)
 {
     const QString path =
         DocumentPdfPath(year, type, number, m_services.text("TarvelloDir"), m_services.text("DirPrgLoc"));
@@ -471,13 +500,50 @@ void TFStampaDoc::writeArchiveCopy(const PageModel &model, const QString &year, 
     } catch (const std::exception &) {
         if (m_services.ui)
             m_services.ui->showWarning(QStringLiteral("Impossibile creare la cartella di %1.").arg(path));
-        return;
+        return ArchiveCopy::Failed;
     }
     if (QFileInfo::exists(path) && m_services.ui &&
         !m_services.ui->askYesNo(QStringLiteral("Copia conforme del documento già esistente. Vuoi sovrascrivere?")))
+        return ArchiveCopy::Kept;
+    QFile::remove(archiveTotalPath(path));
+    if (!exportPdf(model, path)) {
+        if (m_services.ui)
+            m_services.ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+        return ArchiveCopy::Failed;
+    }
+    QFile total(archiveTotalPath(path));
+    if (total.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        total.write(QByteArray::number(fieldText(m_services.tmp->Test01, "TOTALE").toDouble(), 'f', 2));
+    return ArchiveCopy::Written;
+}
+
+void TFStampaDoc::mailStoredDocument(const PageModel &model, const QString &address, const QString &archived)
+{
+    const double stored = std::round(fieldText(m_services.tmp->Test01, "TOTALE").toDouble() * 100) / 100;
+    const std::optional<double> copy = archivedTotal(archived);
+    if ((!copy || std::round(*copy * 100) / 100 != stored) && m_services.ui) {
+        const QString said =
+            copy ? QStringLiteral("La copia conforme archiviata è diversa dal documento salvato: la copia ha totale %1, "
+                                  "il documento salvato ha totale %2.")
+                       .arg(money(*copy), money(stored))
+                 : QStringLiteral("La copia conforme archiviata può essere diversa dal documento salvato: il suo totale "
+                                  "non è noto, il documento salvato ha totale %1.")
+                       .arg(money(stored));
+        if (!m_services.ui->askYesNo(said + QStringLiteral("\nInviare il documento salvato? La copia archiviata resta "
+                                                           "com'è."))) {
+            m_services.ui->showMessage(QStringLiteral("Documento non inviato."));
+            return;
+        }
+    }
+    // The stored document, in a file of the archive copy's name.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QFileInfo(archived).fileName());
+    if (!folder.isValid() || !exportPdf(model, path)) {
+        if (m_services.ui)
+            m_services.ui->showWarning(QStringLiteral("Impossibile inviare il documento allegato. Riprovare."));
         return;
-    if (!exportPdf(model, path) && m_services.ui)
-        m_services.ui->showWarning(QStringLiteral("Impossibile salvare il file %1.").arg(path));
+    }
+    SendDocumentMail(address, path);
 }
 
 void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
@@ -506,8 +572,10 @@ void TFStampaDoc::RunReport(bool preview, const QString &mailAddress)
         }
         if (!mailAddress.trimmed().isEmpty()) {
             QString path;
-            writeArchiveCopy(model, year, type, number, &path);
-            SendDocumentMail(mailAddress, path);
+            if (writeArchiveCopy(model, year, type, number, &path) == ArchiveCopy::Kept)
+                mailStoredDocument(model, mailAddress, path);
+            else
+                SendDocumentMail(mailAddress, path);
             return;
         }
         bool printed = false;

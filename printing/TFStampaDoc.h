@@ -94,8 +94,15 @@ private:
     QString settingsFile() const;
     // The template the lines per page are kept for ("-": none).
     QString templateName() const;
-    void writeArchiveCopy(const reports::PageModel &model, const QString &year, const QString &type,
-                          const QString &number, QString *path);
+    // The archive copy ("Copia conforme") of the printed document, with its
+    // total written beside it; an existing copy is replaced only on Yes.
+    enum class ArchiveCopy { Written, Kept, Failed };
+    ArchiveCopy writeArchiveCopy(const reports::PageModel &model, const QString &year, const QString &type,
+                                 const QString &number, QString *path);
+    // The mail of the stored document when its archive copy was kept: a copy
+    // whose total differs from the stored one (or is not known) is said, with
+    // both totals, and the person may stop; then the stored document is sent.
+    void mailStoredDocument(const reports::PageModel &model, const QString &address, const QString &archived);
 
     PrintServices m_services;
     reports::ReportLayout m_layout;

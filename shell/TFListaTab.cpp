@@ -1,5 +1,7 @@
 #include "shell/TFListaTab.h"
 
+#include "core/RecordUses.h"
+
 #include "core/Dati.h"
 #include "core/Util.h"
 #include "engine/Table.h"
@@ -376,6 +378,14 @@ void TFListaTab::Cancellarecord1Click()
 {
     if (!hasRecord() || !m_ui)
         return;
+    // A record in use is refused, naming its uses, before the delete is asked.
+    QString refusal;
+    if (!ui::runUserAction(m_ui, [this, &refusal] { refusal = core::RecordUses::RowDeleteRefusal(*Table); }))
+        return;
+    if (!refusal.isEmpty()) {
+        m_ui->showWarning(refusal);
+        return;
+    }
     if (!m_ui->askWarningYesNo(QStringLiteral("Vuoi cancellare la scheda selezionata?")))
         return;
     ui::runUserAction(m_ui, [this] { Table->remove(); });

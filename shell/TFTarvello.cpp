@@ -816,7 +816,8 @@ bool TFTarvello::saveOpenDocument()
     // after the day's archive of the documents.
     BackupDocumentsToday(false);
     if (!m_store || !m_store->SaveDocument()) {
-        ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
+        if (!m_store || !m_store->SaveFailureShown())
+            ShowWarning(QStringLiteral("Impossibile salvare il documento ..."));
         return false;
     }
     m_session.SetModificato(false);

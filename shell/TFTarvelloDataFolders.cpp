@@ -7,6 +7,7 @@
 #include "core/DocumentSession.h"
 #include "core/DocumentStore.h"
 #include "core/EngineRoutines.h"
+#include "core/StockCount.h"
 #include "core/Util.h"
 #include "archive/EArchiver.h"
 #include "core/WorkingCopy.h"
@@ -110,6 +111,16 @@ datafolders::DataFolderHost &TFTarvello::FolderHost()
     };
     h.closeTables = [this] { closeDataTables(); };
     h.openTables = [this] { openDataTables(); };
+    h.countStock = [this] {
+        engine::Transaction tx(*m_db);
+        core::CountStockAfterMoving(
+            *m_db,
+            [this](const QString &f, const QString &t, double v, const QString &m, double st) {
+                return m_tmp->ConvertAmount(f, t, v, m, st);
+            },
+            this, m_session.cNoWarningMagazzino());
+        tx.commit();
+    };
     h.releaseDataFolder = [this] { releaseDataFolder(); };
     h.reopenDataFolder = [this] {
         if (m_db && !m_db->isOpen())

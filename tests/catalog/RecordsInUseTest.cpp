@@ -73,6 +73,9 @@ TEST_F(RecordsInUse, ARecordInUseIsRefusedWithItsUseNamedAndOneNotInUseIsDeleted
         trigger(c.command);
         EXPECT_TRUE(drivers.empty());
         EXPECT_EQ(warnings(), c.refusal[0] ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
+        // The delete is asked only of a record that may go.
+        EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+                  c.refusal[0] ? QStringList{} : QStringList{"Vuoi cancellare la scheda selezionata?"});
         EXPECT_EQ(count(c.table, c.key, QLatin1String(c.code)), c.refusal[0] ? 1 : 0);
     }
 }

@@ -264,3 +264,55 @@ TEST(DocumentBackupTest, RestoreIsRefusedWhileAnotherWorkstationHasTheFolderOpen
     QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(documents(ws), 1);
 }
+
+// The restore names, before it runs, the documents it removes that due dates
+// or registrations hold, and the person may stop; run, it has the stock
+// counted anew, keeps the internal counter past every number the documents
+// and the due dates left behind carry, and names what is left without its
+// document.
+TEST(DocumentBackupTest, RestoreNamesWhatDueDatesHoldThenCountsTheStockAndKeepsTheCounterAboveNumbersInUse)
+{
+    Today today;
+    Workstation ws;
+    ws.exec("INSERT INTO DOC00 (DOC, DESCRIZION) VALUES ('FT', 'Fattura')");
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (1, '2024', 'FT', '1', '2024-03-01')");
+    ws.exec("DELETE FROM Tarvello");
+    ws.exec("INSERT INTO Tarvello (\"TABLE\", FIELD, NUM) VALUES ('doct00.DBF', 'NUMERO', 2)");
+    TFBackupDoc backup(ws.host, &ws.dialogs);
+    backup.BackupDocumentsToday(false);
+    // After the backup: FT 2 (internal 6), a due date made from it; FT 3 free.
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (6, '2024', 'FT', '2', '2024-03-04')");
+    ws.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (7, '2024', 'FT', '3', '2024-03-04')");
+    ws.exec("INSERT INTO SCADENZE (CHIAVE, NUMERO, TIPODOC, CODDOC, RATA) VALUES ('1-2024', 6, 'FT', 2, 1)");
+    ws.exec("UPDATE Tarvello SET NUM = 8");
+    int counted = 0;
+    ws.host.countStock = [&] { ++counted; };
+
+    const QString asked = QStringLiteral("Il ripristino rimuove documenti usati da scadenze, registrazioni o distinte, "
+                                         "che resteranno senza il loro documento:\n"
+                                         "Fattura 2 del 04/03/2024 (scadenza 1-2024)\n"
+                                         "Vuoi ripristinare comunque?");
+    TFRestoreDoc form(ws.host, &ws.dialogs);
+    form.show();
+    form.ListView1->setCurrentItem(form.ListView1->topLevelItem(0));
+    // Stopped at the question: nothing changes.
+    ws.ui.yesNoAnswers = {true, false};
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Question),
+              (QStringList{"Vuoi veramente ripristinare il BACKUP selezionato?", asked}));
+    EXPECT_EQ(documents(ws), 3);
+    EXPECT_EQ(counted, 0);
+    EXPECT_NE(form.result(), QDialog::Accepted);
+
+    // Run: the copy's counter (2) is raised past the left due date's 6; the
+    // stock counted; what is left is named.
+    ws.ui.clear();
+    ws.ui.yesNoAnswers = {true, true};
+    QTest::mouseClick(form.BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(documents(ws), 1);
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(ws.scalar("SELECT NUM FROM Tarvello WHERE FIELD = 'NUMERO'").toLongLong(), 7);
+    EXPECT_EQ(ws.ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+              QStringList{"Documenti ripristinati. Restano senza il loro documento:\n"
+                          "Fattura 2 del 04/03/2024 (scadenza 1-2024)"});
+}

@@ -13,6 +13,7 @@
 #include "shell/TFListaTab.h"
 #include "ui/DBNavigator.h"
 #include "datafolders/TFDataBase.h"
+#include "datafolders/TFRestoreDoc.h"
 #include "platform/IniFile.h"
 #include "datafolders/TLDSDirTree.h"
 #include "shell/TFWelcome.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -229,6 +231,56 @@ TEST_F(DataFolderRestoreTest, SwitchingTheDataFolderClosesTheOpenDocument)
     EXPECT_EQ(local.readInteger(QStringLiteral("Tarvello"), QStringLiteral("NrInt"), 0), -1);
     EXPECT_TRUE(local.readString(QStringLiteral("Tarvello"), QStringLiteral("NrDoc")).isEmpty());
     EXPECT_NE(made, -1);
+}
+
+} // namespace
+
+namespace {
+
+// "Restore documenti" from the main window's menu: the document saved after
+// the day's backup goes, and the stock is counted again from the documents
+// restored, back to what it was before that document moved it.
+TEST_F(DataFolderRestoreTest, RestoreDocumentiCountsTheStockOfTheRestoredDocuments)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    const auto stock = [this] {
+        return scalar(QStringLiteral("SELECT QUANT FROM Listino WHERE CODICE = 'PRESA16'")).toDouble();
+    };
+    trigger("ServiziBackupDocumenti");
+    const double before = stock();
+    newDocument(QStringLiteral("FA"), QStringLiteral("41"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    trigger("FileSalva");
+    ASSERT_FALSE(session().Modificato());
+    ASSERT_NE(stock(), before);
+
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    drivers.push_back([](QDialog &d) {
+        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        form->show();
+        QTreeWidget *list = form->ListView1;
+        ASSERT_GE(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    drivers.push_back([](QDialog &d) {
+        auto *welcome = qobject_cast<shell::TFWelcome *>(&d);
+        ASSERT_NE(welcome, nullptr) << d.objectName().toStdString();
+        QTest::mouseClick(welcome->RadioButton3, Qt::LeftButton);
+        click(*welcome, "BitBtn1");
+    });
+    answers.inputAnswers.push_back(QStringLiteral("42"));
+    drivers.push_back(chooseType(QStringLiteral("PR")));
+    drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+    trigger("ServiziRestoreDocumenti");
+    EXPECT_TRUE(drivers.empty());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'FA'")).toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock(), before);
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include "schema/Schema.h"
 #include "shell/PrintCommands.h"
 #include "tests/support/ModalScripts.h"
+#include "shell/Session.h"
+#include "tests/platform/TestSmtpServer.h"
 #include "tests/support/Settle.h"
 
 #include <QCheckBox>
@@ -331,6 +333,120 @@ TEST_F(InvoicePrintTest, ADocumentNotAsStoredPrintsAsADraftAndIsNeverArchived)
     printAndMail(false);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
     EXPECT_EQ(archived().size(), 1);
+}
+
+// The mail sends the stored document. An archive copy kept on "No" to
+// replacing it, whose total is not the stored one, is named with both totals
+// before anything is sent: "No" there sends nothing, "Yes" sends the stored
+// document and leaves the archive copy as it was.
+TEST_F(InvoicePrintTest, TheMailAfterKeepingAnOlderArchiveCopySaysItDiffersAndSendsTheStoredDocument)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    testsupport::TestSmtpServer server("utente", "segreta");
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    shell::Session &settings = window->session();
+    settings.SetServerSMTP(QStringLiteral("127.0.0.1"));
+    settings.SetPortaSMTP(QString::number(server.port()));
+    settings.SetUserMail(QStringLiteral("utente"));
+    settings.SetPassWordMail(QStringLiteral("segreta"));
+    settings.SetEMailMittente(QStringLiteral("ufficio@esempio.it"));
+    window->GetProperties().setBool(QStringLiteral("cEsportaPDF"), true);
+    db().exec(QStringLiteral("UPDATE CLI00 SET EMAIL = 'cliente@esempio.it' WHERE CODICE = 'C0002'"));
+    answers.clear();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 10));
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    const auto storedTotal = [&] {
+        return QLocale(QLocale::Italian)
+            .toString(scalar(QStringLiteral("SELECT TOTALE FROM doct00 WHERE NUMERO = ?1"), {numero}).toDouble(), 'f', 2);
+    };
+    const QString first = storedTotal();
+
+    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+    ASSERT_NE(print, nullptr);
+    print->setDialogs(&dialogs);
+    // "Stampa documento", "EMail", with the answers given.
+    const auto mail = [&](std::deque<bool> replies) {
+        dialogs.onModal = [](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d))
+                click(*form, "Button4");
+            d.hide();
+            return 0;
+        };
+        answers.clear();
+        answers.yesNoAnswers = std::move(replies);
+        answers.defaultYesNo = false;
+        trigger("FileStampaDocumento");
+    };
+    // The text of the PDF the mail of a session carried.
+    const auto attachment = [&](const testsupport::TestSmtpServer::Session &session) {
+        const QByteArray &data = session.data;
+        const qsizetype header = data.indexOf("Content-Disposition: attachment");
+        const qsizetype from = data.indexOf("\r\n\r\n", header);
+        const qsizetype to = data.indexOf("\r\n--", from);
+        if (header < 0 || from < 0 || to < 0)
+            return QString();
+        const QString pdf = dir.file(QStringLiteral("allegato.pdf"));
+        QFile f(pdf);
+        if (!f.open(QIODevice::WriteOnly))
+            return QString();
+        f.write(QByteArray::fromBase64(data.mid(from + 4, to - from - 4)));
+        f.close();
+        return pdfPages(pdf).join(QString());
+    };
+    const QString archive = QDir(prg).filePath(QStringLiteral("Doc/Documenti/FA/%1/Documento 000000000000001.pdf")
+                                                   .arg(scalar(QStringLiteral("SELECT ANNO FROM doct00 WHERE NUMERO = ?1"),
+                                                               {numero})
+                                                            .toString()));
+    // No copy yet: it is written and sent.
+    mail({});
+    ASSERT_EQ(server.sessions().size(), 1) << answers.texts().join(u'|').toStdString();
+    EXPECT_TRUE(attachment(server.sessions()[0]).contains(first));
+    ASSERT_TRUE(QFileInfo::exists(archive));
+
+    // Quantity 10 to 20, calculated and saved: the copy is now older.
+    drivers.push_back([](QDialog &editor) {
+        type(static_cast<documents::TFRiga &>(editor).Edit(QStringLiteral("QTA")), QStringLiteral("20"));
+        click(editor, "BitBtn1");
+    });
+    trigger("DocumentoModificaRiga");
+    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+    trigger("CalcoliDocumento");
+    trigger("FileSalva");
+    const QString second = storedTotal();
+    ASSERT_NE(first, second);
+
+    // "No" to replacing the copy, "No" to sending: nothing is sent.
+    const QString differs = QStringLiteral("La copia conforme archiviata è diversa dal documento salvato: la copia ha "
+                                           "totale %1, il documento salvato ha totale %2.\nInviare il documento "
+                                           "salvato? La copia archiviata resta com'è.")
+                                .arg(first, second);
+    mail({false, false});
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+              (QStringList{"Copia conforme del documento già esistente. Vuoi sovrascrivere?", differs}));
+    EXPECT_EQ(server.sessions().size(), 1);
+    // "No", then "Yes": the stored document is sent, the copy stays.
+    mail({false, true});
+    ASSERT_EQ(server.sessions().size(), 2);
+    EXPECT_TRUE(attachment(server.sessions()[1]).contains(second));
+    EXPECT_FALSE(attachment(server.sessions()[1]).contains(first));
+    EXPECT_TRUE(server.sessions()[1].data.contains("Documento 000000000000001.pdf"));
+    EXPECT_TRUE(pdfPages(archive).join(QString()).contains(first));
+    // Replaced on "Yes", the copy is the stored document again: no question more.
+    mail({true});
+    mail({false});
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{"Copia conforme del documento già esistente. Vuoi sovrascrivere?"});
+    EXPECT_EQ(server.sessions().size(), 4);
+    EXPECT_TRUE(attachment(server.sessions()[3]).contains(second));
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
 }
 
 // A deferred invoice made as a person makes it: a delivery note, then an

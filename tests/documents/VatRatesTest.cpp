@@ -99,8 +99,7 @@ TEST_F(VatRatesTest, AFourthRateIsRefusedOnTheLineThatBringsItAndNothingIsStored
     const QString refusal = QStringLiteral("Riga 500: il codice IVA \"4\" (4%) sarebbe la quarta aliquota del documento, "
                                            "che ne può avere tre; sono già in uso \"22\" (22%), \"10\" (10%), \"5\" (5%).");
     EXPECT_EQ(calculateAndSave(), (QStringList{refusal + QStringLiteral("\nIl documento non è stato calcolato."),
-                                               refusal + QStringLiteral("\nIl documento non è stato salvato."),
-                                               QStringLiteral("Impossibile salvare il documento ...")}));
+                                               refusal + QStringLiteral("\nIl documento non è stato salvato.")}));
     EXPECT_EQ(stored(), before);
     EXPECT_TRUE(session().Modificato());
 }
@@ -118,8 +117,7 @@ TEST_F(VatRatesTest, AVatCodeMissingFromItsTableIsRefusedNamingLineAndCode)
     session().SetModificato(true);
     const QString refusal = QStringLiteral("Riga 200: il codice IVA \"10\" non esiste nella tabella dei codici IVA.");
     EXPECT_EQ(calculateAndSave(), (QStringList{refusal + QStringLiteral("\nIl documento non è stato calcolato."),
-                                               refusal + QStringLiteral("\nIl documento non è stato salvato."),
-                                               QStringLiteral("Impossibile salvare il documento ...")}));
+                                               refusal + QStringLiteral("\nIl documento non è stato salvato.")}));
     EXPECT_EQ(stored(), before);
 }
 

@@ -45,6 +45,7 @@
 #include "core/Util.h"
 #include "tests/sample/WalkPrintedBooks.h"
 #include "tests/sample/WalkYearEnd.h"
+#include "tests/sample/WalkRecordsInUse.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
 #include "engine/EngineError.h"
@@ -504,6 +505,8 @@ public:
         // books the payments and batches it lists.
         out.push_back({QStringLiteral("the due dates taken and all paid"), [this] { onDueDates(false); }});
         out.push_back({QStringLiteral("the due dates taken and a RiBa batch made"), [this] { onDueDates(true); }});
+        // Records that documents use, deleted on purpose (tests/sample/WalkRecordsInUse.h).
+        out.append(walk::RecordsInUseSteps::commands({[this]() -> engine::Database & { return f.db(); }, [this](const char *c) { f.trigger(c); }, &plan, &person.decide, &rng, &broken}));
         if (f.semprulo && f.semprulo->isVisible()) {
             out.push_back({QStringLiteral("company: another typed in \"Dati azienda\""), [this] { companyWalk().anotherCompany(); }});
             out.push_back({QStringLiteral("company: Semprulo's \"Intestazione ditta\" confirmed"), [this] { companyWalk().headerUntouched(); }});
@@ -1278,6 +1281,7 @@ private:
         // What was printed to PDF is read back.
         for (const QString &bad : walk::unreadablePdfs(names->folder, before, &stats.pdfsRead))
             broken << bad;
+        broken << walk::invoiceTotalsThatDoNotAddUp(names->folder, before) << walk::invoiceTotalsThatDoNotAddUp(dataFolder(), before);
         if (satellites)
             for (const QString &fault : satellites->takeFaults())
                 broken << fault;
