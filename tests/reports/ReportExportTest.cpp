@@ -124,7 +124,15 @@ struct ShippedInvoice {
         ReportData data;
         data.add(oneRow(QStringLiteral("Stampa"), {{"DITTA", QStringLiteral("IMPIANTI LARIO SRL")},
                                                    {"DITTA_PIVA", QStringLiteral("03123450136")},
-                                                   {"TIPO", QStringLiteral("FATTURA")}}));
+                                                   {"TIPO", QStringLiteral("FATTURA")},
+                                                   // The totals box's rows, as the document printing gives them.
+                                                   {"TOT1_TESTO", QStringLiteral("Totale merce")},
+                                                   {"TOT1", goods},
+                                                   {"TOT2_TESTO", QStringLiteral("Imponibile")},
+                                                   {"TOT2", goods},
+                                                   {"TOT3_TESTO", QStringLiteral("IVA")},
+                                                   {"TOT3", vat},
+                                                   {"TOTALE_TESTO", QStringLiteral("Totale")}}));
         data.add(oneRow(QStringLiteral("Testata"),
                         {{"NUMDOC", QStringLiteral("123")},
                          {"DATA", QStringLiteral("15/12/2026")},
@@ -428,8 +436,10 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     const QString html = QString::fromUtf8(readAll(dir.file(QStringLiteral("fattura.html"))));
     for (const char *text : {"<p>IMPIANTI LARIO SRL</p>", "<p>Rossi Impianti S.r.l.</p>",
                              "<p>Numero &nbsp; 123 &nbsp; del &nbsp; 15/12/2026</p>",
-                             "<p>22% &nbsp; 290.392,50 &nbsp; 63.886,35 &nbsp; 31/01/2027 &nbsp; 177.139,43</p>",
-                             "<p>28/02/2027 &nbsp; 177.139,42</p>", "<p>Totale &nbsp; E &nbsp; 354.278,85</p>"})
+                             "<p>Aliquota &nbsp; Imponibile &nbsp; Imposta &nbsp; Scadenze &nbsp; Totale merce &nbsp; 290.392,50</p>",
+                             "<p>22% &nbsp; 290.392,50 &nbsp; 63.886,35 &nbsp; 31/01/2027 &nbsp; 177.139,43 &nbsp; Imponibile &nbsp; 290.392,50</p>",
+                             "<p>28/02/2027 &nbsp; 177.139,42 &nbsp; IVA &nbsp; 63.886,35</p>",
+                             "<p>Totale &nbsp; E &nbsp; 354.278,85</p>"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(text))) << text;
     EXPECT_EQ(html.count(total), 1);
     EXPECT_EQ(htmlRows(html).size(), 1 + 30);
@@ -452,8 +462,8 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     }
     EXPECT_EQ(lines, 30);
     EXPECT_NEAR(sum, invoice.goods, 0.005);
-    // The totals box: goods and VAT are numbers that make the total, in the
-    // same column, the total once.
+    // The totals box: goods and VAT are numbers in one column that make the
+    // total, which is printed once, beside its currency.
     const auto number = [&](const QString &label) {
         const QMap<int, Cell> cells = grid.value(findCell(grid, label, headingRow + 1).first);
         const auto amount = cells.find(amounts);
@@ -461,7 +471,6 @@ TEST(ReportExportTest, AnInvoicesHeaderVatSummaryDueDatesAndTotalReachTheWebPage
     };
     EXPECT_NEAR(number(QStringLiteral("Totale merce")), invoice.goods, 0.005);
     EXPECT_NEAR(number(QStringLiteral("Totale merce")) + number(QStringLiteral("IVA")), invoice.total, 0.005);
-    EXPECT_NEAR(number(QStringLiteral("Totale")), invoice.total, 0.005);
     EXPECT_EQ(rowTexts(grid.value(findCell(grid, QStringLiteral("Totale")).first)),
               (QStringList{"Totale", "E", "354278.85"}));
     int totals = 0;
