@@ -184,6 +184,7 @@ QStringList DataRules::check(const QString &dataFolder)
         << registrations(db) << closedYears(db) << customerLedgers(db)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
     out << postingAccounts(db);
+    out << bookedPayments(db);
     db.close();
     return out;
 }

@@ -80,6 +80,8 @@ public:
     QStringList stock(engine::Database &db) const;
     // Accounts lines are posted on: no line on a conto or on a sottoconto with ledger accounts.
     QStringList postingAccounts(engine::Database &db) const;
+    // A booked payment's or batch's registration: its payments still there, its lines on their accounts.
+    QStringList bookedPayments(engine::Database &db);
 
 private:
     Settings m_settings;
@@ -104,6 +106,8 @@ private:
     QHash<qint64, Calculation> m_calculated;
     // NUMERO -> the document as it was when first seen booked.
     QHash<qint64, QString> m_booked;
+    // A booked payment's or batch's line ("NREG/YEAR/NRIGA") -> the account it was seen on where it was right.
+    QHash<QString, QString> m_paymentAccounts;
     // Year -> its registrations as the closing left them.
     QHash<int, QString> m_closed;
     // "number/year" -> the registration as the person kept it.
