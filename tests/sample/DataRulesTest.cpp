@@ -479,6 +479,15 @@ TEST_F(DataRulesTest, ALineOnAnAccountThatTakesNoPostingsIsNamed)
          {"UPDATE BANCA SET CSP = (SELECT CSP FROM PDC WHERE Partitario = 'C0001' LIMIT 1) WHERE CODBANCA = 'B01'",
           "UPDATE PAGRISC SET CCINTERESS = 'B01' WHERE COALESCE(NREG, 0) > 0"},
          "not on the bank's account"},
+        {"due date before its document",
+         {"UPDATE SCADENZE SET DATA = '2025-12-01' WHERE CHIAVE = (SELECT MIN(CHIAVE) FROM SCADENZE WHERE COALESCE(NUMERO, 0) <> 0)"},
+         ", before its document"},
+        {"due date years after its terms",
+         {"UPDATE SCADENZE SET DATA = '2029-06-30' WHERE CHIAVE = (SELECT MIN(CHIAVE) FROM SCADENZE WHERE COALESCE(NUMERO, 0) <> 0)"},
+         "more than a year after its terms"},
+        {"closing day's due date moved years on",
+         {"UPDATE doct00 SET SCAD1 = '2028-06-30' WHERE TIPODOC = 'FA' AND DATA = '2026-12-31'"},
+         "SCAD1 30/06/2028 where its terms give 31/12/2026"},
     };
     int n = 0;
     for (const Break &b : breaks) {

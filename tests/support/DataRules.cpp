@@ -185,6 +185,7 @@ QStringList DataRules::check(const QString &dataFolder)
         << articleReferences(db) << documentYears(db) << company(db) << stock(db);
     out << postingAccounts(db);
     out << bookedPayments(db);
+    out << dueDateDays(db);
     db.close();
     return out;
 }

@@ -82,6 +82,8 @@ public:
     QStringList postingAccounts(engine::Database &db) const;
     // A booked payment's or batch's registration: its payments still there, its lines on their accounts.
     QStringList bookedPayments(engine::Database &db);
+    // A document's due dates: none before the document, none a year past its terms.
+    QStringList dueDateDays(engine::Database &db) const;
 
 private:
     Settings m_settings;

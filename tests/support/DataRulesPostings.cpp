@@ -10,6 +10,7 @@
 
 #include "tests/support/DataRulesRows.h"
 
+#include <algorithm>
 #include <map>
 
 namespace testsupport {
@@ -57,6 +58,16 @@ bool onParty(engine::Database &db, const Row &line, const QString &party)
         return true;
     const QList<Row> card = select(db, QStringLiteral("SELECT CONTO FROM CLI00 WHERE CODICE = ?1 LIMIT 1"), {party});
     return !card.isEmpty() && !trimmed(card.first(), "CONTO").isEmpty() && trimmed(card.first(), "CONTO") == csp;
+}
+
+// The latest day a document's terms give its due dates: the last
+// instalment's, counted as the calculation counts it.
+QDate lastTermDay(int days, bool endOfMonth, const QDate &from)
+{
+    if (!endOfMonth || !from.isValid())
+        return from.addDays(days);
+    const QDate month = QDate(from.year(), from.month(), 1).addMonths((days + 29) / 30 + 1);
+    return month.addDays(-1);
 }
 
 } // namespace
@@ -164,6 +175,31 @@ QStringList DataRules::bookedPayments(engine::Database &db)
                            .arg(trimmed(l, "CONTOSOTTOCONTO"), accounts.join(QStringLiteral(" or ")));
     }
     m_paymentAccounts = seen;
+    return out;
+}
+
+QStringList DataRules::dueDateDays(engine::Database &db) const
+{
+    QStringList out;
+    for (const Row &d : select(db, QStringLiteral("SELECT S.CHIAVE, S.DATA, T.NUMERO, T.DATA AS DOCDATA, P.INIZIO, P.PERIODO, P.NRATE, P.TIPOSCAD "
+                                                  "FROM SCADENZE S JOIN doct00 T ON T.NUMERO = S.NUMERO "
+                                                  "LEFT JOIN PAG00 P ON P.CODICE = T.CODPAG "
+                                                  "WHERE COALESCE(S.NUMERO, 0) <> 0 ORDER BY S.CHIAVE"))) {
+        const QDate day = date(d, "DATA"), from = date(d, "DOCDATA");
+        if (!day.isValid() || !from.isValid())
+            continue;
+        const int inizio = int(number(d, "INIZIO"));
+        const int days = inizio <= 0 ? 0 : (std::max(int(number(d, "NRATE")), 1) - 1) * int(number(d, "PERIODO")) + inizio;
+        // A year past the last instalment its terms give, for a date the
+        // person moved (a closing day's, or by hand).
+        const QDate latest = lastTermDay(days, trimmed(d, "TIPOSCAD") == QLatin1String("FINE MESE"), from).addYears(1);
+        const Row doc = select(db, QStringLiteral("SELECT * FROM doct00 WHERE NUMERO = ?1 LIMIT 1"), {number(d, "NUMERO")}).value(0);
+        if (day < from)
+            out << QStringLiteral("due date %1 of %2 falls on %3, before its document").arg(trimmed(d, "CHIAVE"), named(doc), dayText(day));
+        else if (day > latest)
+            out << QStringLiteral("due date %1 of %2 falls on %3, more than a year after its terms (%4)")
+                       .arg(trimmed(d, "CHIAVE"), named(doc), dayText(day), dayText(latest.addYears(-1)));
+    }
     return out;
 }
 
