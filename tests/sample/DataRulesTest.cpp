@@ -465,6 +465,29 @@ TEST_F(DataRulesTest, ALineOnAnAccountThatTakesNoPostingsIsNamed)
          {"UPDATE Registrazioni SET ContoSottoconto = Conto || '-' || SottoConto, Partitario = NULL "
           "WHERE NRiga = 1 AND Data = '2026-05-04'"},
          "ledger accounts, which takes no postings"},
+        {"payment gone", {"DELETE FROM PAGRISC WHERE COALESCE(NREG, 0) > 0"}, "books a payment or a batch, whose payments are gone"},
+        {"batch gone", {"DELETE FROM RIBAT WHERE COALESCE(NREG, 0) > 0"}, "books a payment or a batch, whose payments are gone"},
+        {"payment's customer line on another customer",
+         {"UPDATE Registrazioni SET ContoSottoconto = (SELECT CSP FROM PDC WHERE Partitario = 'C0001' LIMIT 1) "
+          "WHERE Descrizione LIKE 'Risc. fatt.%'"},
+         "not on an account of C0003"},
+        {"batch's customer line on another customer",
+         {"UPDATE Registrazioni SET ContoSottoconto = (SELECT CSP FROM PDC WHERE Partitario = 'C0003' LIMIT 1) "
+          "WHERE Descrizione = 'Pres. RIBA C0001 fatt. n. 2'"},
+         "not on an account of C0001"},
+        {"payment's money on another bank",
+         {"UPDATE BANCA SET CSP = (SELECT CSP FROM PDC WHERE Partitario = 'C0001' LIMIT 1) WHERE CODBANCA = 'B01'",
+          "UPDATE PAGRISC SET CCINTERESS = 'B01' WHERE COALESCE(NREG, 0) > 0"},
+         "not on the bank's account"},
+        {"due date before its document",
+         {"UPDATE SCADENZE SET DATA = '2025-12-01' WHERE CHIAVE = (SELECT MIN(CHIAVE) FROM SCADENZE WHERE COALESCE(NUMERO, 0) <> 0)"},
+         ", before its document"},
+        {"due date years after its terms",
+         {"UPDATE SCADENZE SET DATA = '2029-06-30' WHERE CHIAVE = (SELECT MIN(CHIAVE) FROM SCADENZE WHERE COALESCE(NUMERO, 0) <> 0)"},
+         "more than a year after its terms"},
+        {"closing day's due date moved years on",
+         {"UPDATE doct00 SET SCAD1 = '2028-06-30' WHERE TIPODOC = 'FA' AND DATA = '2026-12-31'"},
+         "SCAD1 30/06/2028 where its terms give 31/12/2026"},
     };
     int n = 0;
     for (const Break &b : breaks) {

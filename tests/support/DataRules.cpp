@@ -191,6 +191,8 @@ QStringList DataRules::check(const QString &dataFolder)
     out << printedBooks(db);
     out << namedCodes(db);
     out << yearOpenings(db) << purchaseCosts(db);
+    out << bookedPayments(db);
+    out << dueDateDays(db);
     db.close();
     return out;
 }

@@ -100,6 +100,10 @@ public:
     // stock) and the last purchase costs by date.
     QStringList yearOpenings(engine::Database &db) const;
     QStringList purchaseCosts(engine::Database &db) const;
+    // A booked payment's or batch's registration: its payments still there, its lines on their accounts.
+    QStringList bookedPayments(engine::Database &db);
+    // A document's due dates: none before the document, none a year past its terms.
+    QStringList dueDateDays(engine::Database &db) const;
 
 private:
     Settings m_settings;
@@ -124,6 +128,8 @@ private:
     QHash<qint64, Calculation> m_calculated;
     // NUMERO -> the document as it was when first seen booked.
     QHash<qint64, QString> m_booked;
+    // A booked payment's or batch's line ("NREG/YEAR/NRIGA") -> the account it was seen on where it was right.
+    QHash<QString, QString> m_paymentAccounts;
     // Year -> its registrations as the closing left them.
     QHash<int, QString> m_closed;
     // "number/year" -> the registration as the person kept it.

@@ -226,8 +226,10 @@ QStringList DataRules::calculatedDocuments(engine::Database &db)
                 compare(QByteArray("IMP" + i).constData(), amounts[size_t(n)]);
                 const QDate want = dates[size_t(n)];
                 const QDate got = date(doc, QByteArray("SCAD" + i).constData());
-                // A due date on 31 August or 31 December is moved as the person says.
-                const bool closingDay = want.isValid() && want.day() == 31 && (want.month() == 8 || want.month() == 12);
+                // A due date on 31 August or 31 December is moved as the person
+                // says: not before the document, nor a year past that day.
+                const bool closingDay = want.isValid() && want.day() == 31 && (want.month() == 8 || want.month() == 12)
+                                        && got >= day && got <= want.addYears(1);
                 if (amounts[size_t(n)] != 0 && got != want && !closingDay)
                     wrong << QStringLiteral("SCAD%1 %2 where its terms give %3").arg(n + 1).arg(dayText(got), dayText(want));
             }
