@@ -247,8 +247,8 @@ TEST_F(KeptPricesTest, LinesBroughtByOtherPathsKeepTheirPricesThroughTheSave)
     for (const auto &[to, number] : {std::pair{"BO", "51"}, std::pair{"FA", "52"}}) {
         SCOPED_TRACE(to);
         reopen(session().TipoDoc(), QString::number(header(order, "NUMDOC").toInt()));
-        drivers.push_back([to](QDialog &chooser) {
-            EXPECT_TRUE(clickType(chooser, QLatin1String(to)));
+        drivers.push_back([type = to](QDialog &chooser) {
+            EXPECT_TRUE(clickType(chooser, QLatin1String(type)));
             click(chooser, "BitBtn1");
         });
         answers.clear();
