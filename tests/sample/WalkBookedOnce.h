@@ -17,23 +17,32 @@
 namespace walk {
 
 // A customer or supplier with a booked document gets another ledger account
-// of the chart on the card's "Contropartita" (as the card stores it). What
-// was done, or nothing when no card qualifies.
+// of its own on the card's "Contropartita" (as the card stores it): a new
+// ledger of the chart beside its old one, as a person opens one. What was
+// done, or nothing when no card qualifies.
 // `pick` chooses among those that qualify, so that a seed replays.
 inline QString ChangeBookedCardAccount(engine::Database &db, quint32 pick)
 {
     engine::Statement st = db.prepare(QStringLiteral(
-        "SELECT C.CODICE, P.CSP FROM CLI00 C JOIN doct00 D ON D.CODCLI = C.CODICE "
+        "SELECT DISTINCT C.CODICE, P.Conto, P.Sottoconto, P.CSP FROM CLI00 C JOIN doct00 D ON D.CODCLI = C.CODICE "
         "JOIN Registrazioni R ON R.CodiceInt = D.ANNO || D.TIPODOC || D.NUMDOC "
-        "JOIN PDC P ON P.Partitario IS NOT NULL AND TRIM(P.Partitario) <> '' AND P.Partitario <> C.CODICE "
-        "AND P.Conto = R.Conto AND P.Sottoconto = R.SottoConto AND R.Partitario = C.CODICE ORDER BY C.CODICE, P.CSP"));
-    QList<std::pair<QString, QString>> found;
+        "JOIN PDC P ON P.Partitario = C.CODICE AND P.Conto = R.Conto AND P.Sottoconto = R.SottoConto "
+        "AND R.Partitario = C.CODICE ORDER BY C.CODICE"));
+    QList<QStringList> found;
     while (st.next())
-        found.append({st.textValue(0), st.textValue(1)});
+        found.append({st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)});
     st = engine::Statement();
     if (found.isEmpty())
         return {};
-    const auto [code, account] = found.at(qsizetype(pick % quint32(found.size())));
+    const QStringList chosen = found.at(qsizetype(pick % quint32(found.size())));
+    const QString code = chosen[0], ledger = code.trimmed() + QLatin1Char('N');
+    const QString account = chosen[3].trimmed() + QLatin1Char('N');
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) = ?1"), {account}).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Eccedenza, Descr, PartitaIVA, Valuta, "
+                               "GruppoD, GruppoA, CodiceFiscale) SELECT Conto, Sottoconto, ?1, ?2, CEPP, Eccedenza, Descr, "
+                               "PartitaIVA, Valuta, GruppoD, GruppoA, CodiceFiscale FROM PDC WHERE Conto = ?3 AND "
+                               "Sottoconto = ?4 AND Partitario = ?5"),
+                {ledger, account, chosen[1], chosen[2], code});
     db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE = ?2"), {account, code});
     return QStringLiteral("%1's account set to %2").arg(code, account);
 }
@@ -52,6 +61,9 @@ inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 p
         "SELECT R.Codice, R.NReg, R.Data, P.CSP, P.Conto, P.Sottoconto, P.Partitario FROM Registrazioni R "
         "JOIN PDC P ON P.Conto = R.Conto AND P.Sottoconto = R.SottoConto AND P.Partitario IS NOT NULL "
         "AND P.Partitario <> R.Partitario WHERE TRIM(COALESCE(R.CodiceInt, '')) <> '' AND R.NRiga = 1 "
+        // A registration printed on the journal or a VAT register is not changed by hand.
+        "AND NOT EXISTS (SELECT 1 FROM Registrazioni X WHERE X.NReg = R.NReg AND X.Data = R.Data "
+        "AND (X.NRegBol IS NOT NULL OR X.IVAReg IS NOT NULL)) "
         "AND TRIM(COALESCE(R.Partitario, '')) <> '' ORDER BY R.Codice, P.CSP"));
     QList<std::pair<QVariantList, MovedLine>> found;
     while (st.next())
