@@ -10,6 +10,7 @@
 #include "tests/catalog/WindowFixture.h"
 
 #include "core/Recalc.h"
+#include "documents/DocumentFiles.h"
 #include "documents/LinesGrid.h"
 #include "documents/TFLTDoc.h"
 #include "documents/TFRRic.h"
@@ -244,7 +245,8 @@ TEST_F(KeptPricesTest, LinesBroughtByOtherPathsKeepTheirPricesThroughTheSave)
     typedLine(QStringLiteral("PRESA16"), 10, QStringLiteral("4,00"));
     typedLine(QStringLiteral("LED18"), 2, QStringLiteral("29,00"));
     save(false);
-    for (const auto &[to, number] : {std::pair{"BO", "51"}, std::pair{"FA", "52"}}) {
+    for (const auto &step : {std::pair{"BO", "51"}, std::pair{"FA", "52"}}) {
+        const char *to = step.first, *number = step.second;
         SCOPED_TRACE(to);
         reopen(session().TipoDoc(), QString::number(header(order, "NUMDOC").toInt()));
         drivers.push_back([type = to](QDialog &chooser) {
@@ -266,6 +268,81 @@ TEST_F(KeptPricesTest, LinesBroughtByOtherPathsKeepTheirPricesThroughTheSave)
     }
     EXPECT_NEAR(header(order, "TOTMERCE").toDouble(), 98.20, 0.005);
 
+}
+
+// Lines brought into a new document from files keep their typed prices
+// through the save's calculation: an exported delivery note or supplier's
+// invoice taken in by "Importa documento", a quote's lines saved by "Salva
+// come blocco" and taken in by "Inserisci blocco". The supplier's price, not
+// the card's, becomes the article's last purchase cost.
+TEST_F(KeptPricesTest, LinesBroughtFromFilesKeepTheirPricesThroughTheSave)
+{
+    startCatalog();
+    auto *files = commands->findChild<documents::DocumentFiles *>(QStringLiteral("DocumentFiles"));
+    ASSERT_NE(files, nullptr);
+    QString file; // the name every file box answers
+    files->chooseSaveFile = [&file](const QString &, const QString &, const QString &) {
+        return std::optional<QString>(file);
+    };
+    commands->host().chooseFile = [&file](const QString &, const QString &) { return std::optional<QString>(file); };
+    struct Line {
+        const char *code;
+        double quantity;
+        const char *typed;
+    };
+    struct Case {
+        const char *from, *to, *counterpart, *number;
+        bool block; // else exported and imported
+        std::vector<Line> lines;
+        const char *prices; // stored, in line order
+        double goods;
+        const char *costOf; // an article whose last purchase cost becomes its typed price
+    };
+    const Case cases[] = {
+        {"BO", "FA", "C0002", "90", false, {{"PRESA16", 5, "4,00"}, {"DIFF25", 1, "40,00"}}, "4.0 40.0", 60.00, nullptr},
+        {"FF", "FF", "F0001", "90", false, {{"DIFF25", 5, "20,00"}}, "20.0", 100.00, "DIFF25"},
+        {"PR", "FA", "C0002", "91", true, {{"MAGN16", 3, "15,00"}, {"LED18", 2, "27,00"}}, "15.0 27.0", 99.20,
+         nullptr}, // with 2 × 0,10 RAEE
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " into " + c.to);
+        const QString counterpart = QLatin1String(c.counterpart);
+        ASSERT_GE(newDocument(QLatin1String(c.from), QLatin1String(c.number), counterpart), 0);
+        for (const Line &l : c.lines)
+            typedLine(QLatin1String(l.code), l.quantity, QLatin1String(l.typed));
+        // The source is left unsaved: only the lines brought in are stored.
+        file = dir.file(QStringLiteral("%1%2").arg(QLatin1String(c.from), QLatin1String(c.number)));
+        trigger(c.block ? "FileSalvaBlocco" : "FileEsporta");
+        const qint64 numero = newDocument(QLatin1String(c.to), QString::number(QByteArray(c.number).toInt() + 1), counterpart);
+        ASSERT_GE(numero, 0);
+        if (c.block) {
+            file += QStringLiteral(".bl1");
+            drivers.push_back([](QDialog &preview) { click(preview, "BitBtn1"); }); // "&Importa"
+            trigger("InserisciBlocco");
+        } else {
+            file += QStringLiteral(".es1");
+            answers.yesNoAnswers = {true}; // the open document is overwritten
+            trigger("FileImporta");
+        }
+        ASSERT_TRUE(drivers.empty());
+        ASSERT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(lines().size(), static_cast<qsizetype>(c.lines.size()));
+        if (c.costOf) {
+            ASSERT_NEAR(stock(QLatin1String(c.costOf), "COSTO"), 24.80, 1e-9); // the card's
+        }
+        save(true);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT group_concat(PREZZO, ' ') FROM (SELECT PREZZO FROM docd00 WHERE NUMERO = "
+                                        "?1 ORDER BY RIGA)"),
+                         {numero})
+                      .toString(),
+                  QLatin1String(c.prices));
+        EXPECT_EQ(header(numero, "CALCOLATO").toInt(), 1);
+        EXPECT_NEAR(header(numero, "TOTMERCE").toDouble(), c.goods, 0.005);
+        EXPECT_NEAR(header(numero, "IVA").toDouble(), std::round(c.goods * 22) / 100, 0.005);
+        if (c.costOf) {
+            EXPECT_NEAR(stock(QLatin1String(c.costOf), "COSTO"), 20.00, 1e-9);
+        }
+    }
 }
 
 // Delivery notes with typed prices grouped into a "Fattura differita da DDT"
