@@ -64,6 +64,9 @@ inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 p
         // A registration printed on the journal or a VAT register is not changed by hand.
         "AND NOT EXISTS (SELECT 1 FROM Registrazioni X WHERE X.NReg = R.NReg AND X.Data = R.Data "
         "AND (X.NRegBol IS NOT NULL OR X.IVAReg IS NOT NULL)) "
+        // Nor onto the ledger of a party whose own document shares its number.
+        "AND NOT EXISTS (SELECT 1 FROM doct00 D WHERE D.ANNO || D.TIPODOC || D.NUMDOC = R.CodiceInt "
+        "AND D.CODCLI = P.Partitario) "
         "AND TRIM(COALESCE(R.Partitario, '')) <> '' ORDER BY R.Codice, P.CSP"));
     QList<std::pair<QVariantList, MovedLine>> found;
     while (st.next())
