@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 
 #include <iostream>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,13 @@ void makeConsistentFolder(const QString &folder, const QString &programFolder)
     db.close();
 }
 
+struct Break {
+    const char *name;
+    QStringList sql;
+    QString expected; // a part of the line the checker prints
+    bool remembered = false; // the checker saw the consistent folder first
+};
+
 class DataRulesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -210,6 +218,24 @@ protected:
         return folder;
     }
 
+    // Each break on a copy of its own of the consistent folder, after the
+    // statements of `setUp`, is named by a checker of its own; a remembered
+    // break after the checker saw `seen` whole first.
+    void expectEachNamed(std::span<const Break> breaks, const QStringList &setUp = {}, const QString &seen = {})
+    {
+        for (const Break &b : breaks) {
+            SCOPED_TRACE(b.name);
+            testsupport::DataRules rules;
+            if (b.remembered) {
+                ASSERT_EQ(rules.check(seen.isEmpty() ? consistent() : seen).join(QLatin1Char('\n')).toStdString(), "");
+            }
+            const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++made), setUp + b.sql));
+            EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
+                << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    static inline int made = 0;
+
     static inline testsupport::TempDir *dir = nullptr;
     static inline platform::FixedClock today{QDate(2027, 1, 20)};
 };
@@ -226,13 +252,6 @@ TEST_F(DataRulesTest, TheConsistentFolderBreaksNoRule)
     rules.check(consistent());
     std::cout << "[ DataRules ] one check of the sample folder: " << timer.elapsed() << " ms" << std::endl;
 }
-
-struct Break {
-    const char *name;
-    QStringList sql;
-    QString expected; // a part of the line the checker prints
-    bool remembered = false; // the checker saw the consistent folder first
-};
 
 // The registrations by what they book.
 const QString invoice1Reg = QStringLiteral("(SELECT NReg FROM Registrazioni WHERE RTRIM(CodiceInt) = '2026FA              1' LIMIT 1)");
@@ -308,17 +327,7 @@ TEST_F(DataRulesTest, EachBreakIsNamedByItsRule)
         {"booked line's description", {"UPDATE docd00 SET DESCRIZION = 'Altro' WHERE RIGA = 100 AND NUMERO = " + invoice1},
          "DESCRIZION=Quadro elettrico -> Altro", true},
     };
-    int n = 0;
-    for (const Break &b : breaks) {
-        SCOPED_TRACE(b.name);
-        testsupport::DataRules rules;
-        if (b.remembered) {
-            ASSERT_EQ(rules.check(consistent()).join(QLatin1Char('\n')).toStdString(), "");
-        }
-        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
-        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
-            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
-    }
+    expectEachNamed(breaks);
 }
 
 // "Check partitari CF" gives the lines of invoices the VAT number of their
@@ -489,14 +498,7 @@ TEST_F(DataRulesTest, ALineOnAnAccountThatTakesNoPostingsIsNamed)
          {"UPDATE doct00 SET SCAD1 = '2028-06-30' WHERE TIPODOC = 'FA' AND DATA = '2026-12-31'"},
          "SCAD1 30/06/2028 where its terms give 31/12/2026"},
     };
-    int n = 0;
-    for (const Break &b : breaks) {
-        SCOPED_TRACE(b.name);
-        testsupport::DataRules rules;
-        const QStringList found = rules.check(broken(QStringLiteral("posting%1").arg(++n), b.sql));
-        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
-            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
-    }
+    expectEachNamed(breaks);
 }
 
 // The company's record: a nameless one, an 11-digit fiscal code other than
@@ -575,17 +577,7 @@ TEST_F(DataRulesTest, WhatTheOfficialBooksPrintedIsNamedWhenItChanges)
          {"DELETE FROM Registrazioni WHERE IVAReg = " + invoice2Reg, "DELETE FROM Fatt WHERE AnnoReg = '2026' AND NReg = " + invoice2Reg},
          "which is no longer there", true},
     };
-    int n = 0;
-    for (const Break &b : breaks) {
-        SCOPED_TRACE(b.name);
-        testsupport::DataRules rules;
-        if (b.remembered) {
-            ASSERT_EQ(rules.check(printedFolder).join(QLatin1Char('\n')).toStdString(), "");
-        }
-        const QStringList found = rules.check(broken(QStringLiteral("printedBreak%1").arg(++n), printedFinal + b.sql));
-        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
-            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
-    }
+    expectEachNamed(breaks, printedFinal, printedFolder);
 }
 
 
@@ -601,14 +593,7 @@ TEST_F(DataRulesTest, ACodeDeletedFromUnderItsRowsIsNamed)
          "customer or supplier C0001 names payment term \"R39\", which is not in PAG00"},
         {"bank's VAT code", {"DELETE FROM IVA WHERE CODICEIVA = 'E15'"}, "names VAT code \"E15\", which is not in IVA"},
     };
-    int n = 100;
-    for (const Break &b : breaks) {
-        SCOPED_TRACE(b.name);
-        testsupport::DataRules rules;
-        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
-        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
-            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
-    }
+    expectEachNamed(breaks);
 }
 
 // The stock across the year's end: each rule of the openings and of the
@@ -636,14 +621,7 @@ TEST_F(DataRulesTest, EachBreakOfTheYearsOpeningsAndCostsIsNamed)
           "'Magazzino', 'PRESA16', 10, 26, 1)"},
          "article PRESA16 cost: COSTO 2.1000 where its last purchase by date (FF n. 77 del 01/06/2026) costs 2.6000"},
     };
-    int n = 100;
-    for (const Break &b : breaks) {
-        SCOPED_TRACE(b.name);
-        testsupport::DataRules rules;
-        const QStringList found = rules.check(broken(QStringLiteral("break%1").arg(++n), b.sql));
-        EXPECT_TRUE(found.join(QLatin1Char('\n')).contains(b.expected))
-            << "expected a line with: " << b.expected.toStdString() << "\nfound:\n" << found.join(QLatin1Char('\n')).toStdString();
-    }
+    expectEachNamed(breaks);
 }
 
 } // namespace
