@@ -103,7 +103,7 @@ public:
             name = name.toLower();
         expected.name = name;
         const bool inTarvello = h.rng->bounded(2) == 0;
-        h.plan([name, inTarvello](QDialog &d) {
+        h.plan([name](QDialog &d) {
             retype(d, "ERagione", name);
             ok(d);
         });

@@ -281,7 +281,7 @@ void invoiceChangedThenImported()
     });
     plan.push_back([number](QDialog &list) {
         if (auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")))
-            DocumentsFixture::clickRow(grid, QStringLiteral("NUMDOC"), number);
+            CommandWalkTest::clickRow(grid, QStringLiteral("NUMDOC"), number);
         if (auto *b = list.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
             QTest::mouseClick(b, Qt::LeftButton);
     });
