@@ -57,7 +57,16 @@ bool onParty(engine::Database &db, const Row &line, const QString &party)
     if (!ledger.isEmpty() && trimmed(ledger.first(), "PARTITARIO") == party)
         return true;
     const QList<Row> card = select(db, QStringLiteral("SELECT CONTO FROM CLI00 WHERE CODICE = ?1 LIMIT 1"), {party});
-    return !card.isEmpty() && !trimmed(card.first(), "CONTO").isEmpty() && trimmed(card.first(), "CONTO") == csp;
+    if (!card.isEmpty() && !trimmed(card.first(), "CONTO").isEmpty())
+        return trimmed(card.first(), "CONTO") == csp;
+    // A card that names no account books on the configured customers' or
+    // suppliers' account (which this checker cannot read): any sottoconto
+    // with no ledger accounts, which takes the postings of no one party.
+    return !ledger.isEmpty() && trimmed(ledger.first(), "PARTITARIO").isEmpty()
+           && select(db, QStringLiteral("SELECT 1 FROM PDC P, PDC S WHERE S.CSP = ?1 AND P.Conto = S.Conto AND P.Sottoconto = S.Sottoconto "
+                                        "AND TRIM(COALESCE(P.Partitario, '')) <> '' LIMIT 1"),
+                     {csp})
+                  .isEmpty();
 }
 
 // The latest day a document's terms give its due dates: the last
