@@ -501,10 +501,16 @@ QStringList DataRules::customerLedgers(engine::Database &db) const
             continue;
         double balance = 0;
         QStringList story; // what the balance is made of, for the message
+        // His ledger: the one of his code, and the one his card names now
+        // (a card given a new ledger of his books what comes after there).
+        const QList<Row> card = select(db, QStringLiteral("SELECT CONTO FROM CLI00 WHERE CODICE = ?1 LIMIT 1"), {code});
+        QString cardLedger = card.isEmpty() ? QString() : trimmed(card.first(), "CONTO").section(QLatin1Char('-'), -1).trimmed();
+        if (cardLedger.isEmpty())
+            cardLedger = code;
         // A year's closing and the next year's opening cancel out.
-        for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, Dare, Avere, Descrizione FROM Registrazioni WHERE TRIM(Partitario) = ?1 "
+        for (const Row &l : select(db, QStringLiteral("SELECT NReg, Data, Dare, Avere, Descrizione FROM Registrazioni WHERE TRIM(Partitario) IN (?1, ?2) "
                                                       "AND COALESCE(Causale, 0) NOT IN (96, 99)"),
-                                   {code})) {
+                                   {code, cardLedger})) {
             story << QStringLiteral("%1 \"%2\" %3").arg(registrationName(l), trimmed(l, "DESCRIZIONE"), money(signedAmount(l)));
             if (!registrations.count(QStringLiteral("%1|%2").arg(text(l, "NREG"), yearOf(l, "DATA")))) {
                 comparable = false;
