@@ -45,9 +45,11 @@
 #include "core/Util.h"
 #include "tests/sample/WalkPrintedBooks.h"
 #include "tests/sample/WalkYearEnd.h"
+#include "tests/sample/WalkPriceModel.h"
 #include "tests/sample/WalkRecordsInUse.h"
 #include "core/AliasList.h"
 #include "documents/DocumentFiles.h"
+#include "documents/LinesGrid.h"
 #include "engine/EngineError.h"
 #include "schema/Schema.h"
 #include "shell/PrintCommands.h"
@@ -499,6 +501,11 @@ public:
         out.push_back({QStringLiteral("typed prices saved with No, reopened, saved with Sì"), [this] { typedReopenedSaved(); }});
         out.push_back({QStringLiteral("typed prices saved with No, reopened, printed"), [this] { typedReopenedPrinted(); }});
         out.push_back({QStringLiteral("typed prices saved with No, reopened, transformed"), [this] { typedReopenedTransformed(); }});
+        out.push_back({QStringLiteral("typed delivery notes grouped into an FD"), [this] { typedNotesGrouped(); }});
+        out.push_back({QStringLiteral("typed BO exported, imported into a new FA"), [this] { typedLinesCarried(Carried::Exported, QStringLiteral("BO"), QStringLiteral("FA"), QStringLiteral("C0002")); }});
+        out.push_back({QStringLiteral("typed FF exported, imported into a new FF"), [this] { typedLinesCarried(Carried::Exported, QStringLiteral("FF"), QStringLiteral("FF"), QStringLiteral("F0001")); }});
+        out.push_back({QStringLiteral("typed PR lines copied, pasted into a new FA"), [this] { typedLinesCarried(Carried::Pasted, QStringLiteral("PR"), QStringLiteral("FA"), QStringLiteral("C0002")); }});
+        out.push_back({QStringLiteral("typed PR lines saved as a block, inserted into a new FA"), [this] { typedLinesCarried(Carried::Block, QStringLiteral("PR"), QStringLiteral("FA"), QStringLiteral("C0002")); }});
         // The due dates' road to the books, which random clicks seldom walk
         // to its end: the register takes the invoices' instalments and the
         // person pays them or gathers the RiBa ones in a batch; Semprulo
@@ -896,6 +903,9 @@ private:
             QApplication::processEvents();
             return ending(true);
         }
+        // The line editor worked at random: the person may type a price.
+        if (plan.empty() && d.inherits("documents::TFRiga") && f.window)
+            priceModel.handOn(f.session().NrInt());
         if (!plan.empty()) {
             auto script = std::move(plan.front());
             plan.pop_front();
@@ -1292,6 +1302,7 @@ private:
         // A program the person left, or a command closed, is started again.
         restartClosed();
         check(QStringLiteral("step %1 (%2), %3").arg(i).arg(platform::clock().today().toString(QStringLiteral("dd/MM/yyyy")), c.name));
+        typedPricesAfterStep(program, c.name, QStringLiteral("step %1, %2").arg(i).arg(c.name));
         companyWalk().afterStep(QStringLiteral("step %1, %2").arg(i).arg(c.name));
         for (const QString &r : rulesOf(dataFolder()).registrationsTakenByHand()) {
             log << QStringLiteral("      changed by hand: registration %1").arg(r);
