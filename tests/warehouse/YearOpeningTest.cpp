@@ -732,6 +732,35 @@ TEST_F(YearOpeningTest, TheLateDecemberInvoiceWithTheFiguresOfTheYearsEnd)
         EXPECT_TRUE(january.endsWith(QStringLiteral("EUR 116,00 NR 301,60 2,60"))) << january.toStdString();
     }
     EXPECT_EQ(broken(), "");
+
+    // A "Giacenza iniziale" of 01/01/2027 for PRESA16 111 beside SF: refused
+    // naming it, 116 stays (not 227).
+    answers.shown.clear();
+    answers.inputAnswers.push_back(QStringLiteral("2"));
+    drivers.push_back(chooseType(QStringLiteral("GI")));
+    drivers.push_back([](QDialog &form) {
+        click(form, "Fine");
+        if (form.isVisible())
+            click(form, "Annulla");
+    });
+    clock.set(QDate(2027, 1, 1).startOfDay());
+    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    EXPECT_TRUE(warnings().join(u'|').contains(QStringLiteral("SF n. 1 del 01/01/2027"))) << warnings().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 116);
+
+    // "Azzeramenti" in 2027 on 17/12/2026: refused before asking, no SF of
+    // 2028; a sale of 5 then leaves 111.
+    clock.set(QDate(2026, 12, 17).startOfDay());
+    answers.shown.clear();
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "L'anno 2027 non è ancora finito: \"Azzeramenti\" riporta nell'anno 2028 le esistenze "
+                              "di fine 2027 e si esegue dal 31/12/2027, con anno contabile 2027.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE ANNO = '2028'")).toInt(), 0);
+    clock.set(QDate(2027, 1, 14).startOfDay());
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 5}}, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 111);
+    EXPECT_EQ(broken(), "");
 }
 
 } // namespace
