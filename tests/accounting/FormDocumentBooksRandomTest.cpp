@@ -9,9 +9,11 @@
 // January. After every step the books must agree with a ledger model kept
 // with its own arithmetic: every document booked exactly once with the lines
 // and VAT rows it gives, the trial balance of each year, the VAT registers'
-// totals per rate, the opening equal to the closing, the printed lines as
-// they were printed. The seed is printed; TARVELLO_DOCBOOKS_SEED replays one,
-// TARVELLO_DOCBOOKS_STEPS sets the length of the run.
+// totals per rate (stored, and as each final print's summary shows them),
+// the opening equal to the closing, the printed lines as they were printed.
+// The seed is printed; TARVELLO_DOCBOOKS_SEED replays one,
+// TARVELLO_DOCBOOKS_STEPS sets the length of the run, TARVELLO_DOCBOOKS_LOG
+// prints what it did.
 
 #include "YearEndBookings.h"
 
@@ -306,6 +308,8 @@ struct BooksRun {
     std::set<QString> printed; // every line a final print numbered, as it was printed
     int newAccounts = 0;
     QDate registerOn; // when set, every document is registered on it
+    QStringList shown;         // the last print's lines, as its preview shows them
+    QStringList registersRead; // what the VAT registers printed differs from the model
     std::map<QString, int> &walked; // what the run did, and how often
 
     BooksRun(quint32 s, std::map<QString, int> &tally) : seed(s), walked(tally)
@@ -326,7 +330,11 @@ struct BooksRun {
             r.LastPageNumber = 0;
             return true;
         };
-        f.window->showPreview = [](accounting::TWAnte &) {};
+        f.window->showPreview = [this](accounting::TWAnte &ante) {
+            shown.clear();
+            for (int i = 0; i < ante.M->count(); ++i)
+                shown << ante.M->item(i)->text();
+        };
         makeDocuments();
     }
 
@@ -610,8 +618,10 @@ struct BooksRun {
                 QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
                 return dialog->result();
             };
+            shown.clear();
             action("Stampabollato1", reg)->trigger();
             f.window->execDialog = nullptr;
+            readRegister(QString::fromLatin1(reg) == "IVAVendite1" ? Sales : Purchases, year, month);
         }
         for (auto &[k, r] : model.regs)
             if (r.book() && r.data.year() == year && r.data.month() == month)
@@ -625,6 +635,57 @@ struct BooksRun {
             QTest::keyClicks(edit, text);
         }
         w.workIn(year);
+    }
+
+    // The month's summary of a VAT register as printed ("Aliquote", "Valuta",
+    // "Imponibile", "Imposta IVA"), rate by rate, against the documents the
+    // model has registered on it that month; a credit note lowers it.
+    void readRegister(Book book, int year, int month)
+    {
+        std::map<int, std::pair<qint64, qint64>> wanted;
+        for (const auto &[k, r] : model.regs)
+            if (r.doc >= 0 && r.book() == book && r.data.year() == year && r.data.month() == month) {
+                const Doc &d = model.docs[r.doc];
+                const int s = d.causale() == 4 ? -1 : 1;
+                for (auto [taxable, rate] : {std::pair{d.imp22, 22}, {d.imp10, 10}})
+                    if (taxable) {
+                        wanted[rate].first += s * taxable;
+                        wanted[rate].second += s * Doc::vatOf(taxable, rate);
+                    }
+            }
+        const auto amount = [](const QString &t) { return cents(QString(t).remove('.').replace(',', '.').trimmed().toDouble()); };
+        std::map<int, std::pair<qint64, qint64>> printed;
+        bool inSummary = false;
+        for (const QString &l : shown) {
+            if (l.contains("Aliquote") && l.contains("Imposta IVA")) {
+                inSummary = true;
+                continue;
+            }
+            if (!inSummary || l.size() < 62 || l.mid(31, 10).trimmed() != "EUR")
+                continue;
+            const QString rate = l.left(30).trimmed();
+            if (rate == "TOTALI RIEPILOGO") {
+                inSummary = false;
+                continue;
+            }
+            const int r = rate.contains("22") ? 22 : rate.contains("10") ? 10 : 0;
+            printed[r].first += amount(l.mid(42, 20));
+            printed[r].second += amount(l.mid(63, 20));
+        }
+        const auto text = [](const std::map<int, std::pair<qint64, qint64>> &m) {
+            QStringList o;
+            for (const auto &[rate, t] : m)
+                o << QString("%1%: %2 / %3").arg(rate).arg(t.first).arg(t.second);
+            return o.join(", ");
+        };
+        if (text(printed) != text(wanted))
+            registersRead << QString("register %1 of %2/%3 prints %4 where the model has %5")
+                                 .arg(book)
+                                 .arg(month)
+                                 .arg(year)
+                                 .arg(text(printed), text(wanted));
+        log << QString("register %1 of %2/%3 prints %4").arg(book).arg(month).arg(year).arg(text(printed));
+        ++walked[printed.empty() ? "a VAT register printed empty" : "a VAT register's summary read back"];
     }
 
     // "Scritture di epilogo" and "Chiusura / Riapertura Conti" with its reopening.
@@ -701,7 +762,7 @@ struct BooksRun {
     QStringList differ()
     {
         engine::Database &db = f.ws->db;
-        QStringList out;
+        QStringList out = registersRead;
         const QStringList stored = registrationsOf(db), wanted = registrationsOf(model);
         if (stored != wanted)
             out << "registrations:\n  " + stored.join("\n  ") + "\nwhere the model has:\n  " + wanted.join("\n  ");
@@ -955,7 +1016,8 @@ TEST(FormDocumentBooksRandom, DocumentsAreBookedOnceAndThePrintedBooksStayAcross
     if (!qEnvironmentVariableIsSet("TARVELLO_DOCBOOKS_SEED") && !qEnvironmentVariableIsSet("TARVELLO_DOCBOOKS_STEPS")) {
         for (const char *what : {"a December document booked in January", "a registration date refused", "a booked party's card changed",
                                  "Modifica: a customer line moved", "Modifica refused, printed", "Cancella", "Cancella refused, printed",
-                                 "Cancella refused, closed", "a document refused in the closed year"})
+                                 "Cancella refused, closed", "a document refused in the closed year",
+                                 "a VAT register's summary read back"})
             EXPECT_GT(walked[what], 0) << what << "; the run did " << tally.join(", ").toStdString();
     }
 }
