@@ -134,10 +134,15 @@ void TFTipoRegistro::ComboBox1Change()
 {
     if (!m_dm.ProtocolloAutomatico)
         return;
+    proposeProtocol(m_year);
+}
+
+void TFTipoRegistro::proposeProtocol(int year)
+{
     const int causale = CausalOf(ComboBox1->currentText(), 100);
     if (causale >= 1 && causale <= 5) {
         try {
-            const int last = m_dm.registrations().lastProtocol(m_year, TDM::LibroIVAForCausale(causale));
+            const int last = m_dm.registrations().lastProtocol(year, TDM::LibroIVAForCausale(causale));
             Edit2->setText(core::PadZeroLeft(QString::number(last + 1), 5));
         } catch (const BooksError &e) {
             Edit2->clear();
@@ -147,6 +152,8 @@ void TFTipoRegistro::ComboBox1Change()
     } else {
         Edit2->clear();
     }
+    m_proposed = Edit2->text();
+    m_proposedFor = year;
 }
 
 void TFTipoRegistro::BitBtn1Click()
@@ -177,6 +184,12 @@ void TFTipoRegistro::BitBtn1Click()
     DataReg = *registration;
     DataDoc = doc.isValid() ? doc : DataReg;
     Causale = CausalOf(ComboBox1->currentText(), 0);
+    // The protocol proposed is the next one of the register of the
+    // registration's year: a December document registered in January takes
+    // January's, not the working year's. One the person typed stays.
+    if (m_dm.ProtocolloAutomatico && m_proposedFor != DataReg.year() && !m_proposed.isEmpty()
+        && Edit2->text() == m_proposed)
+        proposeProtocol(DataReg.year());
     if (const int printed = m_dm.CheckNumberingAfter(Causale, DataReg); printed != 0) {
         QString text = QStringLiteral("Impossibile effettuare la registrazione in questa data.");
         const QDate last = printed == 2 ? m_dm.LastJournalPrintDate(DataReg.year()) : QDate();

@@ -56,9 +56,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Proposes in Edit2 the next protocol of the causal's register in a year.
+    void proposeProtocol(int year);
+
     TDM &m_dm;
     platform::IUserInteraction *m_ui;
     int m_year;
+    QString m_proposed; // the protocol last proposed, and the year it was proposed for
+    int m_proposedFor = 0;
 };
 
 } // namespace accounting

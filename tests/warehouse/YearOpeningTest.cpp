@@ -17,7 +17,11 @@
 #include "shell/PrintCommands.h"
 #include "warehouse/StockToolForms.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSpinBox>
+#include <QStandardPaths>
+#include <QToolButton>
 #include "warehouse/WarehouseCommands.h"
 
 namespace {
@@ -31,8 +35,8 @@ protected:
     }
 
     // The main window on a new sample company (work site included) in a
-    // folder of its own, on 31/12/2024.
-    void open(const QString &folder)
+    // folder of its own, on 31/12 of its year (2024 unless said).
+    void open(const QString &folder, int year = 2024)
     {
         if (window) {
             answers.defaultYesNo = false;
@@ -40,12 +44,12 @@ protected:
         }
         commands = nullptr;
         window.reset();
-        clock.set(QDate(2024, 12, 31).startOfDay());
+        clock.set(QDate(year, 12, 31).startOfDay());
         prg = dir.file(folder + QStringLiteral("/prg"));
         ws = dir.file(folder + QStringLiteral("/ws"));
         QDir().mkpath(prg);
         QDir().mkpath(ws);
-        ASSERT_TRUE(documents::MakeSampleDataFolder(prg + QStringLiteral("/Doc"), QStringLiteral("2024"), true));
+        ASSERT_TRUE(documents::MakeSampleDataFolder(prg + QStringLiteral("/Doc"), QString::number(year), true));
         drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
         start();
         window->findChild<shell::PrintCommands *>()->setDialogs(&reportDialogs);
@@ -166,6 +170,39 @@ protected:
                         && qAbs(item.rect.top() - c->rect.top()) < 0.5)
                         row.insert(item.name, item.text.trimmed());
         return row;
+    }
+
+    // "Inventario" printed and saved as PDF from its preview: the PDF's
+    // text line of the article `code` (pdftotext -layout), empty when the
+    // tool is missing.
+    QString inventoryPdfLine(const QString &code, const QString &name)
+    {
+        const QString pdf = dir.file(name + QStringLiteral(".pdf"));
+        drivers.push_back([](QDialog &d) { click(d, "BitBtn1"); });
+        reportDialogs.onModal = [this, pdf](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *wizard = qobject_cast<reports::TFWizReport *>(&d)) {
+                QTest::mouseClick(wizard->Anteprima, Qt::LeftButton);
+            } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+                reportDialogs.fileNames.push_back(pdf);
+                QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+            }
+            return int(QDialog::Rejected);
+        };
+        trigger("MagazzinoCalcoloInventario");
+        reportDialogs.onModal = nullptr;
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            return {};
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(10000));
+        const QString text = QString::fromUtf8(p.readAllStandardOutput());
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(code))
+                return line.simplified();
+        return QStringLiteral("no line of ") + code + QStringLiteral(" in: ") + text;
     }
 
     testsupport::DataRules rules;
@@ -629,6 +666,101 @@ TEST_F(YearOpeningTest, TheInventoryRemindsOfTheOpeningOnlyWhileItsYearHasNone)
     answers.shown.clear();
     printedInventoryRow(QStringLiteral("PRESA16"));
     EXPECT_TRUE(warnings().contains(reminder));
+}
+
+// The year's end with the figures a person met: PRESA16 ends December 2026
+// at 115 (the sample's 100 and a supplier invoice of 15 at 2,60);
+// "Azzeramenti" writes SF 1/2027 with 115; a January purchase of 5 gives 120;
+// then the invoice of 30/12/2026 selling 4 is saved with the year set back.
+// SF is written again with 111 and the person told; the stock is 116; the
+// inventory of 31/12/2026 prints 111 / 288,60 and January's 116 / 301,60,
+// read back from the PDF.
+TEST_F(YearOpeningTest, TheLateDecemberInvoiceWithTheFiguresOfTheYearsEnd)
+{
+    open(QStringLiteral("figures"), 2026);
+    ASSERT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
+    db().exec(QStringLiteral("UPDATE Listino SET COSTO = 2.6 WHERE CODICE = 'PRESA16'"));
+    clock.set(QDate(2026, 12, 20).startOfDay());
+    typeDocument(QStringLiteral("FF"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 15}}, QStringLiteral("41"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 115);
+    EXPECT_DOUBLE_EQ(cost(QStringLiteral("PRESA16")), 2.6);
+
+    // "Azzeramenti" on 31/12/2026: SF 1/2027 with 115.
+    clock.set(QDate(2026, 12, 31).startOfDay());
+    answers.yesNoAnswers = {true};
+    answers.shown.clear();
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question),
+              QStringList{QStringLiteral("Vuoi veramente azzerare il magazzino ?\rChiude l'anno 2026: le esistenze di "
+                                         "fine 2026 vengono scritte nel documento di apertura \"SF\" del 01/01/2027.")});
+    const auto sf = [this] {
+        return scalar(QStringLiteral("SELECT SUM(D.QTA) FROM docd00 D JOIN doct00 T ON T.NUMERO = D.NUMERO WHERE T.TIPODOC = "
+                                     "'SF' AND T.ANNO = '2027' AND D.CODART = 'PRESA16'"))
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(sf(), 115);
+
+    // January: a purchase of 5.
+    clock.set(QDate(2027, 1, 12).startOfDay());
+    changeYearAnswering(2027, true);
+    typeDocument(QStringLiteral("FF"), QStringLiteral("F0001"), {{QStringLiteral("PRESA16"), 5}}, QStringLiteral("3"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 120);
+    EXPECT_EQ(broken(), "");
+
+    // The invoice of 30/12/2026 selling 4, saved with the year set back.
+    changeYearAnswering(2026, false);
+    clock.set(QDate(2026, 12, 30).startOfDay());
+    answers.shown.clear();
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 4}}, QStringLiteral("90"));
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("Il documento di apertura del magazzino SF n. 1 del 01/01/2027 è stato "
+                                                     "scritto di nuovo con le esistenze di fine 2026: PRESA16 da 115 a 111.")});
+    EXPECT_DOUBLE_EQ(sf(), 111);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 116);
+    EXPECT_DOUBLE_EQ(cost(QStringLiteral("PRESA16")), 2.6);
+    EXPECT_EQ(broken(), "");
+
+    // The inventory of 31/12/2026, then January's.
+    clock.set(QDate(2027, 1, 13).startOfDay());
+    const QString december = inventoryPdfLine(QStringLiteral("PRESA16"), QStringLiteral("inventario-2026"));
+    if (!december.isEmpty()) {
+        EXPECT_TRUE(december.endsWith(QStringLiteral("EUR 111,00 NR 288,60 2,60"))) << december.toStdString();
+    }
+    changeYearAnswering(2027, true);
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 116);
+    const QString january = inventoryPdfLine(QStringLiteral("PRESA16"), QStringLiteral("inventario-2027"));
+    if (!january.isEmpty()) {
+        EXPECT_TRUE(january.endsWith(QStringLiteral("EUR 116,00 NR 301,60 2,60"))) << january.toStdString();
+    }
+    EXPECT_EQ(broken(), "");
+
+    // A "Giacenza iniziale" of 01/01/2027 for PRESA16 111 beside SF: refused
+    // naming it, 116 stays (not 227).
+    answers.shown.clear();
+    answers.inputAnswers.push_back(QStringLiteral("2"));
+    drivers.push_back(chooseType(QStringLiteral("GI")));
+    drivers.push_back([](QDialog &form) {
+        click(form, "Fine");
+        if (form.isVisible())
+            click(form, "Annulla");
+    });
+    clock.set(QDate(2027, 1, 1).startOfDay());
+    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    EXPECT_TRUE(warnings().join(u'|').contains(QStringLiteral("SF n. 1 del 01/01/2027"))) << warnings().join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 116);
+
+    // "Azzeramenti" in 2027 on 17/12/2026: refused before asking, no SF of
+    // 2028; a sale of 5 then leaves 111.
+    clock.set(QDate(2026, 12, 17).startOfDay());
+    answers.shown.clear();
+    trigger("MagazzinoAzzeramenti");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+                              "L'anno 2027 non è ancora finito: \"Azzeramenti\" riporta nell'anno 2028 le esistenze "
+                              "di fine 2027 e si esegue dal 31/12/2027, con anno contabile 2027.")});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE ANNO = '2028'")).toInt(), 0);
+    clock.set(QDate(2027, 1, 14).startOfDay());
+    typeDocument(QStringLiteral("FA"), QStringLiteral("C0002"), {{QStringLiteral("PRESA16"), 5}}, QStringLiteral("4"));
+    EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 111);
+    EXPECT_EQ(broken(), "");
 }
 
 } // namespace
