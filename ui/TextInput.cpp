@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace ui {
 
@@ -132,6 +133,10 @@ void makeShownOnly(QLineEdit *edit)
 {
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::ClickFocus);
+    // Shown on the window's own colour, so that it does not look like a box to type in.
+    QPalette shown = edit->palette();
+    shown.setColor(QPalette::Base, shown.color(QPalette::Window));
+    edit->setPalette(shown);
 }
 
 } // namespace ui

@@ -251,6 +251,35 @@ TEST_F(ArticleCard, PricesAndAmountsShowTwoDecimalsAtLeast)
             << price.toStdString();
 }
 
+// The stock figures come from the documents: a figure such as "Giacenza
+// iniziale" takes no typing and is shown on the window's colour, unlike a
+// field the person types in.
+TEST_F(ArticleCard, TheStockFiguresLookAndActShownOnly)
+{
+    startCatalog();
+    QString typedInto;
+    bool looksLikeCost = true;
+    drivers.push_back([&](QDialog &list) {
+        ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICE"),
+                             QStringLiteral("PRESA16")));
+        drivers.push_back([&](QDialog &card) {
+            auto *figure = child<QLineEdit>(card, "Edit_GIACENZA");
+            auto *cost = child<QLineEdit>(card, "Edit_COSTO");
+            looksLikeCost = figure->palette().color(QPalette::Base) == cost->palette().color(QPalette::Base);
+            const QString before = figure->text();
+            figure->setFocus();
+            QTest::keyClicks(figure, QStringLiteral("20"));
+            typedInto = figure->text() == before ? QString() : figure->text();
+            click(card, "BitBtn2");
+        });
+        click(list, "BitBtn4");
+        click(list, "BitBtn2");
+    });
+    trigger("TabellaMagazzino");
+    EXPECT_FALSE(looksLikeCost);
+    EXPECT_EQ(typedInto, QString());
+}
+
 // CAVO3G25 (1 piece, cost 0,95): a new N. Pz. converts the cost left
 // untouched; a cost typed, before or after the new N. Pz., is stored as
 // typed. The card's note says what OK stores.
