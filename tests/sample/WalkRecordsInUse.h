@@ -253,6 +253,10 @@ public:
         m.plan->clear();
         core::DocumentSession &session = *w->DocumentSession();
         if (session.Calcolato() || !session.Modificato()) {
+            // A new invoice, taken into no due dates and booked nowhere, is held by nothing.
+            if (!m.said().filter(QStringLiteral("già importato in scadenziario")).isEmpty())
+                *m.broken << QStringLiteral("a new invoice, taken into no due dates, was refused as held: %1")
+                                 .arg(m.said().filter(QStringLiteral("già importato")).join(u' '));
             *m.log << QStringLiteral("      the line was not changed");
             *m.decide = nullptr;
             return;
