@@ -100,11 +100,14 @@ DocumentHold FindDocumentHold(engine::Database &db, const HeaderValues &h, bool 
     QString key = firstDueDate(db, QStringLiteral("NUMERO = ?1"), {stored(db, dues, "NUMERO", h("NUMERO"))});
     if (key.isEmpty() && registration(db, h, hold))
         return hold;
-    // A due date at one of the instalments, until the first without an amount.
+    // A due date at one of the instalments, until the first without an amount;
+    // as the due dates' import matches them, only one that names no document
+    // by its internal number (another year's document of the same type and
+    // number may have an instalment on the same day: it is that one's).
     for (int n = 1; n <= 6 && key.isEmpty(); ++n) {
         if (h(QStringLiteral("IMP%1").arg(n).toLatin1().constData()).toDouble() == 0)
             break;
-        key = firstDueDate(db, QStringLiteral("DATA = ?1 AND TIPODOC = ?2 AND CODDOC = ?3"),
+        key = firstDueDate(db, QStringLiteral("COALESCE(NUMERO, 0) = 0 AND DATA = ?1 AND TIPODOC = ?2 AND CODDOC = ?3"),
                            {stored(db, dues, "DATA", h(QStringLiteral("SCAD%1").arg(n).toLatin1().constData())),
                             stored(db, dues, "TIPODOC", text(h, "TIPODOC")),
                             stored(db, dues, "CODDOC", DocumentStore::StoredNumber(text(h, "NUMDOC")))});

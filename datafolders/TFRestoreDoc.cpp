@@ -6,6 +6,7 @@
 #include "datafolders/TFBackupDoc.h"
 #include "engine/Database.h"
 #include "engine/EngineError.h"
+#include "engine/RowWriter.h"
 #include "engine/Statement.h"
 #include "engine/TableStore.h"
 #include "platform/UserInteraction.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <map>
 
 namespace datafolders {
 
@@ -236,6 +239,53 @@ void TFRestoreDoc::keepCountersAboveNumbersInUse(engine::Database &db)
                            "AND COALESCE(NUM, 0) <= ?2")
                 .arg(db.qualifiedName(db.table(QStringLiteral("Tarvello.dbf")))),
             {used + 1, used});
+    keepSeriesAboveNumbersInUse(db);
+}
+
+void TFRestoreDoc::keepSeriesAboveNumbersInUse(engine::Database &db)
+{
+    // The series are not in the copy: one that went below a number the
+    // restored documents carry (lowered since the copy was made) is raised
+    // to it, so that its next number is free. A series is the year and the
+    // type's series code, as the numbering reads it; a number counts in the
+    // series of its own suffix ("5/A" in the series whose suffix is "A").
+    std::map<QString, std::map<QString, qint64>> highest; // series -> suffix -> number
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT h.ANNO, t.CODNUM, h.NUMDOC FROM %1 h JOIN %2 t ON t.DOC = h.TIPODOC")
+            .arg(db.qualifiedName(db.table(QStringLiteral("doct00.DBF"))),
+                 db.qualifiedName(db.table(QStringLiteral("DOC00.DBF")))));
+    while (st.next()) {
+        const QString number = st.textValue(2).trimmed();
+        const qsizetype slash = number.indexOf(QLatin1Char('/'));
+        bool ok = false;
+        const qint64 n = (slash < 0 ? number : number.left(slash)).trimmed().toLongLong(&ok);
+        if (!ok || n <= 0)
+            continue;
+        const QString suffix = slash < 0 ? QString() : number.mid(slash + 1).trimmed().toUpper();
+        qint64 &top = highest[st.textValue(0).trimmed() + st.textValue(1).mid(4, 2)][suffix];
+        top = std::max(top, n);
+    }
+    const engine::TableDef &series = db.table(QStringLiteral("Num00.dbf"));
+    for (const auto &[key, bySuffix] : highest) {
+        engine::Statement row = db.prepare(
+            QStringLiteral("SELECT rowid, NUM, SUFFISSO FROM %1 WHERE CODNUM IS ?1 ORDER BY rowid LIMIT 1")
+                .arg(db.qualifiedName(series)));
+        row.bind(1, key);
+        const bool found = row.next();
+        const qint64 rowid = found ? row.intValue(0) : 0;
+        const qint64 num = found ? row.intValue(1) : 0;
+        const QString suffix = found ? row.textValue(2).trimmed().toUpper() : QString();
+        const auto it = bySuffix.find(suffix);
+        if (it == bySuffix.end() || it->second <= num)
+            continue;
+        engine::RowWriter w(db, series, {QStringLiteral("CODNUM"), QStringLiteral("NUM")});
+        w.set(0, key);
+        w.set(1, it->second);
+        if (found)
+            w.update(rowid);
+        else
+            w.insert();
+    }
 }
 
 void TFRestoreDoc::BitBtn1Click()

@@ -48,8 +48,11 @@ private:
     // The documents of the data folder that the copy `copy` lacks and that
     // due dates, registrations or batches hold, each with what holds it.
     static QStringList heldDocumentsRemoved(engine::Database &db, const QString &copy);
-    // The internal counter set past every number the documents and due dates use.
+    // The internal counter set past every number the documents and due dates
+    // use, and each series past the numbers its documents use.
     static void keepCountersAboveNumbersInUse(engine::Database &db);
+    // Each series set past every number in use in it (never lowered).
+    static void keepSeriesAboveNumbersInUse(engine::Database &db);
     DataFolderHost &m_host;
 };
 

@@ -11,6 +11,7 @@
 #include "duedates/DueDateCommand.h"
 #include "engine/MemTable.h"
 #include "shell/TFListaTab.h"
+#include "ui/DatasetGrid.h"
 #include "ui/DBNavigator.h"
 #include "datafolders/TFDataBase.h"
 #include "datafolders/TFRestoreDoc.h"
@@ -281,6 +282,74 @@ TEST_F(DataFolderRestoreTest, RestoreDocumentiCountsTheStockOfTheRestoredDocumen
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'FA'")).toInt(), 0);
     EXPECT_DOUBLE_EQ(stock(), before);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+}
+
+// The series are not in the document backup: one lowered after the copy was
+// made (the last invoice deleted, its series set back in "Numeratori") is
+// raised again past the numbers the restored documents carry, so that the
+// next invoice does not take a number in use.
+TEST_F(DataFolderRestoreTest, RestoreDocumentiKeepsEverySeriesPastTheNumbersItBringsBack)
+{
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("41"), QStringLiteral("C0002"));
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    trigger("FileSalva");
+    ASSERT_FALSE(session().Modificato());
+    const QString key = scalar(QStringLiteral("SELECT h.ANNO || SUBSTR(t.CODNUM, 5, 2) FROM doct00 h JOIN DOC00 t ON "
+                                              "t.DOC = h.TIPODOC WHERE h.NUMERO = ?1"),
+                               {numero})
+                            .toString();
+    const auto series = [&] { return scalar(QStringLiteral("SELECT NUM FROM Num00 WHERE CODNUM = ?1"), {key}).toInt(); };
+    ASSERT_EQ(series(), 41);
+    trigger("ServiziBackupDocumenti");
+    // Another document opened, the invoice deleted ("Cancella documento", the
+    // list, Sì) and its series set back, as if it had never been made.
+    newDocument(QStringLiteral("PR"), QStringLiteral("1"), QStringLiteral("C0002"));
+    drivers.push_back(chooseType(QStringLiteral("FA")));
+    drivers.push_back([](QDialog &list) {
+        EXPECT_TRUE(clickRow(child<ui::DBGrid>(list, "DBGrid1"), QStringLiteral("NUMDOC"), QStringLiteral("41")));
+        click(list, "BitBtn1");
+        if (list.isVisible())
+            click(list, "BitBtn2");
+    });
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    trigger("FileCancella");
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 0);
+    db().exec(QStringLiteral("UPDATE Num00 SET NUM = 40 WHERE CODNUM = ?1"), {key});
+
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    drivers.push_back([](QDialog &d) {
+        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        form->show();
+        QTreeWidget *list = form->ListView1;
+        ASSERT_GE(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    drivers.push_back([](QDialog &d) { d.reject(); }); // the welcome dialog
+    trigger("ServiziRestoreDocumenti");
+    EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();
+    ASSERT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE NUMERO = ?1"), {numero}).toInt(), 1);
+    EXPECT_EQ(series(), 41);
+    // Never lowered: a series past the restored numbers stays where it is.
+    db().exec(QStringLiteral("UPDATE Num00 SET NUM = 50 WHERE CODNUM = ?1"), {key});
+    answers.clear();
+    answers.yesNoAnswers = {true};
+    drivers.push_back([](QDialog &d) {
+        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
+        ASSERT_NE(form, nullptr);
+        form->show();
+        form->ListView1->setCurrentItem(form->ListView1->topLevelItem(form->ListView1->topLevelItemCount() - 1));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    });
+    drivers.push_back([](QDialog &d) { d.reject(); });
+    trigger("ServiziRestoreDocumenti");
+    EXPECT_EQ(series(), 50);
 }
 
 } // namespace

@@ -256,6 +256,84 @@ TEST_F(InvoicePrintTest, TheTotalsOfAnInvoiceWithWithholdingStampsDiscountAndCha
     EXPECT_NEAR(box[5].second, 2, 0.005);
 }
 
+// Every type of the sample prints with the shipped template: each document,
+// with a payment discount, collection charges with VAT, stamp duty, document
+// expenses and (every other type) a withholding, printed through "Stampa
+// documento" and read back, has a totals box whose rows add up to the amount
+// due, which is the stored total.
+TEST_F(InvoicePrintTest, EveryTypesPrintedTotalsAddUpToItsStoredTotal)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
+    start();
+    struct Case {
+        const char *type, *who;
+        bool withholding;
+    };
+    const Case cases[] = {{"PR", "C0001", false}, {"OC", "C0002", true},  {"BO", "C0002", false},
+                          {"FA", "C0003", true},  {"NC", "C0002", false}, {"OF", "F0001", true},
+                          {"FF", "F0001", false}, {"VL", "C0001", true},  {"VR", "C0002", false}};
+    static const QRegularExpression row(QStringLiteral(
+        "(Totale merce|Sconto pag\\. [0-9,]+%|Spese con IVA|Imponibile|IVA|Bolli|Spese senza IVA|Totale documento|"
+        "Ritenuta(?: [0-9,]+%)?|Netto a pagare|Totale)\\s+(?:EUR\\s+)?(-?[0-9.]+,[0-9]{2})\\s*$"));
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        answers.clear();
+        const qint64 numero = newDocument(QString::fromLatin1(c.type), QString::number(100 + ++made),
+                                          QString::fromLatin1(c.who));
+        double riga = -1;
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("DIFF25"), riga, 2));
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("MANOD"), riga, 3));
+        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 7));
+        db().exec(QStringLiteral("UPDATE doct00 SET SCPAG = 3, SPESEBANCA = 4, IVASPBANCA = '22', BOLLI = 2, "
+                                 "SPESEDOC = 1.5, AL_RIT = ?2 WHERE NUMERO = ?1"),
+                  {numero, c.withholding ? 20 : 0});
+        dati().DocT00->refresh();
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        ASSERT_FALSE(session().Modificato());
+        const auto stored = [&](const char *field) {
+            return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero})
+                .toDouble();
+        };
+        ASSERT_GT(stored("TOTALE"), 0);
+
+        const QString pdf = dir.file(QStringLiteral("%1.pdf").arg(QLatin1String(c.type)));
+        printToPdf(pdf);
+        EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
+        const QStringList pages = pdfPages(pdf);
+        ASSERT_FALSE(pages.isEmpty());
+        const QString text = pages.last();
+        QList<std::pair<QString, double>> box;
+        for (const QString &line : text.split(u'\n'))
+            if (const QRegularExpressionMatch m = row.match(line); m.hasMatch()
+                && (!box.isEmpty() || m.captured(1) == QLatin1String("Totale merce")))
+                box.append({m.captured(1), amount(m.captured(2))});
+        ASSERT_GE(box.size(), 4) << text.toStdString();
+        // Each subtotal is the rows above it added up; the last row is the amount due.
+        double sum = 0;
+        QStringList labels;
+        for (const auto &[label, value] : box) {
+            labels << label;
+            const bool subtotal = label == QLatin1String("Imponibile") || label == QLatin1String("Totale documento")
+                                  || label == QLatin1String("Netto a pagare") || label == QLatin1String("Totale");
+            if (subtotal && labels.size() > 1) {
+                EXPECT_NEAR(sum, value, 0.005) << label.toStdString() << "\n" << text.toStdString();
+            }
+            sum = subtotal || labels.size() == 1 ? value : sum + value;
+        }
+        EXPECT_NEAR(box.first().second, stored("TOTMERCE"), 0.005);
+        EXPECT_NEAR(box.last().second, stored("TOTALE"), 0.005) << text.toStdString();
+        EXPECT_EQ(labels.contains(QLatin1String("Bolli")), true) << labels.join(u'|').toStdString();
+        EXPECT_EQ(labels.filter(QStringLiteral("Ritenuta")).size(), stored("IMP_RIT") != 0 ? 1 : 0)
+            << labels.join(u'|').toStdString();
+        EXPECT_EQ(labels.last(), stored("IMP_RIT") != 0 ? QStringLiteral("Netto a pagare") : QStringLiteral("Totale"));
+    }
+}
+
 // What is printed and archived is the document as stored, or a draft marked
 // so: an invoice whose line changed since its totals were calculated, printed
 // after "No" to the calculation, prints as "BOZZA" and is neither archived

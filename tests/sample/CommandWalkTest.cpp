@@ -514,6 +514,10 @@ public:
         out.push_back({QStringLiteral("the due dates taken and a RiBa batch made"), [this] { onDueDates(true); }});
         // Records that documents use, deleted on purpose (tests/sample/WalkRecordsInUse.h).
         out.append(walk::RecordsInUseSteps::commands({[this]() -> engine::Database & { return f.db(); }, [this](const char *c) { f.trigger(c); }, &plan, &person.decide, &rng, &broken}));
+        // What is printed, archived or mailed is the document as stored (tests/sample/WalkRecordsInUse.h).
+        out.push_back({QStringLiteral("a document changed and not saved, printed and mailed"), [this] { asStored().changedNotSavedPrintedAndMailed(); }});
+        out.push_back({QStringLiteral("an invoice with every charge and a withholding, printed"), [this] { asStored().invoiceWithEveryChargePrinted(); }});
+        out.push_back({QStringLiteral("\"Restore documenti\" while Semprulo works"), [this] { asStored().restoreWhileAnotherWorks(); }});
         if (f.semprulo && f.semprulo->isVisible()) {
             out.push_back({QStringLiteral("company: another typed in \"Dati azienda\""), [this] { companyWalk().anotherCompany(); }});
             out.push_back({QStringLiteral("company: Semprulo's \"Intestazione ditta\" confirmed"), [this] { companyWalk().headerUntouched(); }});
@@ -535,6 +539,23 @@ public:
         return out;
     }
 
+    // ---- What is printed, archived or mailed is the document as stored (WalkRecordsInUse.h) ----
+    std::unique_ptr<walk::AsStoredSteps> asStoredSteps;
+    walk::AsStoredSteps &asStored()
+    {
+        if (!asStoredSteps)
+            asStoredSteps = std::make_unique<walk::AsStoredSteps>(walk::AsStoredSteps::Context{
+                [this]() -> engine::Database & { return f.db(); }, [this](const char *c) { f.trigger(c); },
+                [this] { return f.window.get(); },
+                [this](const QString &customer) {
+                    return makeDocument({QStringLiteral("FA"), customer, QString(),
+                                         {{QStringLiteral("PRESA16"), double(1 + rng.bounded(9))},
+                                          {QStringLiteral("LED18"), double(1 + rng.bounded(4))}},
+                                         true});
+                },
+                &plan, &person.decide, &rng, &broken, &log, names->folder, {f.prg, f.ws}, [this] { return person.said; }});
+        return *asStoredSteps;
+    }
     // --- What is made from a document follows it once ---------------------------------
 #include "tests/sample/WalkFollowOnce.h"
     // ---- The official books: final prints and the paths that meet them (WalkPrintedBooks.h) ----
