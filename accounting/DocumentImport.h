@@ -74,8 +74,6 @@ Charges ChargesOf(const Header &h);
 
 // The document's identity as the registrations keep it.
 QString Identity(const Header &h);
-// The customer's partitario code: the last part of its own account, else CODCLI.
-QString CustomerCode(const Header &h);
 
 // How the books hold a document.
 enum class Booked {
