@@ -59,11 +59,7 @@ struct Desk {
         const QString workstation = dir.file(name), program = dir.file(name + "Prg");
         QDir().mkpath(workstation);
         QDir().mkpath(program);
-        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
-        prg.writeString("Conti", "Erario_IVA", "20-1");
-        prg.writeString("Conti", "Crediti_Clienti", "10-10");
-        prg.writeString("Conti", "Protocollo_Automatico", "N");
-        prg.save();
+        writeBooksSettings(program);
         window = std::make_unique<TWPrincipale>(ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"},
                                                 &ws->ui, &dialogs);
         window->show();
