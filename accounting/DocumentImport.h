@@ -18,8 +18,9 @@ namespace accounting {
 // and supplier without one first gets its sub-account in the chart. A document
 // is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored),
 // told apart from another document with the same identity by the customer or
-// supplier the registration's lines name (BookingOf); the main program reads
-// the same to keep an imported document read-only.
+// supplier the registration's lines name (BookingOf). The main program keeps
+// a booked document read-only through core's FindDocumentHold, which reads
+// the same identity and customer lines.
 namespace DocumentImport {
 
 // The text after the last "-" (the whole text without one).
