@@ -48,12 +48,6 @@ Charges ChargesOf(const Header &h)
     return c;
 }
 
-QString CustomerCode(const Header &h)
-{
-    const QString own = h.cliConto.trimmed();
-    return own.isEmpty() ? h.codCli.trimmed() : LastCodePart(own).trimmed();
-}
-
 Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
 {
     SqlStatement st(QStringLiteral("SELECT NREG, DATA, PARTITARIO, PARTITAIVA, CODICEFISCALE FROM REGISTRAZIONI "));

@@ -18,8 +18,9 @@ namespace accounting {
 // and supplier without one first gets its sub-account in the chart. A document
 // is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored),
 // told apart from another document with the same identity by the customer or
-// supplier the registration's lines name (BookingOf); the main program reads
-// the same to keep an imported document read-only.
+// supplier the registration's lines name (BookingOf). The main program keeps
+// a booked document read-only through core's FindDocumentHold, which reads
+// the same identity and customer lines.
 namespace DocumentImport {
 
 // The text after the last "-" (the whole text without one).
@@ -74,8 +75,6 @@ Charges ChargesOf(const Header &h);
 
 // The document's identity as the registrations keep it.
 QString Identity(const Header &h);
-// The customer's partitario code: the last part of its own account, else CODCLI.
-QString CustomerCode(const Header &h);
 
 // How the books hold a document.
 enum class Booked {

@@ -30,6 +30,12 @@
 
 namespace core {
 
+QString SourceReference(const QString &typeDescription, const QString &numdoc, const QDate &date)
+{
+    return QStringLiteral("RIF. ") + typeDescription.toUpper() + QStringLiteral(" N° ") + numdoc.trimmed()
+           + QStringLiteral(" DEL ") + (date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+}
+
 using engine::Dataset;
 using engine::EngineError;
 using engine::FieldDef;
@@ -1176,10 +1182,7 @@ void DocumentStore::ImportDocLines(qint64 source, qint64 target, int &lineCounte
                 set(n, 0.0);
             set("FIX", false);
             if (i == 1)
-                set("DESCRIZION", QString(QStringLiteral("RIF. ") + sourceTypeDescription.toUpper()
-                                          + QStringLiteral(" N° ") + src->numdoc.trimmed() + QStringLiteral(" DEL ")
-                                          + (src->data.isValid() ? src->data.toString(QStringLiteral("dd/MM/yyyy"))
-                                                                 : QString())));
+                set("DESCRIZION", SourceReference(sourceTypeDescription, src->numdoc, src->data));
             targetLines.post();
             referenceLines << targetLines.bookmark();
         }

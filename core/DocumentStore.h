@@ -33,6 +33,11 @@ struct StockCausal;
 class TDati;
 class TDatiTmp;
 
+// The comment line that names the document another one's lines were brought
+// from, "RIF. <type's description> N° <number> DEL <date>": written with the
+// lines brought in, and read by whoever asks where a document went.
+QString SourceReference(const QString &typeDescription, const QString &numdoc, const QDate &date);
+
 // Moves documents between the stored tables (headers doct00, lines docd00,
 // number series Num00) and the open document (session values and the
 // working copy): numbering, finding, locking, opening, saving, deleting, and

@@ -73,11 +73,11 @@ QString StockCarryOverNotice(const QString &year)
         .arg(year, before);
 }
 
-void ZeroStockFigures(engine::Database &db, bool costs)
+void ZeroStockFigures(engine::Database &db)
 {
     QStringList sets;
     for (const char *f : StockFigureFields)
-        if (costs || qstrcmp(f, "COSTO") != 0)
+        if (qstrcmp(f, "COSTO") != 0)
             sets << QString::fromLatin1(f) + QStringLiteral(" = 0");
     db.exec(QStringLiteral("UPDATE %1 SET %2").arg(table(db, "Listino.dbf"), sets.join(QStringLiteral(", "))));
 }

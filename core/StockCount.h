@@ -84,8 +84,9 @@ void CountStockAfterMoving(engine::Database &db, Stock::ConvertAmountFn convertA
 inline constexpr const char *StockFigureFields[] = {"QUANT",  "ORDINATO", "IMPEGNATO", "GIACENZA",
                                                     "CARICO", "CARICO_VA", "CALTRI",   "SVENDITA",
                                                     "SALTRI", "SCARICO_VA", "VALORE",  "COSTO"};
-// COSTO is zeroed only when `costs` (a count keeps it: see SetPurchaseCosts).
-void ZeroStockFigures(engine::Database &db, bool costs = false);
+// Every figure but COSTO zeroed: a count keeps the costs and sets them by
+// date afterwards (SetPurchaseCosts).
+void ZeroStockFigures(engine::Database &db);
 
 // Each article's COSTO set to the unit cost of its purchase line latest by
 // date (date, internal number, line order) among the documents filed up to

@@ -139,7 +139,6 @@ void TFRRic::hideEvent(QHideEvent *event)
 void TFRRic::FormShow()
 {
     m_shown = true;
-    m_filling = true;
     core::TDati &dati = m_host.dati();
     core::DocumentSession &s = m_host.session();
     m_lisCli = dati.LisCli();
@@ -187,7 +186,6 @@ void TFRRic::FormShow()
     for (QWidget *w : std::initializer_list<QWidget *>{RicaricoGenerale, ScontoGenerale, ScontiBase, ScontiExtra,
                                                         RicarichiExtra, Promozioni, ScontiCliente, Precisione})
         w->setEnabled(!withList);
-    m_filling = false;
 }
 
 void TFRRic::FormHide()

@@ -61,7 +61,6 @@ private:
 
     Host &m_host;
     bool m_shown = false;
-    bool m_filling = false; // FormShow is setting the controls
     bool m_recalculated = false;
     QString m_lisCli;
     bool m_options[5] = {};

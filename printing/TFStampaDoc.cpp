@@ -1,8 +1,5 @@
 #include "printing/TFStampaDoc.h"
 
-#include <cmath>
-#include <optional>
-
 #include "core/CompanyData.h"
 #include "core/Dati.h"
 #include "core/Util.h"
@@ -27,19 +24,20 @@
 #include "ui/NumberBox.h"
 
 #include <QCheckBox>
-#include <QLocale>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <optional>
 
 namespace printing {
 

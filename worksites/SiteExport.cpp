@@ -83,9 +83,7 @@ QStringList documentsOfReport(engine::Database &db, qint64 report, const QString
         return {};
     const QDate date = QDate::fromString(st.textValue(1).left(10), Qt::ISODate);
     const bool marked = st.intValue(2) != 0 || st.intValue(3) != 0;
-    const QString reference = QStringLiteral("RIF. ") + typeDescription.toUpper() + QStringLiteral(" N° ")
-                              + st.textValue(0).trimmed() + QStringLiteral(" DEL ")
-                              + (date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+    const QString reference = core::SourceReference(typeDescription, st.textValue(0), date);
     engine::Statement into = db.prepare(
         QStringLiteral("SELECT DISTINCT T.NUMERO, COALESCE(D.DESCRIZION, T.TIPODOC), T.NUMDOC, T.DATA FROM %1 L "
                        "JOIN %2 T ON T.NUMERO = L.NUMERO LEFT JOIN %3 D ON D.DOC = T.TIPODOC "

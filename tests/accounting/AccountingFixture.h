@@ -8,6 +8,7 @@
 #include "engine/Database.h"
 #include "engine/MemTable.h"
 #include "engine/Statement.h"
+#include "platform/IniFile.h"
 #include "platform/ScriptedUserInteraction.h"
 #include "schema/Schema.h"
 #include "tests/support/TempDir.h"
@@ -166,6 +167,17 @@ inline accounting::Registration salesInvoice(const QDate &date, const QString &n
 inline qint64 count(engine::Database &db, const QString &sql, const QVariantList &params = {})
 {
     return db.scalar(sql, params).toLongLong();
+}
+
+// The program folder's accounts for the books' prints: VAT on 20-1,
+// customers below 10-10, no automatic protocol number.
+inline void writeBooksSettings(const QString &programFolder)
+{
+    platform::IniFile prg(QDir(programFolder).filePath("Tarvello.ini"));
+    prg.writeString("Conti", "Erario_IVA", "20-1");
+    prg.writeString("Conti", "Crediti_Clienti", "10-10");
+    prg.writeString("Conti", "Protocollo_Automatico", "N");
+    prg.save();
 }
 
 // Every row of the accounting tables, as text.

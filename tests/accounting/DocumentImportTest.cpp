@@ -36,11 +36,18 @@ TEST(DocumentImport, TheLastCodePartIsAfterTheLastDash)
     EXPECT_EQ(DI::LastCodePart("10-1-C7"), "C7");
     EXPECT_EQ(DI::LastCodePart("C7"), "C7");
     EXPECT_EQ(DI::LastCodePart("10-"), "");
-    DI::Header h;
-    h.codCli = "C7";
-    EXPECT_EQ(DI::CustomerCode(h), "C7");
-    h.cliConto = "12-5-X9";
-    EXPECT_EQ(DI::CustomerCode(h), "X9") << "the customer's own account gives the code";
+}
+
+// A party is booked on the account its card names, else on its ledger below
+// the configured customers' or suppliers' sottoconto.
+TEST(DocumentImport, APartyIsBookedOnItsCardsAccountElseOnItsLedger)
+{
+    accounting::PostingAccounts conti;
+    conti.setAccount("Crediti_Clienti", "10-1");
+    conti.setAccount("Debiti_Fornitori", "30-1");
+    EXPECT_EQ(conti.partyAccount(true, "", " C7 "), "10-1-C7");
+    EXPECT_EQ(conti.partyAccount(false, "", "F2"), "30-1-F2");
+    EXPECT_EQ(conti.partyAccount(true, " 12-5-X9 ", "C7"), "12-5-X9") << "the customer's own account";
 }
 
 TEST(DocumentImport, EachCausalPostsItsLinesAndVatRows)

@@ -205,24 +205,7 @@ TEST(FormBookedOnce, TheContiConfigurationRefusesAccountsThatTakeNoPostings)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.typed);
         f.ws->ui.clear();
-        bool accepted = false;
-        f.window->execDialog = [&](QDialog &d) -> int {
-            auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
-            EXPECT_TRUE(config);
-            if (!config)
-                return 0;
-            d.show();
-            QLineEdit *edit = config->edits.value(c.key);
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, c.typed);
-            QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
-            accepted = d.result() == QDialog::Accepted;
-            if (d.isVisible())
-                d.reject();
-            return d.result();
-        };
-        f.window->ConfigurazioneCONTI1->trigger();
+        const bool accepted = typeInContiConfiguration(*f.window, c.key, c.typed);
         EXPECT_EQ(accepted, c.taken);
         if (!c.taken) {
             const QString shown = f.ws->ui.texts().join('|');

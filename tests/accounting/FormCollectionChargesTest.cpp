@@ -1,5 +1,5 @@
 #include "BooksYearFixture.h"
-#include "ImportFixture.h"
+#include "ImportWindowFixture.h"
 
 #include "accounting/Period.h"
 #include "accounting/ReportOutput.h"
@@ -92,6 +92,15 @@ struct ChargesFixture : ImportFixture {
                     {storedNumber("9"), total, totSpDoc, charge, chargeCode, imp22, iva22});
         ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (1, 100, '40-1', 1000, 1, 0)");
     }
+    // A second invoice, FT 10 of 04/06/2024 to C7 (100,00 at 22 %), on the chart's accounts.
+    void secondInvoice()
+    {
+        ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
+                    "IMPONIB1, ALIVA1, IVA1, CALCOLATO) SELECT 2, '2024', 'FT', ?1, '2024-06-04', CODICE, RAGIONE, PIVA, "
+                    "'EUR', 122, 100, '22%', 22, 1 FROM CLI00 WHERE CODICE = 'C7'",
+                    {storedNumber("10")});
+        ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (2, 100, '40-1', 100, 1, 0)");
+    }
 
     double sum(const char *sql) { return ws->db.scalar(sql).toDouble(); }
 
@@ -162,24 +171,8 @@ TEST(CollectionCharges, TheirAccountIsSetInTheConfigurationAndUsed)
 {
     ChargesFixture f("");
     f.invoice(3, "E15", 1000, 220, 3);
-    auto importing = f.window->execDialog;
-    f.window->execDialog = [&](QDialog &d) -> int {
-        auto *c = qobject_cast<accounting::TFConfigConti *>(&d);
-        EXPECT_TRUE(c);
-        if (!c)
-            return 0;
-        d.show();
-        QLineEdit *edit = c->edits.value("Spese_Incasso");
-        EXPECT_TRUE(edit);
-        if (!edit)
-            return 0;
-        QTest::keyClicks(edit, "40-2");
-        QTest::mouseClick(c->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
-        return d.result();
-    };
-    f.window->ConfigurazioneCONTI1->trigger();
+    EXPECT_TRUE(typeInContiConfiguration(*f.window, "Spese_Incasso", "40-2"));
     EXPECT_EQ(platform::IniFile(QDir(f.program).filePath("Tarvello.ini")).readString("Conti", "Spese_Incasso", ""), "40-2");
-    f.window->execDialog = importing;
     f.window->Importazionedocumenti1->trigger();
     EXPECT_EQ(f.editorShown, 0);
     EXPECT_DOUBLE_EQ(f.sum("SELECT Avere FROM Registrazioni WHERE ContoSottoconto = '40-2'"), 3.00);
@@ -244,25 +237,7 @@ TEST(CollectionCharges, AnAccountTypedInTheConfigurationIsTakenOnlyFromTheChartI
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.typed);
         f.ws->ui.clear();
-        bool accepted = true;
-        f.window->execDialog = [&](QDialog &d) -> int {
-            auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
-            EXPECT_TRUE(config);
-            if (!config)
-                return 0;
-            d.show();
-            QLineEdit *edit = config->edits.value(c.key);
-            edit->setFocus();
-            edit->selectAll();
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, c.typed);
-            QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
-            accepted = d.result() == QDialog::Accepted;
-            if (d.isVisible())
-                d.reject();
-            return d.result();
-        };
-        f.window->ConfigurazioneCONTI1->trigger();
+        const bool accepted = typeInContiConfiguration(*f.window, c.key, c.typed);
         const QString stored = platform::IniFile(ini).readString("Conti", c.key, "");
         if (c.stored) {
             EXPECT_TRUE(accepted);
@@ -282,17 +257,7 @@ TEST(CollectionCharges, AConfiguredAccountIsNotDeletedFromTheChart)
     ChargesFixture f("");
     chartHolds(f.ws->db, {"4000-0007"});
     f.invoice(3, "E15", 1000, 220, 3);
-    f.window->execDialog = [&](QDialog &d) -> int {
-        auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
-        EXPECT_TRUE(config);
-        if (!config)
-            return 0;
-        d.show();
-        QTest::keyClicks(config->edits.value("Spese_Incasso"), "4000-0007");
-        QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
-        return d.result();
-    };
-    f.window->ConfigurazioneCONTI1->trigger();
+    EXPECT_TRUE(typeInContiConfiguration(*f.window, "Spese_Incasso", "4000-0007"));
     ASSERT_EQ(f.window->Conti.account("Spese_Incasso"), "4000-0007");
 
     f.ws->ui.clear();
@@ -338,12 +303,7 @@ TEST(CollectionCharges, TheImportLeavesOutADocumentOnAnAccountTheChartLacks)
         SCOPED_TRACE(c.account);
         ChargesFixture f("40-2");
         f.invoice(0, "", 1000, 220, 0);
-        // A second invoice, to another customer, on the chart's accounts.
-        f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
-                      "IMPONIB1, ALIVA1, IVA1, CALCOLATO) SELECT 2, '2024', 'FT', ?1, '2024-06-04', CODICE, RAGIONE, PIVA, "
-                      "'EUR', 122, 100, '22%', 22, 1 FROM CLI00 WHERE CODICE = 'C7'",
-                      {storedNumber("10")});
-        f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (2, 100, '40-1', 100, 1, 0)");
+        f.secondInvoice();
         f.ws->db.exec(c.change);
         f.window->Importazionedocumenti1->trigger();
         EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 0) << "nothing of it is booked";
@@ -365,11 +325,7 @@ TEST(CollectionCharges, TheImportNamesADocumentWhoseCustomerIsGone)
 {
     ChargesFixture f("40-2");
     f.invoice(0, "", 1000, 220, 0);
-    f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, RAGSOC, PIVA, VALUTA, TOTALE, "
-                  "IMPONIB1, ALIVA1, IVA1, CALCOLATO) SELECT 2, '2024', 'FT', ?1, '2024-06-04', CODICE, RAGIONE, PIVA, "
-                  "'EUR', 122, 100, '22%', 22, 1 FROM CLI00 WHERE CODICE = 'C7'",
-                  {storedNumber("10")});
-    f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA, RAEE) VALUES (2, 100, '40-1', 100, 1, 0)");
+    f.secondInvoice();
     f.ws->db.exec("DELETE FROM CLI00 WHERE CODICE = 'C1'");
     f.window->Importazionedocumenti1->trigger();
     EXPECT_EQ(count(f.ws->db, "SELECT COUNT(*) FROM Registrazioni WHERE NFatt = '9'"), 0);

@@ -4,6 +4,7 @@
 // books one late.
 
 #include "AccountingFixture.h"
+#include "MainWindowPeriod.h"
 
 #include "accounting/ReportOutput.h"
 #include "accounting/TFIntIVA.h"
@@ -58,11 +59,7 @@ struct Desk {
         const QString workstation = dir.file(name), program = dir.file(name + "Prg");
         QDir().mkpath(workstation);
         QDir().mkpath(program);
-        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
-        prg.writeString("Conti", "Erario_IVA", "20-1");
-        prg.writeString("Conti", "Crediti_Clienti", "10-10");
-        prg.writeString("Conti", "Protocollo_Automatico", "N");
-        prg.save();
+        writeBooksSettings(program);
         window = std::make_unique<TWPrincipale>(ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"},
                                                 &ws->ui, &dialogs);
         window->show();
@@ -85,15 +82,7 @@ struct Desk {
     {
         return window->findChild<QMenu *>(menu)->findChild<QAction *>(name);
     }
-    void setPeriod(const QString &year, const QString &m1, const QString &m2)
-    {
-        for (auto [edit, text] : {std::pair{window->EAnno, year}, {window->EM1, m1}, {window->EM2, m2}}) {
-            edit->selectAll();
-            edit->clear();
-            QTest::keyClicks(edit, text);
-        }
-        QTest::mouseClick(window->BAggiorna, Qt::LeftButton);
-    }
+    void setPeriod(const QString &year, const QString &m1, const QString &m2) { typePeriod(*window, year, m1, m2); }
     // "Stampa giornale" > "Effettiva" on a period of months.
     void printJournalFinal(const QString &year, const QString &m1, const QString &m2)
     {
@@ -204,6 +193,20 @@ void typeCell(TWSingolaReg &e, int column, const QVariant &value)
     EXPECT_TRUE(m->setData(m->index(e.Grid->currentIndex().row(), column), value, Qt::EditRole));
 }
 
+// Two lines saved in the open editor from its current line: `amount` in Dare
+// on 50-1 (asked for another line: "Sì"), then its balance on 10-10 (asked
+// again: "No", the registration is complete).
+void balancedPair(TWSingolaReg &e, platform::ScriptedUserInteraction &ui, double amount)
+{
+    typeCell(e, ColConto, "50-1");
+    typeCell(e, ColDare, amount);
+    ui.yesNoAnswers = {true};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+    typeCell(e, ColConto, "10-10");
+    ui.yesNoAnswers = {false};
+    QTest::mouseClick(e.BS, Qt::LeftButton);
+}
+
 // Changes a line of the open editor through "Modifica riga" and "Salva".
 void changeLine(TWSingolaReg &e, int row, int column, const QVariant &value)
 {
@@ -302,13 +305,7 @@ TEST(FormPrintedBooks, ARegistrationOnTheVatRegisterIsNotDeletedThroughALineAdde
             auto *e = qobject_cast<TWSingolaReg *>(&d);
             ASSERT_TRUE(e);
             QTest::mouseClick(e->BN, Qt::LeftButton);
-            typeCell(*e, ColConto, "50-1");
-            typeCell(*e, ColDare, 10);
-            f.ws->ui.yesNoAnswers = {true};
-            QTest::mouseClick(e->BS, Qt::LeftButton);
-            typeCell(*e, ColConto, "10-10");
-            f.ws->ui.yesNoAnswers = {false};
-            QTest::mouseClick(e->BS, Qt::LeftButton);
+            balancedPair(*e, f.ws->ui, 10);
         });
         QTest::mouseClick(f.a->window->BModifica, Qt::LeftButton);
         EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();
@@ -397,13 +394,7 @@ TEST(FormPrintedBooks, AJournalNumberTypedOnTheFirstRegistrationOfAYearGoesOnAll
         QTest::keyClicks(e->ENRegBol, "1");
         e->Grid->setFocus();
         e->Grid->setCurrentIndex(e->Grid->model()->index(0, ColConto));
-        typeCell(*e, ColConto, "50-1");
-        typeCell(*e, ColDare, 500);
-        f.ws->ui.yesNoAnswers = {true};
-        QTest::mouseClick(e->BS, Qt::LeftButton);
-        typeCell(*e, ColConto, "10-10");
-        f.ws->ui.yesNoAnswers = {false};
-        QTest::mouseClick(e->BS, Qt::LeftButton);
+        balancedPair(*e, f.ws->ui, 500);
     });
     QTest::mouseClick(f.a->window->BNuova, Qt::LeftButton);
     EXPECT_TRUE(modal.unexpected.isEmpty()) << modal.unexpected.join('|').toStdString();

@@ -46,11 +46,7 @@ struct PrintsFixture : BooksYear {
         platform::setClock(&clock);
         QDir().mkpath(workstation);
         QDir().mkpath(program);
-        platform::IniFile prg(QDir(program).filePath("Tarvello.ini"));
-        prg.writeString("Conti", "Erario_IVA", "20-1");
-        prg.writeString("Conti", "Crediti_Clienti", "10-10");
-        prg.writeString("Conti", "Protocollo_Automatico", "N");
-        prg.save();
+        writeBooksSettings(program);
         accounting::StartFolders folders{workstation, program, "/opt/suite/Semprulo"};
         window = std::make_unique<TWPrincipale>(ws->db, folders, &ws->ui, &dialogs);
         window->show();

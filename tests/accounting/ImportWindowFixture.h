@@ -6,11 +6,17 @@
 #include "ImportFixture.h"
 
 #include "accounting/ReportOutput.h"
+#include "accounting/TFConfigConti.h"
 #include "accounting/TWPrincipale.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -58,5 +64,39 @@ struct ImportWindowFixture : ImportFixture {
         platform::setClock(nullptr);
     }
 };
+
+// "Configurazione CONTI" from the window's menu: the account `key` emptied
+// and typed over, then OK. Whether the window took it (a refusal leaves it
+// open). The window's own dialog runner is back in place afterwards.
+inline bool typeInContiConfiguration(accounting::TWPrincipale &window, const QString &key, const QString &typed)
+{
+    const auto before = window.execDialog;
+    bool shown = false, accepted = false;
+    window.execDialog = [&](QDialog &d) -> int {
+        auto *config = qobject_cast<accounting::TFConfigConti *>(&d);
+        EXPECT_TRUE(config);
+        if (!config)
+            return 0;
+        shown = true;
+        d.show();
+        QLineEdit *edit = config->edits.value(key);
+        EXPECT_TRUE(edit) << key.toStdString();
+        if (edit) {
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, typed);
+        }
+        QTest::mouseClick(config->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        accepted = d.result() == QDialog::Accepted;
+        if (d.isVisible())
+            d.reject();
+        return d.result();
+    };
+    window.ConfigurazioneCONTI1->trigger();
+    window.execDialog = before;
+    EXPECT_TRUE(shown) << "the configuration window was not shown";
+    return accepted;
+}
 
 } // namespace acctfixture

@@ -1,4 +1,5 @@
 #include "AccountingFixture.h"
+#include "MainWindowPeriod.h"
 
 #include "accounting/ReportOutput.h"
 #include "accounting/TFPDC.h"
@@ -84,15 +85,7 @@ struct WindowFixture : Fixture {
         platform::setClock(nullptr);
     }
     int gridRows() { return window->DBGrid1->model()->rowCount(); }
-    void setPeriod(const QString &year, const QString &m1, const QString &m2)
-    {
-        for (auto [edit, text] : {std::pair{window->EAnno, year}, {window->EM1, m1}, {window->EM2, m2}}) {
-            edit->selectAll();
-            edit->clear();
-            QTest::keyClicks(edit, text);
-        }
-        QTest::mouseClick(window->BAggiorna, Qt::LeftButton);
-    }
+    void setPeriod(const QString &year, const QString &m1, const QString &m2) { typePeriod(*window, year, m1, m2); }
 };
 
 } // namespace

@@ -46,15 +46,6 @@ protected:
         trigger("CalcoliDocumento");
         answers.yesNoCancelAnswers.clear();
     }
-    // Ctrl+S in the main window, as a person presses it.
-    void ctrlS()
-    {
-        window->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == window.get());
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-        QApplication::processEvents();
-    }
     static void showPage(documents::TFTDoc &f, const char *field)
     {
         QWidget *edit = f.Edit(QLatin1String(field));

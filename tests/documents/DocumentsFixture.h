@@ -12,6 +12,7 @@
 #include "core/WorkingCopy.h"
 #include "documents/DocumentCommands.h"
 #include "documents/SampleData.h"
+#include "documents/TFRiga.h"
 #include "engine/Database.h"
 #include "engine/Table.h"
 #include "platform/Clock.h"
@@ -20,6 +21,7 @@
 #include "tests/support/ProcessGuards.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TypeKeys.h"
+#include "ui/DBEdit.h"
 #include "ui/DatasetGrid.h"
 
 #include <QAbstractButton>
@@ -135,6 +137,25 @@ protected:
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
         QApplication::processEvents();
+    }
+    // Ctrl+S in the main window's lines, back in the window as a person clicks it.
+    void ctrlS()
+    {
+        window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == window.get());
+        window->DBGrid1->setFocus();
+        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+    // The current line's field typed in "Riga di dettaglio", OK.
+    void typeInLineEditor(const char *field, const QString &text)
+    {
+        drivers.push_back([field, text](QDialog &editor) {
+            type(static_cast<documents::TFRiga &>(editor).Edit(QLatin1String(field)), text);
+            click(editor, "BitBtn1");
+        });
+        trigger("DocumentoModificaRiga");
+        EXPECT_TRUE(drivers.empty());
     }
 
     template <typename T> static T *child(QWidget &parent, const char *name)

@@ -76,6 +76,32 @@ protected:
         trigger("FileStampaDocumento");
     }
     reports::ScriptedReportDialogs dialogs; // the print's dialogs, scripted
+    // The field named emptied and typed over, as a person does.
+    static void retype(QWidget &d, const char *name, const QString &value)
+    {
+        auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        QTest::mouseClick(e, Qt::LeftButton);
+        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, value);
+    }
+    // An invoice of two LED18 to C0001 made, calculated, saved and printed to
+    // PDF; its one page.
+    QString printedInvoice(int number)
+    {
+        newDocument(QStringLiteral("FA"), QString::number(number), QStringLiteral("C0001"));
+        double riga = -1;
+        EXPECT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
+        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
+        trigger("CalcoliDocumento");
+        trigger("FileSalva");
+        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
+        printToPdf(pdf);
+        const QStringList pages = pdfPages(pdf);
+        EXPECT_EQ(pages.size(), 1);
+        return pages.value(0);
+    }
     static QStringList pdfPages(const QString &path)
     {
         QProcess p;
@@ -655,22 +681,14 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
 
     // "Dati azienda", typed field by field, the account chosen, OK.
     drivers.push_back([&](QDialog &d) {
-        const auto type = [&](const char *name, const QString &value) {
-            auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
-            ASSERT_NE(e, nullptr) << name;
-            QTest::mouseClick(e, Qt::LeftButton);
-            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(e, Qt::Key_Delete);
-            QTest::keyClicks(e, value);
-        };
-        type("ERagione", typed.name);
-        type("EIndirizzo", typed.address);
-        type("ECap", typed.postCode);
-        type("ECitta", typed.town);
-        type("EProvincia", typed.province);
-        type("EPartitaIVA", typed.vatNumber);
-        type("ECodiceFiscale", typed.fiscalCode);
-        type("ECodiceSIA", typed.siaCode);
+        retype(d, "ERagione", typed.name);
+        retype(d, "EIndirizzo", typed.address);
+        retype(d, "ECap", typed.postCode);
+        retype(d, "ECitta", typed.town);
+        retype(d, "EProvincia", typed.province);
+        retype(d, "EPartitaIVA", typed.vatNumber);
+        retype(d, "ECodiceFiscale", typed.fiscalCode);
+        retype(d, "ECodiceSIA", typed.siaCode);
         auto *account = d.findChild<QComboBox *>(QStringLiteral("CBConto"));
         ASSERT_NE(account, nullptr);
         account->setFocus();
@@ -689,18 +707,9 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInDatiAziendaIsTheSellerWithNothingOfThe
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
 
     // An invoice, calculated, saved and printed to PDF from the preview.
-    newDocument(QStringLiteral("FA"), QStringLiteral("1"), QStringLiteral("C0001"));
-    double riga = -1;
-    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
-    drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
-    trigger("CalcoliDocumento");
-    trigger("FileSalva");
-    const QString pdf = dir.file(QStringLiteral("fattura-azienda.pdf"));
-    printToPdf(pdf);
+    const QString page = printedInvoice(1);
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(QLatin1Char('|')).toStdString();
-    const QStringList pages = pdfPages(pdf);
-    ASSERT_EQ(pages.size(), 1);
-    const QString page = pages[0];
+    ASSERT_FALSE(page.isEmpty());
 
     // Every field typed that the invoice prints, and the account's bank and IBAN.
     for (const QString &shown : {typed.name, typed.address, typed.postCode, typed.town, typed.province,
@@ -727,14 +736,6 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInEachWindowIsTheSellerAndTheCreditorWit
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
     start();
-    const auto retype = [](QDialog &d, const char *name, const QString &value) {
-        auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
-        ASSERT_NE(e, nullptr) << name;
-        QTest::mouseClick(e, Qt::LeftButton);
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, value);
-    };
     core::CompanyData mine;
     mine.name = QStringLiteral("TERMOIDRAULICA VERDI SNC");
     mine.address = QStringLiteral("VIA GARIBALDI 7");
@@ -826,21 +827,12 @@ TEST_F(InvoicePrintTest, TheCompanyTypedInEachWindowIsTheSellerAndTheCreditorWit
         EXPECT_EQ(kept.vatNumber, mine.vatNumber);
 
         // The invoice printed to PDF: the seller is the person's company alone.
-        newDocument(QStringLiteral("FA"), QString::number(++number), QStringLiteral("C0001"));
-        double riga = -1;
-        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
-        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
-        trigger("CalcoliDocumento");
-        trigger("FileSalva");
-        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
-        printToPdf(pdf);
-        const QStringList pages = pdfPages(pdf);
-        ASSERT_EQ(pages.size(), 1);
-        EXPECT_TRUE(pages[0].contains(mine.name)) << pages[0].toStdString();
-        EXPECT_TRUE(pages[0].contains(mine.vatNumber)) << pages[0].toStdString();
+        const QString page = printedInvoice(++number);
+        EXPECT_TRUE(page.contains(mine.name)) << page.toStdString();
+        EXPECT_TRUE(page.contains(mine.vatNumber)) << page.toStdString();
         for (const char *fromSample : {"IMPIANTI ELETTRICI LARIO", "VIA MANZONI 18", "03123450136", "22100 COMO",
                                        "IT22Z0306910900000012345678"})
-            EXPECT_FALSE(pages[0].contains(QLatin1String(fromSample))) << fromSample << "\n" << pages[0].toStdString();
+            EXPECT_FALSE(page.contains(QLatin1String(fromSample))) << fromSample << "\n" << page.toStdString();
 
         // The bank file's creditor, as its window shows it for the next file.
         duedates::TFDatiRiba cbi(store);
@@ -886,14 +878,8 @@ TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnde
         d.reportError = [this](const QString &t) { answers.showWarning(t); };
         d.show();
         answers.clear();
-        for (const auto &[field, text] : {std::pair{"ERagione", c.name}, {"EIndirizzo", c.address}, {"EPartitaIVA", c.vat}}) {
-            auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(field));
-            ASSERT_NE(e, nullptr) << field;
-            QTest::mouseClick(e, Qt::LeftButton);
-            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(e, Qt::Key_Delete);
-            QTest::keyClicks(e, QString::fromLatin1(text));
-        }
+        for (const auto &[field, text] : {std::pair{"ERagione", c.name}, {"EIndirizzo", c.address}, {"EPartitaIVA", c.vat}})
+            retype(d, field, QString::fromLatin1(text));
         // What goes is said in the window before OK.
         const QString said = d.LNuovaDitta->isVisible() ? d.LNuovaDitta->text() : QString();
         if (c.codeKept)
@@ -908,18 +894,9 @@ TEST_F(InvoicePrintTest, IntestazioneDittaLeavesNoFiscalCodeOfAnotherCompanyUnde
         EXPECT_EQ(kept.name, QLatin1String(c.name));
         EXPECT_EQ(kept.fiscalCode, c.codeKept ? rossiCode : QString());
 
-        newDocument(QStringLiteral("FA"), QString::number(++number), QStringLiteral("C0001"));
-        double riga = -1;
-        ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
-        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
-        trigger("CalcoliDocumento");
-        trigger("FileSalva");
-        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
-        printToPdf(pdf);
-        const QStringList pages = pdfPages(pdf);
-        ASSERT_EQ(pages.size(), 1);
-        EXPECT_TRUE(pages[0].contains(QLatin1String(c.name))) << pages[0].toStdString();
-        EXPECT_EQ(pages[0].contains(rossiCode), c.codeKept) << pages[0].toStdString();
+        const QString page = printedInvoice(++number);
+        EXPECT_TRUE(page.contains(QLatin1String(c.name))) << page.toStdString();
+        EXPECT_EQ(page.contains(rossiCode), c.codeKept) << page.toStdString();
     }
 }
 
@@ -957,15 +934,6 @@ protected:
                 journal << ante.M->item(i)->text();
         };
     }
-    static void retype(QWidget &d, const char *name, const QString &value)
-    {
-        auto *e = d.findChild<QLineEdit *>(QString::fromLatin1(name));
-        ASSERT_NE(e, nullptr) << name;
-        QTest::mouseClick(e, Qt::LeftButton);
-        QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, value);
-    }
     // "Intestazione ditta" of Semprulo's menu: `work` types, then OK.
     void intestazione(const std::function<void(QDialog &)> &work)
     {
@@ -992,21 +960,6 @@ protected:
     {
         const core::CompanyData c = core::ReadCompanyData(db());
         return {c.name, c.address, c.postCode, c.town, c.province, c.vatNumber, c.fiscalCode, c.siaCode, c.bankCode};
-    }
-    // An invoice made, saved and printed to PDF; its one page.
-    QString printedInvoice(int number)
-    {
-        newDocument(QStringLiteral("FA"), QString::number(number), QStringLiteral("C0001"));
-        double riga = -1;
-        EXPECT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), riga, 2));
-        drivers.push_back([](QDialog &dialog) { click(dialog, "BitBtn1"); });
-        trigger("CalcoliDocumento");
-        trigger("FileSalva");
-        const QString pdf = dir.file(QStringLiteral("fattura-%1.pdf").arg(number));
-        printToPdf(pdf);
-        const QStringList pages = pdfPages(pdf);
-        EXPECT_EQ(pages.size(), 1);
-        return pages.value(0);
     }
 
     std::unique_ptr<engine::Database> books;

@@ -32,14 +32,6 @@ const QString CalcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseg
 
 class KeptPricesTest : public WindowFixture {
 protected:
-    void ctrlS()
-    {
-        window->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == window.get());
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-        QApplication::processEvents();
-    }
     // Ctrl+S answered: "Sì" calculates, "No" stores the document as it is.
     void save(bool calculate)
     {
@@ -56,15 +48,6 @@ protected:
         if (!price.isEmpty())
             typeInLineEditor("PREZZO", price);
         return riga;
-    }
-    void typeInLineEditor(const char *field, const QString &text)
-    {
-        drivers.push_back([field, text](QDialog &editor) {
-            type(static_cast<documents::TFRiga &>(editor).Edit(QLatin1String(field)), text);
-            click(editor, "BitBtn1");
-        });
-        trigger("DocumentoModificaRiga");
-        EXPECT_TRUE(drivers.empty());
     }
     // Leaves the open document for a new quote, then opens the stored one
     // from the list, as a person does.

@@ -22,15 +22,6 @@ const QString CalcQuestion = QStringLiteral("Documento non calcolato.  Vuoi eseg
 
 class UncalculatedSaveTest : public WindowFixture {
 protected:
-    // Ctrl+S in the main window, back in it as a person clicks it.
-    void ctrlS()
-    {
-        window->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == window.get());
-        window->DBGrid1->setFocus();
-        QTest::keyClick(window->DBGrid1, Qt::Key_S, Qt::ControlModifier);
-        QApplication::processEvents();
-    }
     QVariant headerField(qint64 numero, const char *field)
     {
         return scalar(QStringLiteral("SELECT %1 FROM doct00 WHERE NUMERO = ?1").arg(QLatin1String(field)), {numero});
@@ -169,16 +160,6 @@ protected:
         double riga = -1;
         EXPECT_TRUE(commands->InsertWarehouseLine(code, riga, quantity));
         return riga;
-    }
-    // The current line's field typed in "Riga di dettaglio", OK.
-    void typeInLineEditor(const char *field, const QString &text)
-    {
-        drivers.push_back([field, text](QDialog &editor) {
-            type(static_cast<documents::TFRiga &>(editor).Edit(QLatin1String(field)), text);
-            click(editor, "BitBtn1");
-        });
-        trigger("DocumentoModificaRiga");
-        EXPECT_TRUE(drivers.empty());
     }
     double stored(qint64 numero, double riga, const char *field)
     {

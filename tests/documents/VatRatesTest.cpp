@@ -3,21 +3,18 @@
 // "Calcola documento" and the save, naming the line and the code, and the
 // stored document stays as it was.
 
-#include "DocumentsFixture.h"
+#include "HeaderFormFixture.h"
 
 #include "documents/TFRiga.h"
 #include "ui/DBLookupCombo.h"
 
 namespace {
 
-class VatRatesTest : public DocumentsFixture {
+class VatRatesTest : public HeaderFormFixture {
 protected:
     void SetUp() override
     {
-        DocumentsFixture::SetUp();
-        drivers.push_back([](QDialog &chooser) { click(chooser, "BitBtn2"); });
-        start();
-        answers.clear();
+        HeaderFormFixture::SetUp();
         // Verdi Maria pays cash: no collection charge takes a VAT column.
         numero = newDocument(QStringLiteral("PR"), QStringLiteral("1"), QStringLiteral("C0003"));
     }

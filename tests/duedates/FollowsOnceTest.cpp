@@ -4,13 +4,11 @@
 // share; importing due dates again makes the untouched ones say what the
 // invoice says.
 
-#include "CbiFileReader.h"
-#include "RegisterFixture.h"
+#include "BatchRegisterFixture.h"
 
 #include "duedates/TWInseScad.h"
 
 #include <QAction>
-#include <QFile>
 
 using namespace duedates;
 using platform::ScriptedUserInteraction;
@@ -18,50 +16,13 @@ using regtest::click;
 
 namespace {
 
-class FollowsOnceTest : public RegisterFixture {
+class FollowsOnceTest : public BatchRegisterFixture {
 protected:
-    QString batch()
-    {
-        Row b;
-        b.insert("CCINTERESS", "B1");
-        b.insert("VALUTAEI", "E");
-        return store->InsertBatch(b);
-    }
-
-    QString add(double amount, const QDate &date, const char *number)
-    {
-        Row r = due("A", amount, date);
-        r.insert("CODDOC", QString::fromLatin1(number));
-        return store->InsertDueDate(r);
-    }
-
-    // An invoice of the working year paid by bank receipt, as the document store keeps it.
+    // The invoice FA 2 of 01/03/2004 of that customer, on that bank.
     void invoice(int numero, const char *customer, const char *name, const char *bank,
                  const QList<QPair<QDate, double>> &instalments)
     {
-        db.exec("DELETE FROM doct00 WHERE NUMERO = ?", {numero});
-        QStringList cols = {"NUMERO", "ANNO", "TIPODOC", "NUMDOC", "DATA", "CODCLI", "RAGSOC", "CODPAG", "DESPAG",
-                            "CODBANCA", "VALUTA", "TOTALE", "CALCOLATO"};
-        double total = 0;
-        for (const auto &i : instalments)
-            total += i.second;
-        QVariantList values = {numero, "2004", "FA", QStringLiteral("2").rightJustified(15, ' '), "2004-03-01",
-                               customer, name, "R1", "Ricevuta bancaria", bank, "EUR", total, 1};
-        for (int i = 0; i < instalments.size(); ++i) {
-            cols << QString("SCAD%1").arg(i + 1) << QString("IMP%1").arg(i + 1);
-            values << instalments[i].first.toString(Qt::ISODate) << instalments[i].second;
-        }
-        db.exec(QString("INSERT INTO doct00 (%1) VALUES (%2)").arg(cols.join(','), QString("?,").repeated(cols.size()).chopped(1)),
-                values);
-    }
-
-    void mark(const QString &key)
-    {
-        clickRow(key);
-        ui::DBGrid *grid = reg->RxDBGrid1;
-        const int row = int(listed().indexOf(key));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 0)).center());
-        QApplication::processEvents();
+        bankReceiptInvoice(numero, "FA", "2", QDate(2004, 3, 1), customer, name, bank, instalments);
     }
 
     // The current batch of the register's batch list.
@@ -70,14 +31,6 @@ protected:
         ASSERT_TRUE(reg->QRiba->locate("CODICEUNIC", {code}));
         QApplication::processEvents();
         ASSERT_EQ(reg->CurrentBatchCode(), code);
-    }
-
-    cbireader::File writeFile(const QString &name)
-    {
-        EXPECT_EQ(writeCbiFile(dir.file(name)), QStringList{"Flusso creato regolarmente."});
-        QFile f(saveAs + ".txt");
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        return cbireader::readCbiFile(f.readAll());
     }
 
     QString channel(const QString &key) { return field("SCADENZE", key, "PAGCONRIBA").toString(); }

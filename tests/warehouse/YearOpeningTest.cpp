@@ -151,6 +151,20 @@ protected:
         EXPECT_FALSE(session().Modificato());
     }
 
+    // A new opening GI numbered `number` for F0001: its header
+    // confirmed with "Fine", or left with "Annulla" when the window refuses it.
+    void newOpening(const QString &number)
+    {
+        answers.inputAnswers.push_back(number);
+        drivers.push_back(chooseType(QStringLiteral("GI")));
+        drivers.push_back([](QDialog &form) {
+            click(form, "Fine");
+            if (form.isVisible())
+                click(form, "Annulla");
+        });
+        commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    }
+
     // "Inventario" printed without a template: the texts of each row of the
     // preview's first page, by field, for the row whose code is `code`.
     QMap<QString, QString> printedInventoryRow(const QString &code)
@@ -522,14 +536,7 @@ TEST_F(YearOpeningTest, AnOpeningGoesInTheYearOfItsDateAndAYearHasOne)
     // Typed in 2024, dated 01/01/2025: refused, naming 2025.
     clock.set(QDate(2025, 1, 1).startOfDay());
     answers.shown.clear();
-    answers.inputAnswers.push_back(QStringLiteral("1"));
-    drivers.push_back(chooseType(QStringLiteral("GI")));
-    drivers.push_back([](QDialog &form) {
-        click(form, "Fine");
-        if (form.isVisible())
-            click(form, "Annulla");
-    });
-    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    newOpening(QStringLiteral("1"));
     EXPECT_TRUE(warnings().contains(QStringLiteral(
         "Il documento di apertura del magazzino è datato 01/01/2025 e apre l'anno 2025, non l'anno di lavoro 2024.\r"
         "Per registrarlo scegliere prima l'anno 2025 in \"Gestione anno contabile\", oppure datarlo nel 2024.")))
@@ -543,14 +550,7 @@ TEST_F(YearOpeningTest, AnOpeningGoesInTheYearOfItsDateAndAYearHasOne)
     clock.set(QDate(2025, 1, 2).startOfDay());
     changeYearAnswering(2025, true);
     answers.shown.clear();
-    answers.inputAnswers.push_back(QStringLiteral("1"));
-    drivers.push_back(chooseType(QStringLiteral("GI")));
-    drivers.push_back([](QDialog &form) {
-        click(form, "Fine");
-        if (form.isVisible())
-            click(form, "Annulla");
-    });
-    commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+    newOpening(QStringLiteral("1"));
     EXPECT_TRUE(warnings().contains(QStringLiteral(
         "L'anno 2025 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2025, scritto da "
         "\"Azzeramenti\" con le esistenze di fine 2024.\rUn anno ha un solo documento di apertura: per registrare "
@@ -574,14 +574,7 @@ TEST_F(YearOpeningTest, ASecondOpeningTypedByHandAddsOnlyWhenThePersonSaysSo)
         SCOPED_TRACE(adds ? "adds" : "refused");
         answers.shown.clear();
         answers.yesNoAnswers = {adds};
-        answers.inputAnswers.push_back(QStringLiteral("2"));
-        drivers.push_back(chooseType(QStringLiteral("GI")));
-        drivers.push_back([](QDialog &form) {
-            click(form, "Fine");
-            if (form.isVisible())
-                click(form, "Annulla");
-        });
-        commands->NewDocumentDialog({}, QStringLiteral("F0001"));
+        newOpening(QStringLiteral("2"));
         EXPECT_EQ(answers.texts(platform::ScriptedUserInteraction::Shown::Question), QStringList{question});
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'GI' AND ANNO = '2025'")).toInt(),
                   adds ? 2 : 1);

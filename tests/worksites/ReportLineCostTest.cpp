@@ -23,6 +23,28 @@ protected:
         command->runModal = [this](QDialog &d) { return runDialog(d); };
         addSite(1, QStringLiteral("S1"), QStringLiteral("C0002"));
     }
+    // "Gestione CANTIERI", the first report chosen on its page and exported
+    // into a new invoice FA numbered `number`; the invoice left open, or 0.
+    qint64 exportFirstReport(const QString &number)
+    {
+        drivers.push_back([this, number](QDialog &d) {
+            auto &w = static_cast<worksites::TWNewCantieri &>(d);
+            w.PageControl1->setCurrentIndex(1);
+            QApplication::processEvents();
+            const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
+            QTest::mouseClick(w.DBGridVerbali->viewport(), Qt::LeftButton, {}, w.DBGridVerbali->visualRect(first).center());
+            QApplication::processEvents();
+            ASSERT_EQ(w.SelectedReports().size(), 1);
+            drivers.push_back(chooseType(QStringLiteral("FA")));
+            answers.inputAnswers.push_back(number);
+            drivers.push_back([](QDialog &form) { click(form, "Fine"); });
+            QTest::mouseClick(w.BEsportaFattura, Qt::LeftButton);
+            QTest::mouseClick(w.BUscita, Qt::LeftButton);
+        });
+        trigger("GestioneCANTIERI1");
+        EXPECT_EQ(session().TipoDoc(), QStringLiteral("FA"));
+        return session().TipoDoc() == QStringLiteral("FA") ? session().NrInt() : 0;
+    }
 };
 
 TEST_F(ReportLineCostTest, AReportsCablesKeepTheCostOfOneMetreInTheInvoiceAndAfterItsCalculation)
@@ -33,23 +55,8 @@ TEST_F(ReportLineCostTest, AReportsCablesKeepTheCostOfOneMetreInTheInvoiceAndAft
     const qint64 report = addReport("BL", "1", "S1", {2024, 3, 4}, cables);
     EXPECT_EQ(linecosts::storedCosts(db(), report), linecosts::expectedStored());
 
-    drivers.push_back([this](QDialog &d) {
-        auto &w = static_cast<worksites::TWNewCantieri &>(d);
-        w.PageControl1->setCurrentIndex(1);
-        QApplication::processEvents();
-        const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
-        QTest::mouseClick(w.DBGridVerbali->viewport(), Qt::LeftButton, {}, w.DBGridVerbali->visualRect(first).center());
-        QApplication::processEvents();
-        ASSERT_EQ(w.SelectedReports().size(), 1);
-        drivers.push_back(chooseType(QStringLiteral("FA")));
-        answers.inputAnswers.push_back(QStringLiteral("7"));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        QTest::mouseClick(w.BEsportaFattura, Qt::LeftButton);
-        QTest::mouseClick(w.BUscita, Qt::LeftButton);
-    });
-    trigger("GestioneCANTIERI1");
-    ASSERT_EQ(session().TipoDoc(), QStringLiteral("FA"));
-    const qint64 invoice = session().NrInt();
+    const qint64 invoice = exportFirstReport(QStringLiteral("7"));
+    ASSERT_GT(invoice, 0);
     ASSERT_NE(invoice, report);
 
     const linecosts::Figures figures{"0,8125", "97,50", "195,00", "100,00"};
@@ -75,23 +82,8 @@ TEST_F(ReportLineCostTest, TheLabourCostOfAReportStaysThroughTheInvoicesSaveWith
         scalar(QStringLiteral("SELECT SUM(QTA * COSTUNI) FROM docd00 WHERE NUMERO = ?1"), {report}).toDouble();
     ASSERT_NEAR(reportCost, 176.00, 1e-9);
 
-    drivers.push_back([this](QDialog &d) {
-        auto &w = static_cast<worksites::TWNewCantieri &>(d);
-        w.PageControl1->setCurrentIndex(1);
-        QApplication::processEvents();
-        const QModelIndex first = w.DBGridVerbali->model()->index(0, 1);
-        QTest::mouseClick(w.DBGridVerbali->viewport(), Qt::LeftButton, {}, w.DBGridVerbali->visualRect(first).center());
-        QApplication::processEvents();
-        ASSERT_EQ(w.SelectedReports().size(), 1);
-        drivers.push_back(chooseType(QStringLiteral("FA")));
-        answers.inputAnswers.push_back(QStringLiteral("8"));
-        drivers.push_back([](QDialog &form) { click(form, "Fine"); });
-        QTest::mouseClick(w.BEsportaFattura, Qt::LeftButton);
-        QTest::mouseClick(w.BUscita, Qt::LeftButton);
-    });
-    trigger("GestioneCANTIERI1");
-    ASSERT_EQ(session().TipoDoc(), QStringLiteral("FA"));
-    const qint64 invoice = session().NrInt();
+    const qint64 invoice = exportFirstReport(QStringLiteral("8"));
+    ASSERT_GT(invoice, 0);
     answers.clear();
     answers.yesNoAnswers = {true};
     trigger("FileSalva");
