@@ -268,6 +268,18 @@ ExtraDiscounts FindCustomerDiscount(const std::vector<CustomerDiscount> &rows, c
     return {};
 }
 
+namespace {
+
+// The codes a line of an article shows: the article's own, and for a supplier
+// article its sigla and supplier code.
+void takeArticleCodes(DocumentLine &line, const ArticleRow &a)
+{
+    line.codartf = a.code;
+    line.codforn = a.warehouse ? a.code : a.sigla + QLatin1Char(' ') + a.supplierCode;
+}
+
+} // namespace
+
 LinePricing PriceLine(DocumentLine &line, const LineArticle &found, const RecalcInput &in,
                       QStringList &warnings)
 {
@@ -282,8 +294,7 @@ LinePricing PriceLine(DocumentLine &line, const LineArticle &found, const Recalc
     }
     const ArticleRow &a = *found.article;
     out.changed = true;
-    line.codartf = a.code;
-    line.codforn = a.warehouse ? a.code : a.sigla + QLatin1Char(' ') + a.supplierCode;
+    takeArticleCodes(line, a);
     if (line.fix)
         return out; // the price stays; only the links are refreshed
 
@@ -432,6 +443,9 @@ void CalculateDocument(const RecalcInput &in, RecalcResult &result)
                 && in.alertPrezzoSup)
                 result.warnings << QStringLiteral("Attenzione. Alla riga ") + FloatToTrimmedStr(line.riga)
                         + QStringLiteral(" il prezzo imposto è superiore a quello di listino...");
+        } else if (o.refreshLinks && i < in.articles.size() && in.articles[i].article) {
+            takeArticleCodes(line, *in.articles[i].article);
+            result.repriced[i] = line.codartf != in.lines[i].codartf || line.codforn != in.lines[i].codforn;
         }
         if (line.nocalc || (line.prezzo2 == 0 && line.raee == 0))
             continue;
@@ -881,7 +895,8 @@ bool Recalc::RecalcDocument(const RecalcOptions &options, Dataset &lines, Datase
             DocumentLine line = reader.read();
             const bool inRange =
                 options.repriceLines && options.fromRiga <= line.riga && line.riga <= options.toRiga;
-            in.articles.push_back(inRange ? FindLineArticle(line, options.promozioni) : LineArticle{});
+            in.articles.push_back(inRange || options.refreshLinks ? FindLineArticle(line, options.promozioni)
+                                                                  : LineArticle{});
             in.lines.push_back(std::move(line));
             rows.push_back(lines.currentRow());
         }
@@ -1060,6 +1075,7 @@ bool Recalc::CalculateTotals(Dataset &lines, Dataset &header)
 {
     RecalcOptions o;
     o.repriceLines = false;
+    o.refreshLinks = true;
     o.precisione = m_settings.Precisione();
     return RecalcDocument(o, lines, header);
 }

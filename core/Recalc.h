@@ -29,6 +29,10 @@ struct RecalcOptions {
     // Off: no line is repriced; the totals come from the lines as stored
     // (the save's calculation).
     bool repriceLines = true;
+    // With no line repriced: a line of an article still takes the article's
+    // codes (CODARTF, CODFORN), as a line of fixed price does, so that what
+    // the print shows as the article's code is there; prices stay.
+    bool refreshLinks = false;
     bool scontiBase = false;
     bool scontiExtra = false;
     bool ricarichiExtra = false;

@@ -417,6 +417,33 @@ protected:
         programsWithTheShippedTemplate();
         KeptPricesTest::SetUp();
     }
+    // "Stampa documento" of the open document into a PDF: its text.
+    QString printed(const QString &name)
+    {
+        const QString pdf = dir.file(name);
+        auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
+        EXPECT_NE(print, nullptr);
+        if (!print)
+            return {};
+        print->setDialogs(&dialogs);
+        dialogs.onModal = [this, pdf](QDialog &d) {
+            d.show();
+            QApplication::processEvents();
+            if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
+                click(*form, "Button2");
+            } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
+                dialogs.fileNames.push_back(pdf);
+                QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
+            }
+            d.hide();
+            return 0;
+        };
+        trigger("FileStampaDocumento");
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
     reports::ScriptedReportDialogs dialogs;
 };
 
@@ -436,27 +463,11 @@ TEST_F(KeptPricesPrintTest, TheReopenedInvoicesPrintNamesTheTypedPriceAndPrintsI
     reopen(QStringLiteral("FA"), QStringLiteral("70"));
     ASSERT_EQ(session().NrInt(), numero);
 
-    const QString pdf = dir.file(QStringLiteral("fattura70.pdf"));
-    auto *print = window->findChild<shell::PrintCommands *>(QStringLiteral("PrintCommands"));
-    ASSERT_NE(print, nullptr);
-    print->setDialogs(&dialogs);
-    dialogs.onModal = [this, pdf](QDialog &d) {
-        d.show();
-        QApplication::processEvents();
-        if (auto *form = qobject_cast<printing::TFStampaDoc *>(&d)) {
-            click(*form, "Button2");
-        } else if (auto *preview = qobject_cast<reports::TFPreview *>(&d)) {
-            dialogs.fileNames.push_back(pdf);
-            QTest::mouseClick(preview->SavePdf, Qt::LeftButton);
-        }
-        d.hide();
-        return 0;
-    };
     answers.clear();
     answers.yesNoAnswers = {true};
     answers.yesNoCancelAnswers = {false};
     drivers.push_back([](QDialog &recalc) { click(recalc, "BitBtn1"); });
-    trigger("FileStampaDocumento");
+    const QString text = printed(QStringLiteral("fattura70.pdf"));
     ASSERT_TRUE(drivers.empty());
     const QStringList asked = questions();
     ASSERT_EQ(asked.size(), 2) << asked.join(" | ").toStdString();
@@ -465,11 +476,30 @@ TEST_F(KeptPricesPrintTest, TheReopenedInvoicesPrintNamesTheTypedPriceAndPrintsI
     EXPECT_NEAR(working(riga, "PREZZO").asFloat(), 40.00, 1e-9);
     EXPECT_TRUE(working(riga, "FIX").asBoolean());
 
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(p.waitForFinished(20000));
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
     EXPECT_TRUE(text.contains(QStringLiteral("40,00"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("46,00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("8,80"))) << text.toStdString(); // 22 % VAT of 40,00
+}
+
+// A new invoice's line of a warehouse article at a typed price, saved with
+// "Sì": the price stays, and the line takes the article's code, which the
+// print shows in its code column.
+TEST_F(KeptPricesPrintTest, ASavedLineOfAnArticleKeepsItsTypedPriceAndPrintsTheArticlesCode)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    startCatalog();
+    const qint64 numero = newDocument(QStringLiteral("FA"), QStringLiteral("71"));
+    const double riga = typedLine(QStringLiteral("DIFF25"), 1, QStringLiteral("40,00"));
+    save(true);
+    EXPECT_NEAR(storedLine(numero, riga, "PREZZO").toDouble(), 40.00, 1e-9);
+    EXPECT_EQ(storedLine(numero, riga, "CODFORN").toString().trimmed(), QStringLiteral("DIFF25"));
+    answers.clear();
+    const QString text = printed(QStringLiteral("fattura71.pdf"));
+    EXPECT_TRUE(questions().isEmpty()) << questions().join(" | ").toStdString();
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto row = std::find_if(lines.begin(), lines.end(),
+                                  [](const QString &l) { return l.contains(QStringLiteral("40,00")); });
+    ASSERT_NE(row, lines.end()) << text.toStdString();
+    EXPECT_TRUE(row->contains(QStringLiteral("DIFF25"))) << text.toStdString();
 }
