@@ -264,9 +264,17 @@ struct WindowCase {
 
 // The company's record: name typed, another program changes its address.
 const char *const OtherAddress = "UPDATE Parametri SET INDIRIZZO = 'VIA ROMA 1'";
+// The record as an older folder may hold it: an empty text, spaces after a value.
+void olderCompanyRecord(LeaveWindows &t)
+{
+    otherProgramWrites(t.folder(), QStringLiteral("UPDATE Parametri SET CODSIA = '', CITTA = CITTA || ' '"));
+}
 
 const WindowCase cases[] = {
-    {"Dati azienda", [](LeaveWindows &t) { t.startTarvello(); },
+    {"Dati azienda", [](LeaveWindows &t) {
+         olderCompanyRecord(t);
+         t.startTarvello();
+     },
      {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
      [](LeaveWindows &t, Way way) {
          t.drivers.push_back([&t, way](QDialog &d) {
@@ -281,7 +289,10 @@ const WindowCase cases[] = {
      OtherAddress,
      {"Parametri.INDIRIZZO: VIA MANZONI 18 -> VIA ROMA 1",
       "Parametri.RAGSOC: IMPIANTI ELETTRICI LARIO SRL -> ELETTRICA LARIO SNC"}},
-    {"Intestazione ditta", [](LeaveWindows &t) { t.startSemprulo(); },
+    {"Intestazione ditta", [](LeaveWindows &t) {
+         olderCompanyRecord(t);
+         t.startSemprulo();
+     },
      {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
      [](LeaveWindows &t, Way way) {
          testsupport::ModalScripts modal;
@@ -299,7 +310,10 @@ const WindowCase cases[] = {
      OtherAddress,
      {"Parametri.INDIRIZZO: VIA MANZONI 18 -> VIA ROMA 1",
       "Parametri.RAGSOC: IMPIANTI ELETTRICI LARIO SRL -> ELETTRICA LARIO SNC"}},
-    {"Dati RiBa", [](LeaveWindows &t) { t.startTarvello(); },
+    {"Dati RiBa", [](LeaveWindows &t) {
+         olderCompanyRecord(t);
+         t.startTarvello();
+     },
      {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
      [](LeaveWindows &t, Way way) {
          duedates::TDMTabelleScad store(t.db(), [] { return QStringLiteral("2024"); });
