@@ -550,6 +550,12 @@ TFDettConto::TFDettConto(TDM &dm, platform::IUserInteraction *ui, int level, con
             EDescr->setCursorPosition(pos);
         }
     });
+    m_shown = {EDescr->text(),
+               CBEccedenza->currentData().toString(),
+               EPartitaIVA->text(),
+               ECodiceFiscale->text(),
+               CBGruppoD->currentData().toString(),
+               CBGruppoA->currentData().toString()};
     resize(460, sizeHint().height());
 }
 
@@ -615,20 +621,31 @@ void TFDettConto::BitBtn1Click()
             if (!pdc.locate(QStringLiteral("CSP"), {key}))
                 return fail(QStringLiteral("Conto non trovato."));
             pdc.edit();
-            pdc.fieldByName(QStringLiteral("Partitario")).setValue(a.partitario);
+            if (codeChanged && m_level == 3)
+                pdc.fieldByName(QStringLiteral("Partitario")).setValue(a.partitario);
         }
-        pdc.fieldByName(QStringLiteral("Descr")).setValue(a.descr);
+        // A new row takes every field; a stored one only those the person
+        // changed, so what another wrote meanwhile in the others stays.
+        const auto write = [&](const char *field, const QString &value, const QString &shown) {
+            if (m_new || value != shown)
+                pdc.fieldByName(QLatin1String(field)).setValue(value);
+        };
+        write("Descr", a.descr, m_shown.descr);
         if (m_level == 2)
-            pdc.fieldByName(QStringLiteral("Eccedenza")).setValue(a.eccedenza);
+            write("Eccedenza", a.eccedenza, m_shown.eccedenza);
         if (m_level == 3) {
-            pdc.fieldByName(QStringLiteral("PartitaIVA")).setValue(a.partitaIva);
-            pdc.fieldByName(QStringLiteral("CodiceFiscale")).setValue(a.codiceFiscale);
+            write("PartitaIVA", a.partitaIva, m_shown.partitaIva);
+            write("CodiceFiscale", a.codiceFiscale, m_shown.codiceFiscale);
         }
-        pdc.fieldByName(QStringLiteral("GruppoD")).setValue(gruppoD);
-        pdc.fieldByName(QStringLiteral("GruppoA")).setValue(gruppoA);
+        const bool groupsChanged = m_new || gruppoD != m_shown.gruppoD || gruppoA != m_shown.gruppoA;
+        write("GruppoD", gruppoD, m_shown.gruppoD);
+        write("GruppoA", gruppoA, m_shown.gruppoA);
         pdc.post();
+        // What the tree shows is the row as stored now.
+        if (const std::optional<Account> stored = chart.find(a.csp()))
+            a = *stored;
         // One path from conto to partitario carries groups at one level only.
-        if (!gruppoD.trimmed().isEmpty() || !gruppoA.trimmed().isEmpty()) {
+        if (groupsChanged && (!gruppoD.trimmed().isEmpty() || !gruppoA.trimmed().isEmpty())) {
             auto clear = [&](const QString &condition, const QVariant &sotto) {
                 engine::SqlStatement st(QStringLiteral("UpDate PDC SET GRUPPOD = NULL, GRUPPOA = NULL WHERE CONTO = "));
                 st.value(a.conto).add(QStringLiteral(" AND "));

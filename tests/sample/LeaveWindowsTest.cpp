@@ -7,7 +7,10 @@
 
 #include "tests/catalog/WindowFixture.h"
 
+#include "accounting/ChartOfAccounts.h"
 #include "accounting/ReportOutput.h"
+#include "accounting/TDM.h"
+#include "accounting/TFPDC.h"
 #include "accounting/TWPrincipale.h"
 #include "duedates/TDMTabelleScad.h"
 #include "duedates/TFDatiRiba.h"
@@ -310,6 +313,43 @@ const WindowCase cases[] = {
      OtherAddress,
      {"Parametri.INDIRIZZO: VIA MANZONI 18 -> VIA ROMA 1",
       "Parametri.RAGSOC: IMPIANTI ELETTRICI LARIO SRL -> ELETTRICA LARIO SNC"}},
+    {"Piano dei conti", [](LeaveWindows &t) { t.startSemprulo(); },
+     {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
+     [](LeaveWindows &t, Way way) {
+         // "Modifica" on the sottoconto 4000-0001 of the chart's tree.
+         testsupport::ModalScripts modal;
+         modal.scripts.push_back([&t, way](QDialog &d) {
+             if (typed(way))
+                 LeaveWindows::retype(d, "EDescr", QStringLiteral("MERCI C/VENDITE ITALIA"));
+             if (way == Way::Ok)
+                 t.meanwhile();
+             leave(d, way, "BitBtn1");
+         });
+         t.semprulo->runChart = [&t](accounting::TFPDC &pdc) {
+             pdc.show();
+             QApplication::processEvents();
+             accounting::ChartOfAccounts chart(t.semprulo->dm().books());
+             QTreeWidgetItem *conto = pdc.nodeOf(*chart.find(QStringLiteral("4000")));
+             EXPECT_NE(conto, nullptr);
+             if (!conto)
+                 return false;
+             conto->setExpanded(true);
+             QTreeWidgetItem *sottoconto = pdc.nodeOf(*chart.find(QStringLiteral("4000-0001")));
+             EXPECT_NE(sottoconto, nullptr);
+             if (!sottoconto)
+                 return false;
+             pdc.TreeView1->setCurrentItem(sottoconto);
+             QTest::mouseClick(pdc.BitBtn2, Qt::LeftButton);
+             pdc.hide();
+             return true;
+         };
+         t.semprulo->findChild<QAction *>(QStringLiteral("PianodeiCONTI1"))->trigger();
+         t.semprulo->runChart = nullptr;
+         EXPECT_EQ(modal.seen, QStringList{"FDettSottoConto"});
+         EXPECT_TRUE(t.booksUi.shown.isEmpty()) << t.booksUi.shown.first().text.toStdString();
+     },
+     "UPDATE PDC SET Eccedenza = 'V' WHERE Conto = '4000' AND Sottoconto = '0001' AND Partitario IS NULL",
+     {"PDC.Descr: MERCI C/VENDITE -> MERCI C/VENDITE ITALIA", "PDC.Eccedenza: A -> V"}},
     {"Dati RiBa", [](LeaveWindows &t) {
          olderCompanyRecord(t);
          t.startTarvello();
