@@ -127,6 +127,7 @@ public:
     using DocumentsFixture::answers;
     using DocumentsFixture::click;
     using DocumentsFixture::clickRow;
+    using DocumentsFixture::clickType;
     using DocumentsFixture::drivers;
     using DocumentsFixture::type;
     using DocumentsFixture::trigger;
@@ -446,6 +447,26 @@ const WindowCase cases[] = {
       "COSTUNI=0.62 | CSP=NULL | DESCRIZION=CAVO FG16OR16 3G1,5 MMQ | FIX=0 | IMP=NULL | IVA=22 | LISTEST=Magazzino | "
       "LISTINO=Magazzino | NOCALC=NULL | NOPRINT=NULL | NOTE=NULL | NPEZZI=1 | NUMERO=6.0 | PREZZO=1.2 | PREZZO1=1.2 | "
       "PREZZO2=2.4 | QTA=2.0 | RAEE=0.0 | RICARICO=NULL | RICEXT=0.0 | RIGA=200 | SCOEXT=0.0 | SCONTO1=NULL | UM=MT"}},
+    {"Tipi documento", [](LeaveWindows &t) { t.startTarvello(); },
+     {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
+     [](LeaveWindows &t, Way way) {
+         // "Modifica" on the invoice's type in the types' chooser of "Nuovo documento".
+         t.drivers.push_back([&t, way](QDialog &chooser) {
+             ASSERT_TRUE(LeaveWindows::clickType(chooser, QStringLiteral("FA")));
+             t.drivers.push_back([&t, way](QDialog &card) {
+                 if (typed(way))
+                     LeaveWindows::retype(card, "EditDescr", QStringLiteral("FATTURA IMMEDIATA"));
+                 if (way == Way::Ok)
+                     t.meanwhile();
+                 leave(card, way, "BitBtn1");
+             });
+             LeaveWindows::click(chooser, "Modifica");
+             LeaveWindows::click(chooser, "BitBtn2");
+         });
+         t.trigger("FileNuovo");
+     },
+     "UPDATE DOC00 SET CAUS_TRASP = 'VENDITA DIRETTA' WHERE DOC = 'FA'",
+     {"DOC00.CAUS_TRASP: VENDITA -> VENDITA DIRETTA", "DOC00.DESCRIZION: Fattura -> FATTURA IMMEDIATA"}},
     {"Inventario", [](LeaveWindows &t) { t.startTarvello(); },
      {Way::Annulla, Way::Escape, Way::CloseBox},
      [](LeaveWindows &t, Way way) {
