@@ -550,12 +550,12 @@ TFDettConto::TFDettConto(TDM &dm, platform::IUserInteraction *ui, int level, con
             EDescr->setCursorPosition(pos);
         }
     });
-    m_shown = {EDescr->text(),
-               CBEccedenza->currentData().toString(),
-               EPartitaIVA->text(),
-               ECodiceFiscale->text(),
-               CBGruppoD->currentData().toString(),
-               CBGruppoA->currentData().toString()};
+    // What each field showed when the dialog opened: only what the person
+    // changed since is written over the stored row.
+    for (QLineEdit *e : {EDescr, EPartitaIVA, ECodiceFiscale})
+        e->setProperty("shown", e->text());
+    for (QComboBox *c : {CBEccedenza, CBGruppoD, CBGruppoA})
+        c->setProperty("shown", c->currentData().toString());
     resize(460, sizeHint().height());
 }
 
@@ -626,24 +626,24 @@ void TFDettConto::BitBtn1Click()
         }
         // A new row takes every field; a stored one only those the person
         // changed, so what another wrote meanwhile in the others stays.
-        const auto write = [&](const char *field, const QString &value, const QString &shown) {
-            if (m_new || value != shown)
+        const auto changed = [&](const QWidget *w, const QString &value) {
+            return m_new || value != w->property("shown").toString();
+        };
+        const auto write = [&](const char *field, const QWidget *w, const QString &value) {
+            if (changed(w, value))
                 pdc.fieldByName(QLatin1String(field)).setValue(value);
         };
-        write("Descr", a.descr, m_shown.descr);
+        write("Descr", EDescr, a.descr);
         if (m_level == 2)
-            write("Eccedenza", a.eccedenza, m_shown.eccedenza);
+            write("Eccedenza", CBEccedenza, a.eccedenza);
         if (m_level == 3) {
-            write("PartitaIVA", a.partitaIva, m_shown.partitaIva);
-            write("CodiceFiscale", a.codiceFiscale, m_shown.codiceFiscale);
+            write("PartitaIVA", EPartitaIVA, a.partitaIva);
+            write("CodiceFiscale", ECodiceFiscale, a.codiceFiscale);
         }
-        const bool groupsChanged = m_new || gruppoD != m_shown.gruppoD || gruppoA != m_shown.gruppoA;
-        write("GruppoD", gruppoD, m_shown.gruppoD);
-        write("GruppoA", gruppoA, m_shown.gruppoA);
+        const bool groupsChanged = changed(CBGruppoD, gruppoD) || changed(CBGruppoA, gruppoA);
+        write("GruppoD", CBGruppoD, gruppoD);
+        write("GruppoA", CBGruppoA, gruppoA);
         pdc.post();
-        // What the tree shows is the row as stored now.
-        if (const std::optional<Account> stored = chart.find(a.csp()))
-            a = *stored;
         // One path from conto to partitario carries groups at one level only.
         if (groupsChanged && (!gruppoD.trimmed().isEmpty() || !gruppoA.trimmed().isEmpty())) {
             auto clear = [&](const QString &condition, const QVariant &sotto) {

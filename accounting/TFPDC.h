@@ -119,11 +119,6 @@ private:
     Account m_original;
     bool m_new;
     const PostingAccounts *m_conti = nullptr;
-    // What the fields showed when the dialog opened: only what the person
-    // changed since is written over the stored row.
-    struct Shown {
-        QString descr, eccedenza, partitaIva, codiceFiscale, gruppoD, gruppoA;
-    } m_shown;
 };
 
 } // namespace accounting

@@ -20,6 +20,9 @@
 #include "tests/support/DatabaseDump.h"
 #include "tests/support/ModalScripts.h"
 #include "tests/support/PreviewPages.h"
+#include "tests/support/RealInput.h"
+#include "tests/support/SwitchedInteraction.h"
+#include "shell/MessageDialog.h"
 #include "warehouse/WarehouseCommands.h"
 
 #include <QDialogButtonBox>
@@ -520,5 +523,100 @@ INSTANTIATE_TEST_SUITE_P(Windows, LeaveWindowsTest, ::testing::Range(0, int(std:
                              name.remove(QRegularExpression(QStringLiteral("[^A-Za-z]")));
                              return name.toStdString();
                          });
+
+// The same through the window system with a window manager
+// (tests/xcb/run-with-wm.sh): text typed by hand, the windows closed by the
+// window manager's close box or Escape, the save question a real message box
+// answered "No" by a click. Every table is as it was.
+class XcbLeaveWindows : public LeaveWindows {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_REAL_INPUT(hands);
+        switched.to = &answers;
+        interaction = &switched;
+        LeaveWindows::SetUp();
+    }
+    void TearDown() override
+    {
+        switched.to = &answers;
+        LeaveWindows::TearDown();
+    }
+    // Types at the end of a line edit by hand, then leaves its window by
+    // the close box or Escape; what was typed reached the edit.
+    void typeAndLeave(QDialog &d, const char *field, const QString &text, Way way)
+    {
+        auto *edit = d.findChild<QLineEdit *>(QLatin1String(field));
+        ASSERT_NE(edit, nullptr) << field;
+        ASSERT_TRUE(hands.waitActive(&d, 20000)) << d.objectName().toStdString();
+        ASSERT_TRUE(hands.click(edit, edit->rect().center()));
+        hands.key(Qt::Key_End);
+        hands.type(text);
+        EXPECT_TRUE(edit->text().endsWith(text)) << edit->text().toStdString();
+        if (way == Way::CloseBox)
+            ASSERT_TRUE(hands.closeBox(&d));
+        else
+            hands.key(Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 20000))
+            << d.objectName().toStdString() << " still open after " << wayName(way);
+    }
+    testsupport::RealInput hands;
+    testsupport::SwitchedInteraction switched;
+    shell::PlainDialogs dialogs;
+};
+
+TEST_F(XcbLeaveWindows, WindowsLeftByTheCloseBoxEscapeAndNoWriteNothing)
+{
+    startTarvello();
+    dialogs.setOwner(window.get());
+    storedQuote();
+    const testsupport::CellDump before = cells();
+    for (const Way way : {Way::CloseBox, Way::Escape}) {
+        SCOPED_TRACE(wayName(way));
+        drivers.push_back([&](QDialog &d) { typeAndLeave(d, "ERagione", QStringLiteral(" SNC"), way); });
+        trigger("ServiziDatiAzienda");
+        EXPECT_EQ(testsupport::changedCells(before, cells()), QStringList{}) << "Dati azienda";
+
+        drivers.push_back([&](QDialog &list) {
+            ASSERT_TRUE(clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")), QStringLiteral("CODICEIVA"),
+                                 QStringLiteral("22")));
+            drivers.push_back([&](QDialog &card) { typeAndLeave(card, "Edit_DESCRIZION", QStringLiteral(" BIS"), way); });
+            click(list, "BitBtn4");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaCodiciIva");
+        EXPECT_EQ(testsupport::changedCells(before, cells()), QStringList{}) << "Codici IVA";
+
+        drivers.push_back([&](QDialog &chooser) {
+            ASSERT_TRUE(clickType(chooser, QStringLiteral("FA")));
+            drivers.push_back([&](QDialog &card) { typeAndLeave(card, "EditDescr", QStringLiteral(" BIS"), way); });
+            click(chooser, "Modifica");
+            click(chooser, "BitBtn2");
+        });
+        trigger("FileNuovo");
+        EXPECT_EQ(testsupport::changedCells(before, cells()), QStringList{}) << "Tipi documento";
+        EXPECT_TRUE(drivers.empty());
+        drivers.clear();
+    }
+
+    // The quotation changed, the program closed by its close box, "No"
+    // clicked in the real save question.
+    openQuote();
+    double riga = -1;
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 2));
+    switched.to = &dialogs;
+    hands.takeMessages();
+    hands.replies = {QStringLiteral("No")};
+    ASSERT_TRUE(hands.waitActive(window.get()));
+    ASSERT_TRUE(hands.closeBox(window.get()));
+    QStringList heard;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        heard += hands.takeMessages();
+        return !window->isVisible();
+    }, 20000));
+    EXPECT_EQ(heard, QStringList{"Documento modificato. Vuoi salvare le modifiche?"});
+    switched.to = &answers;
+    EXPECT_EQ(testsupport::changedCells(before, cells()), QStringList{});
+}
 
 } // namespace leavewindows
