@@ -601,7 +601,8 @@ TEST_F(XcbLeaveWindows, WindowsLeftByTheCloseBoxEscapeAndNoWriteNothing)
 
     // The quotation changed, the program closed by its close box, "No"
     // clicked in the real save question.
-    openQuote();
+    if (session().NrInt() <= 0)
+        openQuote();
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("CAVO3G15"), riga, 2));
     switched.to = &dialogs;
