@@ -394,6 +394,46 @@ const WindowCase cases[] = {
      },
      "UPDATE IVA SET DESCBREVE = 'ORD22' WHERE CODICEIVA = '22'",
      {"IVA.DESCBREVE: 22% -> ORD22", "IVA.DESCRIZION: IVA ordinaria 22% -> ALIQUOTA ORDINARIA"}},
+    {"Tabelle, Clienti", [](LeaveWindows &t) { t.startTarvello(); },
+     {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
+     [](LeaveWindows &t, Way way) {
+         t.drivers.push_back([&t, way](QDialog &list) {
+             ASSERT_TRUE(LeaveWindows::clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")),
+                                                QStringLiteral("CODICE"), QStringLiteral("C0002")));
+             t.drivers.push_back([&t, way](QDialog &card) {
+                 if (typed(way))
+                     LeaveWindows::retype(card, "Edit_RAGIONE", QStringLiteral("BIANCHI COSTRUZIONI SRL"));
+                 if (way == Way::Ok)
+                     t.meanwhile();
+                 leave(card, way, "BitBtn1");
+             });
+             LeaveWindows::click(list, "BitBtn4");
+             LeaveWindows::click(list, "BitBtn2");
+         });
+         t.trigger("TabellaClienti");
+     },
+     "UPDATE CLI00 SET TEL1 = '031 555 1234' WHERE CODICE = 'C0002'",
+     {"CLI00.RAGIONE: BIANCHI COSTRUZIONI SPA -> BIANCHI COSTRUZIONI SRL", "CLI00.TEL1: 035 765432 -> 031 555 1234"}},
+    {"Tabelle, Magazzino", [](LeaveWindows &t) { t.startTarvello(); },
+     {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
+     [](LeaveWindows &t, Way way) {
+         t.drivers.push_back([&t, way](QDialog &list) {
+             ASSERT_TRUE(LeaveWindows::clickRow(list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1")),
+                                                QStringLiteral("CODICE"), QStringLiteral("PRESA16")));
+             t.drivers.push_back([&t, way](QDialog &card) {
+                 if (typed(way))
+                     LeaveWindows::retype(card, "Edit_DESCRIZION", QStringLiteral("PRESA 16A BIANCA"));
+                 if (way == Way::Ok)
+                     t.meanwhile();
+                 leave(card, way, "BitBtn1");
+             });
+             LeaveWindows::click(list, "BitBtn4");
+             LeaveWindows::click(list, "BitBtn2");
+         });
+         t.trigger("TabellaMagazzino");
+     },
+     "UPDATE Listino SET SCORTA = 25 WHERE CODICE = 'PRESA16'",
+     {"Listino.DESCRIZION: PRESA BIPASSO 10/16A BIANCA -> PRESA 16A BIANCA", "Listino.SCORTA: 20.0 -> 25.0"}},
     {"Tabelle, Pagamenti", [](LeaveWindows &t) { t.startTarvello(); },
      {Way::Annulla, Way::Escape, Way::CloseBox, Way::OkUnchanged},
      [](LeaveWindows &t, Way way) {
