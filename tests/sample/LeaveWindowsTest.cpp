@@ -11,6 +11,8 @@
 #include "accounting/ReportOutput.h"
 #include "accounting/TDM.h"
 #include "accounting/TFPDC.h"
+#include "accounting/TWSingolaReg.h"
+#include "engine/Table.h"
 #include "accounting/TWPrincipale.h"
 #include "duedates/TDMTabelleScad.h"
 #include "duedates/TFDatiRiba.h"
@@ -354,6 +356,58 @@ const WindowCase cases[] = {
      },
      "UPDATE PDC SET Eccedenza = 'V' WHERE Conto = '4000' AND Sottoconto = '0001' AND Partitario IS NULL",
      {"PDC.Descr: MERCI C/VENDITE -> MERCI C/VENDITE ITALIA", "PDC.Eccedenza: A -> V"}},
+    {"Registrazione", [](LeaveWindows &t) {
+         t.startSemprulo();
+         // A registration of the sample's year: 100,00 from sales to the bills receivable.
+         accounting::Registration reg;
+         reg.data = QDate(2024, 3, 10);
+         for (const auto &[riga, csp, dare, avere] :
+              {std::tuple{1, "1200-0002", 100.0, 0.0}, std::tuple{2, "4000-0001", 0.0, 100.0}}) {
+             accounting::Row r;
+             r.insert("NRIGA", riga);
+             r.insert("CONTOSOTTOCONTO", QString::fromLatin1(csp));
+             r.insert("DARE", dare);
+             r.insert("AVERE", avere);
+             r.insert("DESCRIZIONE", QStringLiteral("Prova"));
+             r.insert("VALUTA", QStringLiteral("EUR"));
+             r.insert("CAUSALE", 0);
+             reg.lines << r;
+         }
+         t.semprulo->dm().registrations().save(reg, std::nullopt);
+     },
+     {Way::No, Way::OkUnchanged},
+     [](LeaveWindows &t, Way way) {
+         // "Modifica" on its first line; the first line's Dare and the
+         // second's Avere changed to 120 through "Modifica riga" and "Salva".
+         engine::Table &regs = *t.semprulo->dm().TRegistrazioni;
+         regs.refresh();
+         ASSERT_TRUE(regs.locate(QStringLiteral("NRiga"), {1}));
+         testsupport::ModalScripts modal;
+         modal.scripts.push_back([&t, way](QDialog &d) {
+             auto &e = static_cast<accounting::TWSingolaReg &>(d);
+             QAbstractItemModel *m = e.Grid->model();
+             if (typed(way)) {
+                 for (const int row : {0, 1}) {
+                     e.Grid->setCurrentIndex(m->index(row, 2));
+                     QTest::mouseClick(e.BM, Qt::LeftButton);
+                     EXPECT_TRUE(m->setData(m->index(row, row == 0 ? 9 : 10), QStringLiteral("120"), Qt::EditRole));
+                     QTest::mouseClick(e.BS, Qt::LeftButton);
+                 }
+             }
+             if (way == Way::No) {
+                 t.booksUi.yesNoAnswers = {true}; // "Uscire senza salvare la registrazione?"
+                 QTest::mouseClick(e.BEsci, Qt::LeftButton);
+             } else {
+                 e.close(); // the editor keeps what it holds when it closes
+             }
+             EXPECT_FALSE(e.isVisible());
+         });
+         QTest::mouseClick(t.semprulo->BModifica, Qt::LeftButton);
+         EXPECT_EQ(modal.seen, QStringList{"WSingolaReg"});
+         t.booksUi.clear();
+     },
+     // Kept (closed with the lines saved): the two amounts, in the rows they were.
+     "", {"Registrazioni.Avere: 100.0 -> 120.0", "Registrazioni.Dare: 100.0 -> 120.0"}},
     {"Dati RiBa", [](LeaveWindows &t) {
          olderCompanyRecord(t);
          t.startTarvello();
