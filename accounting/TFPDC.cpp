@@ -550,6 +550,12 @@ TFDettConto::TFDettConto(TDM &dm, platform::IUserInteraction *ui, int level, con
             EDescr->setCursorPosition(pos);
         }
     });
+    // What each field showed when the dialog opened: only what the person
+    // changed since is written over the stored row.
+    for (QLineEdit *e : {EDescr, EPartitaIVA, ECodiceFiscale})
+        e->setProperty("shown", e->text());
+    for (QComboBox *c : {CBEccedenza, CBGruppoD, CBGruppoA})
+        c->setProperty("shown", c->currentData().toString());
     resize(460, sizeHint().height());
 }
 
@@ -615,20 +621,31 @@ void TFDettConto::BitBtn1Click()
             if (!pdc.locate(QStringLiteral("CSP"), {key}))
                 return fail(QStringLiteral("Conto non trovato."));
             pdc.edit();
-            pdc.fieldByName(QStringLiteral("Partitario")).setValue(a.partitario);
+            if (codeChanged && m_level == 3)
+                pdc.fieldByName(QStringLiteral("Partitario")).setValue(a.partitario);
         }
-        pdc.fieldByName(QStringLiteral("Descr")).setValue(a.descr);
+        // A new row takes every field; a stored one only those the person
+        // changed, so what another wrote meanwhile in the others stays.
+        const auto changed = [&](const QWidget *w, const QString &value) {
+            return m_new || value != w->property("shown").toString();
+        };
+        const auto write = [&](const char *field, const QWidget *w, const QString &value) {
+            if (changed(w, value))
+                pdc.fieldByName(QLatin1String(field)).setValue(value);
+        };
+        write("Descr", EDescr, a.descr);
         if (m_level == 2)
-            pdc.fieldByName(QStringLiteral("Eccedenza")).setValue(a.eccedenza);
+            write("Eccedenza", CBEccedenza, a.eccedenza);
         if (m_level == 3) {
-            pdc.fieldByName(QStringLiteral("PartitaIVA")).setValue(a.partitaIva);
-            pdc.fieldByName(QStringLiteral("CodiceFiscale")).setValue(a.codiceFiscale);
+            write("PartitaIVA", EPartitaIVA, a.partitaIva);
+            write("CodiceFiscale", ECodiceFiscale, a.codiceFiscale);
         }
-        pdc.fieldByName(QStringLiteral("GruppoD")).setValue(gruppoD);
-        pdc.fieldByName(QStringLiteral("GruppoA")).setValue(gruppoA);
+        const bool groupsChanged = changed(CBGruppoD, gruppoD) || changed(CBGruppoA, gruppoA);
+        write("GruppoD", CBGruppoD, gruppoD);
+        write("GruppoA", CBGruppoA, gruppoA);
         pdc.post();
         // One path from conto to partitario carries groups at one level only.
-        if (!gruppoD.trimmed().isEmpty() || !gruppoA.trimmed().isEmpty()) {
+        if (groupsChanged && (!gruppoD.trimmed().isEmpty() || !gruppoA.trimmed().isEmpty())) {
             auto clear = [&](const QString &condition, const QVariant &sotto) {
                 engine::SqlStatement st(QStringLiteral("UpDate PDC SET GRUPPOD = NULL, GRUPPOA = NULL WHERE CONTO = "));
                 st.value(a.conto).add(QStringLiteral(" AND "));

@@ -236,26 +236,31 @@ bool SaveCompanyChanges(engine::Database &db, const CompanyData &typed, unsigned
         // Read, compare and write under one write lock: another program's
         // change made meanwhile is the record this one starts from.
         engine::Transaction tx(db);
-        const CompanyData data = CompanyDataAsChanged(ReadCompanyData(db), typed, changed, held);
+        const CompanyData stored = ReadCompanyData(db);
+        const CompanyData data = CompanyDataAsChanged(stored, typed, changed, held);
         if (const QString refusal = CompanyDataRefusal(data); !refusal.isEmpty()) {
             if (error)
                 *error = refusal;
             return false;
         }
+        const QVariant first = db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + table);
+        // Only the fields whose value changes are written: a field left as
+        // it was keeps its stored form (an empty text, spaces after it).
         QStringList columns;
         QVariantList values;
         for (const Field &f : Fields) {
-            columns << QString::fromLatin1(f.column);
             const QString value = (data.*f.member).trimmed();
+            if (!first.isNull() && value == (stored.*f.member).trimmed())
+                continue;
+            columns << QString::fromLatin1(f.column);
             values << (value.isEmpty() ? QVariant() : QVariant(value));
         }
-        const QVariant first = db.scalar(QStringLiteral("SELECT MIN(rowid) FROM ") + table);
         if (first.isNull()) {
             db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(table, columns.join(QStringLiteral(", ")),
                              QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
                     values);
-        } else {
+        } else if (!columns.isEmpty()) {
             values << first;
             db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
                         .arg(table, columns.join(QStringLiteral(" = ?, "))),

@@ -312,7 +312,9 @@ void TDati::wireHandlers()
     };
     T_IVA->afterInsert = [](Dataset &d) { d.fieldByName(QStringLiteral("ACCORPA")).setValue(false); };
     T_IVA->beforePost = [](Dataset &d) {
-        if (d.fieldByName(QStringLiteral("IVA")).asFloat() != 0)
+        // Only a code with a rate is grouped no more; an unset flag stays
+        // unset, so a card that changed another field writes only that.
+        if (d.fieldByName(QStringLiteral("IVA")).asFloat() != 0 && d.fieldByName(QStringLiteral("ACCORPA")).asBoolean())
             d.fieldByName(QStringLiteral("ACCORPA")).setValue(false);
     };
     Promo00->afterInsert = [this](Dataset &d) {

@@ -252,6 +252,7 @@ void TFScTipi::FormShow()
         check(GroupTipo, kind > 0 ? 1 : kind < 0 ? -1 : 0);
         check(GroupProgressiv, doc.fieldByName(QStringLiteral("PROGRESSIV")).asBoolean() ? 1 : 0);
     });
+    m_shown = typedFields();
     EditDoc->setEnabled(false);
     EditCodNum->setFocus();
 }
@@ -272,6 +273,31 @@ void TFScTipi::BitBtn1Click()
     }
     save();
     accept();
+}
+
+QMap<QString, QVariant> TFScTipi::typedFields() const
+{
+    int tipotest = 0;
+    for (int i = 0; i < 5; ++i)
+        if (Testata[i]->isChecked())
+            tipotest |= 1 << i;
+    return {
+        {QStringLiteral("CODNUM"), EditCodNum->text()},
+        {QStringLiteral("DESCRIZION"), EditDescr->text()},
+        {QStringLiteral("ICONA"), EditIcona->text()},
+        {QStringLiteral("TIPOTEST"), tipotest},
+        {QStringLiteral("DLLSTAMPA"), EditModulo->text()},
+        {QStringLiteral("SCADENZE"), QString::number(valueOf(GroupScadenze))},
+        {QStringLiteral("CAUSALE"), EditCausale->text()},
+        {QStringLiteral("CAUS_TRASP"), EditCausTrasp->text()},
+        {QStringLiteral("CAUS_CONT"), ComboCausCont->currentText().left(2)},
+        {QStringLiteral("CSP"), EditCsp->text()},
+        {QStringLiteral("COMMESSE"), ComboCommesse->currentText()},
+        {QStringLiteral("CHECKFIDO"), CheckFido->isChecked()},
+        {QStringLiteral("IVA"), valueOf(GroupIva) == 1},
+        {QStringLiteral("TIPO"), valueOf(GroupTipo)},
+        {QStringLiteral("PROGRESSIV"), valueOf(GroupProgressiv) == 1},
+    };
 }
 
 void TFScTipi::save()
@@ -310,15 +336,23 @@ void TFScTipi::save()
             }
             doc.edit();
         }
-        const auto set = [&](const char *f, const QVariant &v) { doc.fieldByName(QLatin1String(f)).setValue(v); };
-        set("DOC", code);
+        // A new type takes every field; a stored one only those the person
+        // changed, so what another wrote meanwhile in the others stays.
+        const QMap<QString, QVariant> typed = typedFields();
+        const auto set = [&](const char *f, const QVariant &v) {
+            const QString field = QLatin1String(f);
+            if (IsNew || typed.value(field) != m_shown.value(field))
+                doc.fieldByName(field).setValue(v);
+        };
         if (IsNew) {
+            doc.fieldByName(QStringLiteral("DOC")).setValue(code);
             const QString year = m_host.main.GetWorkingYear().trimmed().rightJustified(4, QLatin1Char('0')).right(4);
-            set("CODNUM", QString(year + code));
+            doc.fieldByName(QStringLiteral("CODNUM")).setValue(QString(year + code));
+            doc.fieldByName(QStringLiteral("IMPORTAZIO")).setValue(true);
         } else {
-            set("CODNUM", EditCodNum->text());
+            set("CODNUM", typed.value(QStringLiteral("CODNUM")));
         }
-        set("DESCRIZION", EditDescr->text());
+        set("DESCRIZION", typed.value(QStringLiteral("DESCRIZION")));
         // The icon and the print module live in the program folder.
         QString icon = EditIcona->text().trimmed();
         if (!icon.isEmpty() && QFileInfo(icon).isAbsolute()) {
@@ -327,26 +361,14 @@ void TFScTipi::save()
             icon = QFileInfo(icon).fileName();
         }
         set("ICONA", icon);
-        int tipotest = 0;
-        for (int i = 0; i < 5; ++i)
-            if (Testata[i]->isChecked())
-                tipotest |= 1 << i;
-        set("TIPOTEST", tipotest);
+        set("TIPOTEST", typed.value(QStringLiteral("TIPOTEST")));
         QString module = withoutQuotes(EditModulo->text().trimmed());
         if (!module.isEmpty() && QFileInfo(module).isAbsolute() && inFolder(module, programFolder))
             module = QFileInfo(module).fileName();
         set("DLLSTAMPA", module);
-        set("SCADENZE", QString::number(valueOf(GroupScadenze)));
-        set("CAUSALE", EditCausale->text());
-        set("IMPORTAZIO", true);
-        set("CAUS_TRASP", EditCausTrasp->text());
-        set("CAUS_CONT", ComboCausCont->currentText().left(2));
-        set("CSP", EditCsp->text());
-        set("COMMESSE", ComboCommesse->currentText());
-        set("CHECKFIDO", CheckFido->isChecked());
-        set("IVA", valueOf(GroupIva) == 1);
-        set("TIPO", valueOf(GroupTipo));
-        set("PROGRESSIV", valueOf(GroupProgressiv) == 1);
+        for (const char *f : {"SCADENZE", "CAUSALE", "CAUS_TRASP", "CAUS_CONT", "CSP", "COMMESSE", "CHECKFIDO", "IVA",
+                              "TIPO", "PROGRESSIV"})
+            set(f, typed.value(QLatin1String(f)));
         doc.post();
         saved = true;
         if (IsNew) {

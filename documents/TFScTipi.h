@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
+#include <QVariant>
 
 class QButtonGroup;
 class QCheckBox;
@@ -57,6 +59,10 @@ protected:
 
 private:
     void save();
+    // The row's fields as the card's controls give them (the icon and the
+    // print module as typed); m_shown holds them as the card showed them.
+    QMap<QString, QVariant> typedFields() const;
+    QMap<QString, QVariant> m_shown;
 
     Host &m_host;
     TFormTipi &m_chooser;

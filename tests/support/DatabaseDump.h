@@ -93,4 +93,85 @@ inline QString dumpDifference(const DatabaseDump &before, const DatabaseDump &af
     return lines.join(QLatin1Char('\n'));
 }
 
+// Every stored cell, by table and row (rowid), to name what a save changed:
+// table -> rowid -> column -> value ("NULL" for a null).
+using CellDump = QMap<QString, QMap<qint64, QMap<QString, QString>>>;
+
+inline CellDump dumpCells(const QString &fileOrFolder, const QStringList &skip = {})
+{
+    QString file = fileOrFolder;
+    if (QFileInfo(file).isDir())
+        file = QDir(file).filePath(QStringLiteral("tarvello.sqlite"));
+    CellDump dump;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        dump[QStringLiteral("<error>")][0][QStringLiteral("open")] = file;
+        return dump;
+    }
+    sqlite3_busy_timeout(db, 10000);
+    QStringList tables;
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW)
+        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString &table : tables) {
+        if (skip.contains(table.toLower()))
+            continue;
+        QMap<qint64, QMap<QString, QString>> &rows = dump[table];
+        const QByteArray sql = QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
+            rows[-1][QStringLiteral("<error>")] = QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QMap<QString, QString> &row = rows[sqlite3_column_int64(st, 0)];
+                for (int i = 1; i < sqlite3_column_count(st); ++i)
+                    row[QString::fromUtf8(sqlite3_column_name(st, i))] =
+                        sqlite3_column_type(st, i) == SQLITE_NULL
+                            ? QStringLiteral("NULL")
+                            : QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)));
+            }
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return dump;
+}
+
+// What changed between two cell dumps, sorted: "TABLE.COLUMN: old -> new"
+// for a cell of a row kept, "TABLE: + COL=value | ..." for a row added and
+// "TABLE: - ..." for a row removed. Empty when they are the same.
+inline QStringList changedCells(const CellDump &before, const CellDump &after)
+{
+    const auto rowText = [](const QMap<QString, QString> &row) {
+        QStringList values;
+        for (auto it = row.cbegin(); it != row.cend(); ++it)
+            values << it.key() + QLatin1Char('=') + it.value();
+        return values.join(QStringLiteral(" | "));
+    };
+    QStringList out;
+    QStringList tables = before.keys() + after.keys();
+    tables.removeDuplicates();
+    for (const QString &table : tables) {
+        const auto a = before.value(table), b = after.value(table);
+        for (auto it = a.cbegin(); it != a.cend(); ++it) {
+            if (!b.contains(it.key())) {
+                out << table + QStringLiteral(": - ") + rowText(it.value());
+                continue;
+            }
+            const QMap<QString, QString> &now = b[it.key()];
+            for (auto c = it.value().cbegin(); c != it.value().cend(); ++c)
+                if (now.value(c.key()) != c.value())
+                    out << QStringLiteral("%1.%2: %3 -> %4").arg(table, c.key(), c.value(), now.value(c.key()));
+        }
+        for (auto it = b.cbegin(); it != b.cend(); ++it)
+            if (!a.contains(it.key()))
+                out << table + QStringLiteral(": + ") + rowText(it.value());
+    }
+    out.sort();
+    return out;
+}
+
 } // namespace testsupport
