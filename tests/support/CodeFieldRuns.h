@@ -229,6 +229,9 @@ inline bool clickInto(testsupport::RealInput &hands, QLineEdit *field)
            && QTest::qWaitFor([&] { return field->hasFocus(); }, 5000);
 }
 
+inline QStringList leaveDialog(testsupport::RealInput &hands, QDialog &dialog, Leave leave, QWidget *ok, QWidget *cancel,
+                               Qt::Key mnemonic, bool mnemonicCancels, QString &fault);
+
 // A run in a dialog on the screen: the keyboard brought into the field, the
 // edits, the way out (`mnemonic`: the Alt key the run's mnemonic presses;
 // `mnemonicCancels`: it is the cancel button's),
@@ -238,7 +241,6 @@ inline bool clickInto(testsupport::RealInput &hands, QLineEdit *field)
 inline WindowRun runInDialog(testsupport::RealInput &hands, QDialog &dialog, QLineEdit *field, const EditRun &r,
                              QWidget *ok, QWidget *cancel, Qt::Key mnemonic, bool mnemonicCancels)
 {
-    const bool drops = dropsAll(r.leave) || (r.leave == Leave::Mnemonic && mnemonicCancels);
     WindowRun out;
     if (!field || !hands.waitActive(&dialog)) {
         out.fault = QStringLiteral("the window never got the keyboard");
@@ -258,8 +260,22 @@ inline WindowRun runInDialog(testsupport::RealInput &hands, QDialog &dialog, QLi
             break;
         }
     out.shown = field->text();
+    out.heard = leaveDialog(hands, dialog, r.leave, ok, cancel, mnemonic, mnemonicCancels, out.fault);
+    return out;
+}
+
+// Leaves a dialog on the screen the run's way (`mnemonic`: the Alt key the
+// run's mnemonic presses; `mnemonicCancels`: it is the cancel button's),
+// every message box answered; what they said. Still open after a way out
+// that kept what was typed, the dialog is kept with OK when nothing was said,
+// else left with its cancel button, as a person then does.
+inline QStringList leaveDialog(testsupport::RealInput &hands, QDialog &dialog, Leave leave, QWidget *ok, QWidget *cancel,
+                               Qt::Key mnemonic, bool mnemonicCancels, QString &fault)
+{
+    QStringList heard;
+    const bool drops = dropsAll(leave) || (leave == Leave::Mnemonic && mnemonicCancels);
     const auto press = [&](QWidget *button) { return hands.click(button, QPoint(button->width() / 2, button->height() / 2)); };
-    switch (r.leave) {
+    switch (leave) {
     case Leave::Tab: hands.key(Qt::Key_Tab); break;
     case Leave::BackTab: hands.key(Qt::Key_Tab, Qt::ShiftModifier); break;
     case Leave::Return: hands.key(Qt::Key_Return); break;
@@ -270,15 +286,16 @@ inline WindowRun runInDialog(testsupport::RealInput &hands, QDialog &dialog, QLi
     }
     // A refusal's box answered, the dialog closed or its keyboard back.
     const auto settled = [&] {
-        out.heard += hands.takeMessages();
-        return !hands.answering() && !QApplication::activeModalWidget()
+        heard += hands.takeMessages();
+        QWidget *modal = QApplication::activeModalWidget();
+        return !hands.answering() && (!modal || modal == &dialog)
                && (!dialog.isVisible() || hands.holdsKeyboard(&dialog));
     };
     static_cast<void>(QTest::qWaitFor(settled, 15000));
     // A button pressed by its mnemonic goes down and up before it acts.
     if (drops)
         static_cast<void>(QTest::qWaitFor([&] { return settled() && !dialog.isVisible(); }, 3000));
-    if (dialog.isVisible() && out.heard.isEmpty() && !drops) {
+    if (dialog.isVisible() && heard.isEmpty() && !drops) {
         press(ok);
         static_cast<void>(QTest::qWaitFor(settled, 15000));
     }
@@ -293,10 +310,10 @@ inline WindowRun runInDialog(testsupport::RealInput &hands, QDialog &dialog, QLi
         static_cast<void>(QTest::qWaitFor(settled, 15000));
     }
     if (dialog.isVisible()) {
-        out.fault = QStringLiteral("the window stays open after its cancel button and Escape");
+        fault = QStringLiteral("the window stays open after its cancel button and Escape");
         dialog.reject();
     }
-    return out;
+    return heard;
 }
 
 // The seed of a field's runs, printed; TARVELLO_CODE_FIELDS_SEED replays one.
