@@ -160,7 +160,8 @@ TEST_F(XcbFormCodeFields, TheHeadersVatNumberTypedByHandKeepsOrTakesAwayTheFisca
 // postings is stored as the chart writes it; one the chart lacks, a conto, a
 // sottoconto with ledger accounts and a blank one are refused naming the
 // account, the stored registration as it was. Escape and "Annulla" (Alt+A)
-// drop what was typed. The window is left by Escape once saved, by "Esci
+// drop what was typed; a click on the other line leaves the cell too. The
+// window is left by Escape once saved (the close stores what is pending), by "Esci
 // senza salvare" (its question answered Sì) when the save was refused.
 TEST_F(XcbFormCodeFields, TheRegistrationEditorsAccountTypedByHandTakesOnlyAnAccountThatTakesPostings)
 {
@@ -187,7 +188,7 @@ TEST_F(XcbFormCodeFields, TheRegistrationEditorsAccountTypedByHandTakesOnlyAnAcc
     a.pasted = {QStringLiteral("10-1"), QStringLiteral("40"), QStringLiteral("10-1-c2"), QStringLiteral(" 20-1 ")};
     a.wholes = a.pasted + QStringList{QStringLiteral("10-10"), QStringLiteral("40-1"), QStringLiteral("10-1-C1"), QString(),
                                       QStringLiteral("99-9")};
-    a.leaves = {Leave::Tab, Leave::BackTab, Leave::Return, Leave::Ok, Leave::Mnemonic, Leave::Escape, Leave::Cancel};
+    a.leaves = {Leave::Tab, Leave::BackTab, Leave::Return, Leave::Ok, Leave::Mnemonic, Leave::Escape, Leave::Cancel, Leave::Click};
     const quint32 seed = seedFor(QStringLiteral("Conto"));
     QRandomGenerator random(seed);
     int failures = 0;
@@ -249,6 +250,12 @@ TEST_F(XcbFormCodeFields, TheRegistrationEditorsAccountTypedByHandTakesOnlyAnAcc
             case Leave::Mnemonic: hands.key(altSaves ? Qt::Key_S : Qt::Key_A, Qt::AltModifier); break;
             case Leave::Escape: hands.key(Qt::Key_Escape); break;
             case Leave::Cancel: press(editor.BA); break;
+            case Leave::Click: {
+                // On the other line's account.
+                const QModelIndex below = grid->model()->index(1, 2);
+                hands.click(grid->viewport(), grid->visualRect(below).center());
+                break;
+            }
             }
             static_cast<void>(QTest::qWaitFor(settled, 15000));
             // The line kept with "Salva" where it was left otherwise; a cell
@@ -266,8 +273,9 @@ TEST_F(XcbFormCodeFields, TheRegistrationEditorsAccountTypedByHandTakesOnlyAnAcc
                 press(editor.BA);
                 static_cast<void>(QTest::qWaitFor(settled, 15000));
             }
-            // Saved, the window closes by Escape; refused, by "Esci senza salvare".
-            const QStringList said = heard;
+            // Saved, the window closes by Escape (which stores a line left by a
+            // click, or says why not); refused, by "Esci senza salvare", whose
+            // own question is no refusal.
             if (d.isVisible()) {
                 hands.key(Qt::Key_Escape);
                 static_cast<void>(QTest::qWaitFor([&] { return settled() && !d.isVisible(); }, 3000));
@@ -278,7 +286,7 @@ TEST_F(XcbFormCodeFields, TheRegistrationEditorsAccountTypedByHandTakesOnlyAnAcc
             }
             if (d.isVisible())
                 fault = QStringLiteral("the editor stays open after \"Esci senza salvare\"");
-            heard = said;
+            heard.removeAll(QStringLiteral("Uscire senza salvare la registrazione?"));
         });
         window->BModifica->click();
         fault += modal.unexpected.join(u'|');

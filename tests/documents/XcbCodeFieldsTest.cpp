@@ -4,8 +4,9 @@
 // program's own message boxes answered by keys, what was stored read back.
 // - the lines grid's "Contropartita": an account of the chart that takes
 //   postings (not a conto, not a sottoconto with ledger accounts), refused
-//   naming the column, nothing stored; Escape drops what was typed; the
-//   document is saved with Ctrl+S, also while the cell is open;
+//   naming the column, nothing stored; Escape drops what was typed; left
+//   also by a click on the other line; the document is saved with Ctrl+S,
+//   also while the cell is open;
 // - "Dati azienda"'s "Codice fiscale": 16 letters and digits, or the 11
 //   digits of the company's VAT number, or nothing where there is a VAT
 //   number; refused naming the fiscal code, nothing stored; Escape and
@@ -100,8 +101,9 @@ TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountTh
     while (st.next())
         chart << ChartRow{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)};
     const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("7"));
-    double riga = -1;
+    double riga = -1, other = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
+    ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("LED18"), other, 1));
     hands.takeMessages();
     const auto stored = [&] {
         return scalar(QStringLiteral("SELECT COALESCE(CSP, '') FROM docd00 WHERE NUMERO = ?1 AND RIGA = ?2"), {numero, riga})
@@ -128,7 +130,7 @@ TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountTh
     a.wholes = a.pasted + QStringList{QStringLiteral("1200-0001-C0002"), QStringLiteral("3000-0001"), QStringLiteral("2100-0001"),
                                       QStringLiteral("4000-0003"), QStringLiteral("3000-0001 "), QStringLiteral("1300")};
     // The grid's ways out; its "OK" is the save key, pressed with the cell open.
-    a.leaves = {Leave::Tab, Leave::BackTab, Leave::Return, Leave::Ok, Leave::Escape};
+    a.leaves = {Leave::Tab, Leave::BackTab, Leave::Return, Leave::Ok, Leave::Escape, Leave::Click};
     runAll(QStringLiteral("Contropartita"), a, 10, [&](const EditRun &r) -> QString {
         // The line as stored first.
         engine::Table &lines = *tmp().Documento;
@@ -162,9 +164,20 @@ TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountTh
         case Leave::BackTab: hands.key(Qt::Key_Tab, Qt::ShiftModifier); break;
         case Leave::Return: hands.key(Qt::Key_Return); break;
         case Leave::Ok: hands.key(Qt::Key_S, Qt::ControlModifier); break;
+        case Leave::Click: {
+            // On the other line's cell of the same column, in sight.
+            const QModelIndex below = grid->model()->index(1, cell.column());
+            hands.click(grid->viewport(), grid->visualRect(below).center());
+            break;
+        }
         default: hands.key(Qt::Key_Escape); break;
         }
         QStringList heard = settle();
+        if (qEnvironmentVariableIsSet("TARVELLO_CODE_FIELDS_TRACE"))
+            std::cout << "  after leaving: cell " << (grid->isCellOpen() ? "open" : "closed") << ", row "
+                      << grid->currentIndex().row() << ", focus "
+                      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+                      << std::endl;
         // A cell refused stays open: dropped with Escape, as a person does.
         if (grid->isCellOpen()) {
             hands.key(Qt::Key_Escape);

@@ -9,11 +9,10 @@
 // field writes in capitals, cut to the field's length). The field is then
 // left in one of the ways a person leaves it (Tab, Shift+Tab, Return, the
 // window's OK, a mnemonic, Escape, "Annulla"); the caller judges what was
-// stored against its own model of the rule. The seed is printed; set
-// TARVELLO_CODE_FIELDS_SEED to run a seed again, TARVELLO_CODE_FIELDS_RUNS for
-// how many runs.
+// stored against its own model of the rule (see judge). The seed is printed;
+// set TARVELLO_CODE_FIELDS_SEED to run a seed again, TARVELLO_CODE_FIELDS_RUNS
+// for how many runs, TARVELLO_CODE_FIELDS_TRACE to have every run told.
 
-#include "tests/support/PlaceInText.h"
 #include "tests/support/RealInput.h"
 
 #include <QApplication>
@@ -37,11 +36,12 @@ struct Edit {
     QString text;
 };
 
-enum class Leave { Tab, BackTab, Return, Ok, Mnemonic, Escape, Cancel };
+enum class Leave { Tab, BackTab, Return, Ok, Mnemonic, Escape, Cancel, Click };
 
 inline const char *nameOf(Leave l)
 {
-    static const char *const names[] = {"Tab", "Shift+Tab", "Return", "OK", "mnemonic", "Escape", "Annulla"};
+    static const char *const names[] = {"Tab", "Shift+Tab", "Return", "OK", "mnemonic", "Escape", "Annulla",
+                                        "a click elsewhere"};
     return names[int(l)];
 }
 
@@ -274,7 +274,16 @@ inline QStringList leaveDialog(testsupport::RealInput &hands, QDialog &dialog, L
 {
     QStringList heard;
     const bool drops = dropsAll(leave) || (leave == Leave::Mnemonic && mnemonicCancels);
-    const auto press = [&](QWidget *button) { return hands.click(button, QPoint(button->width() / 2, button->height() / 2)); };
+    // A click the X server never handed back, on a busy machine, is made
+    // once more; twice lost, the run says so.
+    const auto press = [&](QWidget *button) {
+        const QPoint middle(button->width() / 2, button->height() / 2);
+        if (hands.click(button, middle) || hands.click(button, middle))
+            return true;
+        fault = QStringLiteral("the click on «%1» did not come back from the X server (%2)")
+                    .arg(button->objectName(), hands.lastMiss);
+        return false;
+    };
     switch (leave) {
     case Leave::Tab: hands.key(Qt::Key_Tab); break;
     case Leave::BackTab: hands.key(Qt::Key_Tab, Qt::ShiftModifier); break;
@@ -283,6 +292,7 @@ inline QStringList leaveDialog(testsupport::RealInput &hands, QDialog &dialog, L
     case Leave::Mnemonic: hands.key(mnemonic, Qt::AltModifier); break;
     case Leave::Escape: hands.key(Qt::Key_Escape); break;
     case Leave::Cancel: press(cancel); break;
+    case Leave::Click: break; // where, the caller knows: not a way out of these windows
     }
     // A refusal's box answered, the dialog closed or its keyboard back.
     const auto settled = [&] {
