@@ -1,26 +1,27 @@
-// Semprulo's "Intestazione ditta" typed into by hand through the window
-// system, its "Partita IVA" beside a plain text box as its model (see
-// CodeFieldRuns.h): a seeded run of edits, the window left each way a person
-// leaves it, the program's own message boxes answered by keys. The VAT number
-// is the holder: the same one keeps the company's fiscal code (its 11 digits)
-// and SIA code; another of 11 digits is said before OK and takes them away;
-// anything else is refused naming the VAT number, nothing stored; Escape and
-// "Annulla" store nothing. Runs on an X server with a window manager
-// (tests/xcb/run-with-wm.sh).
+// Semprulo's code fields typed into by hand through the window system, each
+// beside a plain text box as its model (see CodeFieldRuns.h): a seeded run of
+// edits, the window left each way a person leaves it, the program's own
+// message boxes answered by keys, what was stored read back:
+// - "Intestazione ditta"'s "Partita IVA": the VAT number is the holder: the
+//   same one keeps the company's fiscal code (its 11 digits) and SIA code;
+//   another of 11 digits is said before OK and takes them away; anything else
+//   is refused naming the VAT number, nothing stored; Escape and "Annulla"
+//   store nothing;
+// - the registration editor's account cell (see its test).
+// Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
 
 #include "AccountingFixture.h"
 
 #include "accounting/ReportOutput.h"
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
-#include "engine/Table.h"
-#include "ui/DatasetGrid.h"
-#include "ui/DatasetModel.h"
 #include "core/CompanyData.h"
+#include "engine/Table.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "tests/support/CodeFieldRuns.h"
 #include "tests/support/ModalScripts.h"
+#include "ui/DatasetGrid.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
