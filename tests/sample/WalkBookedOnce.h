@@ -84,4 +84,48 @@ inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 p
     return moved;
 }
 
+// Two suppliers' cards name one ledger account: F0002's card is given the
+// account F0001's card names, or F0001's own ledger account. What was done,
+// or nothing when F0001 has no ledger account yet.
+inline QString ShareOneLedger(engine::Database &db)
+{
+    QString account = db.scalar(QStringLiteral("SELECT TRIM(CONTO) FROM CLI00 WHERE CODICE = 'F0001'")).toString();
+    if (account.isEmpty())
+        account = db.scalar(QStringLiteral("SELECT TRIM(CSP) FROM PDC WHERE TRIM(Partitario) = 'F0001' ORDER BY CSP LIMIT 1"))
+                      .toString();
+    if (account.isEmpty())
+        return {};
+    db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE = 'F0002'"), {account});
+    return QStringLiteral("F0002's account set to F0001's %1").arg(account);
+}
+
+// An account of the chart that a card, an article or a bank names, or a
+// line of a document; `pick` chooses among them. Empty when none does.
+inline QString AccountInUse(engine::Database &db, quint32 pick)
+{
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT DISTINCT TRIM(A) FROM (SELECT CONTO AS A FROM CLI00 UNION SELECT CSP FROM CLI00 UNION SELECT CSP FROM Listino "
+        "UNION SELECT CSP FROM Banca UNION SELECT CSP FROM docd00) WHERE TRIM(COALESCE(A, '')) <> '' "
+        "AND TRIM(A) IN (SELECT TRIM(CSP) FROM PDC) ORDER BY 1"));
+    QStringList found;
+    while (st.next())
+        found << st.textValue(0);
+    st = engine::Statement();
+    return found.isEmpty() ? QString() : found.at(qsizetype(pick % quint32(found.size())));
+}
+
+// Whether an account typed in a field that names a line's account must be
+// refused: a conto, or a sottoconto that has ledger accounts.
+inline bool TakesNoPostings(engine::Database &db, const QString &typed)
+{
+    const QString csp = typed.trimmed();
+    if (!csp.contains(QLatin1Char('-')))
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) = ?1"), {csp}).toInt() > 0;
+    return csp.count(QLatin1Char('-')) == 1
+           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) LIKE ?1 AND TRIM(COALESCE(Partitario, '')) <> ''"),
+                        {QString(csp + QStringLiteral("-%"))})
+                      .toInt()
+                  > 0;
+}
+
 } // namespace walk

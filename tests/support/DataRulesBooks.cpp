@@ -149,10 +149,21 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
         const QList<Row> lines = select(db, QStringLiteral("SELECT * FROM Registrazioni WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga"),
                                         {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
         // Two suppliers' invoices may share type, number and year: the
-        // registration books the one whose customer or supplier it names.
-        const Row &doc = *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
-            return namesParty(db, lines, a) < namesParty(db, lines, b);
+        // registration books the one it names (NumeroDoc), else the one whose
+        // customer or supplier its lines name. One naming a document of
+        // another identity is named by the rule of the references.
+        qint64 reference = 0;
+        for (const Row &l : lines)
+            reference = std::max(reference, qint64(number(l, "NUMERODOC")));
+        const auto referenced = std::find_if(docs.begin(), docs.end(), [reference](const Row &d) {
+            return reference > 0 && qint64(number(d, "NUMERO")) == reference;
         });
+        if (reference > 0 && referenced == docs.end())
+            continue;
+        const Row &doc = referenced != docs.end() ? *referenced
+                                                  : *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
+                                                        return namesParty(db, lines, a) < namesParty(db, lines, b);
+                                                    });
         const qint64 numero = qint64(number(doc, "NUMERO"));
         // A registration the person changed by hand to name another's
         // customer is theirs: it does not count as a second booking.
