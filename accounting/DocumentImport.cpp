@@ -156,7 +156,11 @@ Attribution attribute(Books &books, const Header &h)
                 if ((!piva.isEmpty() && piva == it->piva) || (!cf.isEmpty() && cf == it->cf))
                     byTax.insert(it.key());
             }
-        const QSet<qint64> &named = !byCode.isEmpty() ? byCode : !byLedger.isEmpty() ? byLedger : byTax;
+        QSet<qint64> named = !byCode.isEmpty() ? byCode : !byLedger.isEmpty() ? byLedger : byTax;
+        // Two cards naming one ledger account: the VAT number or fiscal code
+        // tells their documents apart.
+        if (named.size() > 1 && named.intersects(byTax))
+            named.intersect(byTax);
         if (named.contains(h.numero)) {
             out = {Booked::Yes, reg.key, named.size() == 1, false};
             return out;

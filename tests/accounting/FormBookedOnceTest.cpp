@@ -401,11 +401,16 @@ TEST(FormBookedOnce, TheStartGivesOlderRegistrationsTheirDocumentOrLeavesTheFold
     EXPECT_EQ(references(db), "1:1 2:2 3:3 4:4");
     EXPECT_TRUE(f.importDocuments().isEmpty());
 
-    // One ledger for both suppliers: each registration's lines name both, so
-    // neither gets a reference; both are taken as booked, nothing booked twice.
+    // One ledger for both suppliers: each registration's ledger names both,
+    // its VAT number one; without a VAT number on the lines neither gets a
+    // reference, and both are taken as booked: nothing is booked twice.
     older();
     shareOneLedger(db);
     db.exec("UPDATE Registrazioni SET ContoSottoconto = '30-1-FORN', Partitario = 'FORN' WHERE Partitario IN ('F1', 'F2')");
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(references(db), "1:1 2:2 3:3 4:4");
+    older();
+    db.exec("UPDATE Registrazioni SET PartitaIVA = NULL");
     f.window->dm().UpgradeTables();
     EXPECT_EQ(references(db), "1:- 2:- 3:3 4:4");
     const QString shared = booksDump(db);

@@ -51,27 +51,29 @@ QString customerCode(engine::Database &db, const Row &doc)
 // Whether registration lines name a document's customer or supplier: a line
 // on the ledger of its code, of its card's account, or with its VAT number
 // or fiscal code.
-// How strongly lines name a document's customer or supplier: 3 by the
-// document's customer code on a line's ledger, 2 by the ledger its card names
-// today, 1 by the document's VAT number (its fiscal code when it has none),
-// 0 not at all.
+// How strongly lines name a document's customer or supplier: by the
+// document's customer code on a line's ledger (6), by the ledger its card
+// names today (4), each one more with the document's VAT number (its fiscal
+// code when it has none) on a line, which alone gives 1; 0 not at all. Two
+// cards naming one ledger account are told apart by the VAT number.
 int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
 {
     const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
     int best = 0;
+    bool tax = false;
     for (const Row &l : lines) {
         if (trimmed(l, "CODICEINT").isEmpty())
             continue;
         const QString p = trimmed(l, "PARTITARIO");
         if (!p.isEmpty() && p == code)
-            best = std::max(best, 3);
+            best = std::max(best, 6);
         else if (!p.isEmpty() && p == own)
-            best = std::max(best, 2);
-        else if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
-                                                 : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
-            best = std::max(best, 1);
+            best = std::max(best, 4);
+        if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
+                                            : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
+            tax = true;
     }
-    return best;
+    return best + (tax ? 1 : 0);
 }
 
 // A registration line's amount, Dare positive.
