@@ -116,11 +116,13 @@ void lineAccountTyped()
     const qsizetype said = person.said.size();
     makeDocument({QStringLiteral("FA"), QString::fromLatin1(customers[rng.bounded(3)]), QString(),
                   {{QStringLiteral("PRESA16"), double(1 + rng.bounded(9))}}, true, account});
-    if (!refused)
+    const QString shown = person.said.mid(said).join(QLatin1Char('\n'));
+    // A document refused before its lines (a date outside the working year) had nothing typed.
+    if (!refused || !shown.contains(QStringLiteral("[typed] \"%1\"").arg(account)))
         return;
     if (f.db().scalar(lines, {account}).toInt() > before)
         broken << QStringLiteral("a line's \"Contropartita\" took \"%1\", which takes no postings").arg(account);
-    else if (!person.said.mid(said).join(QLatin1Char('\n')).contains(QStringLiteral("«Contropartita»")))
+    else if (!shown.contains(QStringLiteral("«Contropartita»")))
         broken << QStringLiteral("\"%1\" in a line's \"Contropartita\" refused without naming the field").arg(account);
 }
 
