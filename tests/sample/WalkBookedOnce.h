@@ -84,19 +84,25 @@ inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 p
     return moved;
 }
 
-// Two suppliers' cards name one ledger account: F0002's card is given the
-// account F0001's card names, or F0001's own ledger account. What was done,
-// or nothing when F0001 has no ledger account yet.
+// Two suppliers' cards name one ledger account: a new ledger "FCOMUNE" of
+// the suppliers' sottoconto, named by the cards of F0001 and F0002 (a code
+// neither document names). What was done, or nothing when neither supplier
+// has a ledger account yet to take the sottoconto from.
 inline QString ShareOneLedger(engine::Database &db)
 {
-    QString account = db.scalar(QStringLiteral("SELECT TRIM(CONTO) FROM CLI00 WHERE CODICE = 'F0001'")).toString();
-    if (account.isEmpty())
-        account = db.scalar(QStringLiteral("SELECT TRIM(CSP) FROM PDC WHERE TRIM(Partitario) = 'F0001' ORDER BY CSP LIMIT 1"))
-                      .toString();
-    if (account.isEmpty())
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT TRIM(CSP) FROM PDC WHERE TRIM(Partitario) IN ('F0001', 'F0002', 'FCOMUNE') ORDER BY Partitario DESC LIMIT 1"));
+    const QString ledger = st.next() ? st.textValue(0) : QString();
+    st = engine::Statement();
+    if (ledger.isEmpty())
         return {};
-    db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE = 'F0002'"), {account});
-    return QStringLiteral("F0002's account set to F0001's %1").arg(account);
+    const QString account = ledger.section(QLatin1Char('-'), 0, 1) + QStringLiteral("-FCOMUNE");
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) = ?1"), {account}).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Eccedenza, Descr, Valuta) SELECT Conto, "
+                               "Sottoconto, 'FCOMUNE', ?1, CEPP, Eccedenza, 'FORNITORI DIVERSI', Valuta FROM PDC WHERE TRIM(CSP) = ?2"),
+                {account, ledger});
+    db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE IN ('F0001', 'F0002')"), {account});
+    return QStringLiteral("F0001's and F0002's accounts set to %1").arg(account);
 }
 
 // An account of the chart that a card, an article or a bank names, or a

@@ -28,13 +28,13 @@ void everyImport()
 // neither (never one taken for the other).
 void sharedLedgerOneNumber()
 {
-    // F0001's ledger account comes with its first import.
+    // The suppliers' ledger accounts come with their first import.
     QString shared = walk::ShareOneLedger(f.db());
     if (shared.isEmpty()) {
         everyImport();
         shared = walk::ShareOneLedger(f.db());
     }
-    log << QStringLiteral("      ") + (shared.isEmpty() ? QStringLiteral("F0001 has no ledger account to share") : shared);
+    log << QStringLiteral("      ") + (shared.isEmpty() ? QStringLiteral("no supplier has a ledger account to share") : shared);
     const QString number = QStringLiteral("S%1").arg(rng.bounded(1000));
     for (const char *supplier : {"F0001", "F0002"})
         makeDocument({QStringLiteral("FF"), QString::fromLatin1(supplier), number,
