@@ -162,7 +162,8 @@ Attribution attribute(Books &books, const Header &h)
         if (named.size() > 1 && named.intersects(byTax))
             named.intersect(byTax);
         if (named.contains(h.numero)) {
-            out = {Booked::Yes, reg.key, named.size() == 1, false};
+            // Sure when it names this document alone and its VAT number no other.
+            out = {Booked::Yes, reg.key, named.size() == 1 && QSet<qint64>(byTax).subtract(named).isEmpty(), false};
             return out;
         }
         unclear = unclear || named.isEmpty();

@@ -416,4 +416,12 @@ TEST(FormBookedOnce, TheStartGivesOlderRegistrationsTheirDocumentOrLeavesTheFold
     const QString shared = booksDump(db);
     EXPECT_TRUE(f.importDocuments().isEmpty());
     EXPECT_EQ(booksDump(db), shared);
+
+    // Both on F1's own ledger, registration 1 with F2's VAT number: its lines
+    // name the two documents two ways, so neither gets a reference.
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '30-1-F1', Partitario = 'F1', PartitaIVA = CASE NReg WHEN 1 THEN "
+            "'05555555555' ELSE '09876543210' END WHERE Partitario = 'FORN'");
+    older();
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(references(db), "1:- 2:- 3:3 4:4");
 }
