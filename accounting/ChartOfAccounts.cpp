@@ -2,10 +2,13 @@
 
 #include "accounting/AccountKey.h"
 #include "accounting/PostingAccounts.h"
+#include "accounting/RegistrationService.h"
 #include "accounting/TextReport.h"
 #include "core/ChartAccount.h"
 #include "core/Util.h"
+#include "engine/Database.h"
 #include "engine/SqlStatement.h"
+#include "engine/TableStore.h"
 
 namespace accounting {
 
@@ -225,13 +228,19 @@ QString ChartOfAccounts::useOf(const Account &account, const PostingAccounts *co
             return refused(text(causal, "USED"), QStringLiteral("nello schema della causale %1").arg(text(causal, "CAUSALE")));
     }
     // A line of a document the import will register: its type has an
-    // accounting causal and no registration holds the document yet.
+    // accounting causal and no registration holds the document yet (one
+    // naming another document of the same identity holds that one alone).
+    const bool referenced = m_books.isRemote()
+                            || m_books.database().tables().hasField(QStringLiteral("Registrazioni.DB"),
+                                                                    RegistrationService::DocumentField());
     const Row line = first(QStringLiteral("SELECT T.TIPODOC, T.NUMDOC, T.DATA, D.CSP FROM DOCD00 D "
                                           "JOIN DOCT00 T ON T.NUMERO = D.NUMERO "
                                           "JOIN DOC00 B ON B.DOC = T.TIPODOC "
                                           "WHERE B.CAUS_CONT IS NOT NULL AND TRIM(B.CAUS_CONT) <> '' "
                                           "AND NOT EXISTS (SELECT 1 FROM REGISTRAZIONI R WHERE R.CODICEINT = "
-                                          "T.ANNO || T.TIPODOC || T.NUMDOC) AND "),
+                                          "T.ANNO || T.TIPODOC || T.NUMDOC")
+                               + (referenced ? QStringLiteral(" AND (R.NUMERODOC IS NULL OR R.NUMERODOC = T.NUMERO)") : QString())
+                               + QStringLiteral(") AND "),
                            QStringLiteral("D.CSP"), QStringLiteral(" ORDER BY T.DATA, T.TIPODOC, T.NUMDOC"));
     if (!line.isEmpty())
         return refused(text(line, "CSP"), QStringLiteral("su una riga del documento %1 %2 del %3, non ancora registrato")

@@ -12,6 +12,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace accounting::DocumentImport {
@@ -48,15 +50,61 @@ Charges ChargesOf(const Header &h)
     return c;
 }
 
-Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
+namespace {
+
+// A registration of a document's identity: its key, its lines, and the
+// document its lines name as the one it books (0 when none does).
+struct Candidate {
+    RegistrationKey key;
+    QList<Row> lines;
+    qint64 reference = 0;
+};
+
+// Which registration books a document, and whether that is known for sure:
+// by the registration's own reference, or by the identity when no other
+// document left shares it, or by the one customer its lines name.
+struct Attribution {
+    Booked booked = Booked::No;
+    RegistrationKey key;
+    bool sure = false;
+    bool referenced = false; // the registration found names its document already
+};
+
+Attribution attribute(Books &books, const Header &h)
 {
-    SqlStatement st(QStringLiteral("SELECT NREG, DATA, PARTITARIO, PARTITAIVA, CODICEFISCALE FROM REGISTRAZIONI "));
+    Attribution out;
+    // Every field: a data folder whose upgrade failed has no reference field.
+    SqlStatement st(QStringLiteral("SELECT * FROM REGISTRAZIONI "));
     st.line(QStringLiteral("WHERE CODICEINT = ")).value(Identity(h)).line(QStringLiteral("ORDER BY DATA, NREG, NRIGA"));
-    const QList<Row> lines = books.select(st);
-    if (lines.isEmpty())
-        return Booked::No;
-    const auto keyOf = [](const Row &l) { return RegistrationKey{int(rowWhole(l, QStringLiteral("NREG"))), rowDate(l, QStringLiteral("DATA"))}; };
-    // The documents of the year that share the identity, with the codes their customer is known by.
+    QList<Candidate> regs;
+    for (const Row &l : books.select(st)) {
+        const RegistrationKey k{int(rowWhole(l, QStringLiteral("NREG"))), rowDate(l, QStringLiteral("DATA"))};
+        if (regs.isEmpty() || regs.last().key.nReg != k.nReg || regs.last().key.data != k.data)
+            regs.append(Candidate{k, {}, 0});
+        regs.last().lines << l;
+        regs.last().reference = std::max(regs.last().reference, rowWhole(l, RegistrationService::DocumentField()));
+    }
+    if (regs.isEmpty())
+        return out;
+    // The registration that names the document it books: that document's
+    // whatever its lines hold since, and no other's.
+    QSet<qint64> referenced;
+    for (const Candidate &c : regs) {
+        if (h.numero != 0 && c.reference == h.numero) {
+            out = {Booked::Yes, c.key, true, true};
+            return out;
+        }
+        if (c.reference > 0)
+            referenced.insert(c.reference);
+    }
+    QList<Candidate> unreferenced;
+    for (const Candidate &c : regs)
+        if (c.reference <= 0)
+            unreferenced << c;
+    if (unreferenced.isEmpty())
+        return out;
+    // The documents of the year that share the identity and that no
+    // registration names yet, with the codes their customer is known by.
     SqlStatement sh(QStringLiteral("SELECT D.NUMERO, D.CODCLI, D.PIVA, D.CF, C.CONTO FROM DOCT00 D "
                                    "LEFT JOIN CLI00 C ON C.CODICE = D.CODCLI WHERE D.ANNO = "));
     sh.value(h.anno).add(QStringLiteral(" AND D.TIPODOC = ")).value(h.tipoDoc).add(QStringLiteral(" AND D.NUMDOC = ")).value(h.numDoc);
@@ -67,7 +115,10 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
     };
     QMap<qint64, Party> sharers;
     for (const Row &r : books.select(sh)) {
-        Party &p = sharers[rowWhole(r, QStringLiteral("NUMERO"))];
+        const qint64 numero = rowWhole(r, QStringLiteral("NUMERO"));
+        if (referenced.contains(numero))
+            continue;
+        Party &p = sharers[numero];
         p.code = rowText(r, QStringLiteral("CODCLI")).trimmed();
         if (const QString ledger = LastCodePart(rowText(r, QStringLiteral("CONTO"))).trimmed(); !ledger.isEmpty())
             p.ledger << ledger;
@@ -77,26 +128,18 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
     sharers.remove(0);
     if (sharers.size() <= 1 || (h.numero != 0 && !sharers.contains(h.numero))) {
         // The identity is the document's alone.
-        if (key)
-            *key = keyOf(lines.first());
-        return Booked::Yes;
-    }
-    // Each registration's lines, by registration.
-    QList<QList<Row>> regs;
-    for (const Row &l : lines) {
-        if (regs.isEmpty() || keyOf(regs.last().first()).nReg != keyOf(l).nReg || keyOf(regs.last().first()).data != keyOf(l).data)
-            regs.append(QList<Row>());
-        regs.last() << l;
+        out = {Booked::Yes, unreferenced.first().key, sharers.size() == 1 && sharers.contains(h.numero), false};
+        return out;
     }
     bool unclear = false;
     QSet<qint64> attributed;
-    for (const QList<Row> &reg : regs) {
+    for (const Candidate &reg : unreferenced) {
         // The documents its lines name: by the document's customer code
         // first, else by the ledger its card names today, else by VAT number
         // or fiscal code (a card may name another's ledger since).
         QSet<qint64> byCode, byLedger, byTax;
         for (auto it = sharers.constBegin(); it != sharers.constEnd(); ++it)
-            for (const Row &l : reg) {
+            for (const Row &l : reg.lines) {
                 const QString code = rowText(l, QStringLiteral("PARTITARIO")).trimmed();
                 const QString piva = rowText(l, QStringLiteral("PARTITAIVA")).trimmed();
                 const QString cf = rowText(l, QStringLiteral("CODICEFISCALE")).trimmed();
@@ -107,20 +150,64 @@ Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
                 if ((!piva.isEmpty() && piva == it->piva) || (!cf.isEmpty() && cf == it->cf))
                     byTax.insert(it.key());
             }
-        const QSet<qint64> &named = !byCode.isEmpty() ? byCode : !byLedger.isEmpty() ? byLedger : byTax;
+        QSet<qint64> named = !byCode.isEmpty() ? byCode : !byLedger.isEmpty() ? byLedger : byTax;
+        // Two cards naming one ledger account: the VAT number or fiscal code
+        // tells their documents apart.
+        if (named.size() > 1 && named.intersects(byTax))
+            named.intersect(byTax);
         if (named.contains(h.numero)) {
-            if (key)
-                *key = keyOf(reg.first());
-            return Booked::Yes;
+            // Sure when it names this document alone and its VAT number no other.
+            out = {Booked::Yes, reg.key, named.size() == 1 && QSet<qint64>(byTax).subtract(named).isEmpty(), false};
+            return out;
         }
         unclear = unclear || named.isEmpty();
         attributed.unite(named);
     }
     // More registrations than documents they name: one was changed so that it
     // names another's customer; it may be this document's, so nothing is booked.
-    if (regs.size() > attributed.size())
+    if (unreferenced.size() > attributed.size())
         unclear = true;
-    return unclear ? Booked::Unclear : Booked::No;
+    out.booked = unclear ? Booked::Unclear : Booked::No;
+    return out;
+}
+
+} // namespace
+
+Booked BookingOf(Books &books, const Header &h, RegistrationKey *key)
+{
+    const Attribution a = attribute(books, h);
+    if (key && a.booked == Booked::Yes)
+        *key = a.key;
+    return a.booked;
+}
+
+int FillReferences(Books &books)
+{
+    // The documents whose identity a registration without reference carries.
+    SqlStatement st(QStringLiteral("SELECT D.NUMERO, D.ANNO, D.TIPODOC, D.NUMDOC FROM DOCT00 D "));
+    st.line(QStringLiteral("WHERE EXISTS (SELECT 1 FROM REGISTRAZIONI R WHERE R.CODICEINT = D.ANNO || D.TIPODOC || D.NUMDOC "));
+    st.line(QStringLiteral("AND R.") + RegistrationService::DocumentField() + QStringLiteral(" IS NULL) ORDER BY D.NUMERO"));
+    int filled = 0;
+    for (const Row &r : books.select(st)) {
+        Header h;
+        h.numero = rowWhole(r, QStringLiteral("NUMERO"));
+        h.anno = rowText(r, QStringLiteral("ANNO"));
+        h.tipoDoc = rowText(r, QStringLiteral("TIPODOC"));
+        h.numDoc = rowText(r, QStringLiteral("NUMDOC"));
+        if (h.numero <= 0)
+            continue;
+        // Only what is known for sure: the rest keeps being told apart by its lines.
+        const Attribution a = attribute(books, h);
+        if (a.booked != Booked::Yes || !a.sure || a.referenced)
+            continue;
+        SqlStatement up(QStringLiteral("UPDATE REGISTRAZIONI SET ") + RegistrationService::DocumentField() + QStringLiteral(" = "));
+        up.value(h.numero).line(QStringLiteral("WHERE NREG = ")).value(a.key.nReg).add(QStringLiteral(" AND DATA = ")).value(a.key.data);
+        up.add(QStringLiteral(" AND CODICEINT = ")).value(Identity(h));
+        up.add(QStringLiteral(" AND ") + RegistrationService::DocumentField() + QStringLiteral(" IS NULL"));
+        books.exec(up);
+        ++filled;
+    }
+    return filled;
 }
 
 namespace {
@@ -230,11 +317,15 @@ Built Build(const Header &h, const QList<Line> &lines, const std::function<VatCo
     first.insert(QStringLiteral("TFATT"), T);
     first.insert(QStringLiteral("FATTURA"), true);
     first.insert(QStringLiteral("CODICEINT"), Identity(h));
+    if (h.numero > 0)
+        first.insert(RegistrationService::DocumentField(), h.numero);
     b.reg.lines << first;
     if (V != 0) {
         common(second, 2);
         second.insert(QStringLiteral("FATTURA"), true);
         second.insert(QStringLiteral("CODICEINT"), Identity(h));
+        if (h.numero > 0)
+            second.insert(RegistrationService::DocumentField(), h.numero);
         b.reg.lines << second;
     }
     // The lines' amounts grouped by their account, in key order. The payment

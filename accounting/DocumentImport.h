@@ -16,11 +16,12 @@ namespace accounting {
 // or received document of the working year whose type carries an accounting
 // causal becomes one VAT registration with its VAT rows, and every customer
 // and supplier without one first gets its sub-account in the chart. A document
-// is known as imported by its identity (ANNO + TIPODOC + NUMDOC, as stored),
-// told apart from another document with the same identity by the customer or
-// supplier the registration's lines name (BookingOf). The main program keeps
-// a booked document read-only through core's FindDocumentHold, which reads
-// the same identity and customer lines.
+// is known as imported by the registration that names it (its NUMERO, beside
+// its identity ANNO + TIPODOC + NUMDOC, as stored), or for registrations of
+// older versions by its identity told apart from another document with the
+// same identity by the customer or supplier the registration's lines name
+// (BookingOf); the main program reads the same to keep an imported document
+// read-only.
 namespace DocumentImport {
 
 // The text after the last "-" (the whole text without one).
@@ -83,14 +84,23 @@ enum class Booked {
     Unclear, // a registration carries its identity but names none of the documents sharing it
 };
 // Whether the books hold a registration of a document, known by the document
-// itself: a registration carrying its identity (ANNO + TIPODOC + NUMDOC),
-// whatever account its customer has today or its lines hold since. When
-// other documents share the identity (two suppliers' invoices with one
-// number), a registration is the document's when its lines name the
-// document's customer or supplier: by the ledger code of the document's
-// CODCLI or of its card's own account, else by the document's VAT number or
-// fiscal code. The registration found goes to *key.
+// itself: a registration carrying its identity (ANNO + TIPODOC + NUMDOC) and
+// naming the document it books (its NUMERO, in DocumentField), whatever
+// account its customer has today or its lines hold since; one naming another
+// document is that document's. A registration without that reference (stored
+// by an older version) carrying the identity books the document when no
+// other document left unnamed shares the identity; when some do (two
+// suppliers' invoices with one number), it is the document's when its lines
+// name the document's customer or supplier: by the ledger code of the
+// document's CODCLI or of its card's own account, else by the document's VAT
+// number or fiscal code. The registration found goes to *key.
 Booked BookingOf(Books &books, const Header &h, RegistrationKey *key = nullptr);
+
+// Gives the registrations stored without a document reference the document
+// they book, where that is known for sure (the identity is one document's,
+// or the lines name one document alone). Runs inside the caller's change.
+// The number of registrations given one.
+int FillReferences(Books &books);
 
 struct Built {
     Registration reg;     // lines numbered from 1, VAT rows to replace

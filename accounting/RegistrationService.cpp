@@ -7,7 +7,9 @@
 #include "core/Currency.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
+#include "engine/Database.h"
 #include "engine/SqlStatement.h"
+#include "engine/TableStore.h"
 
 namespace accounting {
 
@@ -46,6 +48,38 @@ const QStringList &RegistrationService::LineFields()
         QStringLiteral("NPROT"),      QStringLiteral("VALUTA"),      QStringLiteral("TFATT"),
         QStringLiteral("DARE"),       QStringLiteral("AVERE")};
     return fields;
+}
+
+const QString &RegistrationService::DocumentField()
+{
+    static const QString field = QStringLiteral("NUMERODOC");
+    return field;
+}
+
+QStringList RegistrationService::storedFields()
+{
+    QStringList fields = LineFields();
+    // The server's tables got the field with the start-up's upgrade, which
+    // warns when it could not add it.
+    if (m_books.isRemote() || m_books.database().tables().hasField(QStringLiteral("Registrazioni.DB"), DocumentField()))
+        fields << DocumentField();
+    return fields;
+}
+
+void RegistrationService::insertLine(const Row &line, const QStringList &fields)
+{
+    SqlStatement ins(QStringLiteral("INSERT INTO REGISTRAZIONI "));
+    ins.line(QStringLiteral("(") + fields.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    ins.line(QStringLiteral("VALUES ("));
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        // A document reference is a document's number or nothing.
+        QVariant v = rowValue(line, fields[i]);
+        if (fields[i] == DocumentField() && rowWhole(line, fields[i]) <= 0)
+            v = QVariant();
+        ins.add(i ? QStringLiteral(", ") : QString()).value(v);
+    }
+    ins.add(QStringLiteral(")"));
+    m_books.exec(ins);
 }
 
 const QStringList &RegistrationService::VatFields()
@@ -361,6 +395,7 @@ void RegistrationService::storeLines(Registration &reg, const std::optional<Regi
     Q_UNUSED(original)
     Q_UNUSED(renumbered)
     qint64 codice = nextKeyValue(QStringLiteral("REGISTRAZIONI"), QStringLiteral("CODICE"));
+    const QStringList fields = storedFields();
     for (Row &line : reg.lines) {
         step(QStringLiteral("line"));
         line.insert(QStringLiteral("NREG"), reg.nReg);
@@ -368,18 +403,9 @@ void RegistrationService::storeLines(Registration &reg, const std::optional<Regi
         if (rowText(line, QStringLiteral("VALUTA")).trimmed().isEmpty())
             line.insert(QStringLiteral("VALUTA"), reg.data >= QDate(2002, 1, 1) ? QStringLiteral("EUR") : QStringLiteral("LIT"));
         normalizeLine(line);
-        SqlStatement ins(QStringLiteral("INSERT INTO REGISTRAZIONI "));
-        ins.line(QStringLiteral("(") + LineFields().join(QStringLiteral(", ")) + QStringLiteral(")"));
-        ins.line(QStringLiteral("VALUES ("));
-        bool first = true;
-        for (const QString &f : LineFields()) {
-            if (!first)
-                ins.add(QStringLiteral(", "));
-            first = false;
-            ins.value(f == QLatin1String("CODICE") ? QVariant(codice) : rowValue(line, f));
-        }
-        ins.add(QStringLiteral(")"));
-        m_books.exec(ins);
+        Row stored = line;
+        stored.insert(QStringLiteral("CODICE"), codice);
+        insertLine(stored, fields);
         ++codice;
     }
 }
@@ -477,15 +503,9 @@ void RegistrationService::restore(const Stored &before, const std::optional<Regi
             v.line(QStringLiteral("WHERE NREG = ")).value(key->nReg).add(QStringLiteral(" AND ANNOREG = ")).value(yearText(key->data));
             m_books.exec(v);
         }
-        for (const Row &line : before.lines) {
-            SqlStatement ins(QStringLiteral("INSERT INTO REGISTRAZIONI "));
-            ins.line(QStringLiteral("(") + LineFields().join(QStringLiteral(", ")) + QStringLiteral(")"));
-            ins.line(QStringLiteral("VALUES ("));
-            for (qsizetype i = 0; i < LineFields().size(); ++i)
-                ins.add(i ? QStringLiteral(", ") : QString()).value(rowValue(line, LineFields()[i]));
-            ins.add(QStringLiteral(")"));
-            m_books.exec(ins);
-        }
+        const QStringList fields = storedFields();
+        for (const Row &line : before.lines)
+            insertLine(line, fields);
         for (const Row &row : before.vat) {
             SqlStatement ins(QStringLiteral("INSERT INTO FATT "));
             ins.line(QStringLiteral("(NREG, ANNOREG, CODIVA, VALUTA, IVA_PERC, IMPONIBILE, IVA, NONDED_PERC) "));

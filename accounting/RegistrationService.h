@@ -87,6 +87,10 @@ class RegistrationService {
 public:
     // The fields of a registration line, as stored (Codice first).
     static const QStringList &LineFields();
+    // The field of a line naming the document the registration books (its
+    // internal number), written beside LineFields where the stored table has
+    // it: a data folder whose upgrade failed lacks it and is written without.
+    static const QString &DocumentField();
     static const QStringList &VatFields();
 
     RegistrationService(Books &books, core::Currency &currency);
@@ -194,6 +198,9 @@ private:
     // (journal numbers following its highest one).
     static void shareBookNumbers(QList<Row> &lines);
     void storeLines(Registration &reg, const std::optional<RegistrationKey> &original, bool renumbered);
+    // LineFields, with DocumentField when the stored table has it.
+    QStringList storedFields();
+    void insertLine(const Row &line, const QStringList &fields);
 
     Books &m_books;
     core::Currency &m_currency;

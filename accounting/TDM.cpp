@@ -7,6 +7,7 @@
 #include "accounting/AccountKey.h"
 #include "accounting/Causals.h"
 #include "accounting/ChartOfAccounts.h"
+#include "accounting/DocumentImport.h"
 #include "core/FieldUpdate.h"
 #include "core/Rounding.h"
 #include "core/Util.h"
@@ -187,6 +188,7 @@ void TDM::UpgradeTables()
                             core::TFieldType::ftString, 16, 0, m_progress);
     core::AddFieldIfMissing(m_db, QStringLiteral("Registrazioni.DB"), QStringLiteral("CodiceFiscale"),
                             core::TFieldType::ftString, 16, 0, m_progress);
+    upgradeDocumentReferences();
     // The year beside the number of the registration that booked a batch or
     // a payment, and its value for what was booked before: one change, where
     // the books are kept (in server mode the server's tables). A data folder
@@ -223,23 +225,59 @@ void TDM::UpgradeTables()
     }
 }
 
-void TDM::addServerField(const QString &table, const QString &field, const QString &type, bool *failed)
+bool TDM::addServerField(const QString &table, const QString &field, const QString &type, bool *failed)
 {
     // The table's fields as the server gives them, without its rows.
     engine::MemTable probe(m_db);
     probe.setName(QStringLiteral("QStruttura"));
-    const QString key = table.startsWith(QLatin1String("RIBAT"), Qt::CaseInsensitive) ? QStringLiteral("CODICEUNIC")
-                                                                                      : QStringLiteral("CHIAVE");
+    const QString key = table.startsWith(QLatin1String("RIBAT"), Qt::CaseInsensitive)           ? QStringLiteral("CODICEUNIC")
+                        : table.startsWith(QLatin1String("REGISTRAZIONI"), Qt::CaseInsensitive) ? QStringLiteral("CODICE")
+                                                                                                : QStringLiteral("CHIAVE");
     if (!m_gateway.openSql(QStringLiteral("SELECT * FROM %1 WHERE %2 IS NULL AND %2 IS NOT NULL").arg(table, key),
                            &probe, true)) {
         *failed = true;
-        return;
+        return false;
     }
     for (int i = 0; i < probe.fieldCount(); ++i)
         if (probe.field(i).name().compare(field, Qt::CaseInsensitive) == 0)
-            return;
-    if (!m_gateway.execSql(QStringLiteral("ALTER TABLE \"%1\" ADD %2 %3").arg(table, field, type)))
+            return false;
+    if (!m_gateway.execSql(QStringLiteral("ALTER TABLE \"%1\" ADD %2 %3").arg(table, field, type))) {
         *failed = true;
+        return false;
+    }
+    return true;
+}
+
+void TDM::upgradeDocumentReferences()
+{
+    const bool remote = m_books.isRemote();
+    if (!remote && !m_db.tables().exists(QStringLiteral("Registrazioni.DB")))
+        return;
+    const QString kept = QStringLiteral("\nLe registrazioni restano come erano.");
+    try {
+        m_books.begin();
+        try {
+            bool failed = false;
+            const bool added =
+                remote ? addServerField(QStringLiteral("REGISTRAZIONI.DB"), RegistrationService::DocumentField(),
+                                        QStringLiteral("INTEGER"), &failed)
+                       : core::AddFieldIfMissing(m_db, QStringLiteral("Registrazioni.DB"), RegistrationService::DocumentField(),
+                                                 core::TFieldType::ftInteger, 0, 0, m_progress, &failed);
+            if (failed)
+                throw BooksError(QStringLiteral("Impossibile aggiungere alle registrazioni il riferimento al documento."));
+            // Filled once, as the field comes: what is imported since carries it.
+            if (added && (remote || m_db.tables().exists(QStringLiteral("doct00.DBF"))))
+                DocumentImport::FillReferences(m_books);
+            m_books.commit();
+        } catch (...) {
+            m_books.rollback();
+            throw;
+        }
+    } catch (const BooksError &e) {
+        warn(e.text() + kept);
+    } catch (const engine::EngineError &e) {
+        warn(e.message() + kept);
+    }
 }
 
 void TDM::OpenTables()

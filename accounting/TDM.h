@@ -185,8 +185,12 @@ Q_SIGNALS:
 private:
     // Adds a field to a table of the remote data server when its tables lack
     // it (the programs' own dialect: ALTER TABLE "t" ADD f type); failed set
-    // when the server could not say or not add it.
-    void addServerField(const QString &table, const QString &field, const QString &type, bool *failed);
+    // when the server could not say or not add it. True when it was added.
+    bool addServerField(const QString &table, const QString &field, const QString &type, bool *failed);
+    // The document a registration books (NumeroDoc) beside its identity, and
+    // its value for the registrations imported before: one change, the data
+    // folder left as it was when any step fails.
+    void upgradeDocumentReferences();
     void defineMemTables();
     void wireHandlers();
     void warn(const QString &text) const;

@@ -3,6 +3,7 @@
 #include "core/DocumentStore.h"
 #include "engine/Database.h"
 #include "engine/Statement.h"
+#include "engine/TableStore.h"
 #include "engine/WriteRules.h"
 
 #include <QDate>
@@ -55,19 +56,35 @@ bool registration(engine::Database &db, const HeaderValues &h, DocumentHold &hol
         if (!conto.isEmpty())
             own = conto.mid(conto.lastIndexOf(QLatin1Char('-')) + 1).trimmed();
     }
-    // A registration that names no customer (receipts) is the document's by
+    // A registration naming the document it books (NumeroDoc) holds that
+    // document and no other, whatever its lines hold since. One without (an
+    // older version's) that names no customer (receipts) is the document's by
     // its identity alone; so is any, whatever customer its lines name now,
-    // when no other document shares the identity (two suppliers' invoices
-    // with one number are told apart by the customer).
+    // when no other document not named by a registration shares the identity
+    // (two suppliers' invoices with one number are told apart by the customer).
+    // A data folder whose upgrade failed lacks the field: every registration
+    // is one without.
     const QString docs = db.qualifiedName(db.table(QStringLiteral("doct00.DBF")));
-    engine::Statement st = db.prepare(
-        QStringLiteral("SELECT R.NREG, R.DATA FROM %1 R WHERE R.CODICEINT = ?1 AND (TRIM(R.PARTITARIO) IN (?2, ?3) "
+    const bool referenced = db.tables().hasField(QStringLiteral("Registrazioni.DB"), QStringLiteral("NumeroDoc"));
+    const QString byLines =
+        QStringLiteral("(TRIM(R.PARTITARIO) IN (?2, ?3) "
                        "OR NOT EXISTS (SELECT 1 FROM %1 O WHERE O.CODICEINT = R.CODICEINT AND O.NREG IS R.NREG "
                        "AND O.DATA IS R.DATA AND TRIM(COALESCE(O.PARTITARIO, '')) <> '') "
                        "OR NOT EXISTS (SELECT 1 FROM %2 D WHERE D.ANNO = ?4 AND D.TIPODOC = ?5 AND D.NUMDOC = ?6 "
-                       "AND D.NUMERO IS NOT ?7)) "
-                       "ORDER BY R.DATA, R.NREG LIMIT 1")
-            .arg(regs, docs));
+                       "AND D.NUMERO IS NOT ?7%3))")
+            .arg(regs, docs,
+                 referenced ? QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM %1 X WHERE X.CODICEINT = ?1 "
+                                             "AND X.NUMERODOC = D.NUMERO)")
+                                  .arg(regs)
+                            : QString());
+    const QString which =
+        referenced ? QStringLiteral("(R.NUMERODOC = ?7 OR (NOT EXISTS (SELECT 1 FROM %1 N WHERE N.CODICEINT = R.CODICEINT "
+                                    "AND N.NREG IS R.NREG AND N.DATA IS R.DATA AND N.NUMERODOC IS NOT NULL) AND %2))")
+                         .arg(regs, byLines)
+                   : byLines;
+    engine::Statement st = db.prepare(
+        QStringLiteral("SELECT R.NREG, R.DATA FROM %1 R WHERE R.CODICEINT = ?1 AND %2 ORDER BY R.DATA, R.NREG LIMIT 1")
+            .arg(regs, which));
     st.bind(1, stored(db, QStringLiteral("Registrazioni.DB"), "CodiceInt", identity));
     st.bind(2, customer);
     st.bind(3, own);

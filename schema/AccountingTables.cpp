@@ -21,7 +21,8 @@ void addAccountingTables(engine::Catalogue &c)
                    index("IDXCSP", {"CSP"}), index("IDXDESCR", {"Descr"})}));
 
     // Registration lines; a registration is the lines of one NReg and Data.
-    // CodiceInt holds ANNO (4), TIPODOC (2) and NUMDOC (15) of an imported document.
+    // CodiceInt holds ANNO (4), TIPODOC (2) and NUMDOC (15) of an imported document,
+    // NumeroDoc its internal number (doct00 NUMERO): the document the registration books.
     c.add(paradox("Registrazioni.DB",
                   {whole("Codice"), whole("IVAReg"), whole("NReg"), whole("NRegBol"),
                    small("NRiga"), date("Data"), text("ContoSottoconto", 25), text("Conto", 4),
@@ -29,7 +30,7 @@ void addAccountingTables(engine::Catalogue &c)
                    small("Causale"), small("LibroIVA"), flag("Fattura"), text("CodiceInt", 21),
                    text("RagSoc", 50), text("PartitaIVA", 16), date("DFatt"), text("NFatt", 20),
                    text("NFattTemp", 20), text("NProt", 5), text("Valuta", 3), real("TFatt"),
-                   real("Dare"), real("Avere"), text("CodiceFiscale", 16)},
+                   real("Dare"), real("Avere"), text("CodiceFiscale", 16), whole("NumeroDoc")},
                   {uniqueIndex("PRIMARY", {"Codice"}), index("IDXReg", {"Data", "NReg", "NRiga"})}));
 
     // VAT lines of a registered document (NReg, AnnoReg), one per VAT code.

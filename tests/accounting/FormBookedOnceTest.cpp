@@ -3,12 +3,15 @@
 // supplier. And only on accounts that take postings.
 
 #include "ImportWindowFixture.h"
+#include "YearEndBookings.h"
 
 #include "accounting/TFConfigConti.h"
+#include "accounting/TFFattura.h"
 #include "accounting/TFPagReg.h"
 #include "accounting/TFRibaTReg.h"
 #include "accounting/TFTipoRegistro.h"
 #include "accounting/TWPrincipale.h"
+#include "accounting/TWSingolaReg.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,10 +164,15 @@ TEST(FormBookedOnce, ChangedCardsAndAMovedCustomerLineBookNothingTwice)
     EXPECT_EQ(booksDump(db), moved);
 
     // F2's line moved to a third party that names neither supplier: the
-    // invoice is named, nothing booked twice.
+    // registration still names its document, nothing booked twice. Stored by
+    // an older version (no document named), the invoice is named instead.
     db.exec("UPDATE Registrazioni SET ContoSottoconto = '10-1-C1', Partitario = 'C1', PartitaIVA = NULL "
             "WHERE Partitario = 'F2'");
     const QString third = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), third);
+    EXPECT_FALSE(f.summary().contains("non importato")) << f.summary().toStdString();
+    db.exec("UPDATE Registrazioni SET NumeroDoc = NULL");
     EXPECT_TRUE(f.importDocuments().isEmpty());
     EXPECT_EQ(booksDump(db), third);
     EXPECT_TRUE(f.summary().contains("Documento FF 15 del 10/06/2024 di F2 non importato")) << f.summary().toStdString();
@@ -217,7 +225,9 @@ TEST(FormBookedOnce, TheContiConfigurationRefusesAccountsThatTakeNoPostings)
 }
 
 // F1's invoice's line moved onto F2's ledger, as "Modifica" may leave it: both
-// registrations now name F2, none F1. F1's invoice is named, not booked again.
+// registrations now name F2, none F1. Each still names its document: nothing
+// is booked again. Stored by an older version (no document named), F1's
+// invoice is named, not booked again.
 TEST(FormBookedOnce, ALineMovedOntoTheOtherSupplierBooksNothingTwice)
 {
     BookedOnceFixture f;
@@ -228,5 +238,173 @@ TEST(FormBookedOnce, ALineMovedOntoTheOtherSupplierBooksNothingTwice)
     const QString before = booksDump(db);
     EXPECT_TRUE(f.importDocuments().isEmpty());
     EXPECT_EQ(booksDump(db), before);
+    EXPECT_FALSE(f.summary().contains("non importato")) << f.summary().toStdString();
+    db.exec("UPDATE Registrazioni SET NumeroDoc = NULL");
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), before);
     EXPECT_TRUE(f.summary().contains("Documento FF 15 del 10/06/2024 di F1 non importato")) << f.summary().toStdString();
+}
+
+namespace {
+
+// The document each registration of FF 15 books, as stored: "NReg:NumeroDoc" by registration.
+QString references(engine::Database &db)
+{
+    return db
+        .scalar("SELECT GROUP_CONCAT(r, ' ') FROM (SELECT DISTINCT NReg || ':' || COALESCE(NumeroDoc, '-') AS r FROM "
+                "Registrazioni WHERE CodiceInt IS NOT NULL ORDER BY NReg)")
+        .toString();
+}
+
+// Both suppliers' cards name one ledger account of the chart.
+void shareOneLedger(engine::Database &db)
+{
+    db.exec("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES ('30', '1', 'FORN', '30-1-FORN', 'Fornitori vari')");
+    db.exec("UPDATE CLI00 SET CONTO = '30-1-FORN' WHERE CODICE IN ('F1', 'F2')");
+}
+
+} // namespace
+
+// Two suppliers whose cards name one ledger account, each with FF 15 of one
+// date: booked once each, each registration naming its own document; the
+// next import books nothing and the check asks nothing.
+TEST(FormBookedOnce, TwoSuppliersOnOneLedgerAreBookedOnceEach)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    shareOneLedger(db);
+    EXPECT_EQ(f.importDocuments(), (QStringList{"15", "15", "1"}));
+    EXPECT_TRUE(f.ws->ui.texts(Shown::Question).isEmpty()) << f.ws->ui.texts(Shown::Question).join('|').toStdString();
+    EXPECT_TRUE(f.summary().contains("Totale DOCUMENTI aggiunti : 3")) << f.summary().toStdString();
+    EXPECT_EQ(references(db), "1:1 2:2 3:3");
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE ContoSottoconto = '30-1-FORN' AND Avere IN (51.24, 90.77)"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Fatt WHERE Imponibile IN (42, 74.4)"), 2);
+
+    const QString before = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty()) << "nothing offered twice";
+    EXPECT_TRUE(f.ws->ui.texts(Shown::Question).isEmpty());
+    EXPECT_EQ(booksDump(db), before);
+}
+
+// The same two suppliers, F2's registration changed by hand while FT 1 is
+// offered in the same run: the check names F2's registration alone.
+TEST(FormBookedOnce, OnOneLedgerTheCheckNamesOnlyTheChangedRegistration)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    shareOneLedger(db);
+    f.onOffered = [&](const QString &number) {
+        if (number == "1")
+            db.exec("UPDATE Fatt SET Imponibile = 70 WHERE Imponibile = 74.4");
+    };
+    f.ws->ui.yesNoAnswers = {false};
+    f.importDocuments();
+    const QStringList questions = f.ws->ui.texts(Shown::Question);
+    ASSERT_EQ(questions.size(), 1) << questions.join('|').toStdString();
+    const int f2 = db.scalar("SELECT NReg FROM Registrazioni WHERE NumeroDoc = 2").toInt();
+    EXPECT_EQ(questions[0], QString("Eseguo la cancellazione della registrazione N. %1 in quanto non congrua?")
+                                .arg(f2, 10, 10, QLatin1Char('0')));
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni"), 3) << "kept on No";
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+}
+
+// "Modifica" moves F2's supplier line onto F1's ledger and saves: the
+// registration still names its document, so no import books either twice,
+// and the main program still holds it read-only.
+TEST(FormBookedOnce, TheEditorKeepsTheDocumentARegistrationBooks)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    f.importDocuments();
+    const int nReg = db.scalar("SELECT NReg FROM Registrazioni WHERE NumeroDoc = 2").toInt();
+    const QDate data = db.scalar("SELECT Data FROM Registrazioni WHERE NumeroDoc = 2").toDate();
+    YearEndWindow w{f};
+    ASSERT_TRUE(w.select(nReg, data));
+    f.window->execDialog = [&](QDialog &d) -> int {
+        auto *e = qobject_cast<accounting::TWSingolaReg *>(&d);
+        if (!e) {
+            // The VAT rows' window the editor may open: left as it is.
+            EXPECT_TRUE(qobject_cast<accounting::TFFattura *>(&d)) << d.metaObject()->className();
+            return QDialog::Rejected;
+        }
+        d.show();
+        enum { ColConto = 2 };
+        QAbstractItemModel *m = e->Grid->model();
+        e->Grid->setCurrentIndex(m->index(0, ColConto));
+        QTest::mouseClick(e->BM, Qt::LeftButton);
+        EXPECT_TRUE(m->setData(m->index(0, ColConto), "30-1-F1", Qt::EditRole));
+        QTest::mouseClick(e->BS, Qt::LeftButton);
+        e->close();
+        if (e->isVisible()) {
+            f.ws->ui.yesNoAnswers = {true};
+            QTest::mouseClick(e->BEsci, Qt::LeftButton);
+        }
+        return d.result();
+    };
+    QTest::mouseClick(f.window->BModifica, Qt::LeftButton);
+    f.window->execDialog = nullptr;
+    ASSERT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = ?1 AND ContoSottoconto = '30-1-F1'", {nReg}), 1)
+        << f.ws->warnings().join('|').toStdString();
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM Registrazioni WHERE NReg = ?1 AND NumeroDoc = 2", {nReg}), 2)
+        << "the supplier line and the VAT line name their document";
+    const QString before = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), before);
+    EXPECT_EQ(f.summary().count("non importato"), 0) << f.summary().toStdString();
+}
+
+// A data folder of an older version: its registrations have no document
+// reference. The start gives each the document it books where that is sure,
+// in one change; a failing step leaves the folder as it was and the program
+// books on, telling the documents apart by the registrations' lines.
+TEST(FormBookedOnce, TheStartGivesOlderRegistrationsTheirDocumentOrLeavesTheFolderAsItWas)
+{
+    BookedOnceFixture f;
+    engine::Database &db = f.ws->db;
+    f.importDocuments();
+    const auto older = [&db] { db.exec("ALTER TABLE Registrazioni DROP COLUMN NumeroDoc"); };
+
+    older();
+    db.exec("CREATE TRIGGER FailingDisk BEFORE UPDATE ON Registrazioni BEGIN SELECT RAISE(ABORT, 'disco guasto'); END");
+    const QString before = booksDump(db);
+    f.window->dm().UpgradeTables();
+    ASSERT_EQ(f.ws->warnings().size(), 1);
+    EXPECT_TRUE(f.ws->warnings()[0].endsWith("\nLe registrazioni restano come erano.")) << f.ws->warnings()[0].toStdString();
+    EXPECT_FALSE(db.tables().hasField("Registrazioni.DB", "NumeroDoc"));
+    EXPECT_EQ(booksDump(db), before);
+    db.exec("DROP TRIGGER FailingDisk");
+    // Without the field the import books on, and nothing twice.
+    f.document(4, "FF", "16", QDate(2024, 6, 11), "F2", 10, 0);
+    EXPECT_EQ(f.importDocuments(), QStringList{"16"});
+    EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT NReg) FROM Registrazioni"), 4);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(f.ws->warnings().size(), 1) << f.ws->warnings().join('|').toStdString();
+    EXPECT_EQ(references(db), "1:1 2:2 3:3 4:4");
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+
+    // One ledger for both suppliers: each registration's ledger names both,
+    // its VAT number one; without a VAT number on the lines neither gets a
+    // reference, and both are taken as booked: nothing is booked twice.
+    older();
+    shareOneLedger(db);
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '30-1-FORN', Partitario = 'FORN' WHERE Partitario IN ('F1', 'F2')");
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(references(db), "1:1 2:2 3:3 4:4");
+    older();
+    db.exec("UPDATE Registrazioni SET PartitaIVA = NULL");
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(references(db), "1:- 2:- 3:3 4:4");
+    const QString shared = booksDump(db);
+    EXPECT_TRUE(f.importDocuments().isEmpty());
+    EXPECT_EQ(booksDump(db), shared);
+
+    // Both on F1's own ledger, registration 1 with F2's VAT number: its lines
+    // name the two documents two ways, so neither gets a reference.
+    db.exec("UPDATE Registrazioni SET ContoSottoconto = '30-1-F1', Partitario = 'F1', PartitaIVA = CASE NReg WHEN 1 THEN "
+            "'05555555555' ELSE '09876543210' END WHERE Partitario = 'FORN'");
+    older();
+    f.window->dm().UpgradeTables();
+    EXPECT_EQ(references(db), "1:- 2:- 3:3 4:4");
 }

@@ -274,4 +274,22 @@ TEST(FormChart, AnAccountNamedOnACardOrAnUnregisteredDocumentIsNotDeleted)
         QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
         EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = '40-1'").toInt(), 0);
     }
+    // A registration of another customer's document of the same type, number
+    // and year (the one it names) does not register this one: its line still
+    // names the account.
+    {
+        ChartFixture f;
+        f.ws->db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('FT', 'Fattura', '01')");
+        f.ws->db.exec("INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA) VALUES (5, '2024', 'FT', '12', '2024-06-03'), "
+                      "(6, '2024', 'FT', '12', '2024-06-03')");
+        f.ws->db.exec("INSERT INTO docd00 (NUMERO, RIGA, CSP, PREZZO2, QTA) VALUES (5, 100, '40-1', 10, 1)");
+        f.ws->db.exec("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, ContoSottoconto, CodiceInt, NumeroDoc) VALUES "
+                      "(1, 1, 1, '2024-06-03', '10-1-C1', '2024FT12', 6)");
+        f.ws->ui.defaultYesNo = true;
+        f.pdc->TreeView1->setCurrentItem(f.node("40-1"));
+        QTest::mouseClick(f.pdc->BitBtn3, Qt::LeftButton);
+        EXPECT_EQ(f.ws->ui.texts(platform::ScriptedUserInteraction::Shown::Message),
+                  QStringList{"Impossibile: il conto 40-1 è indicato su una riga del documento FT 12 del 03/06/2024, non ancora registrato."});
+        EXPECT_EQ(f.ws->db.scalar("SELECT COUNT(*) FROM PDC WHERE CSP = '40-1'").toInt(), 1);
+    }
 }

@@ -47,6 +47,18 @@ QString registration(int nReg, int riga, const QString &partitario)
         .arg(Identity, partitario.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + partitario + QLatin1Char('\''));
 }
 
+// A registration line naming the document it books (its internal number).
+QString referenced(int nReg, int riga, const QString &partitario, int numero)
+{
+    return QStringLiteral("INSERT INTO Registrazioni (Codice, NReg, NRiga, Data, CodiceInt, Partitario, NumeroDoc) VALUES "
+                          "(%1, %2, %3, '2024-04-02', %4, %5, %6)")
+        .arg(nReg * 10 + riga)
+        .arg(nReg)
+        .arg(riga)
+        .arg(Identity, partitario.isEmpty() ? QStringLiteral("NULL") : QLatin1Char('\'') + partitario + QLatin1Char('\''))
+        .arg(numero);
+}
+
 TEST(DocumentHold, TheDueDatesAndTheBooksHoldTheirOwnDocumentOnly)
 {
     const QString dueByInstalment = QStringLiteral(
@@ -71,6 +83,12 @@ TEST(DocumentHold, TheDueDatesAndTheBooksHoldTheirOwnDocumentOnly)
         // customer its line was moved to since.
         {"riga del cliente spostata", "C1", false, true, {registration(7, 1, "C9"), registration(7, 2, {})},
          "registrazione 7/2024"},
+        // A registration naming its document holds it and no other, whatever
+        // customer its lines name.
+        {"registrazione che nomina il documento, sul cliente dell'altro", "C2", false, true,
+         {referenced(8, 1, "C1", 900), referenced(8, 2, {}, 900), otherCustomersInvoice}, "registrazione 8/2024"},
+        {"registrazione che nomina l'altro documento, sul cliente", "C2", false, true,
+         {referenced(9, 1, "C2", 901), otherCustomersInvoice}, ""},
         {"corrispettivi, senza cliente", "C1", false, true, {registration(6, 1, {}), registration(6, 2, {})},
          "registrazione 6/2024"},
         {"senza BloccoDoc", "C1", false, false, {registration(3, 1, "C1"), dueByInstalment}, ""},

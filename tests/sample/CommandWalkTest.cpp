@@ -23,6 +23,8 @@
 #include "accounting/TFRibaTReg.h"
 #include "accounting/TWPrincipale.h"
 #include "accounting/TWSingolaReg.h"
+#include "accounting/ChartOfAccounts.h"
+#include "accounting/TFPDC.h"
 #include "catalog/CatalogCommands.h"
 #include "documents/SampleAccounts.h"
 #include "duedates/DueDateCommand.h"
@@ -527,9 +529,13 @@ public:
             out.push_back({QStringLiteral("Semprulo: every document imported"), [this] { importDocuments(); }});
             out.push_back({QStringLiteral("Semprulo: a booked customer's account changed on the card"), [this] { changeBookedCardAccount(); }});
             out.push_back({QStringLiteral("Semprulo: a registration's customer line moved"), [this] { moveCustomerLine(); }});
+            out.push_back({QStringLiteral("Semprulo: two suppliers on one ledger, invoices of one number, every import"), [this] { sharedLedgerOneNumber(); }});
+            out.push_back({QStringLiteral("Semprulo: an account in use renamed through the chart's \"Modifica\""), [this] { renameAccountInUse(); }});
             out.append(printedBooks().commands());
         }
         out.push_back({QStringLiteral("two suppliers' invoices (FF) with one number and date"), [this] { twoSuppliersOneNumber(); }});
+        out.push_back({QStringLiteral("\"4000\" or \"1200-0001\" typed in a card's \"Contropartita\""), [this] { cardAccountTyped(); }});
+        out.push_back({QStringLiteral("\"4000\" or \"1200-0001\" typed in a line's \"Contropartita\""), [this] { lineAccountTyped(); }});
         out.push_back({QStringLiteral("a batch's CBI file written, then its due dates moved"), [this] { writtenBatchThenMoved(); }});
         out.push_back({QStringLiteral("due dates merged and paid"), [this] { mergedThenPaid(); }});
         out.push_back({QStringLiteral("work reports exported, twice"), [this] { reportsExportedTwice(); }});
@@ -747,6 +753,9 @@ public:
         if (const QString changed = walk::ChangeBookedCardAccount(f.db(), rng.generate()); !changed.isEmpty())
             log << QStringLiteral("      ") + changed;
     }
+    // Taken on purpose: shared ledgers, accounts typed that take no postings,
+    // an account in use renamed (WalkBookedOnceSteps.h).
+#include "tests/sample/WalkBookedOnceSteps.h"
     void moveCustomerLine()
     {
         if (const auto moved = walk::MoveCustomerLine(f.db(), rng.generate())) {

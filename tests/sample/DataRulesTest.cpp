@@ -624,4 +624,22 @@ TEST_F(DataRulesTest, EachBreakOfTheYearsOpeningsAndCostsIsNamed)
     expectEachNamed(breaks);
 }
 
+// The document a registration names as the one it books: gone, of another
+// identity than its lines carry, one of two it names, or named by two.
+TEST_F(DataRulesTest, ARegistrationsDocumentThatItNoLongerBooksIsNamed)
+{
+    const QString invoice2 = QStringLiteral("(SELECT NUMERO FROM doct00 WHERE TIPODOC = 'FA' AND TRIM(NUMDOC) = '2')");
+    const Break breaks[] = {
+        {"document gone", {"UPDATE Registrazioni SET NumeroDoc = 999 WHERE NumeroDoc = " + invoice1},
+         "books document NUMERO 999, which is gone"},
+        {"identity changed", {"UPDATE Registrazioni SET CodiceInt = '2026FA              9' WHERE NumeroDoc = " + invoice1},
+         "(FA 1/2026) but no longer books it: a line of it carries \"2026FA              9\""},
+        {"two documents", {"UPDATE Registrazioni SET NumeroDoc = " + invoice2 + " WHERE NRiga = 2 AND NumeroDoc = " + invoice1},
+         "names more than one document it books"},
+        {"one document named twice", {"UPDATE Registrazioni SET NumeroDoc = " + invoice1 + " WHERE NumeroDoc = " + invoice2},
+         "is named by 2 registrations"},
+    };
+    expectEachNamed(breaks);
+}
+
 } // namespace

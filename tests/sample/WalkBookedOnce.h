@@ -84,4 +84,54 @@ inline std::optional<MovedLine> MoveCustomerLine(engine::Database &db, quint32 p
     return moved;
 }
 
+// Two suppliers' cards name one ledger account: a new ledger "FCOMUNE" of
+// the suppliers' sottoconto, named by the cards of F0001 and F0002 (a code
+// neither document names). What was done, or nothing when neither supplier
+// has a ledger account yet to take the sottoconto from.
+inline QString ShareOneLedger(engine::Database &db)
+{
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT TRIM(CSP) FROM PDC WHERE TRIM(Partitario) IN ('F0001', 'F0002', 'FCOMUNE') ORDER BY Partitario DESC LIMIT 1"));
+    const QString ledger = st.next() ? st.textValue(0) : QString();
+    st = engine::Statement();
+    if (ledger.isEmpty())
+        return {};
+    const QString account = ledger.section(QLatin1Char('-'), 0, 1) + QStringLiteral("-FCOMUNE");
+    if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) = ?1"), {account}).toInt() == 0)
+        db.exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, CEPP, Eccedenza, Descr, Valuta) SELECT Conto, "
+                               "Sottoconto, 'FCOMUNE', ?1, CEPP, Eccedenza, 'FORNITORI DIVERSI', Valuta FROM PDC WHERE TRIM(CSP) = ?2"),
+                {account, ledger});
+    db.exec(QStringLiteral("UPDATE CLI00 SET CONTO = ?1 WHERE CODICE IN ('F0001', 'F0002')"), {account});
+    return QStringLiteral("F0001's and F0002's accounts set to %1").arg(account);
+}
+
+// An account of the chart that a card, an article or a bank names, or a
+// line of a document; `pick` chooses among them. Empty when none does.
+inline QString AccountInUse(engine::Database &db, quint32 pick)
+{
+    engine::Statement st = db.prepare(QStringLiteral(
+        "SELECT DISTINCT TRIM(A) FROM (SELECT CONTO AS A FROM CLI00 UNION SELECT CSP FROM CLI00 UNION SELECT CSP FROM Listino "
+        "UNION SELECT CSP FROM Banca UNION SELECT CSP FROM docd00) WHERE TRIM(COALESCE(A, '')) <> '' "
+        "AND TRIM(A) IN (SELECT TRIM(CSP) FROM PDC) ORDER BY 1"));
+    QStringList found;
+    while (st.next())
+        found << st.textValue(0);
+    st = engine::Statement();
+    return found.isEmpty() ? QString() : found.at(qsizetype(pick % quint32(found.size())));
+}
+
+// Whether an account typed in a field that names a line's account must be
+// refused: a conto, or a sottoconto that has ledger accounts.
+inline bool TakesNoPostings(engine::Database &db, const QString &typed)
+{
+    const QString csp = typed.trimmed();
+    if (!csp.contains(QLatin1Char('-')))
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) = ?1"), {csp}).toInt() > 0;
+    return csp.count(QLatin1Char('-')) == 1
+           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM PDC WHERE TRIM(CSP) LIKE ?1 AND TRIM(COALESCE(Partitario, '')) <> ''"),
+                        {QString(csp + QStringLiteral("-%"))})
+                      .toInt()
+                  > 0;
+}
+
 } // namespace walk

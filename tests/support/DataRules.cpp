@@ -193,6 +193,7 @@ QStringList DataRules::check(const QString &dataFolder)
     out << yearOpenings(db) << purchaseCosts(db);
     out << bookedPayments(db);
     out << dueDateDays(db);
+    out << documentReferences(db);
     db.close();
     return out;
 }
@@ -309,9 +310,14 @@ QStringList DataRules::bookedDocuments(engine::Database &db)
     for (const Row &r : rows(db, QStringLiteral("SELECT DISTINCT CodiceInt, NReg, Data FROM Registrazioni "
                                                 "WHERE TRIM(COALESCE(CodiceInt, '')) <> '' ORDER BY Data, NReg"))) {
         const QString identity = text(r, "CODICEINT");
-        const QList<Row> docs =
+        QList<Row> docs =
             rows(db, QStringLiteral("SELECT NUMERO FROM doct00 WHERE RTRIM(ANNO || TIPODOC || COALESCE(NUMDOC, '')) = RTRIM(?1)"),
                  {identity});
+        // A registration naming the document it books books that one alone.
+        const QVariant named = db.scalar(QStringLiteral("SELECT MAX(NumeroDoc) FROM Registrazioni WHERE NReg = ?1 AND Data = ?2"),
+                                         {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
+        if (!named.isNull())
+            docs.removeIf([&named](const Row &d) { return qint64(number(d, "NUMERO")) != named.toLongLong(); });
         // A document that does not exist is named by the rule of the document registrations.
         for (const Row &d : docs)
             booked.insert(qint64(number(d, "NUMERO")), QStringLiteral("registration ") + registration(r));

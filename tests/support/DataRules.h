@@ -104,6 +104,9 @@ public:
     QStringList bookedPayments(engine::Database &db);
     // A document's due dates: none before the document, none a year past its terms.
     QStringList dueDateDays(engine::Database &db) const;
+    // The document a registration names as the one it books (DataRulesReferences.cpp):
+    // there, with the identity its lines carry, one for each registration and each document.
+    QStringList documentReferences(engine::Database &db) const;
 
 private:
     Settings m_settings;

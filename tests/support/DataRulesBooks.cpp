@@ -51,27 +51,29 @@ QString customerCode(engine::Database &db, const Row &doc)
 // Whether registration lines name a document's customer or supplier: a line
 // on the ledger of its code, of its card's account, or with its VAT number
 // or fiscal code.
-// How strongly lines name a document's customer or supplier: 3 by the
-// document's customer code on a line's ledger, 2 by the ledger its card names
-// today, 1 by the document's VAT number (its fiscal code when it has none),
-// 0 not at all.
+// How strongly lines name a document's customer or supplier: by the
+// document's customer code on a line's ledger (6), by the ledger its card
+// names today (4), each one more with the document's VAT number (its fiscal
+// code when it has none) on a line, which alone gives 1; 0 not at all. Two
+// cards naming one ledger account are told apart by the VAT number.
 int namesParty(engine::Database &db, const QList<Row> &lines, const Row &doc)
 {
     const QString own = customerCode(db, doc), code = trimmed(doc, "CODCLI");
     int best = 0;
+    bool tax = false;
     for (const Row &l : lines) {
         if (trimmed(l, "CODICEINT").isEmpty())
             continue;
         const QString p = trimmed(l, "PARTITARIO");
         if (!p.isEmpty() && p == code)
-            best = std::max(best, 3);
+            best = std::max(best, 6);
         else if (!p.isEmpty() && p == own)
-            best = std::max(best, 2);
-        else if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
-                                                 : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
-            best = std::max(best, 1);
+            best = std::max(best, 4);
+        if (!trimmed(doc, "PIVA").isEmpty() ? trimmed(l, "PARTITAIVA") == trimmed(doc, "PIVA")
+                                            : !trimmed(doc, "CF").isEmpty() && trimmed(l, "CODICEFISCALE") == trimmed(doc, "CF"))
+            tax = true;
     }
-    return best;
+    return best + (tax ? 1 : 0);
 }
 
 // A registration line's amount, Dare positive.
@@ -149,10 +151,21 @@ QStringList DataRules::documentRegistrations(engine::Database &db) const
         const QList<Row> lines = select(db, QStringLiteral("SELECT * FROM Registrazioni WHERE NReg = ?1 AND Data = ?2 ORDER BY NRiga"),
                                         {r.value(QStringLiteral("NREG")), r.value(QStringLiteral("DATA"))});
         // Two suppliers' invoices may share type, number and year: the
-        // registration books the one whose customer or supplier it names.
-        const Row &doc = *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
-            return namesParty(db, lines, a) < namesParty(db, lines, b);
+        // registration books the one it names (NumeroDoc), else the one whose
+        // customer or supplier its lines name. One naming a document of
+        // another identity is named by the rule of the references.
+        qint64 reference = 0;
+        for (const Row &l : lines)
+            reference = std::max(reference, qint64(number(l, "NUMERODOC")));
+        const auto referenced = std::find_if(docs.begin(), docs.end(), [reference](const Row &d) {
+            return reference > 0 && qint64(number(d, "NUMERO")) == reference;
         });
+        if (reference > 0 && referenced == docs.end())
+            continue;
+        const Row &doc = referenced != docs.end() ? *referenced
+                                                  : *std::max_element(docs.begin(), docs.end(), [&](const Row &a, const Row &b) {
+                                                        return namesParty(db, lines, a) < namesParty(db, lines, b);
+                                                    });
         const qint64 numero = qint64(number(doc, "NUMERO"));
         // A registration the person changed by hand to name another's
         // customer is theirs: it does not count as a second booking.
