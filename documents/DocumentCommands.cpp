@@ -934,7 +934,15 @@ void DocumentCommands::DocumentoTrasformaExecute()
     const bool newDate = m_host.run(dateForm) == QDialog::Accepted;
     const QDate date = dateForm.suggestedDate();
     const auto typeRow = ReadByKey(dati, QStringLiteral("DOC00"), QStringLiteral("DOC"), type->code);
-    const QString newCausal = typeRow ? typeRow->value(QStringLiteral("CAUSALE")).toString() : QString();
+    QString newCausal = typeRow ? typeRow->value(QStringLiteral("CAUSALE")).toString() : QString();
+    // A document stored without the causal of its type (made from work
+    // reports, whose own causal moved the material) stays without one: the
+    // material moves once, whatever the document becomes.
+    if (text(h, "COD_CAUS").trimmed().isEmpty()) {
+        const auto oldType = ReadByKey(dati, QStringLiteral("DOC00"), QStringLiteral("DOC"), text(h, "TIPODOC"));
+        if (oldType && !oldType->value(QStringLiteral("CAUSALE")).toString().trimmed().isEmpty())
+            newCausal.clear();
+    }
     // The stock under the old causal goes back, the header becomes the new
     // type's, and the stock moves under the new causal: one transaction.
     engine::Database &db = dati.database();

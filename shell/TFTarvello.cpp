@@ -662,6 +662,7 @@ void TFTarvello::runStartup()
     m_step = 31;
     detectSiblingData();
     addCashBookModule();
+    orderSuiteModules();
     // 25. The document types' numbering moves to the working year.
     m_step = 25;
     MoveNumberingToWorkingYear(*m_dati->Doc00, GetWorkingYear());

@@ -291,6 +291,9 @@ private:
     void addExternalModules();
     void addAccountingModule();
     void addCashBookModule();
+    // The suite's own programs stand in one order in "Moduli esterni",
+    // whichever of them entered itself in the settings first.
+    void orderSuiteModules();
     // Which sibling programs' tables the data folder holds (IsSemprulo,
     // IsLombreto), with the accounting program's menu item where it has its chart.
     void detectSiblingData();

@@ -61,6 +61,28 @@ void TFTarvello::addCashBookModule()
     Moduliesterni1->addAction(item);
 }
 
+void TFTarvello::orderSuiteModules()
+{
+    QList<QAction *> suite, others;
+    for (const char *program : {"Semprulo", "Cassolva"})
+        for (QAction *item : Moduliesterni1->actions())
+            if (item->objectName().startsWith(QLatin1String(program), Qt::CaseInsensitive))
+                suite << item;
+    if (suite.isEmpty())
+        return;
+    // After the menu's own items, before any other module.
+    bool pastOwn = false;
+    for (QAction *item : Moduliesterni1->actions()) {
+        pastOwn = pastOwn || (item->objectName() != QLatin1String("GestioneCANTIERI1")
+                              && item->objectName() != QLatin1String("GestioneSCADENZE1"));
+        if (pastOwn && !suite.contains(item))
+            others << item;
+    }
+    for (QAction *item : suite + others)
+        Moduliesterni1->removeAction(item);
+    Moduliesterni1->addActions(suite + others);
+}
+
 void TFTarvello::ModuloEsternoClick()
 {
     auto *item = qobject_cast<QAction *>(sender());

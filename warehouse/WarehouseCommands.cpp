@@ -211,7 +211,15 @@ void WarehouseCommands::MagazzinoAzzeramentiExecute()
     }
     if (!m_window.askYesNo(StockRecalc::YearEndResetQuestion(year)))
         return;
-    run([&year](StockRecalc &r) { r.YearEndReset(year); });
+    int number = 0;
+    run([&year, &number](StockRecalc &r) { number = r.YearEndReset(year); });
+    // The working year stays: the person is told where the new one starts.
+    const QString next = StockRecalc::NextYear(year);
+    m_window.ShowWarning(QStringLiteral("Scritto il documento di apertura del magazzino \"SF\" n. %1 del 01/01/%2 con "
+                                        "le esistenze di fine %3.\nPer lavorare nel %2 scegliere l'anno %2 in "
+                                        "\"Gestione anno contabile\".")
+                             .arg(number)
+                             .arg(next, year.trimmed()));
 }
 
 } // namespace warehouse

@@ -555,4 +555,46 @@ TEST_F(DocumentCommandsTest, NewSaveAndTransformMakeTheDaysDocumentArchive)
     EXPECT_EQ(archived(), QStringList({QStringLiteral("Documenti.sqlite")}));
 }
 
+// "Trasforma documento" takes the stock back under the document's causal and
+// moves it under the new type's. A document stored without its type's causal
+// (made from work reports, whose own causal moved the material) stays without
+// one, so its material moves once; a quote, whose type has none, takes the
+// delivery note's.
+TEST_F(DocumentCommandsTest, TheTransformMovesTheMaterialOnceWhateverTheDocumentBecomes)
+{
+    struct Case {
+        const char *from;
+        bool storedWithoutCausal;
+        const char *to;
+        double moved;
+        const char *causal;
+    };
+    const Case cases[] = {{"BO", true, "FA", 0, ""}, {"BO", false, "FA", -3, "VE"}, {"PR", false, "BO", -3, "VE"}};
+    int number = 80;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " -> " + c.to);
+        const double start = stock(QStringLiteral("PRESA16"));
+        const qint64 numero = newDocument(QLatin1String(c.from), QString::number(++number));
+        if (c.storedWithoutCausal) {
+            engine::Table &h = *dati().DocT00;
+            ASSERT_TRUE(commands->PositionHeader());
+            h.edit();
+            h.fieldByName(QStringLiteral("COD_CAUS")).setValue(QString());
+            h.post();
+        }
+        line(QStringLiteral("PRESA16"), 3);
+        trigger("FileSalva");
+        ASSERT_FALSE(session().Modificato());
+        drivers.push_back(chooseType(QLatin1String(c.to)));
+        answers.inputAnswers.push_back(QString::number(++number));
+        drivers.push_back([](QDialog &dateForm) { click(dateForm, "BitBtn1"); });
+        trigger("DocumentoTrasforma");
+        ASSERT_TRUE(drivers.empty());
+        EXPECT_EQ(session().TipoDoc(), QLatin1String(c.to));
+        EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), start + c.moved);
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COD_CAUS FROM doct00 WHERE NUMERO = ?1"), {numero}).toString().trimmed(),
+                  QLatin1String(c.causal));
+    }
+}
+
 } // namespace

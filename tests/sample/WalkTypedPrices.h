@@ -396,6 +396,11 @@ void typedLinesCarried(Carried how, const QString &from, const QString &to, cons
         f.trigger("FileEsporta");
     }
     QApplication::processEvents();
+    if (how == Carried::Pasted && !f.window->Action(QStringLiteral("DocumentoIncollaRighe"))->isEnabled()) {
+        log << QStringLiteral("      %1: nothing copied").arg(road);
+        endRoad();
+        return;
+    }
     if (how != Carried::Pasted && !QFile::exists(written)) {
         log << QStringLiteral("      %1: no file written").arg(road);
         endRoad();

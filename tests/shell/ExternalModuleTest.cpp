@@ -34,3 +34,26 @@ TEST_F(ExternalModuleTest, CassolvaItemStartsTheCashBook)
     ASSERT_EQ(args.size(), 2);
     EXPECT_EQ(QString::fromUtf8(args[1]), ws);
 }
+
+// The accounting program and the cash book enter themselves in the settings
+// as each first runs: whichever did first, the menu lists them in one order,
+// so that a person finds each where it was the day before.
+TEST_F(ExternalModuleTest, TheSuitesProgramsStandInOneOrderWhicheverEnteredItselfFirst)
+{
+    const QByteArray cash = "Cassolva=Cassolva\r\n";
+    const QByteArray books = "Semprulo=Gestione contabilità\r\n";
+    const QByteArray cards = "[Cassolva]\r\nInstallato=S\r\nEseguibile=Cassolva\r\n"
+                             "[Semprulo]\r\nInstallato=S\r\nEseguibile=Semprulo\r\n";
+    for (const QByteArray &modules : {QByteArray(cash + books), QByteArray(books + cash)}) {
+        SCOPED_TRACE(modules.toStdString());
+        writeFile(programIni(), "[Moduli]\r\n" + modules + cards);
+        shell::TFTarvello &w = start();
+        QStringList captions;
+        for (QAction *a : w.Moduliesterni1->actions())
+            captions << a->text();
+        const auto at = [&](const char *caption) { return captions.indexOf(QString::fromUtf8(caption)); };
+        EXPECT_GE(at("Gestione contabilità"), 0) << captions.join(" | ").toStdString();
+        EXPECT_EQ(at("Cassolva"), at("Gestione contabilità") + 1) << captions.join(" | ").toStdString();
+        window.reset();
+    }
+}
