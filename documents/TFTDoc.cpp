@@ -180,7 +180,6 @@ void TFTDoc::buildPages()
     addEdit(Tabcliente, g, 9, 0, QStringLiteral("Listino"), QStringLiteral("LISTINO"), Upper);
     lookupButton(Tabcliente, g, 9, 2, &TFTDoc::ListinoLookup)->setObjectName(QStringLiteral("BtnListino"));
     g->setRowStretch(10, 1);
-    connect(Edit(QStringLiteral("CODCLI")), &QLineEdit::editingFinished, this, &TFTDoc::CodCliExit);
     connect(Edit(QStringLiteral("PIVA")), &QLineEdit::editingFinished, this, &TFTDoc::checkVat);
     connect(Edit(QStringLiteral("CF")), &QLineEdit::editingFinished, this, &TFTDoc::checkFiscalCode);
     connect(Edit(QStringLiteral("DCOMMESSA")), &QLineEdit::editingFinished, this, &TFTDoc::checkFiscalCode);
@@ -344,6 +343,11 @@ void TFTDoc::buildPages()
                                  QStringLiteral("LISTINO"), QStringLiteral("COD_CAUS")})
         Edit(field)->takeCodesWith(codeList(field).lookup.caption,
                                    [this, field](const QString &code) { return takeTypedCode(field, code); });
+    // So is the customer's code: any other text (a supplier on a sale, a
+    // date, a word) is refused whichever way the field is left, said once,
+    // and nothing of it is held.
+    Edit(QStringLiteral("CODCLI"))->takeCodesWith(QStringLiteral("Lista clienti/fornitori"),
+                                                  [this](const QString &code) { return takeTypedCustomer(code); });
 }
 
 void TFTDoc::setField(const QString &field, const QVariant &value)
@@ -739,31 +743,25 @@ void TFTDoc::takeCustomer(const QVariantMap &customer)
     m_host.session().SetControPartita(m_host.dati().GetDocCSP(text(QStringLiteral("TIPODOC")), text(QStringLiteral("CODCLI"))));
 }
 
-void TFTDoc::CodCliExit()
+bool TFTDoc::takeTypedCustomer(const QString &code)
 {
-    // The typed code goes into the field before it is looked up.
-    ui::DBEdit *edit = Edit(QStringLiteral("CODCLI"));
-    if (edit->link().isModified())
-        edit->link().writePending();
-    const QString code = text(QStringLiteral("CODCLI")).trimmed();
-    if (m_closing || code.isEmpty() || isCustomerTaken(code) || !m_header.isEditing())
-        return;
-    std::optional<QVariantMap> customer;
-    ui::runUserAction(m_host.ui(), [&] {
-        customer = ReadByKey(m_host.dati(), QStringLiteral("CLI00"), QStringLiteral("CODICE"), code);
-    });
+    // No code, or the code of the customer the header holds: written as it
+    // is, nothing looked up again (a name changed by hand stays).
+    if (code.isEmpty() || isCustomerTaken(code)) {
+        setField(QStringLiteral("CODCLI"), code.isEmpty() ? QVariant() : QVariant(code));
+        return true;
+    }
+    const std::optional<QVariantMap> customer = ReadByKey(m_host.dati(), QStringLiteral("CLI00"), QStringLiteral("CODICE"), code);
     // The kind the document type takes: a sale hides the suppliers, a purchase the customers.
     const int kind = m_host.session().CFDoc();
     const QString type = customer ? customer->value(QStringLiteral("TIPO")).toString().trimmed().toUpper() : QString();
     if (customer && !((kind == -1 && type == QLatin1String("F")) || (kind == 1 && type == QLatin1String("C")))) {
         takeCustomer(*customer);
-        return;
+        return true;
     }
-    // Said once for this code; the code stays for the user to correct.
-    customerTaken(code);
     const QString who = kind == -1 ? QStringLiteral("Cliente") : kind == 1 ? QStringLiteral("Fornitore")
                                                                             : QStringLiteral("Cliente/fornitore");
-    m_host.main.ShowWarning(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));
+    throw engine::EngineError(QStringLiteral("%1 inesistente: %2.\nScegliere il codice dalla lista.").arg(who, code));
 }
 
 void TFTDoc::DestinatarioLookup()

@@ -75,9 +75,6 @@ public Q_SLOTS:
     void ComputeSummary();
     // The look-ups.
     void ClienteLookup();
-    // Leaving the customer code: a typed code fills the header as the
-    // look-up does; an unknown one is said at once.
-    void CodCliExit();
     void DestinatarioLookup();
     void PagamentoLookup();
     void BancaLookup();
@@ -116,6 +113,9 @@ private:
     // A code typed into the field: its row taken as the list's choice takes
     // it; false for a code the list does not have.
     bool takeTypedCode(const QString &field, const QString &code);
+    // A customer's code typed: its customer of the document's kind taken as
+    // the list's choice takes it; any other text is refused with its message.
+    bool takeTypedCustomer(const QString &code);
     // The job look-up of CommessaLookup.
     void jobLookup();
     void checkVat();

@@ -10,6 +10,8 @@
 #include "engine/TableStore.h"
 #include "platform/Clock.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -344,6 +346,7 @@ void TDMTabelleScad::UpdateDueDate(const QString &key, Row row, PaymentResult *p
     const std::optional<Row> before = DueDate(key);
     if (before) {
         refuseWhen(DueDateChangeRefusal(before, row));
+        refuseWhen(MergedTypeRefusal(MergedInto(key), before, row));
         refuseWhen(BookedDueDateRefusal(*before, row));
         refuseWhen(PaidStateRefusal(before, row));
         refuseWhen(InstalmentAmountRefusal(before, row));
@@ -440,6 +443,41 @@ QString TDMTabelleScad::MergeRefusal(const QStringList &keys) const
     return {};
 }
 
+QString TDMTabelleScad::MergedDocumentType(const QStringList &keys) const
+{
+    QSet<QString> types;
+    for (const QString &k : keys)
+        if (const std::optional<Row> r = DueDate(k))
+            types.insert(fieldText(*r, "TIPODOC").trimmed());
+    return types.size() == 1 ? *types.cbegin() : QString();
+}
+
+QStringList TDMTabelleScad::MergedInto(const QString &key) const
+{
+    QStringList keys;
+    for (const Row &r : m_scadenze.select(QStringLiteral("CHIAVEACC = ?"), m_scadenze.keyParams(QStringLiteral("CHIAVEACC"), key)))
+        keys << fieldText(r, "CHIAVE");
+    return keys;
+}
+
+QString TDMTabelleScad::MergedTypeRefusal(const QStringList &keys, const std::optional<Row> &before, const Row &after) const
+{
+    if (keys.isEmpty() || !after.contains(QStringLiteral("TIPODOC")))
+        return {};
+    const QString type = fieldText(after, "TIPODOC").trimmed();
+    if (before && type == fieldText(*before, "TIPODOC").trimmed())
+        return {};
+    const QString shared = MergedDocumentType(keys);
+    if (type == shared)
+        return {};
+    if (shared.isEmpty())
+        return QStringLiteral("Le scadenze accorpate sono di documenti di tipi diversi: la scadenza che le accorpa "
+                              "resta senza tipo documento.");
+    return QStringLiteral("Le scadenze accorpate sono di documenti di tipo «%1»: la scadenza che le accorpa "
+                          "resta di quel tipo documento.")
+        .arg(shared);
+}
+
 Row TDMTabelleScad::MergePresets(const QStringList &keys) const
 {
     QList<Row> rows;
@@ -485,6 +523,7 @@ QString TDMTabelleScad::MergeDueDates(Row merged, const QStringList &keys)
         throw EngineError(refusal);
     merged.remove(QStringLiteral("CHIAVE"));
     refuseWhen(DueDateChangeRefusal(std::nullopt, merged));
+    refuseWhen(MergedTypeRefusal(keys, std::nullopt, merged));
     const QString key = insertDueDateRow(merged);
     Row link;
     link.insert(QStringLiteral("CHIAVEACC"), key);

@@ -150,6 +150,17 @@ public:
     QString MergeRefusal(const QStringList &keys) const;
     // The merged due date's presets: built from the due dates in DATA order.
     Row MergePresets(const QStringList &keys) const;
+    // The document type a due date merging these stands for: the one they
+    // all share, empty when they share none. The payment import books the
+    // merged due date by it.
+    QString MergedDocumentType(const QStringList &keys) const;
+    // The keys of the due dates merged into this one; none for one that merges none.
+    QStringList MergedInto(const QString &key) const;
+    // A merged due date written with another document type than its due
+    // dates share (its payment would never be booked, or booked as what its
+    // documents are not): the refusal, empty when none. `before` is the
+    // stored row (none for the merge itself): a type it already held stands.
+    QString MergedTypeRefusal(const QStringList &keys, const std::optional<Row> &before, const Row &after) const;
 
     // --- Payments ---------------------------------------------------------------
     // The number and year of the registration that booked a payment (NREG,

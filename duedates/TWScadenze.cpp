@@ -1073,7 +1073,9 @@ void TWScadenze::NewDueDate(const QStringList &presetFields, const QVariantList 
     m_inseScad->EditKey.clear();
     m_inseScad->PresetFields = presetFields;
     m_inseScad->PresetValues = presetValues;
+    m_mergingKeys = mergeKeys;
     const int result = runModal(*m_inseScad);
+    m_mergingKeys.clear();
     m_inseScad->PresetFields.clear();
     m_inseScad->PresetValues.clear();
     EnableEditing();

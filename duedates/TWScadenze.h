@@ -285,6 +285,7 @@ private:
     QString m_batchCodeBeforeEdit;
     // The entry form's change of a batch with a written file was accepted.
     bool m_rewriteAccepted = false;
+    QStringList m_mergingKeys; // the due dates the entry form is merging, while it is open
     bool m_editing = false;
     bool m_shownOnce = false;
 };

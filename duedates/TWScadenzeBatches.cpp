@@ -181,6 +181,9 @@ bool TWScadenze::confirmEntry(Row &values, const QString &editKey)
     // Nor does what the accounts booked of its payments.
     if (registered.isEmpty() && stored)
         registered = m_store->BookedDueDateRefusal(*stored, values);
+    // Nor a merged due date another document type than its due dates share.
+    if (registered.isEmpty())
+        registered = m_store->MergedTypeRefusal(stored ? m_store->MergedInto(editKey) : m_mergingKeys, stored, values);
     // Nor a paid state that its payments do not give.
     if (registered.isEmpty())
         registered = m_store->PaidStateRefusal(stored, values);

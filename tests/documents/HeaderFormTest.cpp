@@ -1,5 +1,5 @@
 // The header form as a person fills it in: a customer code typed by hand,
-// then Tab and "&Fine", and the amounts of the totals page as they read.
+// then Tab and "&Fine" (any other text refused), and the amounts of the totals page as they read.
 
 #include "HeaderFormFixture.h"
 
@@ -14,7 +14,12 @@ namespace {
 
 using HeaderFormTest = HeaderFormFixture;
 
-TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
+// A customer's code typed fills the header as the list does; any other
+// text (an unknown code, a supplier on a sale, a date typed by chance) is
+// refused, left with Tab or by "&Fine": said once, the form kept open with
+// the keyboard in the field, which shows what it held; "&Fine" then stores
+// the header with nothing of the text.
+TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnyOtherTextIsRefused)
 {
     struct Case {
         const char *typed;
@@ -30,36 +35,48 @@ TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
         {"X9999", "", "", "Cliente inesistente: X9999.\nScegliere il codice dalla lista."},
         // A supplier is no buyer of an invoice.
         {"F0001", "", "", "Cliente inesistente: F0001.\nScegliere il codice dalla lista."},
+        {"12/01/2027", "", "", "Cliente inesistente: 12/01/2027.\nScegliere il codice dalla lista."},
+        {"12/01/2027", "", "", "Cliente inesistente: 12/01/2027.\nScegliere il codice dalla lista.", false},
     };
     int number = 1;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + (c.tab ? ", Tab" : ", Fine"));
+        const bool refused = *c.warning;
         answers.clear();
         answers.inputAnswers.push_back(QString::number(number++));
         drivers.push_back(chooseType(QStringLiteral("FA")));
-        QStringList saidBeforeFine;
-        QString shownName;
+        QStringList said;
+        QString shownName, shownCode;
+        bool open = false, keyboardInIt = false;
         drivers.push_back([&](QDialog &form) {
             auto &f = static_cast<documents::TFTDoc &>(form);
             QLineEdit *code = f.Edit(QStringLiteral("CODCLI"));
-            if (c.tab) {
-                typeAndTab(form, code, QString::fromLatin1(c.typed));
-                saidBeforeFine = warnings();
-                shownName = f.Edit(QStringLiteral("RAGSOC"))->text();
-            } else {
-                QApplication::setActiveWindow(&form);
-                code->setFocus();
-                QTest::keyClicks(code, QString::fromLatin1(c.typed));
-            }
-            click(form, "Fine");
+            QApplication::setActiveWindow(&form);
+            code->setFocus();
+            QApplication::processEvents();
+            code->selectAll();
+            QTest::keyClicks(code, QString::fromLatin1(c.typed));
+            if (c.tab)
+                QTest::keyClick(code, Qt::Key_Tab);
+            else
+                click(form, "Fine");
+            QApplication::processEvents();
+            said = warnings();
+            open = f.isVisible();
+            keyboardInIt = code->hasFocus();
+            shownCode = code->text().trimmed();
+            shownName = f.Edit(QStringLiteral("RAGSOC"))->text();
+            if (f.isVisible())
+                click(form, "Fine");
         });
         ASSERT_TRUE(commands->NewDocumentDialog());
-        if (c.tab) {
-            EXPECT_EQ(shownName, QLatin1String(c.ragsoc));
-            EXPECT_EQ(saidBeforeFine, *c.warning ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
-        }
-        EXPECT_EQ(warnings(), saidBeforeFine) << "said once";
-        EXPECT_EQ(stored("CODCLI"), QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(said, refused ? QStringList{QString::fromUtf8(c.warning)} : QStringList{});
+        EXPECT_EQ(warnings(), said) << "said once";
+        EXPECT_EQ(open, c.tab || refused);
+        EXPECT_EQ(keyboardInIt, refused) << "the keyboard stays in a refused field";
+        EXPECT_EQ(shownName, QLatin1String(c.ragsoc));
+        EXPECT_EQ(shownCode, refused ? QString() : QString::fromLatin1(c.typed).toUpper());
+        EXPECT_EQ(stored("CODCLI"), refused ? QString() : QString::fromLatin1(c.typed).toUpper());
         EXPECT_EQ(stored("RAGSOC"), QLatin1String(c.ragsoc));
         EXPECT_EQ(stored("CODPAG"), QLatin1String(c.codpag));
         if (*c.ragsoc) {
@@ -68,6 +85,33 @@ TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnUnknownOneIsSaid)
             EXPECT_EQ(stored("DESPAG"), QStringLiteral("RiBa 30/60/90 gg fine mese"));
         }
     }
+}
+
+// A stored invoice's header reopened by "Testata documento": a date typed
+// over its customer's code is refused, and "&Fine" keeps the customer stored.
+TEST_F(HeaderFormTest, ADateTypedOverAStoredCustomerLeavesHimStored)
+{
+    newDocument(QStringLiteral("FA"), QStringLiteral("5"), QStringLiteral("C0001"));
+    answers.clear();
+    QString shownCode;
+    drivers.push_back([&](QDialog &form) {
+        auto &f = static_cast<documents::TFTDoc &>(form);
+        QLineEdit *code = f.Edit(QStringLiteral("CODCLI"));
+        QApplication::setActiveWindow(&form);
+        code->setFocus();
+        QApplication::processEvents();
+        code->selectAll();
+        QTest::keyClicks(code, QStringLiteral("12/01/2027"));
+        QTest::keyClick(code, Qt::Key_Tab);
+        QApplication::processEvents();
+        shownCode = code->text().trimmed();
+        click(form, "Fine");
+    });
+    trigger("FileTestata");
+    EXPECT_EQ(warnings(), QStringList{QStringLiteral("Cliente inesistente: 12/01/2027.\nScegliere il codice dalla lista.")});
+    EXPECT_EQ(shownCode, QStringLiteral("C0001"));
+    EXPECT_EQ(stored("CODCLI"), QStringLiteral("C0001"));
+    EXPECT_EQ(stored("RAGSOC"), QStringLiteral("ROSSI IMPIANTI SRL"));
 }
 
 TEST_F(HeaderFormTest, ReopeningTheHeaderKeepsANameChangedByHand)

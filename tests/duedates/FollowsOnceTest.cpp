@@ -1,7 +1,7 @@
 // What is made from a document follows it once, worked through the
 // register's commands: a due date whose batch's bank file was written is
 // asked of the bank once; a merged due date keeps the document its due dates
-// share; importing due dates again makes the untouched ones say what the
+// share, and takes no other type; importing due dates again makes the untouched ones say what the
 // invoice says.
 
 #include "BatchRegisterFixture.h"
@@ -139,6 +139,60 @@ TEST_F(FollowsOnceTest, AMergedDueDateKeepsTheCustomerAndTheDocumentTypeItsDueDa
     w.Impostacomepagata1->trigger();
     EXPECT_TRUE(ui.texts().first().contains("verrà proposto dall'«Importazione pagamenti»"));
     EXPECT_DOUBLE_EQ(store->PaidAmount(merged), 526.16);
+}
+
+// A merged due date stands for its due dates: the payment import books it
+// by the document type they share. Another type chosen in the entry form
+// (an estimate's, whose payments are never booked), merging or on "Varia",
+// is refused with its message, the form still open, and nothing is stored.
+TEST_F(FollowsOnceTest, AMergedDueDateTakesNoOtherDocumentTypeThanItsDueDatesShare)
+{
+    const QString a = add(263.08, QDate(2004, 4, 30), "4");
+    const QString b = add(263.08, QDate(2004, 5, 31), "6");
+    TWScadenze &w = open();
+    const auto estimate = [](TWInseScad &f) {
+        f.LookTipoDoc->setFocus();
+        for (int i = 0; i < 10 && f.LookTipoDoc->currentData().toString() != "PR"; ++i)
+            QTest::keyClick(f.LookTipoDoc, Qt::Key_Down);
+        EXPECT_EQ(f.LookTipoDoc->currentText(), "Preventivo");
+    };
+    const auto dueDates = [&] {
+        engine::Statement st = db.prepare("SELECT COUNT(*) FROM SCADENZE");
+        return st.next() ? st.value(0).toInt() : -1;
+    };
+    const QStringList refusal{"Le scadenze accorpate sono di documenti di tipo «FA»: la scadenza che le accorpa "
+                              "resta di quel tipo documento."};
+    const int before = dueDates();
+    mark(a);
+    mark(b);
+    bool keptOpen = false;
+    driver.scripts.push_back([&](QDialog &d) {
+        auto &f = static_cast<TWInseScad &>(d);
+        estimate(f);
+        click(f.BRegistra);
+        keptOpen = f.isVisible();
+        if (keptOpen)
+            click(f.BEsci);
+    });
+    ui.clear();
+    w.Accorpaselezionati1->trigger();
+    EXPECT_TRUE(keptOpen);
+    EXPECT_EQ(ui.texts(), refusal);
+    EXPECT_EQ(field("SCADENZE", a, "CHIAVEACC").toString(), "");
+    EXPECT_EQ(dueDates(), before);
+
+    // Merged as they share it; "Varia" to an estimate then keeps it.
+    driver.scripts.push_back([](QDialog &d) { click(static_cast<TWInseScad &>(d).BRegistra); });
+    w.Accorpaselezionati1->trigger();
+    const QString merged = field("SCADENZE", a, "CHIAVEACC").toString();
+    ASSERT_FALSE(merged.isEmpty());
+    EXPECT_EQ(field("SCADENZE", merged, "TIPODOC").toString(), "FA");
+    regtest::tick(w.CA);
+    click(w.BitBtn1);
+    ui.clear();
+    EXPECT_TRUE(varia(merged, estimate));
+    EXPECT_EQ(ui.texts(), refusal);
+    EXPECT_EQ(field("SCADENZE", merged, "TIPODOC").toString(), "FA");
 }
 
 TEST_F(FollowsOnceTest, AnInvoiceChangedAfterItsImportTakesItsUntouchedDueDatesToTheNewCustomerAndBank)
