@@ -254,10 +254,13 @@ TEST_F(YearOpeningTest, ASecondYearEndResetIsRefusedOnceTheNextYearIsOpened)
     answers.yesNoAnswers = {true, true};
     trigger("MagazzinoAzzeramenti");
     trigger("MagazzinoAzzeramenti");
-    EXPECT_EQ(warnings(), QStringList{QStringLiteral(
+    EXPECT_EQ(warnings(), (QStringList{QStringLiteral("Scritto il documento di apertura del magazzino \"SF\" n. 1 del "
+                                                     "01/01/2025 con le esistenze di fine 2024.\nPer lavorare nel 2025 "
+                                                     "scegliere l'anno 2025 in \"Gestione anno contabile\"."),
+                                      QStringLiteral(
                               "L'anno 2025 ha già il documento di apertura del magazzino SF n. 1 del 01/01/2025: le "
                               "esistenze di fine 2024 vi sono già riportate.\rPer riportarle di nuovo cancellare "
-                              "prima quel documento.")});
+                              "prima quel documento.")}));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM doct00 WHERE TIPODOC = 'SF'")).toInt(), 1);
     EXPECT_DOUBLE_EQ(stock(QStringLiteral("PRESA16")), 100);
     EXPECT_EQ(broken(), "");
