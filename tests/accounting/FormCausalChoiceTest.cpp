@@ -76,19 +76,19 @@ struct ChoiceWindow : Fixture {
     }
 };
 
-enum class Leave { Return, ClickOk, ShiftTab };
+enum class ChoiceLeave { Return, ClickOk, ShiftTab };
 
-const char *leaveName(Leave l)
+const char *leaveName(ChoiceLeave l)
 {
-    return l == Leave::Return ? "Return" : l == Leave::ClickOk ? "click on OK" : "Shift+Tab";
+    return l == ChoiceLeave::Return ? "Return" : l == ChoiceLeave::ClickOk ? "click on OK" : "Shift+Tab";
 }
 
-void leave(accounting::TFTipoRegistro &c, QWidget *field, Leave how)
+void leave(accounting::TFTipoRegistro &c, QWidget *field, ChoiceLeave how)
 {
     switch (how) {
-    case Leave::Return: QTest::keyClick(field, Qt::Key_Return); break;
-    case Leave::ClickOk: QTest::mouseClick(c.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton); break;
-    case Leave::ShiftTab: QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); break;
+    case ChoiceLeave::Return: QTest::keyClick(field, Qt::Key_Return); break;
+    case ChoiceLeave::ClickOk: QTest::mouseClick(c.findChild<QPushButton *>("BitBtn1"), Qt::LeftButton); break;
+    case ChoiceLeave::ShiftTab: QTest::keyClick(field, Qt::Key_Backtab, Qt::ShiftModifier); break;
     }
     QApplication::processEvents();
 }
@@ -99,7 +99,7 @@ TEST(FormCausalChoice, ADocumentDateThatIsNoDateIsRefusedAndTheDateTypedNextGoes
 {
     ChoiceWindow f;
     for (const char *text : {"15/13/2026", "31/11/2026"}) {
-        for (const Leave how : {Leave::Return, Leave::ClickOk, Leave::ShiftTab}) {
+        for (const ChoiceLeave how : {ChoiceLeave::Return, ChoiceLeave::ClickOk, ChoiceLeave::ShiftTab}) {
             SCOPED_TRACE(std::string(text) + " + " + leaveName(how));
             f.ws->ui.clear();
             QStringList said;
@@ -132,7 +132,7 @@ TEST(FormCausalChoice, ADocumentDateThatIsNoDateIsRefusedAndTheDateTypedNextGoes
 TEST(FormCausalChoice, ARegistrationDateEnteredByShiftTabIsTakenAsTypedOrRefused)
 {
     ChoiceWindow f;
-    for (const Leave how : {Leave::Return, Leave::ClickOk}) {
+    for (const ChoiceLeave how : {ChoiceLeave::Return, ChoiceLeave::ClickOk}) {
         SCOPED_TRACE(leaveName(how));
         f.ws->ui.clear();
         QStringList said;
@@ -223,11 +223,11 @@ TEST(FormCausalChoice, ARegistrationDateBeforeTheDocumentsIsRefused)
     const ChoiceWindow::Opened o = f.newRegistration([&](accounting::TFTipoRegistro &c) {
         QTest::mouseClick(c.DateEdit2, Qt::LeftButton, {}, QPoint(4, c.DateEdit2->height() / 2));
         QTest::keyClicks(c.DateEdit2, QStringLiteral("08/01/2025"));
-        leave(c, c.DateEdit2, Leave::ClickOk);
+        leave(c, c.DateEdit2, ChoiceLeave::ClickOk);
         said = f.ws->warnings();
         open = c.isVisible() && c.result() != QDialog::Accepted;
         c.DateEdit1->setDate(QDate(2025, 1, 10));
-        leave(c, c.DateEdit1, Leave::ClickOk);
+        leave(c, c.DateEdit1, ChoiceLeave::ClickOk);
     });
     EXPECT_EQ(said, QStringList{QStringLiteral("La data di registrazione (20/05/2024) è anteriore alla data del documento "
                                                "(08/01/2025): il documento si registra dalla sua data in poi.")});

@@ -4,6 +4,7 @@
 
 #include "AccountingFixture.h"
 
+#include "accounting/ReportOutput.h"
 #include "accounting/TFCausali.h"
 #include "accounting/TWPrincipale.h"
 #include "engine/Table.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
