@@ -248,6 +248,8 @@ void invoiceChangedThenImported()
     const QStringList found = f.db()
                                   .scalar(QStringLiteral(
                                       "SELECT TRIM(T.NUMDOC) || '|' || T.CODCLI FROM doct00 T WHERE T.TIPODOC = 'FA' "
+                                      // The open list shows the working year's: its number is this year's.
+                                      "AND T.ANNO = ?1 "
                                       "AND EXISTS (SELECT 1 FROM SCADENZE S WHERE S.NUMERO = T.NUMERO) "
                                       // Not booked, nor are its payments or batches: the books are another story.
                                       "AND NOT EXISTS (SELECT 1 FROM Registrazioni R WHERE RTRIM(R.CodiceInt) = "
@@ -255,7 +257,8 @@ void invoiceChangedThenImported()
                                       "JOIN PAGRISC P ON P.RIFSCADENZ = S.CHIAVE WHERE S.NUMERO = T.NUMERO AND "
                                       "COALESCE(P.NREG, 0) > 0) AND NOT EXISTS (SELECT 1 FROM SCADENZE S JOIN RIBAT B "
                                       "ON TRIM(B.CODICEUNIC) = TRIM(S.PAGCONRIBA) WHERE S.NUMERO = T.NUMERO AND "
-                                      "COALESCE(B.NREG, 0) > 0) ORDER BY T.NUMERO LIMIT 1"))
+                                      "COALESCE(B.NREG, 0) > 0) ORDER BY T.NUMERO LIMIT 1"),
+                                          {f.window->GetWorkingYear()})
                                   .toString()
                                   .split(QLatin1Char('|'));
     if (found.size() != 2) {
