@@ -16,6 +16,7 @@
 // prints what it did.
 
 #include "YearEndBookings.h"
+#include "YearEndLedger.h"
 
 #include "accounting/TFFattura.h"
 #include "accounting/TFIntIVA.h"
@@ -67,10 +68,8 @@ struct Doc {
     QString text() const { return QString("%1 %2 del %3 di %4").arg(tipo, number, date.toString("dd/MM/yyyy"), party); }
 };
 
-struct Line {
-    QString csp;
-    qint64 dare = 0, avere = 0;
-};
+using yearend::Line;
+using yearend::lineText;
 
 struct Reg {
     QDate data;
@@ -117,14 +116,7 @@ struct Model {
         }
         return r;
     }
-    int next(int year) const
-    {
-        int last = 0;
-        for (const auto &[k, r] : regs)
-            if (k.first == year)
-                last = std::max(last, k.second);
-        return last + 1;
-    }
+    int next(int year) const { return yearend::nextNumber(regs, year); }
     // A document's registration takes the next protocol of its year's register.
     std::pair<int, int> add(const Reg &r)
     {
@@ -171,13 +163,7 @@ struct Model {
     }
     std::map<QString, qint64> balances(int year, const QList<int> &without = {}) const
     {
-        std::map<QString, qint64> out;
-        for (const auto &[k, r] : regs)
-            if (k.first == year && !without.contains(r.causale))
-                for (const Line &l : r.lines)
-                    out[l.csp] += l.dare - l.avere;
-        std::erase_if(out, [](const auto &p) { return p.second == 0; });
-        return out;
+        return yearend::balancesOf(regs, year, without);
     }
     // The year's end: the income statement closed on the result (98), the
     // result on the profit or loss (95), the balance sheet closed (99) and
@@ -185,53 +171,14 @@ struct Model {
     void closeYear()
     {
         const QDate end(2026, 12, 31);
-        Reg closing{end, 98, {}}, result{end, 95, {}};
-        qint64 r = 0, c = 0;
-        for (const auto &[csp, bal] : balances(2026))
-            if (economic.contains(csp)) {
-                if (bal < 0) {
-                    closing.lines << Line{csp, -bal, 0};
-                    r += -bal;
-                } else {
-                    closing.lines << Line{csp, 0, bal};
-                    c += bal;
-                }
-            }
-        if (r)
-            closing.lines << Line{"90-1", 0, r};
-        if (c)
-            closing.lines << Line{"90-1", c, 0};
-        if (r >= c && r - c)
-            result.lines << Line{"90-1", r - c, 0} << Line{"60-1", 0, r - c};
-        else if (r < c)
-            result.lines << Line{"60-2", c - r, 0} << Line{"90-1", 0, c - r};
+        const yearend::Epilogue epilogue = yearend::epilogueLines(balances(2026), economic);
+        const Reg closing{end, 98, epilogue.closing}, result{end, 95, epilogue.result};
         if (!closing.lines.isEmpty())
             add(closing);
         if (!result.lines.isEmpty())
             add(result);
-        Reg close{end, 99, {}}, open{QDate(2027, 1, 1), 96, {}};
-        qint64 a = 0, l = 0;
-        const auto all = balances(2026);
-        for (const auto &[csp, bal] : all)
-            if (bal > 0) {
-                close.lines << Line{csp, 0, bal};
-                open.lines << Line{csp, bal, 0};
-                a += bal;
-            }
-        if (a) {
-            close.lines << Line{"92-1", a, 0};
-            open.lines << Line{"92-2", 0, a};
-        }
-        for (const auto &[csp, bal] : all)
-            if (bal < 0) {
-                close.lines << Line{csp, -bal, 0};
-                open.lines << Line{csp, 0, -bal};
-                l += -bal;
-            }
-        if (l) {
-            close.lines << Line{"92-1", 0, l};
-            open.lines << Line{"92-2", l, 0};
-        }
+        const yearend::Closing lines = yearend::closingLines(balances(2026));
+        const Reg close{end, 99, lines.closing}, open{QDate(2027, 1, 1), 96, lines.opening};
         if (!close.lines.isEmpty()) {
             add(close);
             add(open);
@@ -239,11 +186,6 @@ struct Model {
         closed = true;
     }
 };
-
-QString lineText(const QString &csp, qint64 dare, qint64 avere)
-{
-    return QString("%1 %2/%3").arg(csp).arg(dare).arg(avere);
-}
 
 // "year/number date causal: lines" of each registration.
 QStringList registrationsOf(const Model &m)
