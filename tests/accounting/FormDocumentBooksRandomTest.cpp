@@ -17,6 +17,7 @@
 
 #include "YearEndBookings.h"
 #include "YearEndLedger.h"
+#include "MainWindowPeriod.h"
 
 #include "accounting/TFFattura.h"
 #include "accounting/TFIntIVA.h"
@@ -532,13 +533,7 @@ struct BooksRun {
     void printFinal(int year, int month)
     {
         log << QString("journal and VAT registers of %1/%2 printed final").arg(month).arg(year);
-        for (auto [edit, text] : {std::pair{f.window->EAnno, QString::number(year)}, {f.window->EM1, QString::number(month)},
-                                  {f.window->EM2, QString::number(month)}}) {
-            edit->selectAll();
-            edit->clear();
-            QTest::keyClicks(edit, text);
-        }
-        QTest::mouseClick(f.window->BAggiorna, Qt::LeftButton);
+        typePeriod(*f.window, QString::number(year), QString::number(month), QString::number(month));
         f.ws->ui.clear();
         action("Stampagiornale1", "Effettiva1")->trigger();
         const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
@@ -549,17 +544,7 @@ struct BooksRun {
                                               "07) Luglio", "08) Agosto", "09) Settembre", "10) Ottobre", "11) Novembre",
                                               "12) Dicembre"}[month - 1];
         for (const char *reg : {"IVAVendite1", "IVAAcquisti1"}) {
-            f.window->execDialog = [&](QDialog &d) {
-                auto *dialog = qobject_cast<accounting::TFIntIVA *>(&d);
-                EXPECT_TRUE(dialog);
-                if (!dialog)
-                    return int(QDialog::Rejected);
-                dialog->show();
-                QTest::mouseClick(dialog->RBMensile, Qt::LeftButton, {}, QPoint(6, dialog->RBMensile->height() / 2));
-                dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(monthText));
-                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-                return dialog->result();
-            };
+            f.window->execDialog = [&](QDialog &d) { return answerMonthlyRegister(d, monthText); };
             shown.clear();
             action("Stampabollato1", reg)->trigger();
             f.window->execDialog = nullptr;

@@ -1,12 +1,19 @@
 #pragma once
 
-// The period Semprulo's main window lists and prints, typed as a person does.
+// The period Semprulo's main window lists and prints, typed as a person does,
+// and the month a final VAT register is printed for.
 
+#include "accounting/TFIntIVA.h"
 #include "accounting/TWPrincipale.h"
 
+#include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
+
+#include <gtest/gtest.h>
 
 namespace acctfixture {
 
@@ -19,6 +26,21 @@ inline void typePeriod(accounting::TWPrincipale &window, const QString &year, co
         QTest::keyClicks(edit, text);
     }
     QTest::mouseClick(window.BAggiorna, Qt::LeftButton);
+}
+
+// "Stampa bollato"'s question for one month ("01) Gennaio"): "Mensile", the
+// month, OK; what the dialog returns.
+inline int answerMonthlyRegister(QDialog &d, const QString &month)
+{
+    auto *dialog = qobject_cast<accounting::TFIntIVA *>(&d);
+    EXPECT_TRUE(dialog);
+    if (!dialog)
+        return int(QDialog::Rejected);
+    dialog->show();
+    QTest::mouseClick(dialog->RBMensile, Qt::LeftButton, {}, QPoint(6, dialog->RBMensile->height() / 2));
+    dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(month));
+    QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    return dialog->result();
 }
 
 } // namespace acctfixture
