@@ -264,15 +264,7 @@ struct BooksRun {
         db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('NF', 'Nota di credito da fornitore', '04')");
         chartHolds(db, {"10-1-C7", "10-1-C8", "30-1-F1", "30-1-F2"});
         f.ws->ui.defaultYesNo = true;
-        f.window->askPrintOptions = [this]() {
-            accounting::TextReport &r = f.window->ante().report();
-            r.TopMargin = 0;
-            r.HeadingLines = 1;
-            r.LinesPerPage = 60;
-            r.BottomMargin = 2;
-            r.LastPageNumber = 0;
-            return true;
-        };
+        answerPrintOptions(*f.window);
         f.window->showPreview = [this](accounting::TWAnte &ante) {
             shown.clear();
             for (int i = 0; i < ante.M->count(); ++i)

@@ -63,15 +63,7 @@ struct Desk {
         window = std::make_unique<TWPrincipale>(ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"},
                                                 &ws->ui, &dialogs);
         window->show();
-        window->askPrintOptions = [this]() {
-            accounting::TextReport &r = window->ante().report();
-            r.TopMargin = 0;
-            r.HeadingLines = 1;
-            r.LinesPerPage = 60;
-            r.BottomMargin = 2;
-            r.LastPageNumber = 0;
-            return true;
-        };
+        answerPrintOptions(*window);
         window->showPreview = [this](accounting::TWAnte &ante) {
             shown.clear();
             for (int i = 0; i < ante.M->count(); ++i)

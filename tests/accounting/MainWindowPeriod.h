@@ -1,10 +1,12 @@
 #pragma once
 
 // The period Semprulo's main window lists and prints, typed as a person does,
-// and the month a final VAT register is printed for.
+// the month a final VAT register is printed for, and the print options.
 
 #include "accounting/TFIntIVA.h"
+#include "accounting/TWAnte.h"
 #include "accounting/TWPrincipale.h"
+#include "accounting/TextReport.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -41,6 +43,21 @@ inline int answerMonthlyRegister(QDialog &d, const QString &month)
     dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(month));
     QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
     return dialog->result();
+}
+
+// The prints' options answered as the books' tests read them: no top margin,
+// one heading line, pages of 60 lines, the pages counted from the start.
+inline void answerPrintOptions(accounting::TWPrincipale &window)
+{
+    window.askPrintOptions = [w = &window]() {
+        accounting::TextReport &r = w->ante().report();
+        r.TopMargin = 0;
+        r.HeadingLines = 1;
+        r.LinesPerPage = 60;
+        r.BottomMargin = 2;
+        r.LastPageNumber = 0;
+        return true;
+    };
 }
 
 } // namespace acctfixture
