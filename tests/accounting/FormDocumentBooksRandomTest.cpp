@@ -17,6 +17,7 @@
 
 #include "YearEndBookings.h"
 #include "YearEndLedger.h"
+#include "RunSeeds.h"
 #include "MainWindowPeriod.h"
 
 #include "accounting/TFFattura.h"
@@ -828,11 +829,7 @@ struct BooksRun {
 
 QList<quint32> seeds()
 {
-    bool ok = false;
-    const quint32 one = qEnvironmentVariable("TARVELLO_DOCBOOKS_SEED").toUInt(&ok);
-    if (ok)
-        return {one};
-    return {20261231u, 9302u};
+    return seedsOr("TARVELLO_DOCBOOKS_SEED", {20261231u, 9302u});
 }
 
 int steps()

@@ -14,6 +14,7 @@
 
 #include "YearEndBookings.h"
 #include "YearEndLedger.h"
+#include "RunSeeds.h"
 
 #include "core/Rounding.h"
 #include "shell/TFStatus.h"
@@ -392,11 +393,7 @@ struct YearEndRun {
 
 QList<quint32> seeds()
 {
-    bool ok = false;
-    const quint32 one = qEnvironmentVariable("YEAREND_SEED").toUInt(&ok);
-    if (ok)
-        return {one};
-    return {20261231u, 7u, 424242u};
+    return seedsOr("YEAREND_SEED", {20261231u, 7u, 424242u});
 }
 
 // A random walk of the two commands in either order, answered Sì or No, with
