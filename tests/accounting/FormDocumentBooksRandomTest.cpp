@@ -16,6 +16,9 @@
 // prints what it did.
 
 #include "YearEndBookings.h"
+#include "YearEndLedger.h"
+#include "RunSeeds.h"
+#include "MainWindowPeriod.h"
 
 #include "accounting/TFFattura.h"
 #include "accounting/TFIntIVA.h"
@@ -67,10 +70,8 @@ struct Doc {
     QString text() const { return QString("%1 %2 del %3 di %4").arg(tipo, number, date.toString("dd/MM/yyyy"), party); }
 };
 
-struct Line {
-    QString csp;
-    qint64 dare = 0, avere = 0;
-};
+using yearend::Line;
+using yearend::lineText;
 
 struct Reg {
     QDate data;
@@ -117,14 +118,7 @@ struct Model {
         }
         return r;
     }
-    int next(int year) const
-    {
-        int last = 0;
-        for (const auto &[k, r] : regs)
-            if (k.first == year)
-                last = std::max(last, k.second);
-        return last + 1;
-    }
+    int next(int year) const { return yearend::nextNumber(regs, year); }
     // A document's registration takes the next protocol of its year's register.
     std::pair<int, int> add(const Reg &r)
     {
@@ -171,13 +165,7 @@ struct Model {
     }
     std::map<QString, qint64> balances(int year, const QList<int> &without = {}) const
     {
-        std::map<QString, qint64> out;
-        for (const auto &[k, r] : regs)
-            if (k.first == year && !without.contains(r.causale))
-                for (const Line &l : r.lines)
-                    out[l.csp] += l.dare - l.avere;
-        std::erase_if(out, [](const auto &p) { return p.second == 0; });
-        return out;
+        return yearend::balancesOf(regs, year, without);
     }
     // The year's end: the income statement closed on the result (98), the
     // result on the profit or loss (95), the balance sheet closed (99) and
@@ -185,53 +173,14 @@ struct Model {
     void closeYear()
     {
         const QDate end(2026, 12, 31);
-        Reg closing{end, 98, {}}, result{end, 95, {}};
-        qint64 r = 0, c = 0;
-        for (const auto &[csp, bal] : balances(2026))
-            if (economic.contains(csp)) {
-                if (bal < 0) {
-                    closing.lines << Line{csp, -bal, 0};
-                    r += -bal;
-                } else {
-                    closing.lines << Line{csp, 0, bal};
-                    c += bal;
-                }
-            }
-        if (r)
-            closing.lines << Line{"90-1", 0, r};
-        if (c)
-            closing.lines << Line{"90-1", c, 0};
-        if (r >= c && r - c)
-            result.lines << Line{"90-1", r - c, 0} << Line{"60-1", 0, r - c};
-        else if (r < c)
-            result.lines << Line{"60-2", c - r, 0} << Line{"90-1", 0, c - r};
+        const yearend::Epilogue epilogue = yearend::epilogueLines(balances(2026), economic);
+        const Reg closing{end, 98, epilogue.closing}, result{end, 95, epilogue.result};
         if (!closing.lines.isEmpty())
             add(closing);
         if (!result.lines.isEmpty())
             add(result);
-        Reg close{end, 99, {}}, open{QDate(2027, 1, 1), 96, {}};
-        qint64 a = 0, l = 0;
-        const auto all = balances(2026);
-        for (const auto &[csp, bal] : all)
-            if (bal > 0) {
-                close.lines << Line{csp, 0, bal};
-                open.lines << Line{csp, bal, 0};
-                a += bal;
-            }
-        if (a) {
-            close.lines << Line{"92-1", a, 0};
-            open.lines << Line{"92-2", 0, a};
-        }
-        for (const auto &[csp, bal] : all)
-            if (bal < 0) {
-                close.lines << Line{csp, -bal, 0};
-                open.lines << Line{csp, 0, -bal};
-                l += -bal;
-            }
-        if (l) {
-            close.lines << Line{"92-1", 0, l};
-            open.lines << Line{"92-2", l, 0};
-        }
+        const yearend::Closing lines = yearend::closingLines(balances(2026));
+        const Reg close{end, 99, lines.closing}, open{QDate(2027, 1, 1), 96, lines.opening};
         if (!close.lines.isEmpty()) {
             add(close);
             add(open);
@@ -239,11 +188,6 @@ struct Model {
         closed = true;
     }
 };
-
-QString lineText(const QString &csp, qint64 dare, qint64 avere)
-{
-    return QString("%1 %2/%3").arg(csp).arg(dare).arg(avere);
-}
 
 // "year/number date causal: lines" of each registration.
 QStringList registrationsOf(const Model &m)
@@ -321,15 +265,7 @@ struct BooksRun {
         db.exec("INSERT INTO DOC00 (DOC, DESCRIZION, CAUS_CONT) VALUES ('NF', 'Nota di credito da fornitore', '04')");
         chartHolds(db, {"10-1-C7", "10-1-C8", "30-1-F1", "30-1-F2"});
         f.ws->ui.defaultYesNo = true;
-        f.window->askPrintOptions = [this]() {
-            accounting::TextReport &r = f.window->ante().report();
-            r.TopMargin = 0;
-            r.HeadingLines = 1;
-            r.LinesPerPage = 60;
-            r.BottomMargin = 2;
-            r.LastPageNumber = 0;
-            return true;
-        };
+        answerPrintOptions(*f.window);
         f.window->showPreview = [this](accounting::TWAnte &ante) {
             shown.clear();
             for (int i = 0; i < ante.M->count(); ++i)
@@ -590,13 +526,7 @@ struct BooksRun {
     void printFinal(int year, int month)
     {
         log << QString("journal and VAT registers of %1/%2 printed final").arg(month).arg(year);
-        for (auto [edit, text] : {std::pair{f.window->EAnno, QString::number(year)}, {f.window->EM1, QString::number(month)},
-                                  {f.window->EM2, QString::number(month)}}) {
-            edit->selectAll();
-            edit->clear();
-            QTest::keyClicks(edit, text);
-        }
-        QTest::mouseClick(f.window->BAggiorna, Qt::LeftButton);
+        typePeriod(*f.window, QString::number(year), QString::number(month), QString::number(month));
         f.ws->ui.clear();
         action("Stampagiornale1", "Effettiva1")->trigger();
         const QDate end = QDate(year, month, 1).addMonths(1).addDays(-1);
@@ -607,17 +537,7 @@ struct BooksRun {
                                               "07) Luglio", "08) Agosto", "09) Settembre", "10) Ottobre", "11) Novembre",
                                               "12) Dicembre"}[month - 1];
         for (const char *reg : {"IVAVendite1", "IVAAcquisti1"}) {
-            f.window->execDialog = [&](QDialog &d) {
-                auto *dialog = qobject_cast<accounting::TFIntIVA *>(&d);
-                EXPECT_TRUE(dialog);
-                if (!dialog)
-                    return int(QDialog::Rejected);
-                dialog->show();
-                QTest::mouseClick(dialog->RBMensile, Qt::LeftButton, {}, QPoint(6, dialog->RBMensile->height() / 2));
-                dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(monthText));
-                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-                return dialog->result();
-            };
+            f.window->execDialog = [&](QDialog &d) { return answerMonthlyRegister(d, monthText); };
             shown.clear();
             action("Stampabollato1", reg)->trigger();
             f.window->execDialog = nullptr;
@@ -909,11 +829,7 @@ struct BooksRun {
 
 QList<quint32> seeds()
 {
-    bool ok = false;
-    const quint32 one = qEnvironmentVariable("TARVELLO_DOCBOOKS_SEED").toUInt(&ok);
-    if (ok)
-        return {one};
-    return {20261231u, 9302u};
+    return seedsOr("TARVELLO_DOCBOOKS_SEED", {20261231u, 9302u});
 }
 
 int steps()

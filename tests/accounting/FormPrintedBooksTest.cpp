@@ -63,15 +63,7 @@ struct Desk {
         window = std::make_unique<TWPrincipale>(ws->db, accounting::StartFolders{workstation, program, "/opt/suite/Semprulo"},
                                                 &ws->ui, &dialogs);
         window->show();
-        window->askPrintOptions = [this]() {
-            accounting::TextReport &r = window->ante().report();
-            r.TopMargin = 0;
-            r.HeadingLines = 1;
-            r.LinesPerPage = 60;
-            r.BottomMargin = 2;
-            r.LastPageNumber = 0;
-            return true;
-        };
+        answerPrintOptions(*window);
         window->showPreview = [this](accounting::TWAnte &ante) {
             shown.clear();
             for (int i = 0; i < ante.M->count(); ++i)
@@ -92,17 +84,7 @@ struct Desk {
     // "Stampa bollato" > "IVA Vendite" for one month ("01) Gennaio").
     void printSalesRegisterFinal(const QString &month)
     {
-        window->execDialog = [month](QDialog &d) {
-            auto *dialog = qobject_cast<accounting::TFIntIVA *>(&d);
-            EXPECT_TRUE(dialog);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->show();
-            QTest::mouseClick(dialog->RBMensile, Qt::LeftButton, {}, QPoint(6, dialog->RBMensile->height() / 2));
-            dialog->ComboBox1->setCurrentIndex(dialog->ComboBox1->findText(month));
-            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-            return dialog->result();
-        };
+        window->execDialog = [month](QDialog &d) { return answerMonthlyRegister(d, month); };
         action("Stampabollato1", "IVAVendite1")->trigger();
         window->execDialog = nullptr;
     }

@@ -13,6 +13,8 @@
 // refusal.
 
 #include "YearEndBookings.h"
+#include "YearEndLedger.h"
+#include "RunSeeds.h"
 
 #include "core/Rounding.h"
 #include "shell/TFStatus.h"
@@ -33,10 +35,8 @@ namespace {
 
 constexpr int Y = 2026;
 
-struct Line {
-    QString csp;
-    qint64 dare = 0, avere = 0; // cents
-};
+using yearend::Line;
+using yearend::lineText;
 
 struct Reg {
     QDate data;
@@ -51,14 +51,7 @@ struct Ledger {
     // that lines are posted on.
     QStringList economic = {"40-1", "50-1", "90-1"};
 
-    int next(int year) const
-    {
-        int last = 0;
-        for (const auto &[k, r] : regs)
-            if (k.first == year)
-                last = std::max(last, k.second);
-        return last + 1;
-    }
+    int next(int year) const { return yearend::nextNumber(regs, year); }
     std::pair<int, int> add(const Reg &r)
     {
         const std::pair<int, int> k{r.data.year(), next(r.data.year())};
@@ -68,13 +61,7 @@ struct Ledger {
     // Dare minus Avere of every account in a year, leaving out some causals.
     std::map<QString, qint64> balances(int year, const QList<int> &without = {}) const
     {
-        std::map<QString, qint64> out;
-        for (const auto &[k, r] : regs)
-            if (k.first == year && !without.contains(r.causale))
-                for (const Line &l : r.lines)
-                    out[l.csp] += l.dare - l.avere;
-        std::erase_if(out, [](const auto &p) { return p.second == 0; });
-        return out;
+        return yearend::balancesOf(regs, year, without);
     }
     QString standing(const QList<int> &causali, const QDate &from, const QDate &to) const
     {
@@ -97,26 +84,8 @@ struct Ledger {
             return c;
         if (const QString e = standing({98, 95}, end, end); !e.isEmpty())
             return e;
-        Reg closing{end, 98, {}}, result{end, 95, {}};
-        qint64 r = 0, c = 0;
-        for (const auto &[csp, bal] : balances(Y, {95, 98, 99}))
-            if (economic.contains(csp)) {
-                if (bal < 0) {
-                    closing.lines << Line{csp, -bal, 0};
-                    r += -bal;
-                } else {
-                    closing.lines << Line{csp, 0, bal};
-                    c += bal;
-                }
-            }
-        if (r)
-            closing.lines << Line{"90-1", 0, r};
-        if (c)
-            closing.lines << Line{"90-1", c, 0};
-        if (r >= c && r - c)
-            result.lines << Line{"90-1", r - c, 0} << Line{"60-1", 0, r - c};
-        else if (r < c)
-            result.lines << Line{"60-2", c - r, 0} << Line{"90-1", 0, c - r};
+        const yearend::Epilogue lines = yearend::epilogueLines(balances(Y, {95, 98, 99}), economic);
+        const Reg closing{end, 98, lines.closing}, result{end, 95, lines.result};
         if (!closing.lines.isEmpty())
             add(closing);
         if (!result.lines.isEmpty())
@@ -140,28 +109,8 @@ struct Ledger {
         for (const auto &[csp, bal] : all)
             if (economic.contains(csp))
                 return "epilogo";
-        Reg closing{end, 99, {}}, opening{QDate(Y + 1, 1, 1), 96, {}};
-        qint64 a = 0, l = 0;
-        for (const auto &[csp, bal] : all)
-            if (bal > 0) {
-                closing.lines << Line{csp, 0, bal};
-                opening.lines << Line{csp, bal, 0};
-                a += bal;
-            }
-        if (a) {
-            closing.lines << Line{"92-1", a, 0};
-            opening.lines << Line{"92-2", 0, a};
-        }
-        for (const auto &[csp, bal] : all)
-            if (bal < 0) {
-                closing.lines << Line{csp, -bal, 0};
-                opening.lines << Line{csp, 0, -bal};
-                l += -bal;
-            }
-        if (l) {
-            closing.lines << Line{"92-1", 0, l};
-            opening.lines << Line{"92-2", l, 0};
-        }
+        const yearend::Closing lines = yearend::closingLines(all);
+        const Reg closing{end, 99, lines.closing}, opening{QDate(Y + 1, 1, 1), 96, lines.opening};
         if (!reopen && !opened.isEmpty()) {
             const auto withoutBalancing = [](std::map<QString, qint64> b) {
                 b.erase("92-2");
@@ -178,11 +127,6 @@ struct Ledger {
         return {};
     }
 };
-
-QString lineText(const QString &csp, qint64 dare, qint64 avere)
-{
-    return QString("%1 %2/%3").arg(csp).arg(dare).arg(avere);
-}
 
 // Each registration "year/number date causal: lines", lines in a sorted order.
 QStringList registrationsOf(const Ledger &model)
@@ -449,11 +393,7 @@ struct YearEndRun {
 
 QList<quint32> seeds()
 {
-    bool ok = false;
-    const quint32 one = qEnvironmentVariable("YEAREND_SEED").toUInt(&ok);
-    if (ok)
-        return {one};
-    return {20261231u, 7u, 424242u};
+    return seedsOr("YEAREND_SEED", {20261231u, 7u, 424242u});
 }
 
 // A random walk of the two commands in either order, answered Sì or No, with

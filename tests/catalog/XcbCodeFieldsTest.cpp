@@ -10,9 +10,7 @@
 
 #include "WindowFixture.h"
 
-#include "engine/Statement.h"
-#include "tests/documents/XcbWindows.h"
-#include "tests/support/CodeFieldRuns.h"
+#include "tests/documents/XcbCodeFieldsFixture.h"
 
 #include <QComboBox>
 
@@ -22,22 +20,8 @@ namespace {
 
 using namespace codefields;
 
-class XcbCatalogCodeFields : public WindowFixture {
+class XcbCatalogCodeFields : public ByHand<WindowFixture> {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_REAL_INPUT(hands);
-        interaction = &boxes;
-        WindowFixture::SetUp();
-        clipboard = QGuiApplication::clipboard()->text();
-    }
-    void TearDown() override
-    {
-        WindowFixture::TearDown();
-        if (hands.available())
-            QGuiApplication::clipboard()->setText(clipboard);
-    }
-
     // The sample chart with ledger accounts under the customers' and the
     // suppliers' sottoconti.
     QList<ChartRow> chartWithLedgers()
@@ -46,11 +30,7 @@ protected:
                                  "('1200', '0001', 'C0001', '1200-0001-C0001', 'ROSSI'), "
                                  "('1200', '0001', 'C0002', '1200-0001-C0002', 'VERDI'), "
                                  "('2100', '0001', 'F0001', '2100-0001-F0001', 'FORNITORE')"));
-        QList<ChartRow> rows;
-        engine::Statement st = db().prepare(QStringLiteral("SELECT CSP, Conto, Sottoconto, Partitario FROM PDC"));
-        while (st.next())
-            rows << ChartRow{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)};
-        return rows;
+        return chartRows();
     }
 
     QString storedAccount()
@@ -61,11 +41,6 @@ protected:
     // One run on the card of C0002, then on the plain box; empty when the
     // card did as the model says.
     QString run(const EditRun &r, const QList<ChartRow> &chart);
-
-    ProgramBoxes boxes{answers};
-    testsupport::RealInput hands;
-    PlainBox plain;
-    QString clipboard;
 };
 
 QString XcbCatalogCodeFields::run(const EditRun &r, const QList<ChartRow> &chart)
@@ -110,29 +85,8 @@ TEST_F(XcbCatalogCodeFields, ACustomersContropartitaTypedByHandTakesOnlyAnAccoun
 {
     startCatalog();
     const QList<ChartRow> chart = chartWithLedgers();
-    Alphabet a;
-    a.initials = {QString(), QStringLiteral("4000-0001"), QStringLiteral("1200-0001-C0002"), QStringLiteral("3000-0002")};
-    a.typed = {QStringLiteral("4000"), QStringLiteral("-0001"), QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("1"),
-               QStringLiteral("2"), QStringLiteral("1200"), QStringLiteral("-c0001"), QStringLiteral("-C0002"),
-               QStringLiteral("0002"), QStringLiteral(" "), QStringLiteral("9"), QStringLiteral("1200-0001")};
-    a.pasted = {QStringLiteral("4000-0002"), QStringLiteral("1200-0001"), QStringLiteral("4000"),
-                QStringLiteral("1200-0001-c0001"), QStringLiteral(" 3100-0003 ")};
-    a.wholes = a.pasted + QStringList{QStringLiteral("1200-0001-C0002"), QStringLiteral("3000-0001"), QStringLiteral("2100-0001"),
-                                      QStringLiteral("4000-0003"), QStringLiteral("3000-0001 "), QStringLiteral("1300")};
-    const quint32 seed = seedFor(QStringLiteral("Contropartita"));
-    QRandomGenerator random(seed);
-    int failures = 0;
-    const int runs = runsOr(12);
-    for (int i = 0; i < runs && failures < 3; ++i) {
-        const EditRun r = randomRun(random, a);
-        const QString fault = run(r, chart);
-        if (!fault.isEmpty()) {
-            ++failures;
-            ADD_FAILURE() << "TARVELLO_CODE_FIELDS_SEED=" << seed << ", run " << i << ": " << r.describe().toStdString()
-                          << "\n  " << fault.toStdString();
-        }
-    }
-    EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+    runAll(QStringLiteral("Contropartita"), contropartitaAlphabet(), 12,
+           [&](const EditRun &r) { return run(r, chart); });
 }
 
 // An article card's VAT code ("% Iva"), chosen by keys (a list of the VAT

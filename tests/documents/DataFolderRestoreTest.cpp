@@ -45,6 +45,18 @@ protected:
         };
     }
 
+    // "Restore documenti" on the latest copy of its list.
+    static void restoreLatestCopy(QDialog &d)
+    {
+        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
+        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
+        form->show();
+        QTreeWidget *list = form->ListView1;
+        ASSERT_GE(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
+        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+    }
+
     // The due-date register from its menu command, on its batches' page.
     duedates::TWScadenze *dueDateRegister()
     {
@@ -259,15 +271,7 @@ TEST_F(DataFolderRestoreTest, RestoreDocumentiCountsTheStockOfTheRestoredDocumen
 
     answers.clear();
     answers.yesNoAnswers = {true};
-    drivers.push_back([](QDialog &d) {
-        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
-        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
-        form->show();
-        QTreeWidget *list = form->ListView1;
-        ASSERT_GE(list->topLevelItemCount(), 1);
-        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    });
+    drivers.push_back(restoreLatestCopy);
     drivers.push_back([](QDialog &d) {
         auto *welcome = qobject_cast<shell::TFWelcome *>(&d);
         ASSERT_NE(welcome, nullptr) << d.objectName().toStdString();
@@ -322,15 +326,7 @@ TEST_F(DataFolderRestoreTest, RestoreDocumentiKeepsEverySeriesPastTheNumbersItBr
 
     answers.clear();
     answers.yesNoAnswers = {true};
-    drivers.push_back([](QDialog &d) {
-        auto *form = qobject_cast<datafolders::TFRestoreDoc *>(&d);
-        ASSERT_NE(form, nullptr) << d.objectName().toStdString();
-        form->show();
-        QTreeWidget *list = form->ListView1;
-        ASSERT_GE(list->topLevelItemCount(), 1);
-        list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
-        QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-    });
+    drivers.push_back(restoreLatestCopy);
     drivers.push_back([](QDialog &d) { d.reject(); }); // the welcome dialog
     trigger("ServiziRestoreDocumenti");
     EXPECT_TRUE(warnings().isEmpty()) << warnings().join(u'|').toStdString();

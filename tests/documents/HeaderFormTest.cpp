@@ -14,6 +14,19 @@ namespace {
 
 using HeaderFormTest = HeaderFormFixture;
 
+// The header's customer code typed over by hand, the keyboard in it and all
+// its text selected first; the field.
+QLineEdit *typeOverCustomerCode(documents::TFTDoc &form, const QString &text)
+{
+    QLineEdit *code = form.Edit(QStringLiteral("CODCLI"));
+    QApplication::setActiveWindow(&form);
+    code->setFocus();
+    QApplication::processEvents();
+    code->selectAll();
+    QTest::keyClicks(code, text);
+    return code;
+}
+
 // A customer's code typed fills the header as the list does; any other
 // text (an unknown code, a supplier on a sale, a date typed by chance) is
 // refused, left with Tab or by "&Fine": said once, the form kept open with
@@ -50,12 +63,7 @@ TEST_F(HeaderFormTest, ATypedCustomerCodeFillsTheHeaderAndAnyOtherTextIsRefused)
         bool open = false, keyboardInIt = false;
         drivers.push_back([&](QDialog &form) {
             auto &f = static_cast<documents::TFTDoc &>(form);
-            QLineEdit *code = f.Edit(QStringLiteral("CODCLI"));
-            QApplication::setActiveWindow(&form);
-            code->setFocus();
-            QApplication::processEvents();
-            code->selectAll();
-            QTest::keyClicks(code, QString::fromLatin1(c.typed));
+            QLineEdit *code = typeOverCustomerCode(f, QString::fromLatin1(c.typed));
             if (c.tab)
                 QTest::keyClick(code, Qt::Key_Tab);
             else
@@ -95,13 +103,7 @@ TEST_F(HeaderFormTest, ADateTypedOverAStoredCustomerLeavesHimStored)
     answers.clear();
     QString shownCode;
     drivers.push_back([&](QDialog &form) {
-        auto &f = static_cast<documents::TFTDoc &>(form);
-        QLineEdit *code = f.Edit(QStringLiteral("CODCLI"));
-        QApplication::setActiveWindow(&form);
-        code->setFocus();
-        QApplication::processEvents();
-        code->selectAll();
-        QTest::keyClicks(code, QStringLiteral("12/01/2027"));
+        QLineEdit *code = typeOverCustomerCode(static_cast<documents::TFTDoc &>(form), QStringLiteral("12/01/2027"));
         QTest::keyClick(code, Qt::Key_Tab);
         QApplication::processEvents();
         shownCode = code->text().trimmed();

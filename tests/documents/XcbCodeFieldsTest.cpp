@@ -14,11 +14,9 @@
 // Runs on an X server with a window manager (tests/xcb/run-with-wm.sh).
 
 #include "DocumentsFixture.h"
-#include "XcbWindows.h"
+#include "XcbCodeFieldsFixture.h"
 
-#include "engine/Statement.h"
 #include "ui/DBSupport.h"
-#include "tests/support/CodeFieldRuns.h"
 
 #include <QComboBox>
 #include <QKeySequence>
@@ -30,21 +28,8 @@ namespace {
 
 using namespace codefields;
 
-class XcbDocumentCodeFields : public DocumentsFixture {
+class XcbDocumentCodeFields : public ByHand<DocumentsFixture> {
 protected:
-    void SetUp() override
-    {
-        REQUIRE_REAL_INPUT(hands);
-        interaction = &boxes;
-        DocumentsFixture::SetUp();
-        clipboard = QGuiApplication::clipboard()->text();
-    }
-    void TearDown() override
-    {
-        DocumentsFixture::TearDown();
-        if (hands.available())
-            QGuiApplication::clipboard()->setText(clipboard);
-    }
     // Waits until no message box is left and the main window has the keyboard.
     QStringList settle()
     {
@@ -65,28 +50,24 @@ protected:
             heard << QStringLiteral("(Ctrl+S left the document changed and not saved)");
         return heard;
     }
-    // Runs `runs` seeded runs of a field; `one` gives a run's fault.
-    void runAll(const QString &caption, const Alphabet &a, int runs, const std::function<QString(const EditRun &)> &one)
+    // The first line's "Contropartita" stored as a run starts from it (none
+    // where `initial` is empty); empty, or why it could not be.
+    QString storeFirstLineAccount(const QString &initial, const std::function<QString()> &stored)
     {
-        const quint32 seed = seedFor(caption);
-        QRandomGenerator random(seed);
-        int failures = 0;
-        for (int i = 0; i < runsOr(runs) && failures < 3; ++i) {
-            const EditRun r = randomRun(random, a);
-            const QString fault = one(r);
-            if (!fault.isEmpty()) {
-                ++failures;
-                ADD_FAILURE() << "TARVELLO_CODE_FIELDS_SEED=" << seed << ", run " << i << ": "
-                              << r.describe().toStdString() << "\n  " << fault.toStdString();
-            }
-        }
-        EXPECT_TRUE(hands.notGivenTheKeyboard.isEmpty()) << hands.notGivenTheKeyboard.join(u'\n').toStdString();
+        engine::Table &lines = *tmp().Documento;
+        lines.first();
+        ui::runUserAction(nullptr, [&] {
+            lines.edit();
+            lines.fieldByName(QStringLiteral("CSP")).setValue(initial.isEmpty() ? QVariant() : QVariant(initial));
+            lines.post();
+        });
+        trigger("FileSalva");
+        settle();
+        const QString before = stored();
+        if (before != initial)
+            return QStringLiteral("the line could not be stored with \"%1\" first (\"%2\")").arg(initial, before);
+        return {};
     }
-
-    ProgramBoxes boxes{answers};
-    testsupport::RealInput hands;
-    PlainBox plain;
-    QString clipboard;
 };
 
 TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountThatTakesPostings)
@@ -96,10 +77,7 @@ TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountTh
     db().exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES "
                              "('1200', '0001', 'C0001', '1200-0001-C0001', 'ROSSI'), "
                              "('1200', '0001', 'C0002', '1200-0001-C0002', 'VERDI')"));
-    QList<ChartRow> chart;
-    engine::Statement st = db().prepare(QStringLiteral("SELECT CSP, Conto, Sottoconto, Partitario FROM PDC"));
-    while (st.next())
-        chart << ChartRow{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)};
+    const QList<ChartRow> chart = chartRows();
     const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("7"));
     double riga = -1, other = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
@@ -120,31 +98,14 @@ TEST_F(XcbDocumentCodeFields, ALinesContropartitaTypedByHandTakesOnlyAnAccountTh
         return nullptr;
     };
 
-    Alphabet a;
-    a.initials = {QString(), QStringLiteral("4000-0001"), QStringLiteral("1200-0001-C0002"), QStringLiteral("3000-0002")};
-    a.typed = {QStringLiteral("4000"), QStringLiteral("-0001"), QStringLiteral("-"), QStringLiteral("0"), QStringLiteral("1"),
-               QStringLiteral("2"), QStringLiteral("1200"), QStringLiteral("-c0001"), QStringLiteral("-C0002"),
-               QStringLiteral("0002"), QStringLiteral(" "), QStringLiteral("9"), QStringLiteral("1200-0001")};
-    a.pasted = {QStringLiteral("4000-0002"), QStringLiteral("1200-0001"), QStringLiteral("4000"),
-                QStringLiteral("1200-0001-c0001"), QStringLiteral(" 3100-0003 ")};
-    a.wholes = a.pasted + QStringList{QStringLiteral("1200-0001-C0002"), QStringLiteral("3000-0001"), QStringLiteral("2100-0001"),
-                                      QStringLiteral("4000-0003"), QStringLiteral("3000-0001 "), QStringLiteral("1300")};
+    Alphabet a = contropartitaAlphabet();
     // The grid's ways out; its "OK" is the save key, pressed with the cell open.
     a.leaves = {Leave::Tab, Leave::BackTab, Leave::Return, Leave::Ok, Leave::Escape, Leave::Click};
     runAll(QStringLiteral("Contropartita"), a, 10, [&](const EditRun &r) -> QString {
         // The line as stored first.
-        engine::Table &lines = *tmp().Documento;
-        lines.first();
-        ui::runUserAction(nullptr, [&] {
-            lines.edit();
-            lines.fieldByName(QStringLiteral("CSP")).setValue(r.initial.isEmpty() ? QVariant() : QVariant(r.initial));
-            lines.post();
-        });
-        trigger("FileSalva");
-        settle();
+        if (const QString why = storeFirstLineAccount(r.initial, stored); !why.isEmpty())
+            return why;
         const QString before = stored();
-        if (before != r.initial)
-            return QStringLiteral("the line could not be stored with \"%1\" first (\"%2\")").arg(r.initial, before);
         if (!hands.waitActive(window.get()))
             return QStringLiteral("the main window never got the keyboard");
         const QModelIndex cell = grid->model()->index(0, grid->datasetModel()->columnOf(QStringLiteral("CSP")));
@@ -203,10 +164,7 @@ TEST_F(XcbDocumentCodeFields, TheLineEditorsContropartitaTypedByHandTakesOnlyAnA
     start();
     db().exec(QStringLiteral("INSERT INTO PDC (Conto, Sottoconto, Partitario, CSP, Descr) VALUES "
                              "('4000', '0002', 'S1', '4000-0002-S1', 'SERVIZI 1')"));
-    QList<ChartRow> chart;
-    engine::Statement st = db().prepare(QStringLiteral("SELECT CSP, Conto, Sottoconto, Partitario FROM PDC"));
-    while (st.next())
-        chart << ChartRow{st.textValue(0), st.textValue(1), st.textValue(2), st.textValue(3)};
+    const QList<ChartRow> chart = chartRows();
     const qint64 numero = newDocument(QStringLiteral("PR"), QStringLiteral("8"));
     double riga = -1;
     ASSERT_TRUE(commands->InsertWarehouseLine(QStringLiteral("PRESA16"), riga, 2));
@@ -223,19 +181,10 @@ TEST_F(XcbDocumentCodeFields, TheLineEditorsContropartitaTypedByHandTakesOnlyAnA
     a.wholes = a.pasted + QStringList{QStringLiteral("4000-0002-S1"), QStringLiteral("3000-0001"), QStringLiteral("4000-0001 "),
                                       QString(), QStringLiteral("1200")};
     runAll(QStringLiteral("Contropartita contabile"), a, 10, [&](const EditRun &r) -> QString {
-        engine::Table &lines = *tmp().Documento;
-        lines.first();
-        ui::runUserAction(nullptr, [&] {
-            lines.edit();
-            lines.fieldByName(QStringLiteral("CSP")).setValue(r.initial.isEmpty() ? QVariant() : QVariant(r.initial));
-            lines.post();
-        });
-        trigger("FileSalva");
-        settle();
+        if (const QString why = storeFirstLineAccount(r.initial, stored); !why.isEmpty())
+            return why;
         const QString before = stored();
-        if (before != r.initial)
-            return QStringLiteral("the line could not be stored with \"%1\" first (\"%2\")").arg(r.initial, before);
-        lines.first();
+        tmp().Documento->first();
         WindowRun done;
         drivers.push_back([&](QDialog &editor) {
             done = runInDialog(hands, editor, child<QLineEdit>(editor, "EditCSP"), r, child<QWidget>(editor, "BitBtn1"),

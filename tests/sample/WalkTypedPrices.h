@@ -182,14 +182,10 @@ void typedReopenedSaved()
     endRoad();
     expectTyped(numero, lines, QStringLiteral("saved with Sì after reopening"));
 }
-// Opened again and printed, the print's calculation answered Sì and
-// its question on the prices at random.
-void typedReopenedPrinted()
+// "Stampa documento" on the open document, its calculation answered Sì and
+// the recalculation's own window, had it one, OK.
+void printRecalculated()
 {
-    std::vector<TypedLine> lines = typedLines();
-    const qint64 numero = typedDocument(QStringLiteral("FA"), QStringLiteral("C0001"), lines);
-    if (numero < 0 || !reopen(numero))
-        return;
     person.decide = [](const QString &text) -> std::optional<bool> {
         if (text.contains(QStringLiteral("Documento non calcolato")))
             return true;
@@ -198,6 +194,16 @@ void typedReopenedPrinted()
     plan.push_back([](QDialog &recalc) { okIfThere(recalc); });
     f.window->Action(QStringLiteral("FileStampaDocumento"))->trigger();
     QApplication::processEvents();
+}
+// Opened again and printed, the print's calculation answered Sì and
+// its question on the prices at random.
+void typedReopenedPrinted()
+{
+    std::vector<TypedLine> lines = typedLines();
+    const qint64 numero = typedDocument(QStringLiteral("FA"), QStringLiteral("C0001"), lines);
+    if (numero < 0 || !reopen(numero))
+        return;
+    printRecalculated();
     person.decide = nullptr;
     expectTyped(numero, lines, QStringLiteral("printed after reopening"), true);
 }
@@ -293,14 +299,7 @@ void throughSaves(qint64 numero, const std::vector<TypedLine> &lines, const QStr
     if (!reopen(numero))
         return;
     save(true, road + QStringLiteral(", reopened and saved with Sì"));
-    person.decide = [](const QString &text) -> std::optional<bool> {
-        if (text.contains(QStringLiteral("Documento non calcolato")))
-            return true;
-        return std::nullopt;
-    };
-    plan.push_back([](QDialog &recalc) { okIfThere(recalc); });
-    f.window->Action(QStringLiteral("FileStampaDocumento"))->trigger();
-    QApplication::processEvents();
+    printRecalculated();
     endRoad();
     expectTyped(numero, lines, road + QStringLiteral(", reopened, saved and printed"), true);
 }

@@ -18,31 +18,54 @@ namespace testsupport {
 // Table name -> its rows, each row one line of its values, the rows sorted.
 using DatabaseDump = QMap<QString, QStringList>;
 
+namespace detail {
+// A database file opened read-only through a connection of its own, and its
+// tables but those named in `skip` (lower case); no connection where it
+// cannot be opened. The caller closes the connection.
+struct DumpSource {
+    QString file;
+    sqlite3 *db = nullptr;
+    QStringList tables;
+};
+
+inline DumpSource openForDump(const QString &fileOrFolder, const QStringList &skip)
+{
+    DumpSource source;
+    source.file = fileOrFolder;
+    if (QFileInfo(source.file).isDir())
+        source.file = QDir(source.file).filePath(QStringLiteral("tarvello.sqlite"));
+    if (sqlite3_open_v2(source.file.toUtf8().constData(), &source.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(source.db);
+        source.db = nullptr;
+        return source;
+    }
+    sqlite3_busy_timeout(source.db, 10000);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(source.db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1, &st,
+                       nullptr);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const QString table = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        if (!skip.contains(table.toLower()))
+            source.tables << table;
+    }
+    sqlite3_finalize(st);
+    return source;
+}
+} // namespace detail
+
 // Dumps the database file (a data folder's "tarvello.sqlite", or the folder
 // holding it). Tables named in `skip` (lower case) are left out.
 inline DatabaseDump dumpDatabase(const QString &fileOrFolder, const QStringList &skip = {})
 {
-    QString file = fileOrFolder;
-    if (QFileInfo(file).isDir())
-        file = QDir(file).filePath(QStringLiteral("tarvello.sqlite"));
     DatabaseDump dump;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        dump.insert(QStringLiteral("<error>"), {QStringLiteral("cannot open ") + file});
+    const detail::DumpSource source = detail::openForDump(fileOrFolder, skip);
+    sqlite3 *db = source.db;
+    if (!db) {
+        dump.insert(QStringLiteral("<error>"), {QStringLiteral("cannot open ") + source.file});
         return dump;
     }
-    sqlite3_busy_timeout(db, 10000);
-    QStringList tables;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1, &st,
-                       nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const QString &table : tables) {
-        if (skip.contains(table.toLower()))
-            continue;
+    for (const QString &table : source.tables) {
         QStringList rows;
         const QByteArray sql = QStringLiteral("SELECT * FROM \"%1\"").arg(table).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
@@ -99,27 +122,15 @@ using CellDump = QMap<QString, QMap<qint64, QMap<QString, QString>>>;
 
 inline CellDump dumpCells(const QString &fileOrFolder, const QStringList &skip = {})
 {
-    QString file = fileOrFolder;
-    if (QFileInfo(file).isDir())
-        file = QDir(file).filePath(QStringLiteral("tarvello.sqlite"));
     CellDump dump;
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        sqlite3_close(db);
-        dump[QStringLiteral("<error>")][0][QStringLiteral("open")] = file;
+    const detail::DumpSource source = detail::openForDump(fileOrFolder, skip);
+    sqlite3 *db = source.db;
+    if (!db) {
+        dump[QStringLiteral("<error>")][0][QStringLiteral("open")] = source.file;
         return dump;
     }
-    sqlite3_busy_timeout(db, 10000);
-    QStringList tables;
     sqlite3_stmt *st = nullptr;
-    sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite_%'", -1, &st,
-                       nullptr);
-    while (sqlite3_step(st) == SQLITE_ROW)
-        tables << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
-    sqlite3_finalize(st);
-    for (const QString &table : tables) {
-        if (skip.contains(table.toLower()))
-            continue;
+    for (const QString &table : source.tables) {
         QMap<qint64, QMap<QString, QString>> &rows = dump[table];
         const QByteArray sql = QStringLiteral("SELECT rowid, * FROM \"%1\"").arg(table).toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK) {
