@@ -170,4 +170,31 @@ TEST_F(DataRulesFollowOnceTest, EachBreakIsNamedByItsRule)
     }
 }
 
+// A due date kept as it was while in a batch, then freed: it is not named
+// while it holds the amount it was kept with; changed since, or never seen
+// kept, it is held to its instalment.
+TEST_F(DataRulesFollowOnceTest, AFreedDueDateHoldsWhatItWasKeptWithUntilItChanges)
+{
+    const QString expected = "due dates 901-2026 of FA 901/2026 (NUMERO 901) add up to %1 where its instalments are 100.00";
+    const QStringList setUp = {
+        "INSERT INTO doct00 (NUMERO, ANNO, TIPODOC, NUMDOC, DATA, CODCLI, VALUTA, CALCOLATO, TOTALE, SCAD1, IMP1) VALUES "
+        "(901, '2026', 'FA', '            901', '2026-12-01', 'C0001', 'EUR', 1, 100, '2027-01-31', 100)",
+        "INSERT INTO SCADENZE (CHIAVE, TIPOSCAD, DATA, RIFSOGG, TIPODOC, CODDOC, RATA, IMPORTO, STATOPAG, PAGCONRIBA, NUMERO) "
+        "VALUES ('901-2026', 'A', '2027-01-31', 'C0001', 'FA', '901', '1', 90, 'N', '" + first + "', 901)"};
+    const QString freed = "UPDATE SCADENZE SET PAGCONRIBA = '" + duedates::RibaWaiting + "' WHERE CHIAVE = '901-2026'";
+    const auto named = [&](const QStringList &found, const char *amount) {
+        return found.join('\n').contains(expected.arg(QString::fromLatin1(amount)));
+    };
+    testsupport::DataRules rules;
+    EXPECT_FALSE(named(check(rules, setUp), "90.00"));
+    EXPECT_FALSE(named(check(rules, {freed}), "90.00"));
+    EXPECT_TRUE(named(check(rules, {"UPDATE SCADENZE SET IMPORTO = 80 WHERE CHIAVE = '901-2026'"}), "80.00"));
+    // A checker that never saw it kept names the freed due date at once.
+    make(QStringLiteral("Fresh"));
+    testsupport::DataRules fresh;
+    QStringList all = setUp;
+    all << freed;
+    EXPECT_TRUE(named(check(fresh, all), "90.00"));
+}
+
 } // namespace

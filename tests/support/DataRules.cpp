@@ -260,11 +260,22 @@ QStringList DataRules::dueDates(engine::Database &db) const
         // A due date paid, merged or in a batch stays as it was when its
         // document changes (the import names it): then each of the others
         // says what its instalment says.
-        const auto touched = [&db](const Row &d) {
+        const auto touchedNow = [&db](const Row &d) {
             return !QStringList{QString(), QStringLiteral("N")}.contains(trimmed(d, "STATOPAG"))
                    || !trimmed(d, "CHIAVEACC").isEmpty()
                    || rows(db, QStringLiteral("SELECT 1 FROM PAGRISC WHERE RIFSCADENZ = ?1"), {text(d, "CHIAVE")}).size() > 0
                    || rows(db, QStringLiteral("SELECT 1 FROM RIBAT WHERE TRIM(CODICEUNIC) = ?1"), {trimmed(d, "PAGCONRIBA")}).size() > 0;
+        };
+        // Touched now, or freed since and still holding the amount it was kept with.
+        for (const Row &d : dues) {
+            const QString key = trimmed(d, "CHIAVE");
+            if (touchedNow(d))
+                m_keptDueDates.insert(key, cents(number(d, "IMPORTO")));
+            else if (m_keptDueDates.contains(key) && m_keptDueDates.value(key) != cents(number(d, "IMPORTO")))
+                m_keptDueDates.remove(key);
+        }
+        const auto touched = [this, &touchedNow](const Row &d) {
+            return touchedNow(d) || m_keptDueDates.contains(trimmed(d, "CHIAVE"));
         };
         if (std::any_of(dues.cbegin(), dues.cend(), touched)) {
             for (const Row &d : dues) {

@@ -160,6 +160,11 @@ private:
     QHash<QString, QString> m_printed;
     // Year -> the highest journal number seen.
     QHash<int, qint64> m_journalTop;
+    // Due dates kept as they were: a due date seen paid, merged or in a batch
+    // -> its amount in cents then. Freed (a batch's due dates excluded), it
+    // keeps that amount until the next import of due dates makes it follow
+    // its document again; while it holds it, it is not held to its instalment.
+    mutable QHash<QString, qint64> m_keptDueDates;
 };
 
 } // namespace testsupport
