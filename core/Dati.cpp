@@ -317,6 +317,26 @@ void TDati::wireHandlers()
         if (d.fieldByName(QStringLiteral("IVA")).asFloat() != 0 && d.fieldByName(QStringLiteral("ACCORPA")).asBoolean())
             d.fieldByName(QStringLiteral("ACCORPA")).setValue(false);
     };
+    // A master record that others name keeps its code: renaming it would
+    // leave them naming a code that is gone.
+    for (engine::Table *table : {T_IVA, Cli00, Pagamenti, Doc00, Causali, Banca, Listini}) {
+        table->afterEdit = [this, table, before = table->afterEdit](Dataset &d) {
+            if (before)
+                before(d);
+            m_storedKeys.insert(table, RecordUses::RowKey(*table));
+        };
+        table->beforePost = [this, table, before = table->beforePost](Dataset &d) {
+            if (d.state() == Dataset::State::Edit) {
+                const QString refusal = RecordUses::RowKeyChangeRefusal(*table, m_storedKeys.value(table));
+                if (!refusal.isEmpty()) {
+                    warn(refusal);
+                    engine::Abort();
+                }
+            }
+            if (before)
+                before(d);
+        };
+    }
     Promo00->afterInsert = [this](Dataset &d) {
         d.fieldByName(QStringLiteral("DATAINI")).setValue(today());
         d.fieldByName(QStringLiteral("NPEZZI")).setValue(1);

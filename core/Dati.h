@@ -188,6 +188,8 @@ private:
     // What the header being edited held for the calculation when its edit began.
     struct HeaderBefore;
     std::unique_ptr<HeaderBefore> m_headerBefore;
+    // The key each guarded master table's row had when its edit began.
+    QHash<const engine::Table *, QVariant> m_storedKeys;
     void headerBeforePost(engine::Dataset &header);
 };
 

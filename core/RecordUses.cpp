@@ -127,6 +127,29 @@ QString RecordUses::RowDeleteRefusal(engine::Table &table)
                          QString::fromUtf8(g->what).arg(key.toString().trimmed()));
 }
 
+QVariant RecordUses::RowKey(engine::Table &table)
+{
+    const Guarded *g = guardedTable(table.tableName());
+    if (!g || !g->keyField || !table.isActive() || table.isEmpty())
+        return {};
+    return table.fieldByName(QLatin1String(g->keyField)).value();
+}
+
+QString RecordUses::RowKeyChangeRefusal(engine::Table &table, const QVariant &storedKey)
+{
+    const Guarded *g = guardedTable(table.tableName());
+    if (!g || !g->keyField || !table.isActive() || !storedKey.isValid())
+        return {};
+    const QString stored = storedKey.toString().trimmed();
+    if (table.fieldByName(QLatin1String(g->keyField)).value().toString().trimmed() == stored)
+        return {};
+    const QStringList uses = Of(table.database(), g->table, storedKey);
+    if (uses.isEmpty())
+        return {};
+    return QStringLiteral("Impossibile cambiare il codice: %1 è usato in %2.")
+        .arg(QString::fromUtf8(g->what).arg(stored), uses.join(QStringLiteral(", ")));
+}
+
 bool RecordUses::Guards(const QString &table)
 {
     return guardedTable(table) != nullptr;

@@ -32,6 +32,12 @@ public:
     // not guarded here. Asked before the delete is asked, and again where the
     // row is written.
     static QString RowDeleteRefusal(engine::Table &table);
+    // The key of the current row of a guarded `table` (invalid when it is not guarded).
+    static QVariant RowKey(engine::Table &table);
+    // The refusal to change the key of the current row of `table` away from
+    // `storedKey`, the key it is stored under, while others name that key;
+    // empty when the key stays, or nobody names it.
+    static QString RowKeyChangeRefusal(engine::Table &table, const QVariant &storedKey);
     // Whether the table's records are guarded here.
     static bool Guards(const QString &table);
 };

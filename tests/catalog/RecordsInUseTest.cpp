@@ -106,4 +106,46 @@ TEST_F(RecordsInUse, DocumentTypesAndCausalsInUseStay)
     EXPECT_EQ(count("CAUSMAG", "CODICE", "OF"), 1);
 }
 
+// A code that others name is not changed on its card either: the card's OK
+// is refused naming the uses and the code stays; a code nobody names takes
+// the new one.
+TEST_F(RecordsInUse, ACodeInUseIsNotRenamedOnItsCard)
+{
+    startCatalog();
+    const struct {
+        const char *code, *renamed;
+        const char *refusal; // empty: renamed
+    } cases[] = {
+        {"22", "99",
+         "Impossibile cambiare il codice: il codice IVA \"22\" è usato in 20 righe di documenti (VL 1/2024, VL 2/2024, "
+         "VR 1/2024, ...), 8 articoli di magazzino (CAVO3G15, CAVO3G25, DIFF25, ...), 4 articoli dei listini fornitori "
+         "(ELN BTI-N4301, ELN BTI-N4316, ELN VIM-20201, ...)."},
+        {"N8", "N9", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        answers.clear();
+        drivers.push_back([this, &c](QDialog &list) {
+            auto *grid = list.findChild<ui::DBGrid *>(QStringLiteral("DBGrid1"));
+            ASSERT_TRUE(clickRow(grid, QStringLiteral("CODICEIVA"), QLatin1String(c.code)));
+            drivers.push_back([&c](QDialog &card) {
+                auto *code = child<QLineEdit>(card, "Edit_CODICEIVA");
+                code->setFocus();
+                code->selectAll();
+                QTest::keyClicks(code, QLatin1String(c.renamed));
+                click(card, "BitBtn1");
+                if (card.isVisible())
+                    click(card, "BitBtn2");
+            });
+            click(list, "BitBtn4");
+            click(list, "BitBtn2");
+        });
+        trigger("TabellaCodiciIva");
+        EXPECT_TRUE(drivers.empty());
+        EXPECT_EQ(warnings(), c.refusal[0] ? QStringList{QString::fromUtf8(c.refusal)} : QStringList{});
+        EXPECT_EQ(count("IVA", "CODICEIVA", QLatin1String(c.code)), c.refusal[0] ? 1 : 0);
+        EXPECT_EQ(count("IVA", "CODICEIVA", QLatin1String(c.renamed)), c.refusal[0] ? 0 : 1);
+    }
+}
+
 } // namespace
