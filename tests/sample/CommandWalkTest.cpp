@@ -640,6 +640,22 @@ public:
         return h;
     }
 
+    // A new batch on the register, on the firm's bank B01 chosen from its list.
+    void newBatchOnFirmsBank(duedates::TWScadenze &reg)
+    {
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Insert);
+        plan.push_back([](QDialog &d) {
+            if (auto *list = qobject_cast<shell::TFListaTab *>(&d))
+                list->Table->locate(QStringLiteral("CODBANCA"), {QStringLiteral("B01")});
+            if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+                QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QTest::mouseClick(reg.BContoRiba, Qt::LeftButton);
+        reg.DBNavigator2->clickButton(ui::DBNavigator::Post);
+        QApplication::processEvents();
+        plan.clear();
+    }
+
     // On the due-date register, every question answered Sì: "Importa
     // scadenze da Tarvello", then the listed due dates set as paid, or a
     // batch made with the firm's bank and every listed RiBa receipt put in it.
@@ -658,17 +674,7 @@ public:
         } else {
             reg->PageControl1->setCurrentIndex(1);
             QApplication::processEvents();
-            reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
-            plan.push_back([](QDialog &d) {
-                if (auto *list = qobject_cast<shell::TFListaTab *>(&d))
-                    list->Table->locate(QStringLiteral("CODBANCA"), {QStringLiteral("B01")});
-                if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
-                    QTest::mouseClick(b, Qt::LeftButton);
-            });
-            QTest::mouseClick(reg->BContoRiba, Qt::LeftButton);
-            reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
-            QApplication::processEvents();
-            plan.clear();
+            newBatchOnFirmsBank(*reg);
             if (!reg->CurrentBatchCode().trimmed().isEmpty())
                 reg->Includitutte1->trigger();
         }

@@ -69,17 +69,7 @@ void writtenBatchThenMoved()
     switch (rng.bounded(4)) {
     case 0: {
         log << QStringLiteral("      %1 of the written batch %2 into a new batch").arg(key, code);
-        reg->DBNavigator2->clickButton(ui::DBNavigator::Insert);
-        plan.push_back([](QDialog &d) {
-            if (auto *list = qobject_cast<shell::TFListaTab *>(&d))
-                list->Table->locate(QStringLiteral("CODBANCA"), {QStringLiteral("B01")});
-            if (auto *b = d.findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
-                QTest::mouseClick(b, Qt::LeftButton);
-        });
-        QTest::mouseClick(reg->BContoRiba, Qt::LeftButton);
-        reg->DBNavigator2->clickButton(ui::DBNavigator::Post);
-        QApplication::processEvents();
-        plan.clear();
+        newBatchOnFirmsBank(*reg);
         if (followOnceLocate(*reg, key))
             reg->Inseriscinelladistinta1->trigger();
         break;
